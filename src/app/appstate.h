@@ -1,0 +1,30 @@
+#pragma once
+#include "app/settings.h"
+
+#include <QString>
+
+namespace zirp {
+
+// What the main window owns and every other window reads: the settings fields,
+// the version text and the command-line flag.
+struct AppState {
+    Settings settings;
+    QString version = QStringLiteral("0.32 build 3");
+    bool menetlevel = false;
+    QString programDir;  // folder of the program: rdb.zsd, the settings file, sayings.txt
+    QString iniPath;
+};
+
+AppState &appState();
+
+// "-menetlevel" as the first argument, exactly, sets the flag.
+bool menetlevelFromArguments(const QStringList &arguments);
+
+// The page header of printouts: reduced when csokk_fejlec is on.
+QString printHeaderText();
+// The page footer's right-hand text with the maker's web address.
+QString printFooterText();
+QString makerWebAddress();
+QString makerMailAddress();
+
+} // namespace zirp

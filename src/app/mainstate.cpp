@@ -1,0 +1,83 @@
+#include "app/mainstate.h"
+#include "data/database.h"
+
+#include <QSqlQuery>
+
+namespace zirp {
+
+namespace {
+bool countInto(const char *table, qint64 *out)
+{
+    QSqlQuery q = run(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+    if (!q.isActive() || !q.next())
+        return false;
+    *out = q.value(0).toLongLong();
+    return true;
+}
+} // namespace
+
+TableCounts countUserTables()
+{
+    TableCounts c;
+    // Short-circuit: a failed count leaves it and every later one at 0.
+    countInto("uzemanyag", &c.uzemanyag) && countInto("auto", &c.autok) && countInto("tankolas", &c.tankolas)
+        && countInto("partner", &c.partner) && countInto("utazas", &c.utazas) && countInto("szerviz", &c.szerviz)
+        && countInto("matrica", &c.matrica) && countInto("figyelmeztetes", &c.figyelmeztetes);
+    return c;
+}
+
+ReferenceCounts countReferenceTables()
+{
+    ReferenceCounts r;
+    countInto("varos", &r.varos);
+    countInto("tavolsag", &r.tavolsag);
+    countInto("utcanevek", &r.utcanevek);
+    countInto("vezeteknevek", &r.vezeteknevek);
+    countInto("keresztnevek", &r.keresztnevek);
+    return r;
+}
+
+MenuEnabling menuEnablingFor(const TableCounts &c)
+{
+    MenuEnabling m;
+    m.carRegister = c.uzemanyag > 0;
+    m.perCarCommands = c.autok > 0;
+    m.booking = c.partner > 0 && c.uzemanyag > 0;
+    m.reports = c.utazas > 0 || c.tankolas > 0 || c.szerviz > 0 || c.matrica > 0;
+    return m;
+}
+
+QString statusLineText(const TableCounts &c, const ReferenceCounts &r)
+{
+    const qint64 numbers[] = {c.autok, c.partner, c.utazas, c.tankolas, c.szerviz, c.matrica, c.figyelmeztetes,
+                              r.varos, r.tavolsag, r.utcanevek, r.vezeteknevek, r.keresztnevek};
+    static const char *const labels[] = {" gépjármű - ", " partner - ", " könyvelt út - ", " tankolás - ",
+                                         " szervizelés - ", " matrica - ", " figyelmeztetés - ", " város - ",
+                                         " távolságadat - ", " utcanév - ", " vezetéknév - ", " keresztnév"};
+    QString out;
+    for (int i = 0; i < 12; ++i)
+        out += QString::number(numbers[i]) + QString::fromUtf8(labels[i]);
+    return out;
+}
+
+QStringList carsWithExpiringDocuments(const QDateTime &now)
+{
+    QStringList plates;
+    QSqlQuery q = run(QStringLiteral("SELECT rsz, forgalmierv, zoldkerv FROM auto ORDER BY id"));
+    while (q.next()) {
+        const QDate reg = dateFromSql(q.value(1));
+        const QDate card = dateFromSql(q.value(2));
+        const bool soon = (reg.isValid() && daysFromNow(reg, now) < 30) || (card.isValid() && daysFromNow(card, now) < 30);
+        if (soon)
+            plates << q.value(0).toString();
+    }
+    return plates;
+}
+
+QString expiringDocumentMessage(const QString &plate)
+{
+    return QStringLiteral("Közelgő, vagy már lejárt forgalmi engedély / zöldkártya a következő rendszámú gépjárműnél: ")
+        + plate;
+}
+
+} // namespace zirp

@@ -1,0 +1,16 @@
+#pragma once
+#include <QApplication>
+#include <QCursor>
+
+namespace zirp {
+
+// The hourglass cursor for the lifetime of the object.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace zirp

@@ -1,0 +1,12 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace zirp::codepage {
+
+// Windows-1250 (Central European) text, as Hungarian Windows tools read and write it.
+// Characters that the code page cannot hold become '?'.
+QByteArray toWindows1250(const QString &text);
+QString fromWindows1250(const QByteArray &bytes);
+
+} // namespace zirp::codepage

@@ -1,0 +1,171 @@
+#include "data/database.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace zirp {
+
+namespace {
+bool applyPragmas(QSqlDatabase &conn, QString *error)
+{
+    QSqlQuery q(conn);
+    for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
+        if (!q.exec(QString::fromLatin1(p))) {
+            if (error) *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return t.trimmed();
+}
+} // namespace
+
+QSqlDatabase openNamedDatabase(const QString &path, const QString &connectionName, QString *error)
+{
+    QSqlDatabase conn = QSqlDatabase::contains(connectionName)
+        ? QSqlDatabase::database(connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    if (conn.isOpen())
+        conn.close();
+    conn.setDatabaseName(path);
+    if (!conn.open()) {
+        if (error) *error = errorText(conn.lastError());
+        return conn;
+    }
+    if (!applyPragmas(conn, error))
+        conn.close();
+    return conn;
+}
+
+QSqlDatabase db()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+
+bool openDatabase(const QString &path, QString *error)
+{
+    return openNamedDatabase(path, QLatin1String(QSqlDatabase::defaultConnection), error).isOpen();
+}
+
+void closeDatabase()
+{
+    if (QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))) {
+        {
+            QSqlDatabase conn = db();
+            if (conn.isOpen())
+                conn.close();
+        }
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+}
+
+QSqlQuery run(QSqlDatabase conn, const QString &sql, const QVariantList &binds, QString *error)
+{
+    QSqlQuery q(conn);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        if (error) *error = errorText(q.lastError());
+        return q;
+    }
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec() && error)
+        *error = errorText(q.lastError());
+    return q;
+}
+
+QSqlQuery run(const QString &sql, const QVariantList &binds, QString *error)
+{
+    return run(db(), sql, binds, error);
+}
+
+bool exec(const QString &sql, const QVariantList &binds, QString *error)
+{
+    return run(sql, binds, error).isActive();
+}
+
+QVariant scalar(const QString &sql, const QVariantList &binds, const QVariant &fallback)
+{
+    QSqlQuery q = run(sql, binds);
+    if (q.isActive() && q.next() && !q.value(0).isNull())
+        return q.value(0);
+    return fallback;
+}
+
+qint64 scalarInt(const QString &sql, const QVariantList &binds)
+{
+    return scalar(sql, binds, 0).toLongLong();
+}
+
+double scalarDouble(const QString &sql, const QVariantList &binds)
+{
+    return scalar(sql, binds, 0.0).toDouble();
+}
+
+bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work, QString *error)
+{
+    if (!conn.transaction()) {
+        if (error) *error = errorText(conn.lastError());
+        return false;
+    }
+    QString reason;
+    if (!work(&reason)) {
+        conn.rollback();
+        if (error) *error = reason;
+        return false;
+    }
+    if (!conn.commit()) {
+        if (error) *error = errorText(conn.lastError());
+        conn.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool inTransaction(const std::function<bool(QString *)> &work, QString *error)
+{
+    return inTransaction(db(), work, error);
+}
+
+QString sqlDate(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate dateFromSql(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+DateRange monthRange(int year, int month)
+{
+    QDate first(year, month, 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+DateRange yearRange(int year)
+{
+    return {QDate(year, 1, 1), QDate(year, 12, 31)};
+}
+
+int townDistance(int fromTown, int toTown)
+{
+    return int(scalarInt(QStringLiteral(
+        "SELECT km FROM tavolsag WHERE honnan = ? AND hova = ? "
+        "UNION ALL SELECT km FROM tavolsag WHERE honnan = ? AND hova = ? LIMIT 1"),
+        {fromTown, toTown, toTown, fromTown}));
+}
+
+double daysFromNow(const QDate &d, const QDateTime &now)
+{
+    return now.msecsTo(QDateTime(d, QTime(0, 0))) / 86400000.0;
+}
+
+} // namespace zirp

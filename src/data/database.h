@@ -1,0 +1,54 @@
+#pragma once
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+
+namespace zirp {
+
+// The program's one connection (Qt's default connection), opened on rdb.zsd.
+QSqlDatabase db();
+bool openDatabase(const QString &path, QString *error = nullptr);
+void closeDatabase();
+
+// Opens a separate named connection with the program's pragmas (builder, tests, upgrade source).
+QSqlDatabase openNamedDatabase(const QString &path, const QString &connectionName, QString *error = nullptr);
+
+// Runs one statement with bound values on the program's connection (or on `conn`).
+// The query comes back active on success; on failure `error` holds the database's reason.
+QSqlQuery run(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);
+QSqlQuery run(QSqlDatabase conn, const QString &sql, const QVariantList &binds, QString *error = nullptr);
+bool exec(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);
+
+// First column of the first row; a missing row or a null (a sum over no rows) reads as `fallback`.
+QVariant scalar(const QString &sql, const QVariantList &binds = {}, const QVariant &fallback = 0);
+qint64 scalarInt(const QString &sql, const QVariantList &binds = {});
+double scalarDouble(const QString &sql, const QVariantList &binds = {});
+
+// Runs `work` inside one transaction: commits when it returns true, rolls back otherwise.
+bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work, QString *error = nullptr);
+bool inTransaction(const std::function<bool(QString *)> &work, QString *error = nullptr);
+
+// Dates are stored as YYYY-MM-DD text.
+QString sqlDate(const QDate &d);
+QDate dateFromSql(const QVariant &v);
+
+// First and last day of a calendar month or year, for the per-car selections.
+struct DateRange {
+    QDate first;
+    QDate last;
+    QVariantList binds() const { return {sqlDate(first), sqlDate(last)}; }
+};
+DateRange monthRange(int year, int month);
+DateRange yearRange(int year);
+
+// Road distance between two towns, looked up in both directions; 0 when unknown.
+int townDistance(int fromTown, int toTown);
+
+// A stored date minus the current date and time, in days with fractions.
+double daysFromNow(const QDate &d, const QDateTime &now = QDateTime::currentDateTime());
+
+} // namespace zirp

@@ -1,0 +1,15 @@
+// One main for every test program: a QApplication on the offscreen platform and the
+// prompt service in scripted mode, so no window waits for a person.
+#include "app/ui/prompt.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zirp::prompt::setScripted(true);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zirp::test {
+
+// Path of a database built once per test program from tests/fixtures.
+QString fixtureDatabaseTemplate();
+
+// A fresh copy of the fixture database, opened as the program's connection for one test.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    QString path() const { return m_path; }
+    QString dir() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// Test base that gives every test its own fixture database and a clean prompt script.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<TestDatabase> database;
+};
+
+// Small inserts for test set-up.
+void addFuelPrice(int tipus, const QString &name, const QString &from, const QString &to, int ar);
+void addCar(const QString &plate, int fuelType = 1, double norm = 7.5, int homeTown = 1,
+            const QString &owner = QStringLiteral("Teszt Elek"), const QString &address = QStringLiteral("Fő utca 1."));
+int addPartner(const QString &plate, const QString &name, int town, int distance, int prior = 1,
+               int foundDistance = 0, const QString &address = QStringLiteral("Petőfi utca 1."));
+
+// Text of a PDF file, as pdftotext -layout reads it.
+QString pdfText(const QString &pdfPath);
+
+} // namespace zirp::test

@@ -1,0 +1,126 @@
+#include "common/testdb.h"
+#include "data/database.h"
+#include "data/schema.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace zirp;
+using zirp::test::DbTest;
+
+namespace {
+
+QStringList columnsOf(const QString &table)
+{
+    QStringList cols;
+    QSqlQuery q = run(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    while (q.next())
+        cols << q.value(0).toString();
+    return cols;
+}
+
+} // namespace
+
+class SchemaTest : public DbTest {};
+
+TEST_F(SchemaTest, TablesHoldTheirColumnsInOrder)
+{
+    const QList<QPair<QString, QStringList>> expected{
+        {"auto", {"id", "rsz", "tipus", "ccm", "uzemanyagtipus", "norma", "embernev", "embervaros", "embercim",
+                  "forgalmi", "forgalmierv", "zoldk", "zoldkerv"}},
+        {"uzemanyag", {"megnevezes", "kdatum", "vdatum", "ar", "tipus"}},
+        {"uzemanyag_tipus", {"megnevezes", "tipus"}},
+        {"tavolsag", {"honnan", "hova", "km"}},
+        {"partner", {"id", "nev", "varos", "cim", "rendszam", "rendszamtavolsag", "rendszamtavolsag2", "prior",
+                     "comment"}},
+        {"utazas", {"id", "rendszam", "datum", "km", "liter", "forint", "odavissza", "partnernev", "partnervaros",
+                    "partnercim", "partnerid", "korut", "korutid", "comment"}},
+        {"tankolas", {"id", "rsz", "datum", "kmoraallas", "uzemanyagtipus", "liter", "egysegar", "fizetendo",
+                      "szamlaszam", "helyszin", "megjegyzes"}},
+        {"szerviz", {"id", "rsz", "datum", "kmoraallas", "munka", "szerviznev", "szervizcim", "fizetendo",
+                     "szamlaszam"}},
+        {"matrica", {"id", "rsz", "datum", "tipus", "helyszin", "szamla", "osszeg", "fizetesmod", "start_date",
+                     "end_date"}},
+        {"figyelmeztetes", {"id", "rsz", "kmoraallas", "szoveg", "datum", "tipus", "aktiv"}},
+        {"elonevek", {"elonev"}},
+        {"vezeteknevek", {"vezeteknev"}},
+        {"utcanevek", {"utcanev"}},
+    };
+    for (const auto &[table, cols] : expected)
+        EXPECT_EQ(columnsOf(table), cols) << table.toStdString();
+
+    const QStringList varos = columnsOf("varos");
+    ASSERT_GE(varos.size(), 7);
+    EXPECT_EQ(varos[0], "id");
+    EXPECT_EQ(varos[1], "megnevezes");
+    EXPECT_EQ(varos[3], "megye");
+    EXPECT_EQ(varos[6], "orszagkod");
+    EXPECT_TRUE(varos.contains("tipus"));
+    EXPECT_TRUE(varos.contains("lakossagkod"));
+    EXPECT_EQ(columnsOf("keresztnevek").size(), 2);
+}
+
+TEST_F(SchemaTest, PlateIsUniqueAndKeysAreGiven)
+{
+    test::addCar("ABC123");
+    QString err;
+    EXPECT_FALSE(exec("INSERT INTO auto (rsz) VALUES ('ABC123')", {}, &err));
+    EXPECT_FALSE(err.isEmpty());
+    const int a = test::addPartner("ABC123", "Első", 2, 10);
+    const int b = test::addPartner("ABC123", "Második", 3, 20);
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(b, a + 1);
+}
+
+TEST_F(SchemaTest, ReferenceBuildFillsTablesAndDistancesAreFoundBothWays)
+{
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM varos"), 15);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM uzemanyag_tipus"), 5);
+    EXPECT_EQ(scalar("SELECT megnevezes FROM uzemanyag_tipus WHERE tipus = 2").toString(), "98-as ólommentes");
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM uzemanyag"), 12);
+    EXPECT_EQ(scalar("SELECT elonev FROM elonevek ORDER BY elonev LIMIT 1").toString(), "Dr. ");
+    // No row from a town to itself, each pair once.
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM tavolsag WHERE honnan = hova"), 0);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM (SELECT MIN(honnan,hova), MAX(honnan,hova) FROM tavolsag "
+                        "GROUP BY 1, 2 HAVING COUNT(*) > 1)"), 0);
+    // Budapest-Győr is stored one way; the lookup finds it both ways.
+    const int there = townDistance(1, 2);
+    EXPECT_GT(there, 100);
+    EXPECT_LT(there, 200);
+    EXPECT_EQ(townDistance(2, 1), there);
+    // Every pair of domestic towns; a foreign town only within 300 km.
+    EXPECT_GT(townDistance(1, 13), 0);   // Budapest - Wien
+    EXPECT_EQ(townDistance(1, 15), 0);   // Budapest - Lisboa: too far
+    EXPECT_EQ(townDistance(3, 4), townDistance(4, 3));
+}
+
+TEST_F(SchemaTest, MonthAndYearSelectionAndEmptySums)
+{
+    test::addCar("ABC123");
+    exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123', '2024-01-31', 10)");
+    exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123', '2024-02-01', 20)");
+    const QString sum = "SELECT SUM(km) FROM utazas WHERE rendszam = 'ABC123' AND datum BETWEEN ? AND ?";
+    EXPECT_EQ(scalarInt(sum, monthRange(2024, 1).binds()), 10);
+    EXPECT_EQ(scalarInt(sum, yearRange(2024).binds()), 30);
+    EXPECT_EQ(scalarInt(sum, monthRange(2024, 3).binds()), 0);
+}
+
+TEST_F(SchemaTest, FailedTransactionLeavesNothing)
+{
+    QString err;
+    const bool ok = inTransaction([](QString *e) {
+        if (!exec("INSERT INTO auto (rsz) VALUES ('X1')", {}, e))
+            return false;
+        return exec("INSERT INTO auto (rsz) VALUES ('X1')", {}, e);
+    }, &err);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM auto"), 0);
+}
+
+TEST(DateArithmetic, DaysFromNowHasFractions)
+{
+    const QDateTime now(QDate(2024, 5, 10), QTime(12, 0));
+    EXPECT_DOUBLE_EQ(daysFromNow(QDate(2024, 5, 11), now), 0.5);
+    EXPECT_DOUBLE_EQ(daysFromNow(QDate(2024, 5, 10), now), -0.5);
+}
