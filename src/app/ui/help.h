@@ -1,0 +1,66 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace zirp {
+
+// Help topics, by the index windows open them with.
+enum HelpTopic {
+    TopicCars = 0, TopicFuelPrices = 1, TopicDestinations = 2, TopicManualBooking = 3, TopicAutomaticBooking = 4,
+    TopicReports = 5, TopicExport = 6, TopicSettings = 7, TopicRefuellings = 8, TopicServices = 9,
+    TopicVignettes = 10, TopicNorm = 11, TopicImport = 12, TopicWarnings = 13
+};
+
+// The small topic window.
+class Tkishelp : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tkishelp(QWidget *parent = nullptr);
+    int topic = 0;
+    static QStringList topicTitles();
+    static QString topicText(int index);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QStringList m_titles;
+    QStringList m_texts;
+    QPlainTextEdit *Memo1;
+    QPushButton *m_close;
+    bool m_closing = false;
+};
+
+// Opens a topic modally under the hourglass cursor while the window is made (the help images).
+void showHelpTopic(QWidget *parent, int topic);
+
+// The program description with its ten-second countdown.
+class Thelp : public QDialog {
+    Q_OBJECT
+public:
+    explicit Thelp(QWidget *parent = nullptr);
+    QPushButton *allprint;
+    QPlainTextEdit *Memo1;
+    QTimer *Timer1;
+    QTimer *Timer2;
+    static QString descriptionText();
+
+public slots:
+    void Timer1Timer();
+    void Timer2Timer();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+};
+
+// True for Alt+F4 with Alt as the only modifier: the key every window swallows.
+bool isAltF4(QKeyEvent *e);
+
+} // namespace zirp
