@@ -1,0 +1,202 @@
+#include "app/ui/help.h"
+#include "app/appstate.h"
+#include "app/ui/busy.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+static void initHelpResources()
+{
+    Q_INIT_RESOURCE(help);
+}
+
+namespace zirp {
+
+namespace {
+QString resourceText(const QString &path)
+{
+    initHelpResources();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+} // namespace
+
+bool isAltF4(QKeyEvent *e)
+{
+    return e->key() == Qt::Key_F4 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+// ---------------------------------------------------------------- Tkishelp
+
+QStringList Tkishelp::topicTitles()
+{
+    return {
+        QStringLiteral("A \"Gépjárművek nyilvántartása\" menüpont súgója"),
+        QStringLiteral("AZ \"Üzemanyagok\" menüpont súgója"),
+        QStringLiteral("Az \"Úticélok\" menüpont súgója"),
+        QStringLiteral("A \"Kézi könyvelés\" menüpont súgója"),
+        QStringLiteral("Az \"Automata könyvelés\" menüpont súgója"),
+        QStringLiteral("A \"Jelentések\" menüpont súgója"),
+        QStringLiteral("Az \"Exportálás\" menüpont súgója"),
+        QStringLiteral("A \"Beállítások\" menüpont súgója"),
+        QStringLiteral("A \"Tankolások\" menüpont súgója"),
+        QStringLiteral("A \"Szervizelések\" menüpont súgója"),
+        QStringLiteral("Az \"Autópálya matricák\" menüpont súgója"),
+        QStringLiteral("Útnyilvántartás és a gépjármű normája"),
+        QStringLiteral("Az \"Importálás\" menüpont súgója"),
+        QStringLiteral("A \"Figyelmeztetések\" menüpont súgója"),
+    };
+}
+
+QString Tkishelp::topicText(int index)
+{
+    return resourceText(QStringLiteral(":/help/topic%1.txt").arg(index, 2, 10, QLatin1Char('0')));
+}
+
+Tkishelp::Tkishelp(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Tkishelp"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_titles = topicTitles();
+    for (int i = 0; i < m_titles.size(); ++i)
+        m_texts << topicText(i);
+    auto *layout = new QVBoxLayout(this);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setFixedHeight(201);
+    m_close = new QPushButton(QStringLiteral("Bezárás"), this);
+    m_close->setObjectName(QStringLiteral("Button1"));
+    layout->addWidget(Memo1);
+    layout->addWidget(m_close);
+    setFixedWidth(441);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        m_closing = true;
+        accept();
+    });
+}
+
+void Tkishelp::showEvent(QShowEvent *e)
+{
+    if (topic >= 0 && topic < m_titles.size()) {
+        setWindowTitle(m_titles[topic]);
+        Memo1->clear();
+        Memo1->setPlainText(m_texts[topic]);
+    }
+    QDialog::showEvent(e);
+}
+
+void Tkishelp::keyPressEvent(QKeyEvent *e)
+{
+    // The button is the only way out: Alt+F4 and Escape are swallowed.
+    if (isAltF4(e) || e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+void Tkishelp::closeEvent(QCloseEvent *e)
+{
+    if (!m_closing) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void showHelpTopic(QWidget *parent, int topic)
+{
+    Tkishelp *w = nullptr;
+    {
+        BusyCursor busy;
+        w = new Tkishelp(parent);
+    }
+    w->topic = topic;
+    w->exec();
+    delete w;
+}
+
+// ---------------------------------------------------------------- Thelp
+
+QString Thelp::descriptionText()
+{
+    QString text = resourceText(QStringLiteral(":/help/description.txt"));
+    QStringList lines = text.split(u'\n');
+    const QString first = QStringLiteral("L-E-Í-R-Á-S a \"Zirpenda ") + appState().version + QStringLiteral("\" programhoz");
+    if (lines.isEmpty())
+        lines << first;
+    else
+        lines[0] = first;
+    return lines.join(u'\n');
+}
+
+Thelp::Thelp(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Thelp"));
+    setWindowTitle(QStringLiteral("Leírás a programról, mindenképpen ajánlott elolvasni."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    auto *layout = new QVBoxLayout(this);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setFixedSize(853, 401);
+    Memo1->setPlainText(descriptionText());
+    allprint = new QPushButton(QStringLiteral("Tovább"), this);
+    allprint->setObjectName(QStringLiteral("allprint"));
+    layout->addWidget(Memo1);
+    layout->addWidget(allprint, 0, Qt::AlignHCenter);
+    connect(allprint, &QPushButton::clicked, this, &QDialog::accept);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10000);
+    connect(Timer1, &QTimer::timeout, this, &Thelp::Timer1Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &Thelp::Timer2Timer);
+    Timer1->start();
+    Timer2->start();
+}
+
+void Thelp::showEvent(QShowEvent *e)
+{
+    allprint->setText(QStringLiteral("10"));
+    allprint->setEnabled(false);
+    QDialog::showEvent(e);
+}
+
+void Thelp::Timer2Timer()
+{
+    const int left = allprint->text().toInt();
+    if (left < 2) {
+        allprint->setText(QStringLiteral("Tovább"));
+        Timer2->stop();
+    } else {
+        allprint->setText(QString::number(left - 1));
+    }
+}
+
+void Thelp::Timer1Timer()
+{
+    if (!allprint->isEnabled())
+        allprint->setEnabled(true);
+}
+
+void Thelp::keyPressEvent(QKeyEvent *e)
+{
+    if (isAltF4(e) || e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+} // namespace zirp
