@@ -1,1 +1,44 @@
-int main() { return 0; }
+#include "app/appstate.h"
+#include "app/instance.h"
+#include "app/sayings.h"
+#include "app/settings.h"
+#include "app/ui/mainform.h"
+#include "app/ui/prompt.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <random>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    zirp::appState().programDir = programDir;
+    zirp::appState().iniPath = zirp::settingsPathFor(QCoreApplication::applicationFilePath());
+    const bool idezet = zirp::Settings::readIdezet(zirp::appState().iniPath);
+
+    zirp::SingleInstance instance;
+    if (!instance.tryAcquire()) {
+        zirp::prompt::error(nullptr, zirp::secondInstanceMessage());
+        return 1;
+    }
+
+    if (idezet) {
+        const QStringList sayings = zirp::loadSayings(programDir + QStringLiteral("/sayings.txt"));
+        std::mt19937 rng{std::random_device{}()};
+        const int index = zirp::pickSayingIndex(int(sayings.size()), rng);
+        if (index >= 0)
+            zirp::prompt::information(nullptr, zirp::sayingMessage(sayings[index]));
+    }
+    QApplication::setApplicationName(QStringLiteral("Zirpenda"));
+
+    if (!QFileInfo::exists(programDir + QStringLiteral("/rdb.zsd"))) {
+        zirp::prompt::error(nullptr, zirp::missingDatabaseAtEntryMessage());
+        return 1;
+    }
+    zirp::Tmainform mainform;
+    if (!mainform.FormCreate(programDir, app.arguments()))
+        return 1;
+    mainform.show();
+    return app.exec();
+}

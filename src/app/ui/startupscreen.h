@@ -1,0 +1,18 @@
+#pragma once
+#include <QDialog>
+
+class QProgressBar;
+
+namespace zirp {
+
+// The shared progress window: a borderless bar with its percentage in bold.
+class T_startupscreen : public QDialog {
+    Q_OBJECT
+public:
+    explicit T_startupscreen(QWidget *parent = nullptr);
+    QProgressBar *HolJar;
+    // Sets the position (0..100) and lets the window repaint.
+    void setPosition(int percent);
+};
+
+} // namespace zirp

@@ -1,0 +1,27 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace zirp {
+
+class Tmainform;
+
+// Makes the window of a menu command; nullptr when the command has no window yet.
+using WindowFactory = std::function<QDialog *(QWidget *parent, Tmainform *main)>;
+
+struct CommandWindow {
+    QString itemName;  // the menu item's name, e.g. "Vrosok1"
+    WindowFactory create;
+};
+
+// The one place that knows which window each menu command opens.
+QList<CommandWindow> commandWindows();
+
+// The odometer and date warning check that closes every refresh of the main window.
+void runWarningCheck(QWidget *parent);
+
+} // namespace zirp

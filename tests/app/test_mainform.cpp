@@ -1,0 +1,213 @@
+#include "app/appstate.h"
+#include "app/mainstate.h"
+#include "app/ui/help.h"
+#include "app/ui/mainform.h"
+#include "app/ui/prompt.h"
+#include "common/testdb.h"
+#include "data/database.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QFile>
+#include <QTest>
+
+using namespace zirp;
+using zirp::test::DbTest;
+
+namespace {
+
+struct Enabled {
+    bool cars, perCar, booking, reports;
+};
+
+Enabled enabledItems(Tmainform &w)
+{
+    auto on = [&](const char *name) { return w.items.value(QLatin1String(name))->isEnabled(); };
+    const bool perCar = on("ticlok1");
+    for (const char *n : {"ankolsoknyilvntartsa1", "Szervizelseknyilvntartsa1", "Autplyamatricknyilvntartsa1",
+                          "Figyelmeztetseknyilvntartsa1", "Exportls1"})
+        EXPECT_EQ(on(n), perCar) << n;
+    EXPECT_EQ(on("Kziknyvels1"), on("Automatngenerltadatok1"));
+    for (const char *n : {"Vrosok1", "Importls1", "Frissts1", "Segtsg1", "Kilps1"})
+        EXPECT_TRUE(on(n)) << n;
+    return {on("Gpjrmveknyilvntartsa1"), perCar, on("Kziknyvels1"), on("Jelentsek1")};
+}
+
+} // namespace
+
+class MainformTest : public DbTest {};
+
+TEST_F(MainformTest, MenuFollowsTheData)
+{
+    Tmainform w;
+    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    exec("DELETE FROM uzemanyag");
+
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        Enabled expected;
+    };
+    const Step steps[] = {
+        {"empty", [] {}, {false, false, false, false}},
+        {"fuel prices only", [] { test::addFuelPrice(1, "95-ös ólommentes", "2024-01-01", "2024-01-31", 583); },
+         {true, false, false, false}},
+        {"a car", [] { test::addCar("ABC123"); }, {true, true, false, false}},
+        {"a destination", [] { test::addPartner("ABC123", "Kft", 2, 120); }, {true, true, true, false}},
+        {"a booking", [] { exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123','2024-01-05',10)"); },
+         {true, true, true, true}},
+        {"no fuel price", [] { exec("DELETE FROM uzemanyag"); }, {false, true, false, true}},
+        {"only a service", [] {
+             exec("DELETE FROM utazas");
+             exec("INSERT INTO szerviz (rsz, datum) VALUES ('ABC123','2024-01-05')");
+         }, {false, true, false, true}},
+        {"car deleted", [] {
+             exec("DELETE FROM auto");
+             exec("DELETE FROM partner");
+             exec("DELETE FROM szerviz");
+         }, {false, false, false, false}},
+    };
+    for (const Step &s : steps) {
+        s.change();
+        w.RefreshMainWindow();
+        const Enabled e = enabledItems(w);
+        EXPECT_EQ(e.cars, s.expected.cars) << s.what;
+        EXPECT_EQ(e.perCar, s.expected.perCar) << s.what;
+        EXPECT_EQ(e.booking, s.expected.booking) << s.what;
+        EXPECT_EQ(e.reports, s.expected.reports) << s.what;
+    }
+}
+
+TEST_F(MainformTest, StatusLineCountsUserAndReferenceTables)
+{
+    Tmainform w;
+    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    w.RefreshMainWindow();
+    EXPECT_EQ(w.Label1->text(),
+              "0 gépjármű - 0 partner - 0 könyvelt út - 0 tankolás - 0 szervizelés - 0 matrica - 0 figyelmeztetés - "
+              "15 város - 88 távolságadat - 3 utcanév - 4 vezetéknév - 4 keresztnév");
+    test::addCar("ABC123");
+    test::addPartner("ABC123", "Kft", 2, 120);
+    exec("INSERT INTO figyelmeztetes (rsz, szoveg) VALUES ('ABC123', 'olajcsere')");
+    w.RefreshMainWindow();
+    EXPECT_TRUE(w.Label1->text().startsWith("1 gépjármű - 1 partner - 0 könyvelt út - 0 tankolás - 0 szervizelés - "
+                                            "0 matrica - 1 figyelmeztetés - 15 város"));
+}
+
+TEST_F(MainformTest, ExpiringDocumentsAreReportedAtEveryRefresh)
+{
+    Tmainform w;
+    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    const QDate today = QDate::currentDate();
+    test::addCar("OLD111");
+    test::addCar("SOON22");
+    test::addCar("FAR333");
+    test::addCar("NONE44");
+    exec("UPDATE auto SET zoldkerv = ? WHERE rsz = 'OLD111'", {sqlDate(today.addYears(-1))});
+    exec("UPDATE auto SET forgalmierv = ? WHERE rsz = 'SOON22'", {sqlDate(today.addDays(29))});
+    exec("UPDATE auto SET forgalmierv = ?, zoldkerv = ? WHERE rsz = 'FAR333'",
+         {sqlDate(today.addDays(31)), sqlDate(today.addDays(60))});
+    for (int round = 0; round < 2; ++round) {
+        prompt::clearShown();
+        w.RefreshMainWindow();
+        EXPECT_EQ(prompt::shownTexts(),
+                  QStringList({expiringDocumentMessage("OLD111"), expiringDocumentMessage("SOON22")}));
+    }
+    EXPECT_TRUE(expiringDocumentMessage("X").startsWith(
+        "Közelgő, vagy már lejárt forgalmi engedély / zöldkártya a következő rendszámú gépjárműnél: X"));
+}
+
+TEST_F(MainformTest, StartupChecksStopTheProgram)
+{
+    {
+        qputenv("ZIRPENDA_SHORT_DATE", "M/d/yy");
+        Tmainform w;
+        EXPECT_FALSE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+        qunsetenv("ZIRPENDA_SHORT_DATE");
+        EXPECT_EQ(prompt::shownTexts(), QStringList{dateFormatMessage("M/d/yy")});
+    }
+    prompt::clearShown();
+    {
+        Tmainform w;
+        EXPECT_FALSE(w.FormCreate(database->dir() + "/missing", {"zirpenda"}, false));
+        EXPECT_EQ(prompt::shownTexts(), QStringList{missingDatabaseMessage()});
+    }
+}
+
+TEST_F(MainformTest, MenetlevelAndSettingsAreReadAtCreation)
+{
+    {
+        QFile f(appState().iniPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[CONFIG]\r\nkmforint=15\r\n");
+    }
+    Tmainform w;
+    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda", "-menetlevel"}, false));
+    EXPECT_TRUE(appState().menetlevel);
+    EXPECT_EQ(appState().settings.kmforint, 15);
+    EXPECT_EQ(w.windowTitle(), "Zirpenda - Z.I.R.P 0.32 build 3");
+}
+
+TEST_F(MainformTest, ExitWritesTheSettingsFile)
+{
+    Tmainform w;
+    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    QFile::remove(appState().iniPath);
+    w.Kilps1Click();
+    EXPECT_EQ(Settings::read(appState().iniPath).kmforint, 9);
+    QFile f(appState().iniPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("[CONFIG]\r\nkmforint=9\r\n"));
+}
+
+TEST_F(MainformTest, AltF4IsSwallowed)
+{
+    Tmainform w;
+    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    w.show();
+    QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(w.isVisible());
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST(HelpWindows, DescriptionCountsDownTenSeconds)
+{
+    Thelp h;
+    h.show();
+    EXPECT_EQ(h.allprint->text(), "10");
+    EXPECT_FALSE(h.allprint->isEnabled());
+    QStringList captions;
+    for (int i = 0; i < 10; ++i) {
+        h.Timer2Timer();
+        captions << h.allprint->text();
+    }
+    EXPECT_EQ(captions, QStringList({"9", "8", "7", "6", "5", "4", "3", "2", "1", "Tovább"}));
+    EXPECT_FALSE(h.Timer2->isActive());
+    EXPECT_FALSE(h.allprint->isEnabled());
+    h.Timer1Timer();
+    EXPECT_TRUE(h.allprint->isEnabled());
+    EXPECT_TRUE(h.Memo1->toPlainText().startsWith("L-E-Í-R-Á-S a \"Zirpenda 0.32 build 3\" programhoz"));
+    // Shown again, the count starts again.
+    h.hide();
+    h.show();
+    EXPECT_EQ(h.allprint->text(), "10");
+    EXPECT_FALSE(h.allprint->isEnabled());
+}
+
+TEST(HelpWindows, TopicWindowShowsItsTopic)
+{
+    const QStringList titles = Tkishelp::topicTitles();
+    ASSERT_EQ(titles.size(), 14);
+    Tkishelp k;
+    k.topic = TopicNorm;
+    k.show();
+    EXPECT_EQ(k.windowTitle(), "Útnyilvántartás és a gépjármű normája");
+    for (int i = 0; i < 14; ++i)
+        EXPECT_FALSE(Tkishelp::topicText(i).trimmed().isEmpty()) << i;
+    QTest::keyClick(&k, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(k.isVisible());
+}
