@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <random>
 
 int main(int argc, char **argv)
@@ -39,6 +40,9 @@ int main(int argc, char **argv)
     zirp::Tmainform mainform;
     if (!mainform.FormCreate(programDir, app.arguments()))
         return 1;
+    mainform.adjustSize();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        mainform.move(screen->availableGeometry().center() - mainform.rect().center());
     mainform.show();
     return app.exec();
 }

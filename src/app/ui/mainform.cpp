@@ -75,6 +75,7 @@ Tmainform::Tmainform(QWidget *parent) : QMainWindow(parent)
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     Label1->setMinimumHeight(16);
+    Label1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCentralWidget(Label1);
     setFixedWidth(1016);
 
