@@ -1,8 +1,15 @@
 #pragma once
+#include "data/database.h"
+
 #include <QDate>
+#include <QList>
+#include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace zirp {
+
+// ---- Pricing -------------------------------------------------------------------------------
 
 // Fuel price of a fuel type on a day: the `ar` of the first price row of that type whose
 // period covers the day; -1 when there is none.
@@ -15,5 +22,110 @@ double tripLiters(int km, double norm);
 // Cost of a trip: km × norm × price / 100 + km × kmforint in double precision, rounded to
 // the nearest whole unit with an exact half going to the even neighbour.
 qint64 tripCost(int km, double norm, int price, int kmforint);
+
+// ---- Repeat days ---------------------------------------------------------------------------
+
+// The repeat choices of the booking window, numbered as its radio items.
+enum class RepeatChoice {
+    None = -1,          // the anchor day only
+    EveryDay = 0,       // every day of the anchor's month
+    WorkOrRestDays = 1, // Monday..Friday of the month, or Saturdays and Sundays when the anchor is one
+    SameWeekday = 2,    // every day of the month on the anchor's weekday
+    IsoWeek = 3,        // the anchor's ISO week (Monday..Sunday), only the days in the anchor's year
+};
+
+// The days a trip is written on, in calendar order. Public holidays play no part here.
+QList<QDate> repeatDays(const QDate &anchor, RepeatChoice choice);
+
+// ---- Trip rows -----------------------------------------------------------------------------
+
+// What a trip needs of its car.
+struct TripCar {
+    QString plate;
+    double norm = 0;       // litres per 100 km
+    int fuelType = 0;
+    QString ownerName;     // the last leg of a round trip is written to the owner
+    int homeTown = 0;
+    QString ownerAddress;
+};
+
+// One stop of a trip: a destination, or a rest day of a round trip.
+struct TripStop {
+    bool restDay = false;
+    int partnerId = 0;
+    QString name;
+    int town = 0;
+    QString townName;      // only for messages
+    QString address;
+    int homeKm = 0;        // typed distance from the car's home town, else the found one
+
+    static TripStop rest() { TripStop s; s.restDay = true; return s; }
+};
+
+std::optional<TripCar> loadTripCar(const QString &plate);
+std::optional<TripStop> loadTripStop(int partnerId);
+
+// One row of `utazas` as it will be written.
+struct TripRow {
+    QString plate;
+    QDate day;
+    int km = 0;
+    double liters = 0;
+    qint64 cost = 0;
+    bool thereAndBack = false;
+    QString partnerName;
+    int partnerTown = 0;
+    QString partnerAddress;
+    int partnerId = 0;
+    QString leg;                        // "" single trip, "E" first, "K" middle, "V" last leg
+    std::optional<qint64> roundTripId;  // none for single trips
+    QString comment;
+};
+
+enum class TripError { None, NoFuelPrice, NoStops, BadStops, MissingDistance };
+
+// Rows to write, or why there are none (`message` is the Hungarian text to show).
+struct TripRows {
+    QList<TripRow> rows;
+    TripError error = TripError::None;
+    QString message;
+    bool ok() const { return error == TripError::None; }
+};
+
+// A single trip to `stop` on the repeat days of `day`, all rows priced with `day`'s price.
+// The comment's first line is stored.
+TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &day, bool thereAndBack,
+                        RepeatChoice repeat, const QString &comment, int kmforint);
+
+// The legs of a round trip home → stops → home starting on `firstDay`. A rest day moves the
+// following stops one day on; a round trip with rest days cannot be repeated. Each leg is
+// priced on its stop's own date; the k-th repeated day gets number `base` + k. Rows come
+// leg by leg (every day of "E", then of the first "K", ...). A middle leg between towns
+// without a stored distance makes the whole round trip an error.
+TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<TripStop> &stops,
+                       RepeatChoice repeat, const QString &comment, int kmforint, qint64 base);
+
+// The day of each stop: the first day, one day later after each rest day.
+QList<QDate> stopDays(const QDate &firstDay, const QList<TripStop> &stops);
+
+// The largest round-trip number of all cars; 0 when there is none.
+qint64 largestRoundTripNumber();
+
+// Writes all rows in one transaction: either every row is stored or none.
+bool writeTripRows(const QList<TripRow> &rows, QString *error = nullptr);
+
+// Deletes a trip by its id; a leg of a round trip takes every row of its number with it.
+bool deleteTrip(qint64 tripId, QString *error = nullptr);
+
+// ---- Totals --------------------------------------------------------------------------------
+
+struct TripTotals {
+    qint64 km = 0;
+    double liters = 0;
+    qint64 cost = 0;
+};
+
+// Sums of a car's trips in a date range (monthRange / yearRange); no trips read as 0.
+TripTotals tripTotals(const QString &plate, const DateRange &range);
 
 } // namespace zirp

@@ -1,0 +1,445 @@
+#include "booking/triprules.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace zirp {
+
+namespace {
+
+// The no-price text of the booking window; \n\r as the window has always shown it.
+const QString kNoFuelPriceMessage = QStringLiteral(
+    "Erre az időpontra még nincs olyan típusú üzemanyag ára felvéve az adatbázisba,\n\r"
+    "amilyen típusú üzemanyaggal ez a kocsi megy. Így erre az időszakra nem lehetséges az "
+    "útnyilvántartás könyvelése!\n\rElőször vigyen fel erre az időszakra érvényes üzemanyagárat!!!");
+
+constexpr int kCommentWidth = 255;
+
+// A decimal number as mantissa / 10^scale, read from the shortest text that gives back the
+// same double: that is the number the user typed (6.9 stays 69/10, not 6.8999999...).
+bool shortestDecimal(double value, __int128 *mantissa, int *scale)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    if (res.ec != std::errc())
+        return false;
+    const char *p = buf;
+    const char *end = res.ptr;
+    bool negative = false;
+    if (p < end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    __int128 m = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool afterPoint = false;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9')
+            return false;
+        if (++digits > 30)
+            return false;
+        m = m * 10 + (*p - '0');
+        if (afterPoint)
+            ++fraction;
+    }
+    int exponent = 0;
+    if (p < end && *p == 'e')
+        exponent = std::atoi(std::string(p + 1, end).c_str());
+    int s = fraction - exponent;
+    while (s < 0) {
+        if (m > (__int128(1) << 100))
+            return false;
+        m *= 10;
+        ++s;
+    }
+    if (s > 36)
+        return false;
+    *mantissa = negative ? -m : m;
+    *scale = s;
+    return true;
+}
+
+__int128 pow10i(int n)
+{
+    __int128 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+// num / den rounded with a half going away from zero (den > 0).
+__int128 divideHalfUp(__int128 num, __int128 den)
+{
+    if (num >= 0)
+        return (2 * num + den) / (2 * den);
+    return -((-2 * num + den) / (2 * den));
+}
+
+QString firstLine(const QString &text)
+{
+    QString line = text.section(QLatin1Char('\n'), 0, 0);
+    line.remove(QLatin1Char('\r'));
+    line.truncate(kCommentWidth);
+    // An empty comment is stored as empty text, not null: null marks generated trips.
+    return line.isNull() ? QStringLiteral("") : line;
+}
+
+TripRows failure(TripError error, const QString &message)
+{
+    TripRows r;
+    r.error = error;
+    r.message = message;
+    return r;
+}
+
+TripRow legRow(const TripCar &car, const QDate &day, int km, int price, int kmforint, const QString &comment)
+{
+    TripRow row;
+    row.plate = car.plate;
+    row.day = day;
+    row.km = km;
+    row.liters = tripLiters(km, car.norm);
+    row.cost = tripCost(km, car.norm, price, kmforint);
+    row.comment = comment;
+    return row;
+}
+
+void setPartner(TripRow *row, const TripStop &stop)
+{
+    row->partnerName = stop.name;
+    row->partnerTown = stop.town;
+    row->partnerAddress = stop.address;
+    row->partnerId = stop.partnerId;
+}
+
+QString stopLabel(const TripStop &stop)
+{
+    return stop.townName.isEmpty() ? stop.name : QStringLiteral("%1 (%2)").arg(stop.name, stop.townName);
+}
+
+// An invalid variant is what the driver binds as null.
+QVariant nullable(const std::optional<qint64> &v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+} // namespace
+
+int LookupFuelPrice(int fuelType, const QDate &day)
+{
+    if (!day.isValid())
+        return -1;
+    const QString d = sqlDate(day);
+    // "First" is the row entered first, so the answer does not depend on the query plan.
+    QSqlQuery q = run(QStringLiteral("SELECT ar FROM uzemanyag WHERE tipus = ? AND kdatum <= ? AND vdatum >= ? "
+                                     "ORDER BY rowid LIMIT 1"),
+                      {fuelType, d, d});
+    if (q.isActive() && q.next() && !q.value(0).isNull())
+        return q.value(0).toInt();
+    return -1;
+}
+
+double tripLiters(int km, double norm)
+{
+    __int128 mantissa = 0;
+    int scale = 0;
+    if (!shortestDecimal(norm, &mantissa, &scale)) {
+        // Only absurd norms end up here; the binary value is then as good as any.
+        return std::round(double(km) * norm) / 100.0;
+    }
+    // km × norm / 100 in hundredths is km × norm = km × mantissa / 10^scale.
+    const __int128 hundredths = divideHalfUp(__int128(km) * mantissa, pow10i(scale));
+    return double(static_cast<long long>(hundredths)) / 100.0;
+}
+
+qint64 tripCost(int km, double norm, int price, int kmforint)
+{
+    const double value = double(km) * norm * double(price) / 100.0 + double(km) * double(kmforint);
+    const double lower = std::floor(value);
+    const double rest = value - lower;
+    double rounded = lower;
+    if (rest > 0.5)
+        rounded = lower + 1;
+    else if (rest == 0.5)
+        rounded = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+    return qint64(rounded);
+}
+
+QList<QDate> repeatDays(const QDate &anchor, RepeatChoice choice)
+{
+    QList<QDate> days;
+    if (!anchor.isValid())
+        return days;
+    const QDate first(anchor.year(), anchor.month(), 1);
+    const int inMonth = anchor.daysInMonth();
+    const bool weekendAnchor = anchor.dayOfWeek() >= 6;
+    switch (choice) {
+    case RepeatChoice::None:
+        days << anchor;
+        break;
+    case RepeatChoice::EveryDay:
+        for (int i = 0; i < inMonth; ++i)
+            days << first.addDays(i);
+        break;
+    case RepeatChoice::WorkOrRestDays:
+        for (int i = 0; i < inMonth; ++i) {
+            const QDate d = first.addDays(i);
+            if ((d.dayOfWeek() >= 6) == weekendAnchor)
+                days << d;
+        }
+        break;
+    case RepeatChoice::SameWeekday:
+        for (int i = 0; i < inMonth; ++i) {
+            const QDate d = first.addDays(i);
+            if (d.dayOfWeek() == anchor.dayOfWeek())
+                days << d;
+        }
+        break;
+    case RepeatChoice::IsoWeek: {
+        const QDate monday = anchor.addDays(1 - anchor.dayOfWeek());
+        for (int i = 0; i < 7; ++i) {
+            const QDate d = monday.addDays(i);
+            if (d.year() == anchor.year())
+                days << d;
+        }
+        break;
+    }
+    }
+    return days;
+}
+
+std::optional<TripCar> loadTripCar(const QString &plate)
+{
+    QSqlQuery q = run(QStringLiteral("SELECT rsz, norma, uzemanyagtipus, embernev, embervaros, embercim "
+                                     "FROM auto WHERE rsz = ?"),
+                      {plate});
+    if (!q.isActive() || !q.next())
+        return std::nullopt;
+    TripCar car;
+    car.plate = q.value(0).toString();
+    car.norm = q.value(1).toDouble();
+    car.fuelType = q.value(2).toInt();
+    car.ownerName = q.value(3).toString();
+    car.homeTown = q.value(4).toInt();
+    car.ownerAddress = q.value(5).toString();
+    return car;
+}
+
+std::optional<TripStop> loadTripStop(int partnerId)
+{
+    QSqlQuery q = run(QStringLiteral("SELECT p.id, p.nev, p.varos, v.megnevezes, p.cim, p.rendszamtavolsag, "
+                                     "p.rendszamtavolsag2 FROM partner p LEFT JOIN varos v ON v.id = p.varos "
+                                     "WHERE p.id = ?"),
+                      {partnerId});
+    if (!q.isActive() || !q.next())
+        return std::nullopt;
+    TripStop stop;
+    stop.partnerId = q.value(0).toInt();
+    stop.name = q.value(1).toString();
+    stop.town = q.value(2).toInt();
+    stop.townName = q.value(3).toString();
+    stop.address = q.value(4).toString();
+    const int typed = q.value(5).toInt();
+    stop.homeKm = typed != 0 ? typed : q.value(6).toInt();
+    return stop;
+}
+
+TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &day, bool thereAndBack,
+                        RepeatChoice repeat, const QString &comment, int kmforint)
+{
+    if (stop.restDay)
+        return failure(TripError::BadStops, QStringLiteral("Egyedi utazáshoz partnert kell választani."));
+    const int price = LookupFuelPrice(car.fuelType, day);
+    if (price < 0)
+        return failure(TripError::NoFuelPrice, kNoFuelPriceMessage);
+
+    const int km = thereAndBack ? 2 * stop.homeKm : stop.homeKm;
+    TripRow row = legRow(car, day, km, price, kmforint, firstLine(comment));
+    row.thereAndBack = thereAndBack;
+    setPartner(&row, stop);
+
+    TripRows out;
+    for (const QDate &d : repeatDays(day, repeat)) {
+        row.day = d;
+        out.rows << row;
+    }
+    return out;
+}
+
+QList<QDate> stopDays(const QDate &firstDay, const QList<TripStop> &stops)
+{
+    QList<QDate> days;
+    QDate d = firstDay;
+    for (const TripStop &s : stops) {
+        if (s.restDay)
+            d = d.addDays(1);
+        days << d;
+    }
+    return days;
+}
+
+TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<TripStop> &stops,
+                       RepeatChoice repeat, const QString &comment, int kmforint, qint64 base)
+{
+    if (stops.isEmpty())
+        return failure(TripError::NoStops, QStringLiteral("A körút nem tartalmaz egyetlen partnert sem."));
+    if (stops.first().restDay)
+        return failure(TripError::BadStops, QStringLiteral("A körút első állomása nem lehet pihenőnap."));
+    const bool hasRest = std::any_of(stops.begin(), stops.end(), [](const TripStop &s) { return s.restDay; });
+    if (hasRest && repeat != RepeatChoice::None)
+        return failure(TripError::BadStops, QStringLiteral("Pihenőnapot tartalmazó körút nem ismételhető."));
+    if (LookupFuelPrice(car.fuelType, firstDay) < 0)
+        return failure(TripError::NoFuelPrice, kNoFuelPriceMessage);
+
+    const QList<QDate> dates = stopDays(firstDay, stops);
+    const QString note = firstLine(comment);
+    const QList<QDate> repeated = repeatDays(firstDay, repeat);
+    TripRows out;
+
+    // Every leg is written once per repeated day; the k-th day's round trip is base + k.
+    // Without a repeat the leg keeps its stop's own date.
+    auto writeLeg = [&](const QString &leg, const QDate &stopDay, int km, const TripStop &partner,
+                        const TripCar *home) -> bool {
+        const int price = LookupFuelPrice(car.fuelType, stopDay);
+        if (price < 0)
+            return false;
+        TripRow row = legRow(car, stopDay, km, price, kmforint, note);
+        row.leg = leg;
+        setPartner(&row, partner);
+        if (home) {
+            row.partnerName = home->ownerName;
+            row.partnerTown = home->homeTown;
+            row.partnerAddress = home->ownerAddress;
+        }
+        if (repeat == RepeatChoice::None) {
+            row.roundTripId = base + 1;
+            out.rows << row;
+            return true;
+        }
+        for (qsizetype k = 0; k < repeated.size(); ++k) {
+            row.day = repeated[k];
+            row.roundTripId = base + k + 1;
+            out.rows << row;
+        }
+        return true;
+    };
+    auto noPrice = [&] { return failure(TripError::NoFuelPrice, kNoFuelPriceMessage); };
+
+    if (!writeLeg(QStringLiteral("E"), dates[0], stops[0].homeKm, stops[0], nullptr))
+        return noPrice();
+
+    qsizetype previous = 0;
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        if (stops[i].restDay)
+            continue;
+        const TripStop &from = stops[previous];
+        const TripStop &to = stops[i];
+        // A missing distance would store a leg of 0 km: the whole round trip is refused instead.
+        const int km = townDistance(from.town, to.town);
+        if (km <= 0)
+            return failure(TripError::MissingDistance,
+                           QStringLiteral("Nincs tárolt távolság a(z) %1 és a(z) %2 úticél között, "
+                                          "ezért a körút nem menthető.")
+                               .arg(stopLabel(from), stopLabel(to)));
+        if (!writeLeg(QStringLiteral("K"), dates[i], km, to, nullptr))
+            return noPrice();
+        previous = i;
+    }
+
+    // Home from the last destination, on the last stop's day (the last rest day, if any).
+    const TripStop &last = stops[previous];
+    if (!writeLeg(QStringLiteral("V"), dates.last(), last.homeKm, last, &car))
+        return noPrice();
+    return out;
+}
+
+qint64 largestRoundTripNumber()
+{
+    return scalarInt(QStringLiteral("SELECT MAX(korutid) FROM utazas"));
+}
+
+bool writeTripRows(const QList<TripRow> &rows, QString *error)
+{
+    return inTransaction(
+        [&](QString *reason) {
+            QSqlQuery q(db());
+            if (!q.prepare(QStringLiteral(
+                    "INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, partnervaros, "
+                    "partnercim, partnerid, korut, korutid, comment) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"))) {
+                *reason = q.lastError().text();
+                return false;
+            }
+            for (const TripRow &r : rows) {
+                q.addBindValue(r.plate);
+                q.addBindValue(sqlDate(r.day));
+                q.addBindValue(r.km);
+                q.addBindValue(r.liters);
+                q.addBindValue(r.cost);
+                q.addBindValue(r.thereAndBack ? 1 : 0);
+                q.addBindValue(r.partnerName);
+                q.addBindValue(r.partnerTown);
+                q.addBindValue(r.partnerAddress);
+                q.addBindValue(r.partnerId);
+                q.addBindValue(r.leg.isEmpty() ? QVariant() : QVariant(r.leg));
+                q.addBindValue(nullable(r.roundTripId));
+                q.addBindValue(r.comment);
+                if (!q.exec()) {
+                    const QSqlError e = q.lastError();
+                    *reason = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+                    return false;
+                }
+            }
+            return true;
+        },
+        error);
+}
+
+bool deleteTrip(qint64 tripId, QString *error)
+{
+    return inTransaction(
+        [&](QString *reason) {
+            QSqlQuery q = run(QStringLiteral("SELECT korut, korutid FROM utazas WHERE id = ?"), {tripId}, reason);
+            if (!q.isActive())
+                return false;
+            if (!q.next()) {
+                *reason = QStringLiteral("A törlendő utazás nem található.");
+                return false;
+            }
+            const bool leg = !q.value(0).toString().isEmpty() && !q.value(1).isNull();
+            const QVariant number = q.value(1);
+            q.finish();
+            // A leg never goes alone: a round trip without one of its legs would be a broken bracket.
+            if (leg)
+                return run(QStringLiteral("DELETE FROM utazas WHERE korutid = ?"), {number}, reason).isActive();
+            return run(QStringLiteral("DELETE FROM utazas WHERE id = ?"), {tripId}, reason).isActive();
+        },
+        error);
+}
+
+TripTotals tripTotals(const QString &plate, const DateRange &range)
+{
+    TripTotals t;
+    QSqlQuery q = run(QStringLiteral("SELECT COALESCE(SUM(km), 0), COALESCE(SUM(liter), 0), COALESCE(SUM(forint), 0) "
+                                     "FROM utazas WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
+                      {plate, sqlDate(range.first), sqlDate(range.last)});
+    if (q.isActive() && q.next()) {
+        t.km = q.value(0).toLongLong();
+        // Every row holds two decimals, so the sum does too once float noise is gone.
+        t.liters = std::round(q.value(1).toDouble() * 100.0) / 100.0;
+        t.cost = q.value(2).toLongLong();
+    }
+    return t;
+}
+
+} // namespace zirp
