@@ -106,6 +106,95 @@ public:
     bool ok = false;
 };
 
+// Writes the distance rows many to a statement: over a million single-row statements
+// cost most of the build's time in binding and stepping.
+class DistanceWriter {
+public:
+    static constexpr int kRowsPerStatement = 256; // 768 parameters, under SQLite's least limit of 999
+
+    explicit DistanceWriter(QSqlDatabase db) : m_batch(db), m_single(db)
+    {
+        QString sql = QStringLiteral("INSERT INTO tavolsag (honnan, hova, km) VALUES ");
+        for (int i = 0; i < kRowsPerStatement; ++i)
+            sql += i ? QStringLiteral(",(?,?,?)") : QStringLiteral("(?,?,?)");
+        m_ok = m_batch.prepare(sql)
+            && m_single.prepare(QStringLiteral("INSERT INTO tavolsag (honnan, hova, km) VALUES (?,?,?)"));
+        m_rows.reserve(kRowsPerStatement);
+    }
+    bool ok() const { return m_ok; }
+    QString error() const
+    {
+        QString e = m_batch.lastError().text();
+        return e.trimmed().isEmpty() ? m_single.lastError().text() : e;
+    }
+    bool add(qint64 from, qint64 to, int km)
+    {
+        m_rows.push_back({from, to, km});
+        return int(m_rows.size()) < kRowsPerStatement || flush();
+    }
+    // Writes what is pending; the last, partial batch goes row by row.
+    bool flush()
+    {
+        if (int(m_rows.size()) == kRowsPerStatement) {
+            int p = 0;
+            for (const Row &r : m_rows) {
+                m_batch.bindValue(p++, r.from);
+                m_batch.bindValue(p++, r.to);
+                m_batch.bindValue(p++, r.km);
+            }
+            if (!m_batch.exec())
+                return false;
+        } else {
+            for (const Row &r : m_rows) {
+                m_single.bindValue(0, r.from);
+                m_single.bindValue(1, r.to);
+                m_single.bindValue(2, r.km);
+                if (!m_single.exec())
+                    return false;
+            }
+        }
+        m_rows.clear();
+        return true;
+    }
+
+private:
+    struct Row {
+        qint64 from, to;
+        int km;
+    };
+    QSqlQuery m_batch, m_single;
+    std::vector<Row> m_rows;
+    bool m_ok = false;
+};
+
+// Drops the indexes of a table and gives back their statements, so that a bulk load
+// builds each index once at the end instead of row by row.
+bool dropIndexes(QSqlDatabase db, const QString &table, QStringList *createStatements, QString *err)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                             "AND sql IS NOT NULL"));
+    q.addBindValue(table);
+    if (!q.exec()) {
+        *err = q.lastError().text();
+        return false;
+    }
+    QStringList names;
+    while (q.next()) {
+        names << q.value(0).toString();
+        *createStatements << q.value(1).toString();
+    }
+    q.finish();
+    for (const QString &name : names) {
+        // Index names come from our own schema, not from input; identifiers cannot be bound.
+        if (!q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name))) {
+            *err = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int roadDistanceKm(double lat1, double lon1, double lat2, double lon2)
@@ -128,6 +217,14 @@ bool buildReferenceDatabase(const QString &dataDir, const QString &outFile, QStr
         QSqlDatabase db = openNamedDatabase(outFile, conn, error);
         if (!db.isOpen())
             return false;
+        // The whole file is written in one transaction: keep its pages in memory and
+        // write each once into the file, not first into the write-ahead log. The
+        // program's own journal mode is set back at the end.
+        {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA cache_size = -524288"));
+            q.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+        }
         ok = createSchema(db, error);
         ReferenceBuildStats st;
         auto path = [&](const char *name) { return dataDir + QLatin1Char('/') + QLatin1String(name); };
@@ -156,7 +253,14 @@ bool buildReferenceDatabase(const QString &dataDir, const QString &outFile, QStr
             }
             st.towns = qint64(towns.size());
 
-            Inserter dist(db, QStringLiteral("INSERT INTO tavolsag (honnan, hova, km) VALUES (?,?,?)"));
+            QStringList distanceIndexes;
+            if (!dropIndexes(db, QStringLiteral("tavolsag"), &distanceIndexes, err))
+                return false;
+            DistanceWriter dist(db);
+            if (!dist.ok()) {
+                *err = dist.error();
+                return false;
+            }
             for (size_t i = 0; i < towns.size(); ++i) {
                 for (size_t j = i + 1; j < towns.size(); ++j) {
                     const Town &a = towns[i];
@@ -165,11 +269,22 @@ bool buildReferenceDatabase(const QString &dataDir, const QString &outFile, QStr
                     if (!(a.domestic && b.domestic) && km > kForeignRadiusKm)
                         continue;
                     int road = std::max(1, int(std::lround(km * kRoadFactor)));
-                    if (!dist({a.id, b.id, road})) {
+                    if (!dist.add(a.id, b.id, road)) {
                         *err = dist.error();
                         return false;
                     }
                     ++st.distances;
+                }
+            }
+            if (!dist.flush()) {
+                *err = dist.error();
+                return false;
+            }
+            QSqlQuery indexQuery(db);
+            for (const QString &create : distanceIndexes) {
+                if (!indexQuery.exec(create)) {
+                    *err = indexQuery.lastError().text();
+                    return false;
                 }
             }
 
@@ -241,6 +356,7 @@ bool buildReferenceDatabase(const QString &dataDir, const QString &outFile, QStr
         if (ok) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("ANALYZE"));
+            q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
             q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
         db.close();
