@@ -1,0 +1,144 @@
+#include "generation/calendar.h"
+
+namespace zirp {
+
+namespace {
+
+bool satisfies(DayChoice choice, const QDate &d)
+{
+    switch (choice) {
+    case DayChoice::AnyDay:
+        return true;
+    case DayChoice::WorkingDaysOnly:
+        return !IsNonWorkingDay(d);
+    case DayChoice::NonWorkingDaysOnly:
+        return IsNonWorkingDay(d);
+    }
+    return false;
+}
+
+QDate mondayOf(const QDate &d)
+{
+    return d.addDays(1 - d.dayOfWeek());  // Qt: Monday is 1, Sunday is 7
+}
+
+int drawBetween(CalendarRng &rng, int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(rng);
+}
+
+} // namespace
+
+QDate EasterMonday(int year)
+{
+    // Gregorian computus; all divisions are integer divisions.
+    const int g = year % 19;
+    const int c = year / 100;
+    const int h = (c - c / 4 - (8 * c + 13) / 25 + 19 * g + 15) % 30;
+    const int i = h - (h / 28) * (1 - (h / 28) * (29 / (h + 1)) * ((21 - g) / 11));
+    const int j = (year + year / 4 + i + 2 - c + c / 4) % 7;
+    const int l = i - j;
+    const int month = 3 + (l + 40) / 44;
+    const int day = l + 28 - 31 * (month / 4);
+    QDate sunday(year, month, day);
+    while (sunday.dayOfWeek() != Qt::Sunday)
+        sunday = sunday.addDays(1);
+    return sunday.addDays(1);
+}
+
+QDate WhitMonday(int year)
+{
+    return EasterMonday(year).addDays(49);
+}
+
+bool IsNonWorkingDay(const QDate &day)
+{
+    if (day.dayOfWeek() == Qt::Saturday || day.dayOfWeek() == Qt::Sunday)
+        return true;
+    static constexpr int fixedHolidays[][2] = {{1, 1}, {3, 15}, {5, 1}, {8, 20}, {10, 23}, {11, 1}, {12, 25}, {12, 26}};
+    for (const auto &h : fixedHolidays) {
+        if (day.month() == h[0] && day.day() == h[1])
+            return true;
+    }
+    return day == EasterMonday(day.year()) || day == WhitMonday(day.year());
+}
+
+DateRange PeriodBounds(PeriodKind kind, const QDate &day)
+{
+    switch (kind) {
+    case PeriodKind::Year:
+        return yearRange(day.year());
+    case PeriodKind::Month:
+        return monthRange(day.year(), day.month());
+    case PeriodKind::Week: {
+        const QDate monday = mondayOf(day);
+        return {monday, monday.addDays(7)};
+    }
+    case PeriodKind::Day:
+        break;
+    }
+    return {day, day};
+}
+
+QDate DrawDay(PeriodKind kind, const QDate &day, CalendarRng &rng)
+{
+    switch (kind) {
+    case PeriodKind::Year: {
+        const QDate first(day.year(), 1, 1);
+        return first.addDays(drawBetween(rng, 0, first.daysInYear() - 1));
+    }
+    case PeriodKind::Month:
+        return QDate(day.year(), day.month(), drawBetween(rng, 1, day.daysInMonth()));
+    case PeriodKind::Week:
+        return mondayOf(day).addDays(drawBetween(rng, 0, 7));
+    case PeriodKind::Day:
+        break;
+    }
+    return day;
+}
+
+QDate DrawDayUnderChoice(PeriodKind kind, DayChoice choice, const QDate &day, CalendarRng &rng)
+{
+    if (kind == PeriodKind::Day)
+        return satisfies(choice, day) ? day : QDate();
+    // Every year, month and eight-day week holds days of both kinds, so this ends.
+    for (;;) {
+        const QDate drawn = DrawDay(kind, day, rng);
+        if (satisfies(choice, drawn))
+            return drawn;
+    }
+}
+
+int CountEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day)
+{
+    QDate first;
+    QDate last;
+    switch (kind) {
+    case PeriodKind::Year:
+        first = QDate(day.year(), 1, 1);
+        last = QDate(day.year(), 12, 31);
+        break;
+    case PeriodKind::Month:
+        first = QDate(day.year(), day.month(), 1);
+        last = first.addDays(day.daysInMonth() - 1);
+        break;
+    case PeriodKind::Week:
+        // The counted days run from Tuesday to the following Monday.
+        first = mondayOf(day).addDays(1);
+        last = first.addDays(6);
+        break;
+    case PeriodKind::Day:
+        first = last = day;
+        break;
+    }
+    if (choice == DayChoice::AnyDay)
+        return int(first.daysTo(last)) + 1;
+    int count = 0;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        if (satisfies(choice, d))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace zirp

@@ -1,0 +1,40 @@
+#pragma once
+#include "data/database.h"
+
+#include <QDate>
+#include <random>
+
+namespace zirp {
+
+// Period kinds in the order of the generation window's radio group.
+enum class PeriodKind { Year = 0, Month = 1, Week = 2, Day = 3 };
+
+// Which days may carry a generated trip, in the order of the window's radio group.
+enum class DayChoice { AnyDay = 0, WorkingDaysOnly = 1, NonWorkingDaysOnly = 2 };
+
+// Every draw goes through one generator that the caller seeds once.
+using CalendarRng = std::mt19937;
+
+QDate EasterMonday(int year);
+QDate WhitMonday(int year);  // Easter Monday + 49 days
+
+// Saturdays, Sundays, the fixed public holidays, Easter Monday and Whit Monday.
+// Days moved by decree (bridge days, working Saturdays) count by their weekday.
+bool IsNonWorkingDay(const QDate &day);
+
+// First and last day of the period around `day`, both included. A week runs from
+// its Monday to the following Monday: eight days.
+DateRange PeriodBounds(PeriodKind kind, const QDate &day);
+
+// One uniformly drawn day of the period around `day`.
+QDate DrawDay(PeriodKind kind, const QDate &day, CalendarRng &rng);
+
+// A drawn day that satisfies the choice, redrawn until it does. A one-day period
+// whose day does not satisfy the choice gives an invalid date instead of looping.
+QDate DrawDayUnderChoice(PeriodKind kind, DayChoice choice, const QDate &day, CalendarRng &rng);
+
+// Days of the period that satisfy the choice. With AnyDay a week counts 7; otherwise
+// a week counts from its Tuesday to the following Monday.
+int CountEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day);
+
+} // namespace zirp

@@ -1,0 +1,493 @@
+#include "generation/generation.h"
+
+#include "common/testdb.h"
+#include "data/database.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+const QString kPlate = QStringLiteral("ABC123");
+
+struct Trip {
+    int id = 0;
+    QDate day;
+    int km = 0;
+    double liter = 0.0;
+    qint64 forint = 0;
+    int odavissza = 0;
+    QString partnerName;
+    int partnerTown = 0;
+    QString partnerAddress;
+    int partnerId = 0;
+    int prior = 0;  // of the destination, 0 when it has none
+    bool roundTripColumnsEmpty = false;
+};
+
+std::vector<Trip> tripsOf(const QString &plate = kPlate)
+{
+    std::vector<Trip> out;
+    QSqlQuery q = run(QStringLiteral(
+                          "SELECT u.id, u.datum, u.km, u.liter, u.forint, u.odavissza, u.partnernev, u.partnervaros, "
+                          "u.partnercim, u.partnerid, p.prior, u.korut IS NULL AND u.korutid IS NULL AND "
+                          "u.comment IS NULL FROM utazas u LEFT JOIN partner p ON p.id = u.partnerid "
+                          "WHERE u.rendszam = ? ORDER BY u.id"),
+                      {plate});
+    while (q.next()) {
+        Trip t;
+        t.id = q.value(0).toInt();
+        t.day = dateFromSql(q.value(1));
+        t.km = q.value(2).toInt();
+        t.liter = q.value(3).toDouble();
+        t.forint = q.value(4).toLongLong();
+        t.odavissza = q.value(5).toInt();
+        t.partnerName = q.value(6).toString();
+        t.partnerTown = q.value(7).toInt();
+        t.partnerAddress = q.value(8).toString();
+        t.partnerId = q.value(9).toInt();
+        t.prior = q.value(10).toInt();
+        t.roundTripColumnsEmpty = q.value(11).toBool();
+        out.push_back(t);
+    }
+    return out;
+}
+
+double measureOf(const Trip &t, LimitKind kind)
+{
+    switch (kind) {
+    case LimitKind::Money:
+        return double(t.forint);
+    case LimitKind::Kilometres:
+        return t.km;
+    case LimitKind::Litres:
+        return t.liter;
+    }
+    return 0;
+}
+
+double totalOf(const std::vector<Trip> &trips, LimitKind kind)
+{
+    double sum = 0;
+    for (const Trip &t : trips)
+        sum += measureOf(t, kind);
+    return sum;
+}
+
+double largestTrip(const std::vector<Trip> &trips, LimitKind kind)
+{
+    double most = 0;
+    for (const Trip &t : trips)
+        most = std::max(most, measureOf(t, kind));
+    return most;
+}
+
+void addTrip(const QString &day, int km, double liter, qint64 forint, int partnerId = 0)
+{
+    QString err;
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, "
+                                    "partnervaros, partnercim, partnerid) VALUES (?,?,?,?,?,1,'Kézi',1,'Kézi út',?)"),
+                     {kPlate, day, km, liter, forint, partnerId}, &err))
+        << err.toStdString();
+}
+
+class Generation : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        addCar(kPlate, 1, 7.5, 1);
+    }
+
+    // January 2024 at 583 per litre of fuel type 1, any day, all destinations.
+    GenerationRequest request(LimitKind kind, qint64 target) const
+    {
+        GenerationRequest r;
+        r.plate = kPlate;
+        r.norm = 7.5;
+        r.fuelType = 1;
+        r.period = PeriodKind::Month;
+        r.date = QDate(2024, 1, 15);
+        r.dayChoice = DayChoice::AnyDay;
+        r.filter = DestinationFilter::All;
+        r.limitKind = kind;
+        r.target = target;
+        r.kmforint = 9;
+        r.seed = 20240115;
+        return r;
+    }
+};
+
+TEST_F(Generation, TotalEndsBetweenTheMarkAndOneTripOver)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 12, 1);
+    addPartner(kPlate, QStringLiteral("Béta Bt."), 2, 37, 2);
+    addPartner(kPlate, QStringLiteral("Gamma Zrt."), 3, 85, 3);
+    struct Case { LimitKind kind; qint64 target; };
+    const Case cases[] = {{LimitKind::Money, 400000}, {LimitKind::Kilometres, 7000}, {LimitKind::Litres, 333}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+        const GenerationResult r = RunGeneration(request(c.kind, c.target));
+        const std::vector<Trip> trips = tripsOf();
+        SCOPED_TRACE(int(c.kind));
+        EXPECT_EQ(r.status, GenerationStatus::Finished);
+        EXPECT_EQ(r.message, QStringLiteral("Adatok generálásának vége..."));
+        EXPECT_EQ(r.tripsBooked, int(trips.size()));
+        EXPECT_NEAR(r.finalTotal, totalOf(trips, c.kind), 1e-6);
+        EXPECT_GE(r.finalTotal, 0.995 * c.target);
+        EXPECT_LT(r.finalTotal, 0.995 * c.target + largestTrip(trips, c.kind));
+    }
+}
+
+TEST_F(Generation, RowsArePricedThereAndBackOnTheirOwnDay)
+{
+    // 37 km at 7.5 l/100 km: 74 km, 5.55 litres; 583 in January gives 3235.65 + 666 = 3902,
+    // 566 in February gives 3141.3 + 666 = 3807.
+    const int id = addPartner(kPlate, QStringLiteral("Béta Bt."), 2, 37, 3, 0, QStringLiteral("Fő tér 2."));
+    GenerationRequest req = request(LimitKind::Kilometres, 2000);
+    req.period = PeriodKind::Week;
+    req.date = QDate(2024, 1, 31);  // 29 January to 5 February
+    const GenerationResult r = RunGeneration(req);
+    ASSERT_EQ(r.status, GenerationStatus::Finished);
+    const std::vector<Trip> trips = tripsOf();
+    ASSERT_EQ(trips.size(), 27u);  // 27 × 74 = 1998 is the first total at or over 1990
+    bool february = false;
+    bool january = false;
+    for (const Trip &t : trips) {
+        EXPECT_GE(t.day, QDate(2024, 1, 29));
+        EXPECT_LE(t.day, QDate(2024, 2, 5));
+        EXPECT_EQ(t.km, 74);
+        EXPECT_DOUBLE_EQ(t.liter, 5.55);
+        EXPECT_EQ(t.forint, t.day.month() == 1 ? 3902 : 3807) << t.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(t.odavissza, 1);
+        EXPECT_EQ(t.partnerName, QStringLiteral("Béta Bt."));
+        EXPECT_EQ(t.partnerTown, 2);
+        EXPECT_EQ(t.partnerAddress, QStringLiteral("Fő tér 2."));
+        EXPECT_EQ(t.partnerId, id);
+        EXPECT_TRUE(t.roundTripColumnsEmpty);
+        january |= t.day.month() == 1;
+        february |= t.day.month() == 2;
+    }
+    EXPECT_TRUE(january && february);
+}
+
+TEST_F(Generation, ThirtyKilometreDestinationsEndAtOneThousandTwenty)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    addPartner(kPlate, QStringLiteral("Béta Bt."), 7, 30, 4);
+    const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, 1000));
+    EXPECT_EQ(r.status, GenerationStatus::Finished);
+    EXPECT_EQ(r.startTotal, 0.0);
+    EXPECT_EQ(r.finalTotal, 1020.0);
+    EXPECT_EQ(r.tripsBooked, 17);
+    EXPECT_EQ(totalOf(tripsOf(), LimitKind::Kilometres), 1020.0);
+}
+
+TEST_F(Generation, EachPriorityClassTakesItsShareFromTheTopDown)
+{
+    struct Case { std::vector<int> priorities; qint64 target; };
+    const Case cases[] = {{{2, 3}, 100000}, {{1, 5}, 100000}, {{1, 2, 3, 4, 5}, 300000}};
+    const int distances[] = {0, 14, 23, 31, 47, 52};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM partner")));
+        int sum = 0;
+        for (int p : c.priorities) {
+            addPartner(kPlate, QStringLiteral("Partner %1/a").arg(p), 6, distances[p], p);
+            addPartner(kPlate, QStringLiteral("Partner %1/b").arg(p), 7, distances[p] + 9, p);
+            sum += p;
+        }
+        const GenerationResult r = RunGeneration(request(LimitKind::Money, c.target));
+        ASSERT_EQ(r.status, GenerationStatus::Finished);
+        const std::vector<Trip> trips = tripsOf();
+        const double mark = 0.995 * c.target;
+        const double oneTrip = largestTrip(trips, LimitKind::Money);
+        std::map<int, double> classTotal;
+        std::map<int, std::pair<int, int>> idRange;  // first and last id of each class
+        for (const Trip &t : trips) {
+            classTotal[t.prior] += t.forint;
+            auto [it, fresh] = idRange.try_emplace(t.prior, t.id, t.id);
+            if (!fresh)
+                it->second.second = t.id;
+        }
+        // One pass from the highest priority down; a class stops at its share or when the
+        // whole mark is reached, and never overshoots by more than one trip.
+        double before = 0;
+        int lastId = 0;
+        for (auto p = c.priorities.rbegin(); p != c.priorities.rend(); ++p) {
+            const double share = mark * *p / sum;
+            SCOPED_TRACE(*p);
+            EXPECT_GT(idRange[*p].first, lastId);
+            lastId = idRange[*p].second;
+            EXPECT_LT(classTotal[*p], share + oneTrip);
+            EXPECT_TRUE(classTotal[*p] >= share || before + classTotal[*p] >= mark);
+            before += classTotal[*p];
+        }
+        EXPECT_GE(r.finalTotal, mark);
+        EXPECT_LT(r.finalTotal, mark + oneTrip);
+    }
+}
+
+TEST_F(Generation, TripsAlreadyInThePeriodCount)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    // Outside January: not counted. Inside: counted.
+    addTrip(QStringLiteral("2023-12-31"), 500, 37.5, 20000);
+    addTrip(QStringLiteral("2024-02-01"), 500, 37.5, 20000);
+    struct Case { int existingKm; int trips; double total; };
+    const Case cases[] = {{995, 0, 995}, {994, 1, 1054}, {500, 9, 1040}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas WHERE datum = '2024-01-10'")));
+        addTrip(QStringLiteral("2024-01-10"), c.existingKm, 0, 0);
+        const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, 1000));
+        SCOPED_TRACE(c.existingKm);
+        EXPECT_EQ(r.status, GenerationStatus::Finished);
+        EXPECT_EQ(r.message, QStringLiteral("Adatok generálásának vége..."));
+        EXPECT_EQ(r.startTotal, c.existingKm);
+        EXPECT_EQ(r.tripsBooked, c.trips);
+        EXPECT_EQ(r.finalTotal, c.total);
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas WHERE partnerid <> 0")));
+    }
+}
+
+TEST_F(Generation, ExistingTripsCountForTheirDestinationsClass)
+{
+    const int five = addPartner(kPlate, QStringLiteral("Ötös Kft."), 6, 30, 5);
+    const int one = addPartner(kPlate, QStringLiteral("Egyes Bt."), 7, 20, 1);
+    // Priority 5 already holds 1000 km of the 5/6 × 0.995 × 1200 = 995 it is due.
+    addTrip(QStringLiteral("2024-01-10"), 1000, 75, 50000, five);
+    const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, 1200));
+    EXPECT_EQ(r.status, GenerationStatus::Finished);
+    EXPECT_EQ(r.tripsBooked, 5);  // 5 × 40 km reaches the class's 199
+    EXPECT_EQ(r.finalTotal, 1200.0);
+    for (const Trip &t : tripsOf()) {
+        if (t.partnerName != QStringLiteral("Kézi")) {
+            EXPECT_EQ(t.partnerId, one);
+        }
+    }
+}
+
+TEST_F(Generation, WeekRunsToTheFollowingMonday)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    GenerationRequest req = request(LimitKind::Kilometres, 6000);
+    req.period = PeriodKind::Week;
+    req.date = QDate(2024, 1, 24);  // 22 to 29 January
+
+    addTrip(QStringLiteral("2024-01-29"), 5970, 0, 0);
+    GenerationResult r = RunGeneration(req);
+    EXPECT_EQ(r.startTotal, 5970.0);
+    EXPECT_EQ(r.tripsBooked, 0);
+
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+    r = RunGeneration(req);
+    ASSERT_EQ(r.status, GenerationStatus::Finished);
+    bool followingMonday = false;
+    for (const Trip &t : tripsOf()) {
+        EXPECT_GE(t.day, QDate(2024, 1, 22));
+        EXPECT_LE(t.day, QDate(2024, 1, 29));
+        followingMonday |= t.day == QDate(2024, 1, 29);
+    }
+    EXPECT_TRUE(followingMonday);
+}
+
+TEST_F(Generation, NoDayGoesOverItsCapBeforeItsLastTrip)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    addPartner(kPlate, QStringLiteral("Béta Bt."), 7, 45, 1);
+    for (DayChoice choice : {DayChoice::AnyDay, DayChoice::WorkingDaysOnly, DayChoice::NonWorkingDaysOnly}) {
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+        GenerationRequest req = request(LimitKind::Kilometres, 10000);
+        req.dayChoice = choice;
+        const GenerationResult r = RunGeneration(req);
+        ASSERT_EQ(r.status, GenerationStatus::Finished);
+        const double cap = 1.3 * 10000.0 / CountEligibleDays(req.period, choice, req.date);
+        std::map<QDate, std::vector<int>> byDay;
+        for (const Trip &t : tripsOf()) {
+            byDay[t.day].push_back(t.km);
+            if (choice != DayChoice::AnyDay) {
+                EXPECT_EQ(IsNonWorkingDay(t.day), choice == DayChoice::NonWorkingDaysOnly)
+                    << t.day.toString(Qt::ISODate).toStdString();
+            }
+        }
+        for (const auto &[day, kms] : byDay) {
+            int beforeLast = 0;
+            for (size_t i = 0; i + 1 < kms.size(); ++i)
+                beforeLast += kms[i];
+            EXPECT_LE(beforeLast, cap) << day.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+TEST_F(Generation, FilterKeepsToDomesticOrForeignDestinations)
+{
+    const int home = addPartner(kPlate, QStringLiteral("Hazai Kft."), 2, 120, 1);
+    const int abroad = addPartner(kPlate, QStringLiteral("Wiener GmbH"), 13, 240, 1);
+    struct Case { DestinationFilter filter; int only; };
+    for (const Case &c : {Case{DestinationFilter::DomesticOnly, home}, Case{DestinationFilter::ForeignOnly, abroad}}) {
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+        GenerationRequest req = request(LimitKind::Kilometres, 3000);
+        req.filter = c.filter;
+        ASSERT_EQ(RunGeneration(req).status, GenerationStatus::Finished);
+        const std::vector<Trip> trips = tripsOf();
+        ASSERT_FALSE(trips.empty());
+        for (const Trip &t : trips)
+            EXPECT_EQ(t.partnerId, c.only);
+    }
+}
+
+TEST_F(Generation, NoDestinationPassingTheFilterEndsTheRun)
+{
+    addPartner(kPlate, QStringLiteral("Hazai Kft."), 2, 120, 1);
+    GenerationRequest req = request(LimitKind::Money, 100000);
+    req.filter = DestinationFilter::ForeignOnly;
+    GenerationResult r = RunGeneration(req);
+    EXPECT_EQ(r.status, GenerationStatus::NoDestination);
+    EXPECT_EQ(r.message, QStringLiteral("A megadott kritériumnak nincs megfelelő partner az adott gépjárműhöz rögítve!"));
+    EXPECT_EQ(r.tripsBooked, 0);
+
+    req.plate = QStringLiteral("NINCS1");  // a car without destinations
+    req.filter = DestinationFilter::All;
+    EXPECT_EQ(RunGeneration(req).status, GenerationStatus::NoDestination);
+    EXPECT_TRUE(tripsOf().empty());
+}
+
+TEST_F(Generation, DayWithoutFuelPriceEndsTheRunKeepingEarlierTrips)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    GenerationRequest req = request(LimitKind::Money, 5000000);
+    req.period = PeriodKind::Year;  // prices exist for January to March only
+    const GenerationResult r = RunGeneration(req);
+    ASSERT_EQ(r.status, GenerationStatus::NoFuelPrice);
+    const QString prefix = QStringLiteral("Hiba! a(z) ");
+    ASSERT_TRUE(r.message.startsWith(prefix));
+    const QDate day = QDate::fromString(r.message.mid(prefix.size(), 10), QStringLiteral("yyyy.MM.dd"));
+    ASSERT_TRUE(day.isValid()) << r.message.toStdString();
+    EXPECT_GT(day, QDate(2024, 3, 31));
+    EXPECT_EQ(r.message,
+              prefix + day.toString(QStringLiteral("yyyy.MM.dd"))
+                  + QStringLiteral(" generált dátumhoz nincs üzemanyagár az adatbázisban.\n\rGenerálás előtt "
+                                   "győződjön meg róla, hogy a teljes kiválasztott időtartamra meg van adva a "
+                                   "gépjárműhöz tartozó üzemanyagtípus árat.\n\rGenerálás befejezve..."));
+    const std::vector<Trip> trips = tripsOf();
+    EXPECT_EQ(r.tripsBooked, int(trips.size()));
+    EXPECT_EQ(r.finalTotal, totalOf(trips, LimitKind::Money));
+    for (const Trip &t : trips)
+        EXPECT_LE(t.day, QDate(2024, 3, 31));
+}
+
+TEST_F(Generation, RefusedInsertStopsWithoutCountingTheTrip)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER tele BEFORE INSERT ON utazas "
+                                    "WHEN (SELECT count(*) FROM utazas) >= 3 BEGIN SELECT RAISE(ABORT, 'tele'); END")));
+    const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, 1000));
+    EXPECT_EQ(r.status, GenerationStatus::DatabaseError);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("tele"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.endsWith(QStringLiteral("Generálás befejezve...")));
+    EXPECT_EQ(r.tripsBooked, 3);
+    EXPECT_EQ(r.finalTotal, 180.0);
+    EXPECT_EQ(tripsOf().size(), 3u);
+}
+
+TEST_F(Generation, ZeroKilometreDestinationsAreNeverDrawn)
+{
+    const int zero = addPartner(kPlate, QStringLiteral("Nulla Kft."), 6, 0, 1, 0);
+    GenerationResult r = RunGeneration(request(LimitKind::Kilometres, 1000));
+    EXPECT_EQ(r.status, GenerationStatus::Unreachable);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("nem érhető el")));
+    EXPECT_TRUE(tripsOf().empty());
+
+    // Beside a drawable one in the same class, the run ends and never visits it.
+    const int found = addPartner(kPlate, QStringLiteral("Talált Bt."), 7, 0, 1, 25);
+    r = RunGeneration(request(LimitKind::Kilometres, 1000));
+    EXPECT_EQ(r.status, GenerationStatus::Finished);
+    for (const Trip &t : tripsOf()) {
+        EXPECT_NE(t.partnerId, zero);
+        EXPECT_EQ(t.partnerId, found);
+        EXPECT_EQ(t.km, 50);  // the found distance stands in for the typed 0
+    }
+}
+
+TEST_F(Generation, TinyLitreTripsCountWithTheirTwoDecimals)
+{
+    // 4 km at 0.5 l/100 km is 0.02 litres: whole litres would never grow.
+    addPartner(kPlate, QStringLiteral("Szomszéd"), 1, 2, 1);
+    GenerationRequest req = request(LimitKind::Litres, 1);
+    req.norm = 0.5;
+    const GenerationResult r = RunGeneration(req);
+    EXPECT_EQ(r.status, GenerationStatus::Finished);
+    EXPECT_EQ(r.tripsBooked, 50);
+    EXPECT_DOUBLE_EQ(r.finalTotal, 1.0);
+    EXPECT_NEAR(totalOf(tripsOf(), LimitKind::Litres), 1.0, 1e-9);
+
+    // A trip too short to use a hundredth of a litre cannot help at all.
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+    req.norm = 0.1;
+    EXPECT_EQ(RunGeneration(req).status, GenerationStatus::Unreachable);
+    EXPECT_TRUE(tripsOf().empty());
+}
+
+TEST_F(Generation, OneDayThatMissesTheDayChoiceIsUnreachable)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    GenerationRequest req = request(LimitKind::Kilometres, 1000);
+    req.period = PeriodKind::Day;
+    req.date = QDate(2024, 1, 7);  // a Sunday
+    req.dayChoice = DayChoice::WorkingDaysOnly;
+    EXPECT_EQ(RunGeneration(req).status, GenerationStatus::Unreachable);
+
+    req.dayChoice = DayChoice::AnyDay;
+    const GenerationResult r = RunGeneration(req);
+    EXPECT_EQ(r.status, GenerationStatus::Finished);
+    EXPECT_EQ(r.finalTotal, 1020.0);
+    for (const Trip &t : tripsOf())
+        EXPECT_EQ(t.day, QDate(2024, 1, 7));
+}
+
+TEST_F(Generation, ProgressReportsAndCancels)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    std::vector<GenerationProgress> seen;
+    const GenerationResult r = RunGeneration(
+        request(LimitKind::Kilometres, 1000),
+        [&](const GenerationProgress &p) {
+            seen.push_back(p);
+            return p.tripsBooked < 3;
+        },
+        0);
+    EXPECT_EQ(r.status, GenerationStatus::Cancelled);
+    EXPECT_EQ(r.tripsBooked, 3);
+    EXPECT_EQ(tripsOf().size(), 3u);
+    ASSERT_GE(seen.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen[i].tripsBooked, int(i));
+        EXPECT_EQ(seen[i].current, 60.0 * i);
+        EXPECT_EQ(seen[i].target, 1000.0);
+    }
+    EXPECT_EQ(generationProgressText(12345.4, 1000000), QStringLiteral("Jelenleg: 12 345 / Elérendő: 1 000 000"));
+}
+
+TEST_F(Generation, FixedSeedRepeatsTheRun)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    addPartner(kPlate, QStringLiteral("Béta Bt."), 7, 45, 1);
+    auto signature = [] {
+        QStringList out;
+        for (const Trip &t : tripsOf())
+            out << t.day.toString(Qt::ISODate) + QString::number(t.partnerId);
+        return out;
+    };
+    RunGeneration(request(LimitKind::Money, 300000));
+    const QStringList first = signature();
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+    RunGeneration(request(LimitKind::Money, 300000));
+    EXPECT_EQ(signature(), first);
+}
+
+} // namespace
