@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +33,20 @@ QString resourceText(const QString &path)
 bool isAltF4(QKeyEvent *e)
 {
     return e->key() == Qt::Key_F4 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+QToolButton *makeHelpImage(QWidget *parent, const QString &objectName)
+{
+    auto *img = new QToolButton(parent);
+    img->setObjectName(objectName);
+    img->setIcon(parent->style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    img->setIconSize(QSize(32, 32));
+    img->setFixedSize(36, 36);
+    img->setAutoRaise(true);
+    img->setFocusPolicy(Qt::NoFocus);
+    img->setCursor(Qt::PointingHandCursor);
+    img->setToolTip(QStringLiteral("Súgó a program ezen funkciójáról"));
+    return img;
 }
 
 // ---------------------------------------------------------------- Tkishelp

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QPlainTextEdit;
+class QToolButton;
 class QPushButton;
 class QTimer;
 
@@ -59,6 +60,9 @@ protected:
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 };
+
+// The 32x32 help image with a hand cursor that opens a window's topic.
+QToolButton *makeHelpImage(QWidget *parent, const QString &objectName = QStringLiteral("Image1"));
 
 // True for Alt+F4 with Alt as the only modifier: the key every window swallows.
 bool isAltF4(QKeyEvent *e);

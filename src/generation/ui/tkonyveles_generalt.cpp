@@ -1,0 +1,292 @@
+#include "generation/ui/tkonyveles_generalt.h"
+
+#include "app/appstate.h"
+#include "app/regional.h"
+#include "app/ui/busy.h"
+#include "app/ui/help.h"
+#include "app/ui/prompt.h"
+#include "app/ui/radiogroup.h"
+#include "data/database.h"
+#include "generation/generation.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zirp {
+
+namespace {
+QGroupBox *stepBox(const QString &number, QWidget *parent)
+{
+    auto *box = new QGroupBox(number, parent);
+    new QVBoxLayout(box);
+    return box;
+}
+
+QLabel *wrapLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    return l;
+}
+} // namespace
+
+Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Tkonyveles_generalt"));
+    setWindowTitle(QStringLiteral("Könyvelt adatok automatikus generálása..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto *grid = new QGridLayout(this);
+
+    QGroupBox *step1 = stepBox(QStringLiteral("1"), this);
+    step1->layout()->addWidget(wrapLabel(
+        QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik számára szeretne "
+                       "könyvelt adatokat generáltatni:"), step1));
+    ListBox1 = new QListWidget(step1);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setSortingEnabled(true);
+    step1->layout()->addWidget(ListBox1);
+    Label5 = new QLabel(step1);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    step1->layout()->addWidget(Label5);
+    connect(ListBox1, &QListWidget::itemClicked, this, &Tkonyveles_generalt::ListBox1Click);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &Tkonyveles_generalt::ListBox1Click);
+
+    QGroupBox *step2 = stepBox(QStringLiteral("2"), this);
+    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Milyen időszakra történjen a generálás?"),
+                                 {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra"),
+                                  QStringLiteral("Egy hétre"), QStringLiteral("Egy napra")}, step2);
+    step2->layout()->addWidget(RadioGroup1);
+    datum = new QDateEdit(step2);
+    datum->setObjectName(QStringLiteral("datum"));
+    datum->setCalendarPopup(true);
+    datum->setDisplayFormat(regional::shortDateFormat());
+    step2->layout()->addWidget(datum);
+    step2->layout()->addWidget(wrapLabel(
+        QStringLiteral("Adjon meg egy dátumot. A dátumból ha évet válaszott ki, akkor csak az évet fogja figyelembe "
+                       "venni a program, ha hónapot választott ki, akkor csak arra a hónapra fog generálni a program, "
+                       "amelyikbe a megadott dátum is esik."), step2));
+    connect(RadioGroup1, &RadioGroup::clicked, this, &Tkonyveles_generalt::RadioGroup1Click);
+
+    QGroupBox *step3 = stepBox(QStringLiteral("3"), this);
+    RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"), QStringLiteral("Munkaszüneti napra generálhat-e a program?"),
+                                 {QStringLiteral("Igen (teljes hét)"), QStringLiteral("Nem (csak munkanap)"),
+                                  QStringLiteral("Csak hétvége (és ünnepnap)")}, step3);
+    step3->layout()->addWidget(RadioGroup2);
+
+    QGroupBox *step4 = stepBox(QStringLiteral("4"), this);
+    RadioGroup4 = new RadioGroup(QStringLiteral("RadioGroup4"), QStringLiteral("Partnerek szűkítése"),
+                                 {QStringLiteral("Minden partner"), QStringLiteral("Csak a belföldi partnerek"),
+                                  QStringLiteral("Csak a külföldi partnerek")}, step4);
+    step4->layout()->addWidget(RadioGroup4);
+
+    QGroupBox *step5 = stepBox(QStringLiteral("5"), this);
+    RadioGroup3 = new RadioGroup(QStringLiteral("RadioGroup3"), QStringLiteral("Mi alapján történjen a generálás?"), {},
+                                 step5);
+    step5->layout()->addWidget(RadioGroup3);
+    limit = new QLineEdit(step5);
+    limit->setObjectName(QStringLiteral("limit"));
+    limit->setMaxLength(8);
+    limit->installEventFilter(this);
+    step5->layout()->addWidget(limit);
+    step5->layout()->addWidget(wrapLabel(
+        QStringLiteral("Az adott időszakra vonatkozó megkötés (limit) típusát megadhatja összegben, távolságban, vagy a "
+                       "felhasznált üzemanyag mennyiségben."), step5));
+
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Generálás"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Image1 = makeHelpImage(this);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (!m_running)
+            accept();
+    });
+    connect(Button2, &QPushButton::clicked, this, &Tkonyveles_generalt::Button2Click);
+    connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicAutomaticBooking); });
+
+    grid->addWidget(step1, 0, 0, 2, 1);
+    grid->addWidget(step2, 0, 1);
+    grid->addWidget(step3, 0, 2);
+    grid->addWidget(step4, 1, 1);
+    grid->addWidget(step5, 1, 2);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Image1);
+    bottom->addWidget(Label4, 1);
+    bottom->addWidget(Button2);
+    bottom->addWidget(Button1);
+    grid->addLayout(bottom, 2, 0, 1, 3);
+}
+
+void Tkonyveles_generalt::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void Tkonyveles_generalt::FormShow()
+{
+    {
+        BusyCursor busy;
+        ListBox1->clear();
+        QSqlQuery q = run(QStringLiteral("SELECT DISTINCT rendszam FROM partner ORDER BY rendszam"));
+        while (q.next())
+            ListBox1->addItem(q.value(0).toString());
+    }
+    ListBox1->setCurrentRow(-1);
+    ListBox1->clearSelection();
+    Label5->clear();
+    for (RadioGroup *g : {RadioGroup1, RadioGroup2, RadioGroup4})
+        g->setItemIndex(-1);
+    RadioGroup2->setEnabled(true);
+    datum->setDate(QDate::currentDate());
+    limit->clear();
+    RadioGroup3->setItems({appState().settings.money + QStringLiteral(" limit"), QStringLiteral("Kilométer limit"),
+                           QStringLiteral("Liter limit")});
+    RadioGroup3->setItemIndex(-1);
+    Label4->clear();
+}
+
+void Tkonyveles_generalt::ListBox1Click()
+{
+    QListWidgetItem *item = ListBox1->currentItem();
+    if (!item)
+        return;
+    QSqlQuery q = run(QStringLiteral("SELECT embernev, tipus FROM auto WHERE rsz = ?"), {item->text()});
+    Label5->setText(q.next() ? q.value(0).toString() + QStringLiteral(" (") + q.value(1).toString() + u')' : QString());
+}
+
+void Tkonyveles_generalt::RadioGroup1Click(int index)
+{
+    if (index == int(PeriodKind::Day)) {
+        RadioGroup2->setItemIndex(int(DayChoice::AnyDay));
+        RadioGroup2->setEnabled(false);
+    } else {
+        RadioGroup2->setItemIndex(-1);
+        RadioGroup2->setEnabled(true);
+    }
+}
+
+bool Tkonyveles_generalt::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == limit && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            Button2->setFocus();
+            return true;
+        }
+        if (k->key() == Qt::Key_Backspace || k->text().isEmpty())
+            return false;
+        const QChar c = k->text().at(0);
+        return !(c.isDigit() || c == u',' || c == u'.');
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tkonyveles_generalt::Button2Click()
+{
+    if (m_running)
+        return;
+    auto stop = [this](const QString &text) { prompt::information(this, text); };
+    QListWidgetItem *car = ListBox1->currentItem();
+    if (!car || !car->isSelected())
+        return stop(QStringLiteral("Kérem válasszon ki egy gépjárművet a listából..."));
+    if (RadioGroup1->itemIndex() < 0)
+        return stop(QStringLiteral("Kérem adja meg, hogy melyik időszakra végezze el a generálást a program..."));
+    if (RadioGroup2->itemIndex() < 0)
+        return stop(QStringLiteral("Kérem adja meg, hogy a munkaszüneti napokat figyelembe vegye-e a program..."));
+    if (RadioGroup3->itemIndex() < 0)
+        return stop(QStringLiteral("Kérem adja meg, hogy összegre, távolságra vagy üzemanyagra mennyiségre kívánja "
+                                   "elvégeztetni a generálást..."));
+    if (RadioGroup4->itemIndex() < 0)
+        return stop(QStringLiteral("Kérem adja meg, hogy mely partnerekhez történjen a generálás..."));
+    const QString targetText = limit->text().trimmed();
+    if (targetText.isEmpty()) {
+        static const char *const messages[] = {
+            "Kérem adja meg, mekkora összegre végezze el a program a generálást...",
+            "Kérem adja meg, mekkora távolságra végezze el a program a generálást...",
+            "Kérem adja meg, mekkora üzemanyag mennyiségre végezze el a program a generálást..."};
+        stop(QString::fromUtf8(messages[RadioGroup3->itemIndex()]));
+        limit->setFocus();
+        return;
+    }
+    // The key filter lets a comma or point through; a target must still be a whole number.
+    bool whole = false;
+    const qint64 target = targetText.toLongLong(&whole);
+    if (!whole || target <= 0) {
+        stop(QStringLiteral("A megadott limit (%1) nem pozitív egész szám. Kérem egész számot adjon meg, "
+                            "tizedesjegyek nélkül...").arg(targetText));
+        limit->setFocus();
+        return;
+    }
+
+    GenerationRequest request;
+    request.plate = car->text();
+    {
+        QSqlQuery q = run(QStringLiteral("SELECT norma, uzemanyagtipus FROM auto WHERE rsz = ?"), {request.plate});
+        if (!q.next())
+            return stop(QStringLiteral("A kiválasztott gépjármű (%1) nem található az adatbázisban.").arg(request.plate));
+        request.norm = q.value(0).toDouble();
+        request.fuelType = q.value(1).toInt();
+    }
+    request.period = PeriodKind(RadioGroup1->itemIndex());
+    request.date = datum->date();
+    request.dayChoice = DayChoice(RadioGroup2->itemIndex());
+    request.filter = DestinationFilter(RadioGroup4->itemIndex());
+    request.limitKind = LimitKind(RadioGroup3->itemIndex());
+    request.target = target;
+    request.kmforint = appState().settings.kmforint;
+    if (m_hasSeed)
+        request.seed = m_seed;
+
+    m_running = true;
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    const GenerationResult result = RunGeneration(request, [this](const GenerationProgress &p) {
+        Label4->setText(generationProgressText(p.current, p.target));
+        QCoreApplication::processEvents();
+        return true;
+    });
+    m_running = false;
+    Label4->setText(generationProgressText(result.finalTotal, double(target)));
+    Button1->setEnabled(true);
+    // A window runs one generation; it stays finished whatever the outcome.
+    Button2->setEnabled(false);
+    if (result.status == GenerationStatus::Finished)
+        prompt::information(this, result.message);
+    else
+        prompt::error(this, result.message);
+}
+
+void Tkonyveles_generalt::keyPressEvent(QKeyEvent *e)
+{
+    if (isAltF4(e) || e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+void Tkonyveles_generalt::closeEvent(QCloseEvent *e)
+{
+    if (m_running) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+} // namespace zirp

@@ -1,0 +1,55 @@
+#pragma once
+#include <QDialog>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace zirp {
+
+class RadioGroup;
+
+// Books trips backwards for a car and a period until a money, km or litre target.
+class Tkonyveles_generalt : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tkonyveles_generalt(QWidget *parent = nullptr);
+
+    QListWidget *ListBox1;
+    QLabel *Label5;
+    RadioGroup *RadioGroup1;  // period kind
+    QDateEdit *datum;
+    RadioGroup *RadioGroup2;  // day choice
+    RadioGroup *RadioGroup4;  // destination filter
+    RadioGroup *RadioGroup3;  // limit kind
+    QLineEdit *limit;
+    QLabel *Label4;           // progress
+    QPushButton *Button1;     // "Kilépés"
+    QPushButton *Button2;     // "Generálás"
+    QToolButton *Image1;
+
+    // A fixed seed makes a run repeatable (tests); by default every run is seeded afresh.
+    void setSeed(quint32 seed) { m_seed = seed; m_hasSeed = true; }
+
+public slots:
+    void FormShow();
+    void RadioGroup1Click(int index);
+    void ListBox1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_running = false;
+    bool m_hasSeed = false;
+    quint32 m_seed = 0;
+};
+
+} // namespace zirp

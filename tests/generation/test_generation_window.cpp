@@ -1,0 +1,135 @@
+#include "app/appstate.h"
+#include "app/ui/prompt.h"
+#include "app/ui/radiogroup.h"
+#include "common/testdb.h"
+#include "data/database.h"
+#include "generation/ui/tkonyveles_generalt.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace zirp;
+using zirp::test::DbTest;
+
+class GenerationWindowTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        test::addCar("ABC123", 1, 7.5, 1);
+        test::addPartner("ABC123", "Harminc Kft", 12, 30, 3);
+        test::addCar("XYZ999", 1, 6.0, 1);
+    }
+
+    void pick(Tkonyveles_generalt &w, const QString &plate)
+    {
+        const auto items = w.ListBox1->findItems(plate, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        w.ListBox1->setCurrentItem(items.first());
+        items.first()->setSelected(true);
+    }
+};
+
+TEST_F(GenerationWindowTest, ListsCarsWithDestinationsAndChecksInputsInOrder)
+{
+    Tkonyveles_generalt w;
+    w.show();
+    ASSERT_EQ(w.ListBox1->count(), 1);  // XYZ999 has no destination
+    EXPECT_EQ(w.RadioGroup3->button(0)->text(), "Forint limit");
+
+    auto clickAndRead = [&] {
+        prompt::clearShown();
+        QTest::mouseClick(w.Button2, Qt::LeftButton);
+        return prompt::shownTexts().value(0);
+    };
+    EXPECT_EQ(clickAndRead(), "Kérem válasszon ki egy gépjárművet a listából...");
+    pick(w, "ABC123");
+    EXPECT_EQ(w.Label5->text(), "Teszt Elek (Opel Astra)");
+    EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy melyik időszakra végezze el a generálást a program...");
+    w.RadioGroup1->button(1)->click();
+    EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy a munkaszüneti napokat figyelembe vegye-e a program...");
+    w.RadioGroup2->button(0)->click();
+    EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy összegre, távolságra vagy üzemanyagra mennyiségre kívánja "
+                              "elvégeztetni a generálást...");
+    w.RadioGroup3->button(1)->click();
+    EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy mely partnerekhez történjen a generálás...");
+    w.RadioGroup4->button(0)->click();
+    EXPECT_EQ(clickAndRead(), "Kérem adja meg, mekkora távolságra végezze el a program a generálást...");
+    // A target with decimals is refused at the field; nothing is booked.
+    QTest::keyClicks(w.limit, "12x,5");
+    EXPECT_EQ(w.limit->text(), "12,5");
+    EXPECT_TRUE(clickAndRead().startsWith("A megadott limit (12,5) nem pozitív egész szám."));
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
+    EXPECT_TRUE(w.Button2->isEnabled());
+}
+
+TEST_F(GenerationWindowTest, OneDayPeriodFixesTheDayChoice)
+{
+    Tkonyveles_generalt w;
+    w.show();
+    w.RadioGroup1->button(3)->click();
+    EXPECT_EQ(w.RadioGroup2->itemIndex(), 0);
+    EXPECT_FALSE(w.RadioGroup2->isEnabled());
+    w.RadioGroup1->button(0)->click();
+    EXPECT_EQ(w.RadioGroup2->itemIndex(), -1);
+    EXPECT_TRUE(w.RadioGroup2->isEnabled());
+}
+
+TEST_F(GenerationWindowTest, RunBooksToTheTargetAndFinishes)
+{
+    Tkonyveles_generalt w;
+    w.setSeed(7);
+    w.show();
+    pick(w, "ABC123");
+    w.RadioGroup1->button(1)->click();
+    w.datum->setDate(QDate(2024, 2, 10));
+    w.RadioGroup2->button(1)->click();
+    w.RadioGroup3->button(1)->click();
+    w.RadioGroup4->button(0)->click();
+    QTest::keyClicks(w.limit, "1000");
+    prompt::clearShown();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+
+    EXPECT_EQ(prompt::shownTexts(), QStringList{"Adatok generálásának vége..."});
+    EXPECT_EQ(scalarInt("SELECT SUM(km) FROM utazas WHERE rendszam = 'ABC123'"), 1020);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas WHERE datum NOT BETWEEN '2024-02-01' AND '2024-02-29'"), 0);
+    EXPECT_EQ(w.Label4->text(), "Jelenleg: 1 020 / Elérendő: 1 000");
+    EXPECT_FALSE(w.Button2->isEnabled());
+    EXPECT_TRUE(w.Button1->isEnabled());
+}
+
+TEST_F(GenerationWindowTest, MissingFuelPriceEndsTheRunButNotTheProgram)
+{
+    Tkonyveles_generalt w;
+    w.setSeed(3);
+    w.show();
+    pick(w, "ABC123");
+    w.RadioGroup1->button(1)->click();
+    w.datum->setDate(QDate(2025, 6, 10));  // no price row for that month
+    w.RadioGroup2->button(0)->click();
+    w.RadioGroup3->button(0)->click();
+    w.RadioGroup4->button(0)->click();
+    QTest::keyClicks(w.limit, "50000");
+    prompt::clearShown();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_TRUE(prompt::shownTexts().first().startsWith("Hiba! a(z) 2025.06."));
+    EXPECT_TRUE(prompt::shownTexts().first().contains("generált dátumhoz nincs üzemanyagár az adatbázisban."));
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
+    EXPECT_TRUE(w.Button1->isEnabled());
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(GenerationWindowTest, AltF4LeavesTheWindowOpen)
+{
+    Tkonyveles_generalt w;
+    w.show();
+    QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(w.isVisible());
+}
