@@ -3,7 +3,11 @@
 #include "common/testdb.h"
 #include "reports/engine/report.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -395,6 +399,37 @@ TEST_F(ReportEngine, UnwritablePdfPathIsReported)
     QString error;
     EXPECT_FALSE(simpleListing(numberedRows(1)).renderPdf(dir.filePath(QStringLiteral("nincs/ilyen/mappa.pdf")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The real preview path: a modal print preview that renders the pages, closed from a timer.
+TEST_F(ReportEngine, PreviewOutsideScriptedModeIsAModalPrintPreview)
+{
+    const Report r = simpleListing(numberedRows(120));
+    QString seenClass;
+    int pagesShown = -1;
+    // A timer of this test only, so that nothing fires into later tests; any modal window
+    // is closed, so a wrong one cannot hang the run.
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        seenClass = QString::fromLatin1(modal->metaObject()->className());
+        if (auto *widget = modal->findChild<QPrintPreviewWidget *>())
+            pagesShown = widget->pageCount();
+        modal->close();
+    });
+    closer.start(0);
+    zirp::prompt::setScripted(false);
+    r.preview();
+    zirp::prompt::setScripted(true);
+    EXPECT_EQ(seenClass, QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_GE(pagesShown, 2);
 }
 
 } // namespace

@@ -20,14 +20,6 @@ namespace zirp::report {
 
 // ---------------------------------------------------------------- data and items
 
-QVariant DataTable::value(int row, const QString &column) const
-{
-    const int c = columnIndex(column);
-    if (row < 0 || row >= rows.size() || c < 0 || c >= rows[row].size())
-        return {};
-    return rows[row][c];
-}
-
 Item Item::label(const QString &text, double x, double y)
 {
     Item i;

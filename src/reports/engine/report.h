@@ -1,4 +1,6 @@
 #pragma once
+#include "reports/datatable.h"
+
 #include <QList>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -20,23 +22,11 @@ class QWidget;
 //   zirp::report::Report r = zirp::report::registerListing(QStringLiteral("Címlista"));
 //   r.band(BandKind::ColumnHeader).add(Item::label(QStringLiteral("Név"), 2, 1));
 //   r.band(BandKind::Detail).add(Item::field(QStringLiteral("nev"), 2, 0.5).box(60, 0).wrap());
-//   r.data = table;              // columns + rows of QVariant, filled from a query
+//   r.data = tableFromQuery(q);  // columns + rows of QVariant (reports/datatable.h)
 //   r.renderPdf(path);           // or r.preview(parent)
 //
 // All positions and sizes are millimetres: x from the left margin, y from the band's top.
 namespace zirp::report {
-
-// Rows of a report: column names and rows of values. The engine never sees SQL.
-struct DataTable {
-    QStringList columns;
-    QList<QVariantList> rows;
-
-    int columnIndex(const QString &column) const { return int(columns.indexOf(column)); }
-    // Null for an unknown column or a row out of range.
-    QVariant value(int row, const QString &column) const;
-    int rowCount() const { return int(rows.size()); }
-    void addRow(const QVariantList &row) { rows.append(row); }
-};
 
 struct Font {
     QString family = QStringLiteral("Liberation Sans");  // metric twin of Arial
