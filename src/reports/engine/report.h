@@ -109,7 +109,8 @@ struct Band {
     void setVisible(const QString &name, bool visible);
 };
 
-// What hooks and computed items see while a band prints.
+// What hooks and computed items see while a band prints. A detail hook runs before its row is
+// counted; the items of a printed row already see the row in the sums and the count.
 class PrintContext {
 public:
     const DataTable &data() const { return *m_data; }
