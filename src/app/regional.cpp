@@ -45,55 +45,128 @@ QString groupDigits(const QString &digits)
     }
     return out;
 }
-} // namespace
 
-QString formatNumber(double value, const QString &maskIn)
+// A mask has up to three sections separated by ';' (outside quotes): positive, negative and
+// zero values. A missing or empty section falls back to the positive one; a section without
+// digit placeholders is printed as its literal text, so "### ### ###;'';*" prints negatives
+// as nothing and zero as "*".
+QStringList maskSections(const QString &mask)
 {
-    // A mask may carry a section for zero after ';' (Delphi style): "### ### ###;'';*" prints
-    // nothing for zero. Only the positive section and an empty zero section matter here.
-    QString mask = maskIn;
-    const QStringList sections = maskIn.split(u';');
-    if (sections.size() >= 2) {
-        mask = sections[0];
-        if (value == 0.0 && (sections[1] == QLatin1String("''") || sections[1].isEmpty()))
-            return QString();
+    QStringList sections{QString()};
+    QChar quote;
+    for (QChar c : mask) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u';') {
+            sections.append(QString());
+            continue;
+        }
+        sections.last() += c;
     }
-    const int point = mask.indexOf(u'.');
-    const QString intPart = point >= 0 ? mask.left(point) : mask;
-    const QString fracPart = point >= 0 ? mask.mid(point + 1) : QString();
-    const int decimals = int(fracPart.size());
-    int minDecimals = 0;
-    for (QChar c : fracPart) {
-        if (c == u'0')
-            ++minDecimals;
+    return sections;
+}
+
+bool isPlaceholder(QChar c) { return c == u'#' || c == u'0'; }
+
+// Literal text of a section part: quotes removed, everything else as written.
+QString literalText(const QString &part)
+{
+    QString out;
+    QChar quote;
+    for (QChar c : part) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else {
+            out += c;
+        }
     }
-    // "#,##0.#0" means: at most two decimals; zeros that are '0' in the mask are kept.
-    // Delphi's '#' after the point drops a trailing zero only where the mask allows it.
-    const bool grouped = intPart.contains(u',') || intPart.contains(u' ');
+    return out;
+}
+
+struct NumberPattern {
+    QString prefix, suffix;  // literal text around the digits
+    QString intPart, fracPart;
+    bool hasDigits = false;
+};
+
+NumberPattern parseSection(const QString &section)
+{
+    NumberPattern p;
+    int first = -1, last = -1;
+    QChar quote;
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (isPlaceholder(c)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0) {
+        p.prefix = literalText(section);
+        return p;
+    }
+    p.hasDigits = true;
+    p.prefix = literalText(section.left(first));
+    p.suffix = literalText(section.mid(last + 1));
+    const QString body = section.mid(first, last - first + 1);
+    const int point = body.indexOf(u'.');
+    p.intPart = point >= 0 ? body.left(point) : body;
+    p.fracPart = point >= 0 ? body.mid(point + 1) : QString();
+    return p;
+}
+
+int maskDecimals(const NumberPattern &p)
+{
+    int n = 0;
+    for (QChar c : p.fracPart)
+        n += isPlaceholder(c) ? 1 : 0;
+    return n;
+}
+
+// Digits of |value| under one section, without a sign.
+QString formatMagnitude(double magnitude, const NumberPattern &p)
+{
+    if (!p.hasDigits)
+        return p.prefix;
+    QString fracMask;
+    for (QChar c : p.fracPart) {
+        if (isPlaceholder(c))
+            fracMask += c;
+    }
+    const int decimals = int(fracMask.size());
+    // '0' after the point is a required decimal, '#' one that is dropped while it is a trailing zero.
+    const int minDecimals = int(fracMask.lastIndexOf(u'0')) + 1;
+    // Any comma or blank among the integer placeholders switches on the regional grouping.
+    const bool grouped = p.intPart.contains(u',') || p.intPart.contains(u' ');
     int minIntDigits = 0;
-    for (QChar c : intPart) {
+    for (QChar c : p.intPart) {
         if (c == u'0')
             ++minIntDigits;
     }
 
-    const bool negative = value < 0;
-    double scale = std::pow(10.0, decimals);
-    double rounded = std::round(std::fabs(value) * scale);
+    const double rounded = std::round(magnitude * std::pow(10.0, decimals));
     QString digits = QString::number(rounded, 'f', 0);
     while (digits.size() <= decimals)
         digits.prepend(u'0');
     QString whole = digits.left(digits.size() - decimals);
     QString frac = digits.right(decimals);
-    // Optional decimals ('#') are dropped from the right while they are zero.
     int keep = decimals;
-    for (int i = decimals - 1; i >= 0; --i) {
-        if (fracPart[i] == u'#' && frac[i] == u'0' && keep == i + 1)
-            keep = i;
-        else
-            break;
-    }
-    if (keep < minDecimals)
-        keep = minDecimals;
+    while (keep > minDecimals && frac[keep - 1] == u'0')
+        --keep;
     frac = frac.left(keep);
     whole.remove(QRegularExpression(QStringLiteral("^0+")));
     while (whole.size() < minIntDigits)
@@ -103,9 +176,31 @@ QString formatNumber(double value, const QString &maskIn)
         out += decimalSeparator() + frac;
     if (out.isEmpty())
         out = QStringLiteral("0");
-    if (negative && rounded != 0.0)
-        out.prepend(u'-');
-    return out;
+    return p.prefix + out + p.suffix;
+}
+
+bool roundsToZero(double value, const NumberPattern &p)
+{
+    return std::round(std::fabs(value) * std::pow(10.0, maskDecimals(p))) == 0.0;
+}
+} // namespace
+
+QString formatNumber(double value, const QString &mask)
+{
+    const QStringList sections = maskSections(mask);
+    const NumberPattern positive = parseSection(sections[0]);
+    if (roundsToZero(value, positive)) {
+        if (sections.size() >= 3 && !sections[2].isEmpty())
+            return formatMagnitude(0.0, parseSection(sections[2]));
+        return formatMagnitude(0.0, positive);
+    }
+    if (value < 0) {
+        // A negative section of its own carries its own sign (or none); otherwise a minus.
+        if (sections.size() >= 2 && !sections[1].isEmpty())
+            return formatMagnitude(-value, parseSection(sections[1]));
+        return u'-' + formatMagnitude(-value, positive);
+    }
+    return formatMagnitude(value, positive);
 }
 
 QString formatInt(qint64 value)

@@ -1,0 +1,605 @@
+#include "reports/engine/report.h"
+
+#include "app/appstate.h"
+#include "app/regional.h"
+#include "app/ui/prompt.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextLayout>
+#include <optional>
+
+namespace zirp::report {
+
+// ---------------------------------------------------------------- data and items
+
+Item Item::label(const QString &text, double x, double y)
+{
+    Item i;
+    i.kind = Kind::Label;
+    i.text = text;
+    i.x = x;
+    i.y = y;
+    return i;
+}
+
+Item Item::field(const QString &column, double x, double y)
+{
+    Item i;
+    i.kind = Kind::Field;
+    i.column = column;
+    i.x = x;
+    i.y = y;
+    return i;
+}
+
+Item Item::computed(std::function<QVariant(const PrintContext &)> compute, double x, double y)
+{
+    Item i;
+    i.kind = Kind::Computed;
+    i.compute = std::move(compute);
+    i.x = x;
+    i.y = y;
+    return i;
+}
+
+Item Item::sum(const QString &column, double x, double y)
+{
+    Item i = field(column, x, y);
+    i.kind = Kind::Sum;
+    return i;
+}
+
+Item Item::pageSum(const QString &column, double x, double y)
+{
+    Item i = field(column, x, y);
+    i.kind = Kind::PageSum;
+    return i;
+}
+
+Item Item::rowCount(double x, double y)
+{
+    Item i;
+    i.kind = Kind::RowCount;
+    i.x = x;
+    i.y = y;
+    return i;
+}
+
+Item Item::pageNumber(double x, double y, const QString &prefix)
+{
+    Item i;
+    i.kind = Kind::PageNumber;
+    i.text = prefix;
+    i.x = x;
+    i.y = y;
+    return i;
+}
+
+Item *Band::item(const QString &name)
+{
+    for (Item &i : items) {
+        if (i.name == name)
+            return &i;
+    }
+    return nullptr;
+}
+
+void Band::setText(const QString &name, const QString &text)
+{
+    if (Item *i = item(name)) {
+        i->kind = Item::Kind::Label;
+        i->text = text;
+    }
+}
+
+void Band::setVisible(const QString &name, bool visible)
+{
+    if (Item *i = item(name))
+        i->visible = visible;
+}
+
+double PrintContext::sum(const QString &column) const
+{
+    const int c = m_data->columnIndex(column);
+    return c >= 0 && c < int(m_sums.size()) ? m_sums[c] : 0.0;
+}
+
+double PrintContext::pageSum(const QString &column) const
+{
+    const int c = m_data->columnIndex(column);
+    return c >= 0 && c < int(m_pageSums.size()) ? m_pageSums[c] : 0.0;
+}
+
+QPageLayout PageSetup::layout() const
+{
+    return QPageLayout(QPageSize(size), orientation, marginsMm, QPageLayout::Millimeter);
+}
+
+QString displayText(const QVariant &value, const QString &mask)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return regional::formatDate(value.toDate());
+    case QMetaType::QDateTime:
+        return regional::formatDate(value.toDateTime().date());
+    default:
+        break;
+    }
+    if (!mask.isEmpty()) {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (ok)
+            return regional::formatNumber(d, mask);
+    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15).replace(u'.', regional::decimalSeparator());
+    return value.toString();
+}
+
+// ---------------------------------------------------------------- layout
+
+Band &Report::addBand(BandKind kind, double heightMm)
+{
+    Band b;
+    b.kind = kind;
+    b.height = heightMm;
+    bands.append(b);
+    return bands.last();
+}
+
+Band &Report::band(BandKind kind, int nth)
+{
+    int seen = 0;
+    for (Band &b : bands) {
+        if (b.kind == kind && seen++ == nth)
+            return b;
+    }
+    return addBand(kind, 5);
+}
+
+// Lays a report out on one paint device. Works in millimetres and converts at the last step.
+class Renderer {
+public:
+    Renderer(const Report &report, QPagedPaintDevice *device) : m_report(report), m_device(device) {}
+
+    int run()
+    {
+        if (!m_painter.begin(m_device))
+            return 0;
+        m_pxPerMm = m_device->logicalDpiX() / 25.4;
+        const QRectF area = m_device->pageLayout().paintRect(QPageLayout::Millimeter);
+        m_pageWidth = area.width();
+        m_pageHeight = area.height();
+        m_ctx.m_data = &m_report.data;
+        m_ctx.m_sums.assign(m_report.data.columns.size(), 0.0);
+        m_ctx.m_pageSums.assign(m_report.data.columns.size(), 0.0);
+        for (const Band &b : m_report.bands) {
+            if (b.kind == BandKind::PageFooter)
+                m_footerReserve += b.height;
+        }
+
+        startPage();
+        int lastPrinted = -1;
+        for (int row = 0; row < m_report.data.rowCount(); ++row) {
+            m_ctx.m_row = row;
+            QList<Band> printed;
+            for (const Band *b : bandsOf(BandKind::Detail)) {
+                if (auto copy = prepare(*b))
+                    printed.append(*copy);
+            }
+            if (printed.isEmpty()) {
+                m_ctx.m_row = lastPrinted;
+                continue;
+            }
+            lastPrinted = row;
+            ++m_ctx.m_rowsPrinted;
+            addRowTo(m_ctx.m_sums, row);
+            placeBands(printed, [&] { addRowTo(m_ctx.m_pageSums, row); });
+        }
+        m_ctx.m_row = lastPrinted;
+
+        QList<Band> summary;
+        for (const Band *b : bandsOf(BandKind::Summary)) {
+            if (auto copy = prepare(*b))
+                summary.append(*copy);
+        }
+        placeBands(summary, [] {});
+        finishPage();
+        m_painter.end();
+        return m_ctx.m_page;
+    }
+
+private:
+    QList<const Band *> bandsOf(BandKind kind) const
+    {
+        QList<const Band *> out;
+        for (const Band &b : m_report.bands) {
+            if (b.kind == kind)
+                out.append(&b);
+        }
+        return out;
+    }
+
+    std::optional<Band> prepare(const Band &design)
+    {
+        Band copy = design;
+        if (copy.beforePrint && !copy.beforePrint(copy, m_ctx))
+            return std::nullopt;
+        return copy;
+    }
+
+    void addRowTo(std::vector<double> &sums, int row) const
+    {
+        const QVariantList &values = m_report.data.rows[row];
+        for (int c = 0; c < int(sums.size()) && c < values.size(); ++c) {
+            bool ok = false;
+            const double d = values[c].toDouble(&ok);
+            if (ok)
+                sums[c] += d;
+        }
+    }
+
+    // Detail rows and the summary: kept together, moved to a new page when they do not fit.
+    // A page that has nothing but its headers takes the bands anyway, so an oversized band
+    // is clipped at the page end instead of asking for pages forever.
+    void placeBands(QList<Band> &group, const std::function<void()> &onPageChosen)
+    {
+        if (group.isEmpty())
+            return;
+        double total = 0;
+        for (Band &b : group) {
+            b.height = measuredHeight(b);
+            total += b.height;
+        }
+        if (m_y + total > m_pageHeight - m_footerReserve + 1e-6 && m_bodyPrinted) {
+            finishPage();
+            startPage();
+        }
+        onPageChosen();
+        for (const Band &b : group) {
+            paintBand(b, m_y, b.height);
+            m_y += b.height;
+        }
+        m_bodyPrinted = true;
+    }
+
+    void startPage()
+    {
+        if (m_pageStarted) {
+            m_device->newPage();
+            ++m_ctx.m_page;
+        }
+        m_pageStarted = true;
+        std::fill(m_ctx.m_pageSums.begin(), m_ctx.m_pageSums.end(), 0.0);
+        m_y = 0;
+        m_bodyPrinted = false;
+        printStacked(BandKind::PageHeader);
+        if (m_ctx.m_page == 1)
+            printStacked(BandKind::Title);
+        printStacked(BandKind::ColumnHeader);
+    }
+
+    void printStacked(BandKind kind)
+    {
+        for (const Band *design : bandsOf(kind)) {
+            if (auto b = prepare(*design)) {
+                b->height = measuredHeight(*b);
+                paintBand(*b, m_y, b->height);
+                m_y += b->height;
+            }
+        }
+    }
+
+    void finishPage()
+    {
+        QList<Band> footers;
+        double total = 0;
+        for (const Band *design : bandsOf(BandKind::PageFooter)) {
+            if (auto b = prepare(*design)) {
+                b->height = measuredHeight(*b);
+                total += b->height;
+                footers.append(*b);
+            }
+        }
+        double y = m_pageHeight - total;
+        for (const Band &b : footers) {
+            paintBand(b, y, b.height);
+            y += b.height;
+        }
+    }
+
+    // ------------------------------------------------------------ items
+
+    QString textOf(const Item &item) const
+    {
+        switch (item.kind) {
+        case Item::Kind::Label:
+            return item.text;
+        case Item::Kind::Field:
+            return displayText(m_ctx.value(item.column), item.mask);
+        case Item::Kind::Computed:
+            return item.compute ? displayText(item.compute(m_ctx), item.mask) : QString();
+        case Item::Kind::Sum:
+            return displayText(m_ctx.sum(item.column), item.mask);
+        case Item::Kind::PageSum:
+            return displayText(m_ctx.pageSum(item.column), item.mask);
+        case Item::Kind::RowCount:
+            return displayText(m_ctx.rowsPrinted(), item.mask);
+        case Item::Kind::PageNumber:
+            return item.text + QString::number(m_ctx.pageNumber());
+        }
+        return {};
+    }
+
+    QFont qfont(const Font &f) const
+    {
+        QFont font(f.family);
+        font.setPointSizeF(f.pointSize);
+        font.setBold(f.bold);
+        font.setUnderline(f.underline);
+        return font;
+    }
+
+    // Lines of `text` laid out `widthPx` wide (no wrapping when wrap is off).
+    void layoutText(QTextLayout &layout, const Item &item, double widthPx) const
+    {
+        QTextOption option;
+        option.setWrapMode(item.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        option.setAlignment(item.align == Align::Right    ? Qt::AlignRight
+                            : item.align == Align::Center ? Qt::AlignHCenter
+                                                          : Qt::AlignLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(widthPx);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+    }
+
+    double lineHeightMm(const Font &f) const
+    {
+        return QFontMetricsF(qfont(f), m_device).height() / m_pxPerMm;
+    }
+
+    double naturalWidthMm(const QString &text, const Font &f) const
+    {
+        return QFontMetricsF(qfont(f), m_device).horizontalAdvance(text) / m_pxPerMm;
+    }
+
+    double boxWidthMm(const Item &item, const QString &text) const
+    {
+        if (item.width > 0)
+            return item.width;
+        if (item.width < 0)
+            return std::max(0.0, m_pageWidth - item.x);
+        return naturalWidthMm(text, item.font) + 0.5;
+    }
+
+    double wrappedHeightMm(const Item &item, const QString &text, double widthMm) const
+    {
+        QTextLayout layout(text, qfont(item.font), m_device);
+        layoutText(layout, item, widthMm * m_pxPerMm);
+        return layout.boundingRect().height() / m_pxPerMm;
+    }
+
+    double measuredHeight(const Band &band) const
+    {
+        double height = band.height;
+        if (!band.stretch)
+            return height;
+        for (const Item &item : band.items) {
+            if (!item.visible || !item.wordWrap || item.height > 0)
+                continue;
+            const QString text = textOf(item);
+            const double extra = wrappedHeightMm(item, text, boxWidthMm(item, text)) - lineHeightMm(item.font);
+            height = std::max(height, band.height + extra);
+        }
+        return height;
+    }
+
+    QRectF px(double x, double y, double w, double h) const
+    {
+        return QRectF(x * m_pxPerMm, y * m_pxPerMm, w * m_pxPerMm, h * m_pxPerMm);
+    }
+
+    void paintBand(const Band &band, double top, double height)
+    {
+        const QPen rule(Qt::black, 0.25 * m_pxPerMm);
+        if (band.ruleAbove) {
+            m_painter.setPen(rule);
+            m_painter.drawLine(QPointF(0, top * m_pxPerMm), QPointF(m_pageWidth * m_pxPerMm, top * m_pxPerMm));
+        }
+        for (const Item &item : band.items) {
+            if (item.visible)
+                paintItem(item, top, height);
+        }
+        if (band.ruleBelow) {
+            m_painter.setPen(rule);
+            const double y = (top + height) * m_pxPerMm;
+            m_painter.drawLine(QPointF(0, y), QPointF(m_pageWidth * m_pxPerMm, y));
+        }
+    }
+
+    void paintItem(const Item &item, double bandTop, double bandHeight)
+    {
+        QString text = textOf(item);
+        if (text.isEmpty())
+            return;
+        const double w = boxWidthMm(item, text);
+        double h = item.height;
+        if (h <= 0) {
+            h = item.wordWrap ? bandHeight - item.y : lineHeightMm(item.font);
+            h = std::max(h, lineHeightMm(item.font));
+        }
+        const QRectF box = px(item.x, bandTop + item.y, w, h);
+        const QFont font = qfont(item.font);
+
+        // A left-aligned line that runs past its box keeps only the characters that start
+        // inside it: the cut-off text must not live on invisibly in the document.
+        if (!item.wordWrap && item.width != 0 && item.align == Align::Left) {
+            QTextLayout probe(text, font, m_device);
+            layoutText(probe, item, 1e9);
+            const QTextLine line = probe.lineAt(0);
+            if (line.naturalTextWidth() > box.width()) {
+                const int cut = line.xToCursor(box.width(), QTextLine::CursorOnCharacter);
+                text = text.left(cut + 1);
+            }
+        }
+
+        QTextLayout layout(text, font, m_device);
+        layoutText(layout, item, box.width());
+        m_painter.save();
+        m_painter.setPen(Qt::black);
+        m_painter.setFont(font);
+        if (item.width != 0)
+            m_painter.setClipRect(box);
+        else
+            m_painter.setClipRect(QRectF(box.left(), box.top(), 1e9, box.height()));
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            // Lines that start below the box are left out; the last partly visible one is clipped.
+            if (line.y() >= box.height() - 0.01 * m_pxPerMm)
+                break;
+            line.draw(&m_painter, box.topLeft());
+        }
+        m_painter.restore();
+    }
+
+    const Report &m_report;
+    QPagedPaintDevice *m_device;
+    QPainter m_painter;
+    PrintContext m_ctx;
+    double m_pxPerMm = 1;
+    double m_pageWidth = 0, m_pageHeight = 0;
+    double m_footerReserve = 0;
+    double m_y = 0;
+    bool m_pageStarted = false;
+    bool m_bodyPrinted = false;
+};
+
+int Report::render(QPagedPaintDevice *device) const
+{
+    return Renderer(*this, device).run();
+}
+
+int Report::print(QPrinter *printer) const
+{
+    printer->setPageLayout(page.layout());
+    printer->setDocName(documentName);
+    return render(printer);
+}
+
+bool Report::renderPdf(const QString &path, QString *error) const
+{
+    // Let the writer fail on its own terms, but say so instead of leaving an empty file.
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = probe.errorString();
+            return false;
+        }
+    }
+    QPdfWriter writer(path);
+    writer.setTitle(documentName);
+    writer.setCreator(QStringLiteral("Zirpenda"));
+    writer.setPageLayout(page.layout());
+    if (render(&writer) <= 0) {
+        if (error)
+            *error = QStringLiteral("cannot paint on %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+QString &captureFile()
+{
+    static QString path;
+    return path;
+}
+int s_previewCount = 0;
+} // namespace
+
+void Report::setPreviewCaptureFile(const QString &pdfPath)
+{
+    captureFile() = pdfPath;
+}
+
+int Report::previewCount()
+{
+    return s_previewCount;
+}
+
+void Report::preview(QWidget *parent) const
+{
+    ++s_previewCount;
+    if (prompt::isScripted()) {
+        if (!captureFile().isEmpty())
+            renderPdf(captureFile());
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(page.layout());
+    printer.setDocName(documentName);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(documentName);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this](QPrinter *p) { render(p); });
+    dialog.resize(1000, 800);
+    dialog.exec();
+}
+
+// ---------------------------------------------------------------- the register listing frame
+
+Report registerListing(const QString &title, QPageLayout::Orientation orientation, double marginMm)
+{
+    Report r;
+    r.documentName = title;
+    r.page.orientation = orientation;
+    r.page.marginsMm = QMarginsF(marginMm, marginMm, marginMm, marginMm);
+
+    r.addBand(BandKind::PageHeader, 7.3)
+        .add(Item::computed([](const PrintContext &) { return printHeaderText(); }, 0, 1))
+        .named(QStringLiteral("header"));
+
+    Band &titleBand = r.addBand(BandKind::Title, 11);
+    titleBand.ruleAbove = titleBand.ruleBelow = true;
+    titleBand.add(Item::label(title, 0, 2)).box(-1).centred().size(16).underline().named(QStringLiteral("title"));
+
+    Band &columns = r.addBand(BandKind::ColumnHeader, 6);
+    columns.ruleAbove = columns.ruleBelow = true;
+
+    Band &detail = r.addBand(BandKind::Detail, 5);
+    detail.ruleBelow = true;  // with the column header's rule this frames every row
+
+    Band &summary = r.addBand(BandKind::Summary, 8);
+    summary.add(Item::label(QStringLiteral("Összesen:"), 2.1, 1.5)).named(QStringLiteral("totalCaption"));
+    summary.add(Item::rowCount(25, 1.5)).named(QStringLiteral("totalCount"));
+
+    Band &footer = r.addBand(BandKind::PageFooter, 6.5);
+    footer.add(Item::pageNumber(0, 1.5)).named(QStringLiteral("pageNumber"));
+    footer.add(Item::computed([](const PrintContext &) { return printFooterText(); }, 75.4, 1.5))
+        .box(-1)
+        .alignRight()
+        .named(QStringLiteral("footer"));
+    return r;
+}
+
+} // namespace zirp::report

@@ -1,0 +1,181 @@
+#pragma once
+#include "reports/datatable.h"
+
+#include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
+
+// A small banded report layer on QPainter: a layout is data (page, bands, items), the rows
+// come from an in-memory table that the caller fills, and the engine lays the bands out on
+// pages, keeps running sums and renders to a PDF file, a printer or a modal print preview.
+//
+//   zirp::report::Report r = zirp::report::registerListing(QStringLiteral("Címlista"));
+//   r.band(BandKind::ColumnHeader).add(Item::label(QStringLiteral("Név"), 2, 1));
+//   r.band(BandKind::Detail).add(Item::field(QStringLiteral("nev"), 2, 0.5).box(60, 0).wrap());
+//   r.data = tableFromQuery(q);  // columns + rows of QVariant (reports/datatable.h)
+//   r.renderPdf(path);           // or r.preview(parent)
+//
+// All positions and sizes are millimetres: x from the left margin, y from the band's top.
+namespace zirp::report {
+
+struct Font {
+    QString family = QStringLiteral("Liberation Sans");  // metric twin of Arial
+    double pointSize = 10;
+    bool bold = false;
+    bool underline = false;
+};
+
+enum class Align { Left, Right, Center };
+
+class PrintContext;
+
+// One thing printed in a band.
+struct Item {
+    enum class Kind {
+        Label,       // `text`
+        Field,       // `column` of the current row (or of the last printed row outside the detail)
+        Computed,    // `compute(context)`
+        Sum,         // running sum of `column` over the detail rows printed so far in the report
+        PageSum,     // the same, over the detail rows printed on this page
+        RowCount,    // number of detail rows printed so far
+        PageNumber,  // `text` followed by the page number
+    };
+    Kind kind = Kind::Label;
+    QString name;    // how before-print hooks find the item
+    QString text;    // a label's text; a prefix for PageNumber
+    QString column;  // Field, Sum, PageSum
+    std::function<QVariant(const PrintContext &)> compute;
+    QString mask;    // number mask for numeric values (zirp::regional::formatNumber)
+    // Box: width 0 = as wide as the text (no clipping), width < 0 = up to the right margin;
+    // height 0 = one line, or for a wrapped item the rest of the band (the text's own height
+    // in a stretching band). Text is clipped to its box; lines that start below it are dropped.
+    double x = 0, y = 0, width = 0, height = 0;
+    Font font;
+    Align align = Align::Left;
+    bool wordWrap = false;
+    bool visible = true;
+
+    static Item label(const QString &text, double x, double y);
+    static Item field(const QString &column, double x, double y);
+    static Item computed(std::function<QVariant(const PrintContext &)> compute, double x, double y);
+    static Item sum(const QString &column, double x, double y);
+    static Item pageSum(const QString &column, double x, double y);
+    static Item rowCount(double x, double y);
+    static Item pageNumber(double x, double y, const QString &prefix = QString());
+
+    Item &named(const QString &n) { name = n; return *this; }
+    Item &box(double w, double h = 0) { width = w; height = h; return *this; }
+    Item &size(double points) { font.pointSize = points; return *this; }
+    Item &bold(bool on = true) { font.bold = on; return *this; }
+    Item &underline(bool on = true) { font.underline = on; return *this; }
+    Item &family(const QString &f) { font.family = f; return *this; }
+    Item &alignRight() { align = Align::Right; return *this; }
+    Item &centred() { align = Align::Center; return *this; }
+    Item &wrap(bool on = true) { wordWrap = on; return *this; }
+    Item &withMask(const QString &m) { mask = m; return *this; }
+    Item &hidden() { visible = false; return *this; }
+};
+
+enum class BandKind { PageHeader, Title, ColumnHeader, Detail, Summary, PageFooter };
+
+struct Band;
+// Called before a band prints, on a copy of the band made for this print only: it may change
+// texts, visibility, height and rules without touching the layout. Returning false skips the
+// band this time; a skipped detail row counts in no sum, count or page.
+using BeforePrint = std::function<bool(Band &band, const PrintContext &context)>;
+
+struct Band {
+    BandKind kind = BandKind::Detail;
+    double height = 5;         // mm
+    bool ruleAbove = false;    // a thin line across the printable width
+    bool ruleBelow = false;
+    bool stretch = false;      // grows to fit its word-wrapped items
+    QList<Item> items;
+    BeforePrint beforePrint;
+
+    Item &add(const Item &item) { items.append(item); return items.last(); }  // valid until the next add
+    Item *item(const QString &name);  // nullptr when there is no such item
+    void setText(const QString &name, const QString &text);  // the item prints this text from now on
+    void setVisible(const QString &name, bool visible);
+};
+
+// What hooks and computed items see while a band prints. A detail hook runs before its row is
+// counted; the items of a printed row already see the row in the sums and the count.
+class PrintContext {
+public:
+    const DataTable &data() const { return *m_data; }
+    int row() const { return m_row; }  // current detail row, -1 before the first
+    QVariant value(const QString &column) const { return m_data->value(m_row, column); }
+    int pageNumber() const { return m_page; }
+    int rowsPrinted() const { return m_rowsPrinted; }
+    double sum(const QString &column) const;
+    double pageSum(const QString &column) const;
+
+private:
+    friend class Renderer;
+    const DataTable *m_data = nullptr;
+    int m_row = -1;
+    int m_page = 1;
+    int m_rowsPrinted = 0;
+    std::vector<double> m_sums, m_pageSums;
+};
+
+struct PageSetup {
+    QPageSize::PageSizeId size = QPageSize::A4;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF marginsMm{10, 10, 10, 10};  // left, top, right, bottom
+    QPageLayout layout() const;
+};
+
+// Text of a value as printouts show it: numbers through the mask (decimal comma when there is
+// none), dates in the regional short form, null as nothing.
+QString displayText(const QVariant &value, const QString &mask = QString());
+
+class Report {
+public:
+    PageSetup page;
+    QList<Band> bands;    // printed by kind; bands of one kind in list order
+    DataTable data;
+    QString documentName = QStringLiteral("Zirpenda");
+
+    Band &addBand(BandKind kind, double heightMm);  // valid until the next addBand
+    // The first (or nth) band of a kind; adds one of 5 mm when there is none yet.
+    Band &band(BandKind kind, int nth = 0);
+
+    // Lays the report out on `device` as it stands (its page layout is used as set).
+    // Returns the number of pages.
+    int render(QPagedPaintDevice *device) const;
+    // Applies `page` to the printer, then renders.
+    int print(QPrinter *printer) const;
+    // Writes a PDF file; false (and the reason) when the file cannot be written.
+    bool renderPdf(const QString &path, QString *error = nullptr) const;
+    // The modal print preview (printing and PDF start from there); returns when it closes.
+    // In the scripted prompt mode of tests no window opens: the report is rendered into the
+    // capture file when one is set, and the call returns at once.
+    void preview(QWidget *parent = nullptr) const;
+
+    static void setPreviewCaptureFile(const QString &pdfPath);  // empty: capture nothing
+    static int previewCount();  // previews asked for since the program started
+};
+
+// The frame every register listing shares: page header with printHeaderText() (read when the
+// band prints), a ruled title band with the caption centred in 16 pt underlined, an empty ruled
+// column header and ruled detail band for the listing's own items, a summary with "Összesen:"
+// and the number of rows printed, and a page footer with the page number at the left and
+// printFooterText() at the right. Items are named "header", "title", "totalCaption",
+// "totalCount", "pageNumber" and "footer".
+Report registerListing(const QString &title,
+                       QPageLayout::Orientation orientation = QPageLayout::Portrait,
+                       double marginMm = 10);
+
+} // namespace zirp::report

@@ -1,0 +1,54 @@
+#include "app/regional.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MaskCase {
+    const char *mask;
+    double value;
+    const char *text;
+};
+
+// The masks the printouts use: blanks group thousands, the comma is the decimal separator.
+const MaskCase kMasks[] = {
+    {"#,##0", 0, "0"},
+    {"#,##0", 1234567, "1 234 567"},
+    {"#,##0", 999.5, "1 000"},
+    {"#,##0", -1234, "-1 234"},
+    {"#,##0.#0", 1234.5, "1 234,50"},
+    {"#,##0.#0", 0, "0,00"},
+    {"#,##0.#0", 35.456, "35,46"},
+    {"#,##0.#0", -0.004, "0,00"},
+    {"#,##0.#0", -12.5, "-12,50"},
+    // No digit before the separator when the integer part is zero, and no grouping.
+    {"###.#0", 0, ",00"},
+    {"###.#0", 0.5, ",50"},
+    {"###.#0", 1234.567, "1234,57"},
+    {"#.#0", 0, ",00"},
+    {"##0.#0", 0, "0,00"},
+    {"##0.#0", 1234.5, "1234,50"},
+    // '#' decimals are dropped while they are trailing zeros, '0' decimals stay.
+    {"#,##0.0#", 1.5, "1,5"},
+    {"#,##0.0#", 1.25, "1,25"},
+    {"#,##0.0#", 1, "1,0"},
+    // Sections positive;negative;zero: negatives print the quoted empty text, zero prints "*".
+    {"### ### ###;'';*", 1234567, "1 234 567"},
+    {"### ### ###;'';*", 12, "12"},
+    {"### ### ###;'';*", 0, "*"},
+    {"### ### ###;'';*", 0.3, "*"},
+    {"### ### ###;'';*", -5, ""},
+    // An empty negative section falls back to the positive one with a minus sign.
+    {"#,##0;;'nincs'", -1500, "-1 500"},
+    {"#,##0;;'nincs'", 0, "nincs"},
+};
+
+TEST(NumberMasks, FormatEveryMaskOfThePrintouts)
+{
+    for (const MaskCase &c : kMasks) {
+        EXPECT_EQ(zirp::regional::formatNumber(c.value, QString::fromUtf8(c.mask)).toStdString(), c.text)
+            << "mask " << c.mask << " value " << c.value;
+    }
+}
+
+} // namespace

@@ -1,0 +1,435 @@
+#include "app/appstate.h"
+#include "app/ui/prompt.h"
+#include "common/testdb.h"
+#include "reports/engine/report.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSizeF>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zirp::report;
+
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+
+// A word of the PDF with its box in points from the page's top left corner.
+struct Word {
+    int page = 0;
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+struct PdfLayout {
+    QList<QSizeF> pages;
+    QList<Word> words;
+    QList<Word> find(const QString &text) const
+    {
+        QList<Word> out;
+        for (const Word &w : words) {
+            if (w.text == text)
+                out.append(w);
+        }
+        return out;
+    }
+};
+
+// Words with their positions, as pdftotext -bbox reads them.
+PdfLayout pdfLayout(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    PdfLayout out;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            out.pages.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+            continue;
+        }
+        Word w;
+        w.page = int(out.pages.size());
+        w.xMin = m.captured(3).toDouble();
+        w.yMin = m.captured(4).toDouble();
+        w.xMax = m.captured(5).toDouble();
+        w.yMax = m.captured(6).toDouble();
+        w.text = m.captured(7)
+                     .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                     .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                     .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                     .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        out.words.append(w);
+    }
+    return out;
+}
+
+QStringList pagesOf(const QString &text)
+{
+    QStringList pages = text.split(u'\f');
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+DataTable numberedRows(int count)
+{
+    DataTable t;
+    t.columns = {QStringLiteral("id"), QStringLiteral("nev"), QStringLiteral("km")};
+    for (int i = 1; i <= count; ++i)
+        t.addRow({i, QStringLiteral("Sor%1").arg(i, 3, 10, QChar(u'0')), i * 10});
+    return t;
+}
+
+class ReportEngine : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        zirp::appState().settings.csokk_fejlec = false;
+        Report::setPreviewCaptureFile(QString());
+    }
+    QString pdf(const QString &name) const { return dir.filePath(name + QStringLiteral(".pdf")); }
+    QString render(const Report &r, const QString &name)
+    {
+        const QString path = pdf(name);
+        QString error;
+        EXPECT_TRUE(r.renderPdf(path, &error)) << error.toStdString();
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+// A register listing that only adds its columns.
+Report simpleListing(const DataTable &rows)
+{
+    Report r = registerListing(QStringLiteral("Próbalista"));
+    r.band(BandKind::ColumnHeader).add(Item::label(QStringLiteral("Azonosító"), 2, 1));
+    r.band(BandKind::ColumnHeader).add(Item::label(QStringLiteral("Megnevezés"), 30, 1));
+    r.band(BandKind::Detail).add(Item::field(QStringLiteral("id"), 2, 0.5).size(7));
+    r.band(BandKind::Detail).add(Item::field(QStringLiteral("nev"), 30, 0.5).size(7));
+    r.data = rows;
+    return r;
+}
+
+TEST_F(ReportEngine, RegisterListingFramePrintsHeaderTitleRowsCountAndFooter)
+{
+    const QString text = zirp::test::pdfText(render(simpleListing(numberedRows(3)), QStringLiteral("frame")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Zirpenda 0.32 build 3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Próbalista")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Azonosító")));
+    for (const char *row : {"Sor001", "Sor002", "Sor003"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(row))) << row;
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Összesen:\\s+3\\b"))));
+    // Page number at the left, the information line at the right of the same footer line.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\n\\s*1\\s+") +
+                                                 QRegularExpression::escape(zirp::printFooterText()))))
+        << text.toStdString();
+    EXPECT_EQ(pagesOf(text).size(), 1);
+}
+
+TEST_F(ReportEngine, PageHeaderIsReadWhenTheBandPrints)
+{
+    const Report r = simpleListing(numberedRows(1));  // built before the setting changes
+    zirp::appState().settings.csokk_fejlec = true;
+    const QString text = zirp::test::pdfText(render(r, QStringLiteral("reduced")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Útnyilvántartó program: Vendrik 0.32 build 3"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Zirpenda 0.32")));
+}
+
+TEST_F(ReportEngine, EmptyReportStillPrintsItsFrameWithZeroCount)
+{
+    const QString text = zirp::test::pdfText(render(simpleListing(numberedRows(0)), QStringLiteral("empty")));
+    EXPECT_EQ(pagesOf(text).size(), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Próbalista")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Megnevezés")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Összesen:\\s+0\\b"))));
+}
+
+TEST_F(ReportEngine, MasksFormatFieldsAndSums)
+{
+    Report r = registerListing(QStringLiteral("Maszkok"), QPageLayout::Landscape);
+    Band &detail = r.band(BandKind::Detail);
+    detail.add(Item::field(QStringLiteral("nev"), 2, 0.5));
+    detail.add(Item::field(QStringLiteral("km"), 40, 0.5).box(30).alignRight().withMask(QStringLiteral("### ### ###;'';*")));
+    detail.add(Item::field(QStringLiteral("liter"), 80, 0.5).box(30).alignRight().withMask(QStringLiteral("#,##0.#0")));
+    detail.add(Item::field(QStringLiteral("forint"), 120, 0.5).box(30).alignRight().withMask(QStringLiteral("#,##0")));
+    detail.add(Item::field(QStringLiteral("ar"), 160, 0.5).box(30).alignRight().withMask(QStringLiteral("###.#0")));
+    Band &summary = r.band(BandKind::Summary);
+    summary.add(Item::sum(QStringLiteral("km"), 40, 1.5).box(30).alignRight().withMask(QStringLiteral("### ### ###;'';*")));
+    summary.add(Item::sum(QStringLiteral("liter"), 80, 1.5).box(30).alignRight().withMask(QStringLiteral("#,##0.#0")));
+    summary.add(Item::sum(QStringLiteral("forint"), 120, 1.5).box(30).alignRight().withMask(QStringLiteral("#,##0")));
+    r.data.columns = {QStringLiteral("nev"), QStringLiteral("km"), QStringLiteral("liter"), QStringLiteral("forint"),
+                      QStringLiteral("ar")};
+    r.data.addRow({QStringLiteral("elso"), 1234567, 1234.5, 987654, 0.5});
+    r.data.addRow({QStringLiteral("masodik"), 0, 2.25, 3, 0.0});
+
+    const QString text = zirp::test::pdfText(render(r, QStringLiteral("masks")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("elso\\s+1 234 567\\s+1 234,50\\s+987 654\\s+,50\\n"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("masodik\\s+\\*\\s+2,25\\s+3\\s+,00\\n"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Összesen:\\s+2\\s+1 234 567\\s+1 236,75\\s+987 657\\n"))));
+}
+
+TEST_F(ReportEngine, ItemsAlignInsideTheirBoxes)
+{
+    Report r;
+    Band &b = r.addBand(BandKind::Detail, 20);
+    b.add(Item::label(QStringLiteral("Balra"), 20, 1).box(60));
+    b.add(Item::label(QStringLiteral("Jobbra"), 20, 8).box(60).alignRight());
+    b.add(Item::label(QStringLiteral("Középre"), 20, 14).box(60).centred());
+    r.data.columns = {QStringLiteral("x")};
+    r.data.addRow({1});
+    const PdfLayout pdf = pdfLayout(render(r, QStringLiteral("align")));
+    const double left = (10 + 20) * kPtPerMm, right = (10 + 80) * kPtPerMm;
+    ASSERT_EQ(pdf.find(QStringLiteral("Balra")).size(), 1);
+    ASSERT_EQ(pdf.find(QStringLiteral("Jobbra")).size(), 1);
+    ASSERT_EQ(pdf.find(QStringLiteral("Középre")).size(), 1);
+    EXPECT_NEAR(pdf.find(QStringLiteral("Balra"))[0].xMin, left, 1.5);
+    EXPECT_NEAR(pdf.find(QStringLiteral("Jobbra"))[0].xMax, right, 1.5);
+    const Word centre = pdf.find(QStringLiteral("Középre"))[0];
+    EXPECT_NEAR((centre.xMin + centre.xMax) / 2, (left + right) / 2, 1.5);
+}
+
+TEST_F(ReportEngine, LongListingRepeatsColumnHeaderOnEveryPage)
+{
+    Report r = simpleListing(numberedRows(200));
+    r.band(BandKind::PageFooter).add(Item::pageSum(QStringLiteral("km"), 40, 1.5).named(QStringLiteral("pagesum")));
+    const QString path = render(r, QStringLiteral("long"));
+    const QStringList pages = pagesOf(zirp::test::pdfText(path));
+    ASSERT_GE(pages.size(), 3);
+
+    const QRegularExpression rowRe(QStringLiteral("\\b(\\d+)\\s+Sor(\\d{3})\\b"));
+    int expectedRow = 1;
+    for (int p = 0; p < pages.size(); ++p) {
+        const QString &page = pages[p];
+        SCOPED_TRACE(p + 1);
+        EXPECT_TRUE(page.contains(QStringLiteral("Zirpenda 0.32 build 3")));
+        EXPECT_TRUE(page.contains(QStringLiteral("Azonosító")));
+        EXPECT_TRUE(page.contains(QStringLiteral("Megnevezés")));
+        EXPECT_EQ(page.contains(QStringLiteral("Próbalista")), p == 0);
+        EXPECT_EQ(page.contains(QStringLiteral("Összesen:")), p == pages.size() - 1);
+        // Rows continue in order from page to page; the footer sums this page's rows only.
+        long pageKm = 0;
+        for (auto it = rowRe.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            EXPECT_EQ(m.captured(1).toInt(), expectedRow);
+            EXPECT_EQ(m.captured(2).toInt(), expectedRow);
+            pageKm += expectedRow * 10;
+            ++expectedRow;
+        }
+        const QRegularExpression footer(QStringLiteral("\\n\\s*%1\\s+%2\\s+").arg(p + 1).arg(pageKm));
+        EXPECT_TRUE(page.contains(footer)) << page.toStdString();
+    }
+    EXPECT_EQ(expectedRow, 201);
+    EXPECT_TRUE(pages.last().contains(QRegularExpression(QStringLiteral("Összesen:\\s+200\\b"))));
+
+    // Nothing of the body runs into the footer area.
+    const PdfLayout pdf = pdfLayout(path);
+    const double footerTop = pdf.pages[0].height() - (10 + 6.5) * kPtPerMm;
+    for (const Word &w : pdf.words) {
+        if (w.text.startsWith(QStringLiteral("Sor")))
+            EXPECT_LT(w.yMax, footerTop) << w.text.toStdString() << " on page " << w.page;
+    }
+}
+
+TEST_F(ReportEngine, RunningSumAndCountFollowThePrintedRows)
+{
+    Report r = simpleListing(numberedRows(4));
+    r.band(BandKind::Detail).add(Item::sum(QStringLiteral("km"), 80, 0.5).size(7));
+    r.band(BandKind::Detail).add(Item::computed([](const PrintContext &c) { return c.rowsPrinted(); }, 120, 0.5).size(7));
+    r.band(BandKind::Summary).add(Item::sum(QStringLiteral("km"), 80, 1.5).withMask(QStringLiteral("#,##0")));
+    const QString text = zirp::test::pdfText(render(r, QStringLiteral("running")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Sor001\\s+10\\s+1\\n"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Sor002\\s+30\\s+2\\n"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Sor003\\s+60\\s+3\\n"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Sor004\\s+100\\s+4\\n"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Összesen:\\s+4\\s+100\\n")))) << text.toStdString();
+}
+
+TEST_F(ReportEngine, BeforePrintHookSkipsRowsAndChangesItems)
+{
+    Report r = simpleListing(numberedRows(6));
+    Band &detail = r.band(BandKind::Detail);
+    detail.add(Item::label(QStringLiteral("páros"), 80, 0.5).named(QStringLiteral("flag")));
+    detail.add(Item::label(QStringLiteral("TERV"), 120, 0.5).named(QStringLiteral("mark")));
+    detail.beforePrint = [](Band &band, const PrintContext &c) {
+        const int id = c.value(QStringLiteral("id")).toInt();
+        if (id == 3 || id == 5)
+            return false;
+        band.setVisible(QStringLiteral("flag"), id % 2 == 0);
+        band.setText(QStringLiteral("mark"), QStringLiteral("jel%1").arg(id));
+        return true;
+    };
+    r.band(BandKind::Summary).add(Item::sum(QStringLiteral("km"), 80, 1.5));
+    const QString text = zirp::test::pdfText(render(r, QStringLiteral("hook")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Sor003")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Sor005")));
+    EXPECT_FALSE(text.contains(QStringLiteral("TERV")));  // the change of one print never reaches the layout
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Sor001\\s+jel1\\n"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Sor002\\s+páros\\s+jel2\\n"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Sor006\\s+páros\\s+jel6\\n"))));
+    // Skipped rows count in neither the row count nor the sum: 10 + 20 + 40 + 60.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Összesen:\\s+4\\s+130\\n")))) << text.toStdString();
+}
+
+TEST_F(ReportEngine, SummaryHookMaySkipIt)
+{
+    Report r = simpleListing(numberedRows(2));
+    r.band(BandKind::Summary).beforePrint = [](Band &, const PrintContext &) { return false; };
+    const QString text = zirp::test::pdfText(render(r, QStringLiteral("nosummary")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Sor002")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Összesen:")));
+}
+
+const QString kLongName = QStringLiteral(
+    "Alfa Bravo Charlie Delta Echo Foxtrot Golf Hotel India Juliett Kilo Lima Mike November Oscar Papa");
+
+TEST_F(ReportEngine, StretchingBandWrapsTextInsideItsCellAndGrows)
+{
+    Report r;
+    Band &detail = r.addBand(BandKind::Detail, 5);
+    detail.stretch = true;
+    detail.ruleBelow = true;
+    detail.add(Item::field(QStringLiteral("nev"), 20, 0.5).box(30).wrap().size(7));
+    detail.add(Item::field(QStringLiteral("id"), 60, 0.5).size(7));
+    r.data.columns = {QStringLiteral("id"), QStringLiteral("nev")};
+    r.data.addRow({QStringLiteral("elsosor"), kLongName});
+    r.data.addRow({QStringLiteral("masodiksor"), QStringLiteral("Rövid")});
+    const PdfLayout pdf = pdfLayout(render(r, QStringLiteral("wrap")));
+
+    const double cellLeft = (10 + 20) * kPtPerMm, cellRight = (10 + 50) * kPtPerMm;
+    double lastLineBottom = 0;
+    QSet<double> lines;
+    for (const QString &word : kLongName.split(u' ')) {
+        const QList<Word> found = pdf.find(word);
+        ASSERT_EQ(found.size(), 1) << word.toStdString();
+        EXPECT_GE(found[0].xMin, cellLeft - 0.5) << word.toStdString();
+        EXPECT_LE(found[0].xMax, cellRight + 0.5) << word.toStdString();
+        lastLineBottom = std::max(lastLineBottom, found[0].yMax);
+        lines.insert(std::round(found[0].yMin));
+    }
+    EXPECT_GE(lines.size(), 4);
+    // The next row starts below the grown band.
+    ASSERT_EQ(pdf.find(QStringLiteral("masodiksor")).size(), 1);
+    EXPECT_GT(pdf.find(QStringLiteral("masodiksor"))[0].yMin, lastLineBottom);
+}
+
+TEST_F(ReportEngine, FixedCellCutsWhatDoesNotFit)
+{
+    Report r;
+    Band &detail = r.addBand(BandKind::Detail, 6);
+    // Room for two lines of 7 pt text; the rest of the name is cut.
+    detail.add(Item::field(QStringLiteral("nev"), 20, 0).box(30, 5.5).wrap().size(7));
+    // One line, cut at the right edge of its box.
+    detail.add(Item::field(QStringLiteral("megj"), 60, 0).box(40).size(7));
+    r.data.columns = {QStringLiteral("nev"), QStringLiteral("megj")};
+    r.data.addRow({kLongName, QStringLiteral("Eleje ") + QString(60, u'x') + QStringLiteral(" Vegszo")});
+    r.data.addRow({QStringLiteral("Kovetkezo"), QString()});
+    const QString path = render(r, QStringLiteral("cut"));
+    const QString text = zirp::test::pdfText(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Alfa")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Bravo")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Papa"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Eleje")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Vegszo")));
+    const PdfLayout pdf = pdfLayout(path);
+    for (const Word &w : pdf.words) {
+        if (w.text.startsWith(QStringLiteral("Eleje")) || w.text.startsWith(QStringLiteral("xx")))
+            EXPECT_LE(w.xMin, (10 + 100) * kPtPerMm);
+    }
+    // A fixed band does not grow: the next row stands one band height lower.
+    const Word alfa = pdf.find(QStringLiteral("Alfa")).value(0);
+    const Word next = pdf.find(QStringLiteral("Kovetkezo")).value(0);
+    EXPECT_NEAR(next.yMin - alfa.yMin, 6 * kPtPerMm, 0.5);
+}
+
+TEST_F(ReportEngine, LandscapeA4PageWithMargins)
+{
+    Report r;
+    r.page.orientation = QPageLayout::Landscape;
+    r.page.marginsMm = QMarginsF(15, 15, 15, 15);
+    r.addBand(BandKind::Title, 10).add(Item::label(QStringLiteral("Sarok"), 0, 0));
+    const PdfLayout pdf = pdfLayout(render(r, QStringLiteral("landscape")));
+    ASSERT_EQ(pdf.pages.size(), 1);
+    EXPECT_NEAR(pdf.pages[0].width(), 297 * kPtPerMm, 1);
+    EXPECT_NEAR(pdf.pages[0].height(), 210 * kPtPerMm, 1);
+    ASSERT_EQ(pdf.find(QStringLiteral("Sarok")).size(), 1);
+    EXPECT_NEAR(pdf.find(QStringLiteral("Sarok"))[0].xMin, 15 * kPtPerMm, 1);
+    EXPECT_NEAR(pdf.find(QStringLiteral("Sarok"))[0].yMin, 15 * kPtPerMm, 3);
+}
+
+TEST_F(ReportEngine, BandTallerThanThePageDoesNotLoopForever)
+{
+    Report r;
+    r.addBand(BandKind::Detail, 400).add(Item::field(QStringLiteral("nev"), 0, 0));
+    r.data = numberedRows(3);
+    const QStringList pages = pagesOf(zirp::test::pdfText(render(r, QStringLiteral("tall"))));
+    ASSERT_EQ(pages.size(), 3);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Sor00%1").arg(p + 1)));
+}
+
+TEST_F(ReportEngine, PreviewInScriptedModeOpensNoWindowAndCanBeCaptured)
+{
+    ASSERT_TRUE(zirp::prompt::isScripted());
+    const Report r = simpleListing(numberedRows(2));
+    const int before = Report::previewCount();
+    r.preview();  // nothing set: returns at once
+    EXPECT_EQ(Report::previewCount(), before + 1);
+
+    Report::setPreviewCaptureFile(pdf(QStringLiteral("captured")));
+    r.preview();
+    EXPECT_EQ(Report::previewCount(), before + 2);
+    const QString text = zirp::test::pdfText(pdf(QStringLiteral("captured")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Sor002")));
+}
+
+TEST_F(ReportEngine, UnwritablePdfPathIsReported)
+{
+    QString error;
+    EXPECT_FALSE(simpleListing(numberedRows(1)).renderPdf(dir.filePath(QStringLiteral("nincs/ilyen/mappa.pdf")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The real preview path: a modal print preview that renders the pages, closed from a timer.
+TEST_F(ReportEngine, PreviewOutsideScriptedModeIsAModalPrintPreview)
+{
+    const Report r = simpleListing(numberedRows(120));
+    QString seenClass;
+    int pagesShown = -1;
+    // A timer of this test only, so that nothing fires into later tests; any modal window
+    // is closed, so a wrong one cannot hang the run.
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        seenClass = QString::fromLatin1(modal->metaObject()->className());
+        if (auto *widget = modal->findChild<QPrintPreviewWidget *>())
+            pagesShown = widget->pageCount();
+        modal->close();
+    });
+    closer.start(0);
+    zirp::prompt::setScripted(false);
+    r.preview();
+    zirp::prompt::setScripted(true);
+    EXPECT_EQ(seenClass, QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_GE(pagesShown, 2);
+}
+
+} // namespace
