@@ -1,0 +1,59 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace zirp::cars {
+
+// A new car as the entry panel gives it. Numbers are the typed texts: the database gets them
+// as numbers only when they are numbers.
+struct NewCar {
+    QString rsz;
+    QString tipus;
+    QString ccm;
+    int uzemanyagtipus = 0;
+    QString norma;
+    QString embernev;
+    int embervaros = 0;
+    QString embercim;
+    QString forgalmi;
+    QDate forgalmierv;
+    QString zoldk;
+    QDate zoldkerv;
+};
+
+// The documents, the only part of a stored car that can change.
+struct CarDocuments {
+    QString forgalmi;
+    QDate forgalmierv;
+    QString zoldk;
+    QDate zoldkerv;
+};
+
+// Values of the insert, in the column order rsz, tipus, ccm, uzemanyagtipus, norma, embernev,
+// embervaros, embercim, forgalmi, forgalmierv, zoldk, zoldkerv. An empty certificate number is
+// kept as empty text, and its date is null. ok=false (with the reason) when a number is not one.
+QVariantList insertValues(const NewCar &car, bool *ok = nullptr, QString *reason = nullptr);
+bool insertCar(const NewCar &car, QString *error = nullptr);
+
+// Values of the update: forgalmi, forgalmierv, zoldk, zoldkerv, then the plate. An empty
+// certificate number becomes null here, and so does its date.
+QVariantList updateValues(const QString &rsz, const CarDocuments &docs);
+bool updateDocuments(const QString &rsz, const CarDocuments &docs, QString *error = nullptr);
+
+// Deletes the car with its destinations, trips, refuellings, services and vignettes, all or
+// nothing. Its warnings stay.
+bool deleteCar(const QString &rsz, QString *error = nullptr);
+
+// The grid: every car with the name of its fuel (tip), sorted by plate.
+QString listSql();
+// The listing: every car with its fuel name and its owner's town, sorted by plate.
+QString listingSql();
+
+// The car selection page of the per-car registers.
+QStringList plates();
+// "owner (type)" of a car, empty when there is no such car.
+QString ownerAndType(const QString &rsz);
+
+} // namespace zirp::cars

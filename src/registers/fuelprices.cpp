@@ -1,0 +1,69 @@
+#include "registers/fuelprices.h"
+
+#include "app/regional.h"
+#include "data/database.h"
+
+#include <cmath>
+
+namespace zirp::fuelprices {
+
+QStringList fuelNames()
+{
+    return {QStringLiteral("95-ös ólommentes"), QStringLiteral("98-as ólommentes"), QStringLiteral("Gázolaj"),
+            QStringLiteral("Keverék"), QStringLiteral("LPG autógáz")};
+}
+
+int fuelTypeOfName(const QString &name)
+{
+    const QVariant stored = scalar(QStringLiteral("SELECT DISTINCT tipus FROM uzemanyag WHERE megnevezes = ?"),
+                                   {name}, QVariant());
+    if (!stored.isNull())
+        return stored.toInt();
+    // The first period of a fuel: its number comes from the reference table, so that the
+    // cars and refuellings that already use that number meet the new prices.
+    return int(scalarInt(QStringLiteral("SELECT tipus FROM uzemanyag_tipus WHERE megnevezes = ?"), {name}));
+}
+
+PeriodCheck checkPeriod(int tipus, const QDate &from, const QDate &to)
+{
+    if (from > to)
+        return PeriodCheck::StartAfterEnd;
+    const qint64 blocking = scalarInt(
+        QStringLiteral("SELECT COUNT(*) FROM uzemanyag WHERE tipus = ? AND vdatum > ?"), {tipus, sqlDate(from)});
+    return blocking > 0 ? PeriodCheck::Collision : PeriodCheck::Ok;
+}
+
+int parsePrice(const QString &typed, bool *ok)
+{
+    bool parsed = false;
+    const double value = regional::parseDecimal(typed, &parsed);
+    if (ok)
+        *ok = parsed && std::isfinite(value) && value >= 0;
+    return parsed ? int(std::lround(value)) : 0;
+}
+
+bool insertPeriod(const QString &name, const QDate &from, const QDate &to, int price, int tipus, QString *error)
+{
+    return exec(QStringLiteral("INSERT INTO uzemanyag (megnevezes, kdatum, vdatum, ar, tipus) VALUES (?,?,?,?,?)"),
+                {name, sqlDate(from), sqlDate(to), price, tipus}, error);
+}
+
+bool deletePeriod(const QDate &from, const QDate &to, int tipus, QString *error)
+{
+    return inTransaction(
+        [&](QString *reason) {
+            return exec(QStringLiteral("DELETE FROM uzemanyag WHERE kdatum = ? AND vdatum = ? AND tipus = ?"),
+                        {sqlDate(from), sqlDate(to), tipus}, reason)
+                && exec(QStringLiteral("DELETE FROM utazas WHERE datum >= ? AND datum <= ? "
+                                       "AND rendszam IN (SELECT rsz FROM auto WHERE uzemanyagtipus = ?)"),
+                        {sqlDate(from), sqlDate(to), tipus}, reason);
+        },
+        error);
+}
+
+QString listSql()
+{
+    return QStringLiteral("SELECT megnevezes, kdatum, vdatum, ar, tipus FROM uzemanyag");
+}
+
+} // namespace zirp::fuelprices

@@ -1,0 +1,39 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace zirp::fuelprices {
+
+// The fuel names the price window offers, in its order.
+QStringList fuelNames();
+
+// The type number of a fuel name: taken from the stored price rows of that name; a name
+// without prices yet takes it from the fuel type table. 0 when neither knows the name.
+int fuelTypeOfName(const QString &name);
+
+// What stands in the way of storing a new price period.
+enum class PeriodCheck {
+    Ok,
+    StartAfterEnd,  // a one-day period (start == end) is allowed
+    Collision,      // a stored period of the fuel ends after the new start day
+};
+
+// Periods are entered in the order of time: a new one must begin on or after the last day of
+// every stored period of its fuel; a period ending on the new start day does not block it.
+PeriodCheck checkPeriod(int tipus, const QDate &from, const QDate &to);
+
+// The typed price as the whole number the table keeps; ok=false when it is not a number.
+int parsePrice(const QString &typed, bool *ok);
+
+bool insertPeriod(const QString &name, const QDate &from, const QDate &to, int price, int tipus,
+                  QString *error = nullptr);
+
+// Deletes the price rows of that type and dates together with every trip inside the period of
+// every car running on that fuel, in one transaction.
+bool deletePeriod(const QDate &from, const QDate &to, int tipus, QString *error = nullptr);
+
+// Every row of the price table, in the order the database keeps them (the listing prints this order).
+QString listSql();
+
+} // namespace zirp::fuelprices

@@ -1,0 +1,49 @@
+#pragma once
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace zirp {
+
+// The first page of the per-car registers: the plates of all cars, sorted; a click shows the
+// owner and the car type; "Tovább" hands the chosen plate on, "Kilépés" leaves.
+class CarSelectPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CarSelectPage(const QString &heading, QWidget *parent = nullptr);
+
+    QLabel *Label1;        // the heading
+    QListWidget *ListBox1; // plates, sorted
+    QLabel *CarLabel;      // "owner (type)" of the clicked plate
+    QPushButton *Button2;  // "Tovább"
+    QPushButton *Button1;  // "Kilépés"
+    QToolButton *Image1;   // help image
+
+    // The message of "Tovább" without a plate.
+    void setNoPlateMessage(const QString &message) { m_noPlateMessage = message; }
+    // The expense registers keep "Tovább" disabled until a plate has been clicked.
+    void setNextNeedsPlate(bool on);
+    // Fills the list (plates of every car unless others are given) and forgets the last choice.
+    void fill(const QStringList &plates);
+    void fill();
+    QString plate() const;
+
+signals:
+    void carChosen(const QString &plate);
+    void exitRequested();
+    void helpRequested();
+
+public slots:
+    void ListBox1Click();
+    void Button2Click();
+
+private:
+    QString m_noPlateMessage = QStringLiteral("Kérem először válasszon ki egy rendszámot!");
+    bool m_nextNeedsPlate = false;
+};
+
+} // namespace zirp

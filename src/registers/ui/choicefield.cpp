@@ -1,0 +1,129 @@
+#include "registers/ui/choicefield.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
+#include <algorithm>
+
+namespace zirp {
+
+ChoiceField::ChoiceField(QWidget *parent)
+    : QComboBox(parent)
+    , m_model(new QStringListModel(this))
+    , m_completionModel(new QStringListModel(this))
+    , m_completer(new QCompleter(this))
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(20);
+    // Measuring every item for the width would walk the whole town list.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(20);
+    setModel(m_model);
+    if (auto *list = qobject_cast<QListView *>(view()))
+        list->setUniformItemSizes(true);
+
+    m_completer->setModel(m_completionModel);
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setFilterMode(Qt::MatchStartsWith);
+    m_completer->setCompletionMode(QCompleter::PopupCompletion);
+    // The completion copy is sorted the way the completer compares (lower case, code units),
+    // so a prefix is found by binary search.
+    m_completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    m_completer->setMaxVisibleItems(15);
+    if (auto *list = qobject_cast<QListView *>(m_completer->popup()))
+        list->setUniformItemSizes(true);
+    setCompleter(m_completer);
+    clearChoice();
+}
+
+void ChoiceField::setItems(const ChoiceList &items)
+{
+    setItems(items.texts, items.keys);
+}
+
+void ChoiceField::setItems(const QStringList &texts, const QVariantList &keys)
+{
+    m_keys = keys;
+    while (m_keys.size() < texts.size())
+        m_keys << QVariant(int(m_keys.size()));
+    m_index.clear();
+    m_index.reserve(texts.size());
+    for (int i = int(texts.size()) - 1; i >= 0; --i)
+        m_index.insert(texts[i].toCaseFolded(), i);
+
+    QStringList sorted = texts;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    m_completionModel->setStringList(sorted);
+    m_model->setStringList(texts);
+    clearChoice();
+}
+
+QVariant ChoiceField::keyAt(int index) const
+{
+    return index >= 0 && index < m_keys.size() ? m_keys[index] : QVariant();
+}
+
+int ChoiceField::matchIndex(const QString &text) const
+{
+    return m_index.value(text.toCaseFolded(), -1);
+}
+
+bool ChoiceField::acceptText()
+{
+    const int i = matchIndex(currentText());
+    if (i < 0)
+        return false;
+    if (currentIndex() != i || currentText() != itemText(i))
+        setCurrentIndex(i);
+    setEditText(itemText(i));
+    return true;
+}
+
+QVariant ChoiceField::currentKey() const
+{
+    const int i = matchIndex(currentText());
+    return i < 0 ? QVariant() : keyAt(i);
+}
+
+bool ChoiceField::selectKey(const QVariant &key)
+{
+    const int i = int(m_keys.indexOf(key));
+    if (i < 0) {
+        clearChoice();
+        return false;
+    }
+    setCurrentIndex(i);
+    setEditText(itemText(i));
+    return true;
+}
+
+void ChoiceField::clearChoice()
+{
+    setCurrentIndex(-1);
+    setEditText(QString());
+}
+
+void ChoiceField::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // A completion highlighted in the popup is what the user meant.
+        QAbstractItemView *popup = m_completer->popup();
+        if (popup && popup->isVisible()) {
+            const QModelIndex current = popup->currentIndex();
+            popup->hide();
+            if (current.isValid())
+                setEditText(current.data().toString());
+        }
+        e->accept();
+        emit enterPressed();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+} // namespace zirp

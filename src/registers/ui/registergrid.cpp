@@ -1,0 +1,300 @@
+#include "registers/ui/registergrid.h"
+
+#include "app/regional.h"
+#include "data/database.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace zirp {
+
+// ---------------------------------------------------------------- columns
+
+GridColumn GridColumn::text(const QString &field, const QString &caption)
+{
+    GridColumn c;
+    c.field = field;
+    c.caption = caption;
+    return c;
+}
+
+GridColumn GridColumn::date(const QString &field, const QString &caption)
+{
+    GridColumn c = text(field, caption);
+    c.display = [](const QVariant &v) { return regional::formatDate(dateFromSql(v)); };
+    return c;
+}
+
+GridColumn GridColumn::suffixed(const QString &field, const QString &caption, const QString &suffix)
+{
+    GridColumn c = text(field, caption);
+    c.display = [suffix](const QVariant &v) { return v.isNull() ? QString() : v.toString() + suffix; };
+    return c;
+}
+
+GridColumn GridColumn::custom(const QString &field, const QString &caption,
+                              std::function<QString(const QVariant &)> display, Qt::Alignment alignment)
+{
+    GridColumn c = text(field, caption);
+    c.display = std::move(display);
+    c.alignment = alignment;
+    return c;
+}
+
+GridColumn GridColumn::hiddenField(const QString &field)
+{
+    GridColumn c = text(field, QString());
+    c.hidden = true;
+    return c;
+}
+
+// ---------------------------------------------------------------- model
+
+RegisterModel::RegisterModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void RegisterModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+int RegisterModel::columnOf(const QString &field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].field == field)
+            return i;
+    }
+    return -1;
+}
+
+void RegisterModel::setCaption(int column, const QString &caption)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+namespace {
+bool lessValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    bool an = false;
+    bool bn = false;
+    const double ad = a.toDouble(&an);
+    const double bd = b.toDouble(&bn);
+    const auto numeric = [](const QVariant &v) {
+        const int t = v.typeId();
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::UInt
+            || t == QMetaType::ULongLong;
+    };
+    if (an && bn && numeric(a) && numeric(b))
+        return ad < bd;
+    return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+}
+} // namespace
+
+bool RegisterModel::load(const QString &sql, const QVariantList &binds, QString *error)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_fields.clear();
+    QString reason;
+    QSqlQuery q = run(sql, binds, &reason);
+    const bool ok = q.isActive();
+    if (ok) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row << q.value(i);
+            m_rows << row;
+        }
+        if (!m_sortFields.isEmpty()) {
+            QList<int> keys;
+            for (const QString &f : m_sortFields)
+                keys << int(m_fields.indexOf(f));
+            std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const QVariantList &x, const QVariantList &y) {
+                for (int k : keys) {
+                    if (k < 0)
+                        continue;
+                    if (lessValue(x[k], y[k]))
+                        return true;
+                    if (lessValue(y[k], x[k]))
+                        return false;
+                }
+                return false;
+            });
+        }
+    } else if (error) {
+        *error = reason;
+    }
+    endResetModel();
+    return ok;
+}
+
+void RegisterModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+QVariant RegisterModel::value(int row, const QString &field) const
+{
+    const int i = int(m_fields.indexOf(field));
+    if (row < 0 || row >= m_rows.size() || i < 0)
+        return {};
+    return m_rows[row][i];
+}
+
+QString RegisterModel::displayText(int row, int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    const GridColumn &c = m_columns[column];
+    const QVariant v = value(row, c.field);
+    if (c.display)
+        return c.display(v);
+    return v.isNull() ? QString() : v.toString();
+}
+
+int RegisterModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RegisterModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant RegisterModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::UserRole:
+        return value(index.row(), m_columns[index.column()].field);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(m_columns[index.column()].alignment);
+    default:
+        return {};
+    }
+}
+
+QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns[section].caption;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return {};
+}
+
+// ---------------------------------------------------------------- grid
+
+RegisterGrid::RegisterGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new RegisterModel(this))
+{
+    setObjectName(QStringLiteral("cxGrid1"));
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setDragEnabled(false);
+    setAlternatingRowColors(true);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QHeaderView *h = horizontalHeader();
+    h->setSectionsMovable(false);
+    h->setSectionsClickable(false);
+    h->setDefaultAlignment(Qt::AlignCenter);
+    h->setSectionResizeMode(QHeaderView::Stretch);
+    h->setHighlightSections(false);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &RegisterGrid::applyColumns);
+}
+
+void RegisterGrid::applyColumns()
+{
+    const QList<GridColumn> &cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i)
+        setColumnHidden(i, cols[i].hidden);
+    m_search.clear();
+}
+
+int RegisterGrid::currentRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+bool RegisterGrid::searchFor(const QString &text)
+{
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (m_model->displayText(r, m_searchColumn).startsWith(text, Qt::CaseInsensitive)) {
+            const QModelIndex idx = m_model->index(r, m_searchColumn);
+            setCurrentIndex(idx);
+            scrollTo(idx);
+            return true;
+        }
+    }
+    return false;
+}
+
+void RegisterGrid::keyPressEvent(QKeyEvent *e)
+{
+    const QString t = e->text();
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && e->key() == Qt::Key_Backspace) {
+        if (!m_search.isEmpty()) {
+            m_search.chop(1);
+            if (!m_search.isEmpty())
+                searchFor(m_search);
+        }
+        e->accept();
+        return;
+    }
+    if (plain && e->key() == Qt::Key_Escape && !m_search.isEmpty()) {
+        m_search.clear();
+        e->accept();
+        return;
+    }
+    if (plain && !t.isEmpty() && t[0].isPrint()) {
+        // A character that matches no row is refused; what was found stays.
+        if (searchFor(m_search + t))
+            m_search += t;
+        e->accept();
+        return;
+    }
+    m_search.clear();
+    QTableView::keyPressEvent(e);
+}
+
+void RegisterGrid::mousePressEvent(QMouseEvent *e)
+{
+    m_search.clear();
+    QTableView::mousePressEvent(e);
+}
+
+} // namespace zirp

@@ -1,0 +1,94 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+#include <QTableView>
+#include <QVariant>
+#include <functional>
+
+namespace zirp {
+
+// One column of a register grid: the list query's field it shows, its caption and how a value
+// reads on screen.
+struct GridColumn {
+    QString field;
+    QString caption;
+    bool hidden = false;
+    std::function<QString(const QVariant &)> display;  // empty: the value as text, null as nothing
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+    static GridColumn text(const QString &field, const QString &caption);
+    // The stored YYYY-MM-DD date in the regional short form.
+    static GridColumn date(const QString &field, const QString &caption);
+    // The value followed by a fixed text, as "1600 Ccm".
+    static GridColumn suffixed(const QString &field, const QString &caption, const QString &suffix);
+    // A value through a function of one's own (money, litres, masks).
+    static GridColumn custom(const QString &field, const QString &caption,
+                             std::function<QString(const QVariant &)> display,
+                             Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+    // Fetched with the row, never shown: handlers read it from the selected row.
+    static GridColumn hiddenField(const QString &field);
+};
+
+// The rows of a list query held in memory, shown through the columns' display texts.
+// Display role: the text; Qt::UserRole: the stored value.
+class RegisterModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RegisterModel(QObject *parent = nullptr);
+
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &columns() const { return m_columns; }
+    int columnOf(const QString &field) const;
+    void setCaption(int column, const QString &caption);
+    // The grid's own order, kept apart from the order the query returned.
+    void setSortFields(const QStringList &fields) { m_sortFields = fields; }
+
+    // Runs the statement (values bound) and takes its rows; on failure the grid is empty.
+    bool load(const QString &sql, const QVariantList &binds, QString *error = nullptr);
+    void clear();
+
+    QVariant value(int row, const QString &field) const;
+    QString displayText(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<GridColumn> m_columns;
+    QStringList m_sortFields;
+    QStringList m_fields;            // field names of the query, by position
+    QList<QVariantList> m_rows;
+};
+
+// The read-only grid `cxGrid1`: whole rows selected, columns neither moved nor resized and
+// fitted to the width, one line per cell, headers centred. Typing searches incrementally in the
+// search column: the first row whose text starts with what was typed becomes the current one.
+class RegisterGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit RegisterGrid(QWidget *parent = nullptr);
+
+    RegisterModel *registerModel() const { return m_model; }
+    void setSearchColumn(int column) { m_searchColumn = column; }
+    int searchColumn() const { return m_searchColumn; }
+    QString searchText() const { return m_search; }
+    // Current row, -1 when none.
+    int currentRow() const;
+    // Shows the hidden columns of the model as hidden and stretches the others.
+    void applyColumns();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    bool searchFor(const QString &text);
+    RegisterModel *m_model;
+    int m_searchColumn = 0;
+    QString m_search;
+};
+
+} // namespace zirp

@@ -1,0 +1,521 @@
+#include "registers/ui/registerwindow.h"
+
+#include "app/ui/busy.h"
+#include "app/ui/help.h"
+#include "app/ui/prompt.h"
+#include "registers/ui/carselectpage.h"
+#include "registers/ui/choicefield.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zirp {
+
+namespace {
+QPushButton *button(const QString &name, const QString &caption, QWidget *parent, const QString &hint = {})
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+QFrame *panel(const QString &name, const QColor &colour, QWidget *parent)
+{
+    auto *p = new QFrame(parent);
+    p->setObjectName(name);
+    p->setFrameShape(QFrame::StyledPanel);
+    p->setAutoFillBackground(true);
+    QPalette pal = p->palette();
+    pal.setColor(QPalette::Window, colour);
+    p->setPalette(pal);
+    return p;
+}
+
+bool isEnter(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+} // namespace
+
+QToolButton *makeHelpImage(QWidget *parent, const QString &objectName)
+{
+    auto *img = new QToolButton(parent);
+    img->setObjectName(objectName);
+    img->setIcon(parent->style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    img->setIconSize(QSize(32, 32));
+    img->setFixedSize(36, 36);
+    img->setAutoRaise(true);
+    img->setFocusPolicy(Qt::NoFocus);
+    img->setCursor(Qt::PointingHandCursor);
+    img->setToolTip(QStringLiteral("Súgó a program ezen funkciójáról"));
+    return img;
+}
+
+RegisterWindow::RegisterWindow(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+
+    PageControl1 = new QStackedWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    registerPage = new QWidget(PageControl1);
+    registerPage->setObjectName(QStringLiteral("registerPage"));
+    PageControl1->addWidget(registerPage);
+
+    // The list panel: grid over the button row.
+    Panel1 = panel(QStringLiteral("Panel1"), QColor(0xC0, 0xDC, 0xC0), registerPage);  // money green
+    cxGrid1 = new RegisterGrid(Panel1);
+    cxGrid1->setMinimumSize(900, 280);
+    Image1 = makeHelpImage(Panel1);
+    new_ = button(QStringLiteral("new"), QStringLiteral("Új"), Panel1, QStringLiteral("Új bejegyzés felvitele"));
+    erase = button(QStringLiteral("erase"), QStringLiteral("Törlés"), Panel1);
+    modify = button(QStringLiteral("modify"), QStringLiteral("Módosítás"), Panel1);
+    allprint = button(QStringLiteral("allprint"), QStringLiteral("Nyomtatás"), Panel1,
+                      QStringLiteral("Az ÖSSZES bejegyzés nyomtatása"));
+    exit = button(QStringLiteral("exit"), QStringLiteral("Kilépés"), Panel1);
+    modify->setVisible(false);
+
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addWidget(Image1);
+    m_buttonRow->addStretch(1);
+    for (QPushButton *b : {new_, erase, modify, allprint, exit})
+        m_buttonRow->addWidget(b);
+    m_listLayout = new QVBoxLayout(Panel1);
+    m_listLayout->addWidget(cxGrid1, 1);
+    m_listLayout->addLayout(m_buttonRow);
+
+    // The entry panel: fields over "Mentés" and "Mégsem". Its place is kept while it is hidden,
+    // so the window does not jump.
+    Panel2 = panel(QStringLiteral("Panel2"), QColor(0xA6, 0xCA, 0xF0), registerPage);  // sky blue
+    QSizePolicy keep = Panel2->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Panel2->setSizePolicy(keep);
+    save = button(QStringLiteral("save"), QStringLiteral("Mentés"), Panel2);
+    cancel = button(QStringLiteral("cancel"), QStringLiteral("Mégsem"), Panel2);
+    m_entryGrid = new QGridLayout;
+    auto *entryButtons = new QHBoxLayout;
+    entryButtons->addStretch(1);
+    entryButtons->addWidget(save);
+    entryButtons->addWidget(cancel);
+    auto *entryLayout = new QVBoxLayout(Panel2);
+    entryLayout->addLayout(m_entryGrid);
+    entryLayout->addLayout(entryButtons);
+
+    auto *pageLayout = new QVBoxLayout(registerPage);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(Panel1, 1);
+    pageLayout->addWidget(Panel2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(PageControl1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // single border: not resizable
+
+    connect(cxGrid1, &QTableView::clicked, this, &RegisterWindow::cxGrid1DBTableView1CellClick);
+    connect(new_, &QPushButton::clicked, this, &RegisterWindow::newClick);
+    connect(erase, &QPushButton::clicked, this, &RegisterWindow::eraseClick);
+    connect(modify, &QPushButton::clicked, this, &RegisterWindow::modifyClick);
+    connect(allprint, &QPushButton::clicked, this, &RegisterWindow::allprintClick);
+    connect(exit, &QPushButton::clicked, this, &RegisterWindow::exitClick);
+    connect(save, &QPushButton::clicked, this, &RegisterWindow::saveClick);
+    connect(cancel, &QPushButton::clicked, this, &RegisterWindow::cancelClick);
+    connect(Image1, &QToolButton::clicked, this, &RegisterWindow::Image1Click);
+
+    Panel2->setVisible(false);
+}
+
+RegisterWindow::~RegisterWindow() = default;
+
+// ---------------------------------------------------------------- set-up
+
+void RegisterWindow::setColumns(const QList<GridColumn> &columns, const QString &searchField)
+{
+    model()->setColumns(columns);
+    cxGrid1->setSearchColumn(qMax(0, model()->columnOf(searchField)));
+    cxGrid1->applyColumns();
+}
+
+void RegisterWindow::setListQuery(const QString &sql, const QVariantList &binds)
+{
+    m_listSql = sql;
+    m_listBinds = binds;
+}
+
+void RegisterWindow::setHasModify(bool on)
+{
+    m_hasModify = on;
+    modify->setVisible(on);
+}
+
+void RegisterWindow::setCloseBox(bool on)
+{
+    m_closeBox = on;
+    Qt::WindowFlags f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (on)
+        f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    setWindowFlags(f);
+}
+
+void RegisterWindow::addStep(const QList<QWidget *> &fields, std::function<bool()> check, const QString &message,
+                             std::function<void()> onPass)
+{
+    m_steps.append({fields, std::move(check), message, std::move(onPass)});
+    for (QWidget *f : fields) {
+        f->installEventFilter(this);
+        if (auto *choice = qobject_cast<ChoiceField *>(f))
+            connect(choice, &ChoiceField::enterPressed, this, [this, choice] { enterPressed(choice); });
+    }
+}
+
+QList<QWidget *> RegisterWindow::chainFields() const
+{
+    QList<QWidget *> out;
+    for (const Step &s : m_steps)
+        out += s.fields;
+    return out;
+}
+
+std::function<bool()> RegisterWindow::notEmpty(QLineEdit *field)
+{
+    return [field] { return !field->text().isEmpty(); };
+}
+
+std::function<bool()> RegisterWindow::isChoice(ChoiceField *field)
+{
+    return [field] { return field->acceptText(); };
+}
+
+CarSelectPage *RegisterWindow::addCarSelectionPage(const QString &heading)
+{
+    m_carPage = new CarSelectPage(heading, PageControl1);
+    PageControl1->insertWidget(0, m_carPage);
+    Image1->setObjectName(QStringLiteral("Image2"));
+    connect(m_carPage, &CarSelectPage::carChosen, this, [this](const QString &p) { carChosen(p); });
+    connect(m_carPage, &CarSelectPage::exitRequested, this, &RegisterWindow::exitClick);
+    connect(m_carPage, &CarSelectPage::helpRequested, this, &RegisterWindow::Image1Click);
+    return m_carPage;
+}
+
+void RegisterWindow::carChosen(const QString &plate)
+{
+    m_plate = plate;
+    showRegisterPage();
+}
+
+// ---------------------------------------------------------------- states
+
+int RegisterWindow::selectedRow() const
+{
+    return cxGrid1->currentRow();
+}
+
+QVariant RegisterWindow::selectedValue(const QString &field) const
+{
+    return model()->value(selectedRow(), field);
+}
+
+void RegisterWindow::applyState(State s)
+{
+    m_state = s;
+    const bool browsing = s == State::Browsing || s == State::RowSelected;
+    if (m_wholePanel)
+        Panel1->setEnabled(browsing);
+    cxGrid1->setEnabled(browsing);
+    for (QWidget *w : {static_cast<QWidget *>(new_), static_cast<QWidget *>(allprint), static_cast<QWidget *>(exit)})
+        w->setEnabled(browsing);
+    for (QWidget *w : m_extraBrowse)
+        w->setEnabled(browsing);
+    erase->setEnabled(s == State::RowSelected);
+    modify->setEnabled(s == State::RowSelected && m_hasModify);
+    Panel2->setVisible(!browsing);
+    cancel->setEnabled(!browsing);
+    if (browsing)
+        save->setEnabled(false);
+}
+
+void RegisterWindow::focusExit()
+{
+    exit->setFocus();
+}
+
+void RegisterWindow::clearEntry()
+{
+    for (QWidget *f : chainFields()) {
+        if (auto *choice = qobject_cast<ChoiceField *>(f))
+            choice->clearChoice();
+        else if (auto *combo = qobject_cast<QComboBox *>(f))
+            combo->setCurrentIndex(-1);
+        else if (auto *edit = qobject_cast<QLineEdit *>(f))
+            edit->clear();
+        else if (auto *date = qobject_cast<QDateTimeEdit *>(f))
+            date->setDate(QDate::currentDate());
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(f))
+            memo->clear();
+        else if (auto *text = qobject_cast<QTextEdit *>(f))
+            text->clear();
+    }
+}
+
+void RegisterWindow::startEntry(Mode mode)
+{
+    m_mode = mode;
+    clearEntry();
+    applyState(mode == Mode::New ? State::Entering : State::Changing);
+    save->setEnabled(false);
+    const bool allOn = mode == Mode::New && m_allEnabledAtStart;
+    for (QWidget *f : chainFields())
+        f->setEnabled(allOn);
+    if (mode == Mode::New && !m_steps.isEmpty()) {
+        for (QWidget *f : m_steps.first().fields)
+            f->setEnabled(true);
+        m_steps.first().fields.first()->setFocus();
+    }
+}
+
+void RegisterWindow::endEntry()
+{
+    clearEntry();
+    applyState(State::Browsing);
+    focusExit();
+}
+
+int RegisterWindow::stepOf(QObject *field) const
+{
+    for (int i = 0; i < m_steps.size(); ++i) {
+        for (QWidget *f : m_steps[i].fields) {
+            if (f == field)
+                return i;
+        }
+    }
+    return -1;
+}
+
+void RegisterWindow::enterPressed(QWidget *field)
+{
+    const int i = stepOf(field);
+    if (i < 0 || !field->isEnabled() || m_state == State::Browsing || m_state == State::RowSelected)
+        return;
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(field))
+        spin->interpretText();
+    const Step &step = m_steps[i];
+    if (step.check && !step.check()) {
+        prompt::information(this, step.message);
+        field->setFocus();
+        return;
+    }
+    if (step.onPass)
+        step.onPass();
+    if (i + 1 < m_steps.size()) {
+        const QList<QWidget *> &next = m_steps[i + 1].fields;
+        for (QWidget *f : next)
+            f->setEnabled(true);
+        next.first()->setFocus();
+    } else {
+        save->setEnabled(true);
+        save->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------- handlers
+
+void RegisterWindow::FormShow()
+{
+    prepareShow();
+    if (m_carPage) {
+        PageControl1->setCurrentWidget(m_carPage);
+        m_carPage->fill();
+        m_carPage->Button1->setFocus();
+        return;
+    }
+    showRegisterPage();
+}
+
+void RegisterWindow::showRegisterPage()
+{
+    PageControl1->setCurrentWidget(registerPage);
+    reloadList();
+    endEntry();
+}
+
+bool RegisterWindow::reloadList()
+{
+    if (m_listSql.isEmpty())
+        return false;
+    QString reason;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = model()->load(m_listSql, m_listBinds, &reason);
+    }
+    if (!ok)
+        prompt::error(this, QStringLiteral("Az adatok betöltése nem sikerült: ") + reason);
+    return ok;
+}
+
+void RegisterWindow::cxGrid1DBTableView1CellClick()
+{
+    if ((m_state == State::Browsing || m_state == State::RowSelected) && selectedRow() >= 0)
+        applyState(State::RowSelected);
+}
+
+void RegisterWindow::newClick()
+{
+    if (!new_->isEnabled())
+        return;
+    startEntry(Mode::New);
+}
+
+void RegisterWindow::modifyClick()
+{
+    if (!m_hasModify || !modify->isEnabled() || selectedRow() < 0)
+        return;
+    startEntry(Mode::Change);
+    loadSelectedForChange();
+}
+
+void RegisterWindow::saveClick()
+{
+    if (!save->isEnabled() || (m_state != State::Entering && m_state != State::Changing))
+        return;
+    SaveResult r;
+    {
+        BusyCursor busy;
+        r = saveEntry();
+    }
+    switch (r.kind) {
+    case SaveResult::Stored:
+        endEntry();
+        reloadList();
+        break;
+    case SaveResult::Refused:
+        prompt::information(this, r.text);
+        endEntry();
+        reloadList();
+        break;
+    case SaveResult::Failed:
+        // What was typed stays, so the user can put it right or cancel.
+        prompt::error(this, QStringLiteral("Az adatok mentése nem sikerült: ") + r.text);
+        break;
+    }
+}
+
+void RegisterWindow::cancelClick()
+{
+    if (m_state != State::Entering && m_state != State::Changing)
+        return;
+    endEntry();
+}
+
+void RegisterWindow::eraseClick()
+{
+    if (!erase->isEnabled() || selectedRow() < 0)
+        return;
+    if (!m_eraseWarning.isEmpty()) {
+        prompt::warning(this, m_eraseWarning);
+        prompt::information(this, QStringLiteral("Én szóltam!"));
+    } else {
+        if (model()->rowCount() == 0)
+            return;
+        erase->setEnabled(false);
+    }
+    if (!prompt::question(this, QStringLiteral("Biztosan törli a tételt?")))
+        return;
+    QString reason;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = eraseSelected(&reason);
+    }
+    if (!ok) {
+        prompt::error(this, QStringLiteral("A tétel törlése nem sikerült: ") + reason);
+        return;
+    }
+    // The row that was selected is gone: nothing is selected any more.
+    reloadList();
+    applyState(State::Browsing);
+}
+
+void RegisterWindow::allprintClick()
+{
+    if (!allprint->isEnabled())
+        return;
+    allprint->setEnabled(false);
+    printListing();
+    allprint->setEnabled(m_state == State::Browsing || m_state == State::RowSelected);
+}
+
+void RegisterWindow::Image1Click()
+{
+    showHelpTopic(this, m_helpTopic);
+}
+
+void RegisterWindow::exitClick()
+{
+    m_exiting = true;
+    done(QDialog::Accepted);
+    m_exiting = false;
+}
+
+// ---------------------------------------------------------------- events
+
+void RegisterWindow::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void RegisterWindow::keyPressEvent(QKeyEvent *e)
+{
+    // Alt+F4 does not close a register window, nor does Escape: "Kilépés" does.
+    if (isAltF4(e) || e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void RegisterWindow::closeEvent(QCloseEvent *e)
+{
+    if (!m_closeBox && !m_exiting) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+bool RegisterWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (isAltF4(ke))
+            return true;
+        // Choice fields report Enter themselves, after taking a completion over.
+        if (isEnter(ke) && !qobject_cast<ChoiceField *>(watched) && stepOf(watched) >= 0) {
+            enterPressed(static_cast<QWidget *>(watched));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace zirp

@@ -1,0 +1,182 @@
+#pragma once
+#include "registers/ui/registergrid.h"
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+
+class QGridLayout;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zirp {
+
+class CarSelectPage;
+class ChoiceField;
+
+// The help image of a window: a 32x32 picture with the hand cursor.
+QToolButton *makeHelpImage(QWidget *parent, const QString &objectName = QStringLiteral("Image1"));
+
+// What a register's save came to.
+struct SaveResult {
+    enum Kind {
+        Stored,   // written: back to browsing, the list reloaded
+        Refused,  // a rule said no (its message in `text` is shown): back to browsing, nothing written
+        Failed,   // the database refused (its reason in `text`): the entry stays open with what was typed
+    };
+    Kind kind = Stored;
+    QString text;
+    static SaveResult stored() { return {Stored, {}}; }
+    static SaveResult refused(const QString &message) { return {Refused, message}; }
+    static SaveResult failed(const QString &reason) { return {Failed, reason}; }
+};
+
+// The common shape of the register windows: the list panel with the read-only grid and its
+// buttons, the entry panel filled field by field with Enter, and the states that enable them.
+// A register sets its columns, list query, fields and chain in its constructor and implements
+// saveEntry and eraseSelected (and loadSelectedForChange, printListing where it has them).
+class RegisterWindow : public QDialog {
+    Q_OBJECT
+public:
+    enum class State { Browsing, RowSelected, Entering, Changing };
+    enum class Mode { New, Change };
+
+    explicit RegisterWindow(QWidget *parent = nullptr);
+    ~RegisterWindow() override;
+
+    QStackedWidget *PageControl1;  // pages without tabs; the register page is always there
+    QWidget *registerPage;
+    QWidget *Panel1;               // list panel
+    RegisterGrid *cxGrid1;
+    QToolButton *Image1;
+    QPushButton *new_;             // objectName "new"
+    QPushButton *erase;
+    QPushButton *modify;           // hidden unless the register changes rows
+    QPushButton *allprint;
+    QPushButton *exit;
+    QWidget *Panel2;               // entry panel
+    QPushButton *save;
+    QPushButton *cancel;
+
+    State state() const { return m_state; }
+    Mode mode() const { return m_mode; }
+    RegisterModel *model() const { return cxGrid1->registerModel(); }
+    // The grid's focused row (-1 when none) and its values by field name.
+    int selectedRow() const;
+    QVariant selectedValue(const QString &field) const;
+    // The plate chosen on the car selection page of a per-car register.
+    QString plate() const { return m_plate; }
+    CarSelectPage *carPage() const { return m_carPage; }
+
+public slots:
+    void FormShow();
+    void cxGrid1DBTableView1CellClick();
+    void newClick();
+    void saveClick();
+    void cancelClick();
+    void eraseClick();
+    void modifyClick();
+    void allprintClick();
+    void Image1Click();
+    void exitClick();
+    // Reruns the list query; a failure is shown and leaves the grid empty.
+    bool reloadList();
+
+protected:
+    // ---- set-up, from a register's constructor ----
+    void setColumns(const QList<GridColumn> &columns, const QString &searchField);
+    void setListQuery(const QString &sql, const QVariantList &binds = {});
+    void setHelpTopic(int topic) { m_helpTopic = topic; }
+    void setHasModify(bool on);
+    // A non-empty warning asks three times (warning, "Én szóltam!", the question); an empty one
+    // asks only the question, only when the grid has rows, with `erase` disabled first.
+    void setEraseWarning(const QString &warning) { m_eraseWarning = warning; }
+    // The title bar's close box closes the window; without it only "Kilépés" does.
+    void setCloseBox(bool on);
+    // Disables the whole list panel while entering instead of the grid and buttons one by one.
+    void setDisableWholeListPanel(bool on) { m_wholePanel = on; }
+    // Another control of the list panel that is usable only while browsing.
+    void addBrowseControl(QWidget *w) { m_extraBrowse << w; }
+    // Field area of the entry panel and the list panel's button row, to place one's own widgets.
+    QGridLayout *entryGrid() const { return m_entryGrid; }
+    QHBoxLayout *buttonRow() const { return m_buttonRow; }
+    QVBoxLayout *listLayout() const { return m_listLayout; }
+
+    // The field chain, in order. Enter in any of a step's fields runs its check; a failure shows
+    // the message and keeps the focus, a pass runs `onPass`, enables the next step's fields and
+    // focuses the first of them; the last step enables `save` and focuses it.
+    void addStep(const QList<QWidget *> &fields, std::function<bool()> check = {}, const QString &message = {},
+                 std::function<void()> onPass = {});
+    // Every chain field enabled when an entry starts (instead of the first step only).
+    void setChainStartsAllEnabled(bool on) { m_allEnabledAtStart = on; }
+    QList<QWidget *> chainFields() const;
+    // Checks for the common kinds of fields.
+    static std::function<bool()> notEmpty(QLineEdit *field);
+    static std::function<bool()> isChoice(ChoiceField *field);
+
+    // A car selection page in front of the register page (per-car registers). The register page's
+    // help image becomes "Image2"; the page's own is "Image1".
+    CarSelectPage *addCarSelectionPage(const QString &heading);
+    void showRegisterPage();
+
+    // ---- what each register supplies ----
+    // Empties the chain's fields (line edits, choices, dates to today, memos).
+    virtual void clearEntry();
+    virtual SaveResult saveEntry() = 0;
+    // Deletes the selected row and its dependants; false with the database's reason.
+    virtual bool eraseSelected(QString *error) = 0;
+    // Change mode: fill the fields from the selected row, enable what may change, maybe `save`.
+    virtual void loadSelectedForChange() {}
+    virtual void printListing() {}
+    // FormShow's own part, before the list opens (captions that follow settings and the like).
+    virtual void prepareShow() {}
+    // A plate was chosen on the car selection page: set the list query for it here, then call
+    // the base, which opens the register page.
+    virtual void carChosen(const QString &plate);
+
+    void applyState(State s);
+    void focusExit();
+
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Step {
+        QList<QWidget *> fields;
+        std::function<bool()> check;
+        QString message;
+        std::function<void()> onPass;
+    };
+    int stepOf(QObject *field) const;
+    void enterPressed(QWidget *field);
+    void startEntry(Mode mode);
+    void endEntry();
+
+    QList<Step> m_steps;
+    QList<QWidget *> m_extraBrowse;
+    QGridLayout *m_entryGrid;
+    QHBoxLayout *m_buttonRow;
+    QVBoxLayout *m_listLayout;
+    CarSelectPage *m_carPage = nullptr;
+    QString m_listSql;
+    QVariantList m_listBinds;
+    QString m_eraseWarning;
+    QString m_plate;
+    State m_state = State::Browsing;
+    Mode m_mode = Mode::New;
+    int m_helpTopic = 0;
+    bool m_hasModify = false;
+    bool m_allEnabledAtStart = false;
+    bool m_wholePanel = false;
+    bool m_closeBox = true;
+    bool m_exiting = false;
+    bool m_shown = false;
+};
+
+} // namespace zirp

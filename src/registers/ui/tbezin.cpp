@@ -1,0 +1,151 @@
+#include "registers/ui/tbezin.h"
+
+#include "app/appstate.h"
+#include "app/regional.h"
+#include "app/ui/help.h"
+#include "data/database.h"
+#include "registers/fuelprices.h"
+#include "registers/ui/choicefield.h"
+#include "registers/ui/keyfilters.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace zirp {
+
+namespace {
+QDateEdit *datePicker(const QString &name, QWidget *parent)
+{
+    auto *d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(regional::shortDateFormat());
+    d->setCalendarPopup(true);
+    return d;
+}
+} // namespace
+
+QString Tbezin::priceCaption()
+{
+    return QStringLiteral("Ár [") + appState().settings.shortmoney + QStringLiteral("\\liter]:");
+}
+
+QString Tbezin::eraseWarningText()
+{
+    return QStringLiteral(
+        " Figyelem!\n\r\r\n Egy adott tétel törlése magával vonja az arra az időszakra vonatkozó olyan, már könyvelt "
+        "adatok törlését is,\n\r melyeknél olyan típusú üzemanyaggal utazott valaki, amilyet törölni akarunk.\n\r\r\n "
+        "Tehát ha pl. töröljük a Dízelt, ami 2001 első negyedévére van rögzítve, akkor a program automatikusan "
+        "törli\n\r azokat a könyvelt adatokat, amiknél 2001 első negyedévében dízellel utazott valaki, tehát MINDEN "
+        "kocsira érvényes az utak törlése!!!");
+}
+
+Tbezin::Tbezin(QWidget *parent)
+    : RegisterWindow(parent)
+{
+    setObjectName(QStringLiteral("Tbezin"));
+    setWindowTitle(QStringLiteral("A könyvelés során felhasznált üzemanyagárak nyilvántartása"));
+    setHelpTopic(TopicFuelPrices);
+    setEraseWarning(eraseWarningText());
+
+    setColumns({GridColumn::date(QStringLiteral("kdatum"), QStringLiteral("Érvényesség kezdete")),
+                GridColumn::date(QStringLiteral("vdatum"), QStringLiteral("Érvényesség vége")),
+                GridColumn::text(QStringLiteral("megnevezes"), QStringLiteral("Üzemanyag típusa")),
+                GridColumn::custom(QStringLiteral("ar"), priceCaption(),
+                                   [](const QVariant &v) {
+                                       return v.isNull() ? QString()
+                                                         : v.toString() + u' ' + appState().settings.shortmoney;
+                                   }),
+                GridColumn::hiddenField(QStringLiteral("tipus"))},
+               QStringLiteral("kdatum"));
+    model()->setSortFields({QStringLiteral("kdatum"), QStringLiteral("megnevezes")});
+    setListQuery(fuelprices::listSql());
+
+    tol = datePicker(QStringLiteral("tol"), Panel2);
+    ig = datePicker(QStringLiteral("ig"), Panel2);
+    uzemanyag = new ChoiceField(Panel2);
+    uzemanyag->setObjectName(QStringLiteral("uzemanyag"));
+    uzemanyag->setItems(fuelprices::fuelNames(), {});
+    ar = new QLineEdit(Panel2);
+    ar->setObjectName(QStringLiteral("ar"));
+    ar->setMaxLength(4);
+    installKeyFilter(ar, KeyFilter::DecimalComma);
+    arLabel = new QLabel(priceCaption(), Panel2);
+    arLabel->setObjectName(QStringLiteral("arLabel"));
+
+    QGridLayout *g = entryGrid();
+    g->addWidget(new QLabel(QStringLiteral("Dátumtól:"), Panel2), 0, 0);
+    g->addWidget(tol, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Dátumig:"), Panel2), 0, 2);
+    g->addWidget(ig, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("Üzemanyag típusa:"), Panel2), 1, 0);
+    g->addWidget(uzemanyag, 1, 1);
+    g->addWidget(arLabel, 1, 2);
+    g->addWidget(ar, 1, 3);
+
+    // The four fields are open at once; Enter still walks them in order.
+    setChainStartsAllEnabled(true);
+    addStep({tol}, {}, {}, [this] { ig->setDate(tol->date().addDays(1)); });
+    addStep({ig});
+    addStep({uzemanyag}, isChoice(uzemanyag),
+            QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
+    addStep({ar}, notEmpty(ar), QStringLiteral("Ennyiért még a határ túloldalán se veszed meg..."));
+}
+
+void Tbezin::prepareShow()
+{
+    arLabel->setText(priceCaption());
+    model()->setCaption(model()->columnOf(QStringLiteral("ar")), priceCaption());
+}
+
+void Tbezin::clearEntry()
+{
+    tol->setDate(QDate::currentDate());
+    ig->setDate(QDate::currentDate());
+    uzemanyag->clearChoice();
+    ar->clear();
+}
+
+SaveResult Tbezin::saveEntry()
+{
+    const QDate from = tol->date();
+    const QDate to = ig->date();
+    if (from > to)
+        return SaveResult::refused(
+            QStringLiteral("Hiba: A kezdeti dátumnak kisebbnek kell lennie, mint a végső dátum!!!"));
+    // The fields stay open after their Enter, so what is saved is checked again.
+    if (!uzemanyag->acceptText())
+        return SaveResult::failed(QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
+    const QString name = uzemanyag->currentText();
+    bool priceOk = false;
+    const int price = fuelprices::parsePrice(ar->text(), &priceOk);
+    if (!priceOk)
+        return SaveResult::failed(QStringLiteral("az ár nem szám: ") + ar->text());
+
+    const int tipus = fuelprices::fuelTypeOfName(name);
+    if (tipus == 0)
+        return SaveResult::failed(QStringLiteral("a(z) ") + name + QStringLiteral(" üzemanyag típusszáma ismeretlen"));
+    if (fuelprices::checkPeriod(tipus, from, to) == fuelprices::PeriodCheck::Collision)
+        return SaveResult::refused(QStringLiteral(
+            "Sajnálom, de már van olyan üzemanyag ár felvive az adatbázisba erre az üzemanyagfajtára, amely a megadott "
+            "időszakkal ütközik!"));
+    QString error;
+    if (!fuelprices::insertPeriod(name, from, to, price, tipus, &error))
+        return SaveResult::failed(error);
+    return SaveResult::stored();
+}
+
+bool Tbezin::eraseSelected(QString *error)
+{
+    return fuelprices::deletePeriod(dateFromSql(selectedValue(QStringLiteral("kdatum"))),
+                                    dateFromSql(selectedValue(QStringLiteral("vdatum"))),
+                                    selectedValue(QStringLiteral("tipus")).toInt(), error);
+}
+
+void Tbezin::printListing()
+{
+    // LISTING: waits for the report engine.
+}
+
+} // namespace zirp

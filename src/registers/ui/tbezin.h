@@ -1,0 +1,36 @@
+#pragma once
+#include "registers/ui/registerwindow.h"
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+namespace zirp {
+
+class ChoiceField;
+
+// Fuel prices by period: entered and deleted, never changed.
+class Tbezin : public RegisterWindow {
+    Q_OBJECT
+public:
+    explicit Tbezin(QWidget *parent = nullptr);
+
+    QDateEdit *tol;
+    QDateEdit *ig;
+    ChoiceField *uzemanyag;
+    QLineEdit *ar;
+    QLabel *arLabel;  // "Ár [Ft\liter]:"
+
+    // The price label's text, which also heads the price column and the listing's price column.
+    static QString priceCaption();
+    static QString eraseWarningText();
+
+protected:
+    void prepareShow() override;
+    void clearEntry() override;
+    SaveResult saveEntry() override;
+    bool eraseSelected(QString *error) override;
+    void printListing() override;
+};
+
+} // namespace zirp

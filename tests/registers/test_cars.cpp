@@ -1,0 +1,397 @@
+#include "common/testdb.h"
+#include "registers/windowdriver.h"
+
+#include "data/database.h"
+#include "registers/cars.h"
+#include "registers/ui/choicefield.h"
+#include "registers/ui/tautok.h"
+
+#include <QDateEdit>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+const QString kBudapest = QStringLiteral("Budapest (HUN - Budapest - főváros)");
+
+qint64 count(const QString &sql, const QVariantList &binds = {})
+{
+    return scalarInt(sql, binds);
+}
+
+void addCarRows(const QString &plate)
+{
+    addPartner(plate, QStringLiteral("Partner Kft."), 2, 120);
+    for (const char *sql :
+         {"INSERT INTO utazas (rendszam, datum, km) VALUES (?, '2024-01-10', 10)",
+          "INSERT INTO tankolas (rsz, datum, kmoraallas, liter) VALUES (?, '2024-01-10', 1000, 40)",
+          "INSERT INTO szerviz (rsz, datum, kmoraallas, munka) VALUES (?, '2024-01-10', 1000, 'olajcsere')",
+          "INSERT INTO matrica (rsz, datum, tipus) VALUES (?, '2024-01-10', 'heti')",
+          "INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, aktiv) VALUES (?, 5000, 'szerviz', 1)"})
+        EXPECT_TRUE(exec(QString::fromLatin1(sql), {plate}));
+}
+
+QMap<QString, qint64> rowsOf(const QString &plate)
+{
+    QMap<QString, qint64> out;
+    out["auto"] = count("SELECT COUNT(*) FROM auto WHERE rsz = ?", {plate});
+    out["partner"] = count("SELECT COUNT(*) FROM partner WHERE rendszam = ?", {plate});
+    out["utazas"] = count("SELECT COUNT(*) FROM utazas WHERE rendszam = ?", {plate});
+    out["tankolas"] = count("SELECT COUNT(*) FROM tankolas WHERE rsz = ?", {plate});
+    out["szerviz"] = count("SELECT COUNT(*) FROM szerviz WHERE rsz = ?", {plate});
+    out["matrica"] = count("SELECT COUNT(*) FROM matrica WHERE rsz = ?", {plate});
+    out["figyelmeztetes"] = count("SELECT COUNT(*) FROM figyelmeztetes WHERE rsz = ?", {plate});
+    return out;
+}
+
+class CarTest : public DbTest {
+protected:
+    // Walks the whole chain of a new car with valid values.
+    void enterCar(Tautok &w, const QString &plate, const QString &forg = {}, const QString &zold = {})
+    {
+        w.newClick();
+        typeAndEnter(w.rsz, plate);
+        typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
+        typeAndEnter(w.ccm, QStringLiteral("1598"));
+        typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
+        typeAndEnter(w.norma, QStringLiteral("6.5"));
+        typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
+        typeAndEnter(w.varos, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
+        typeAndEnter(w.cim, QStringLiteral("Fő tér 2."));
+        typeInto(w.forg, forg);
+        w.DateTimePicker1->setDate(QDate(2026, 5, 31));
+        pressEnter(w.forg);
+        typeInto(w.zold, zold);
+        w.DateTimePicker2->setDate(QDate(2025, 12, 31));
+        pressEnter(w.zold);
+    }
+};
+
+} // namespace
+
+TEST_F(CarTest, FieldChainChecksEachFieldInTurn)
+{
+    Tautok w;
+    showWindow(w);
+    w.newClick();
+    EXPECT_EQ(w.focusWidget(), w.rsz);
+    for (QWidget *f : w.findChildren<QWidget *>()) {
+        if (f != w.rsz && (f->parent() == w.Panel2) && (qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f)
+                                                        || qobject_cast<QDateEdit *>(f)))
+            EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
+    }
+
+    struct Step {
+        QWidget *field;
+        QString value;
+        QString message;  // on Enter while empty or wrong
+        QWidget *next;
+    };
+    const Step steps[] = {
+        {w.rsz, "ABC123", "A rendszámot kötelező megadni...", w.tipus},
+        {w.tipus, "Opel Astra", "A gépjármű típusát kötelező megadni...", w.ccm},
+        {w.ccm, "1598", "A hengerűrtartalmat kötelező megadni...", w.uzemanyag},
+        {w.uzemanyag, "gázolaj", "A felhasznált üzemanyag típusát kötelező megadni...", w.norma},
+        {w.norma, "6.5", "A gépjármű normáját kötelező megadni...", w.nev},
+        {w.nev, "Kiss Anna", "A tulajdonos nevét kötelező megadni...", w.varos},
+        {w.varos, "budapest (hun - budapest - főváros)", "A tulajdonos címét kötelező megadni...", w.cim},
+        {w.cim, "Fő tér 2.", "A tulajdonos címét kötelező megadni...", w.forg},
+    };
+    for (const Step &s : steps) {
+        const std::string name = s.field->objectName().toStdString();
+        prompt::clearShown();
+        pressEnter(s.field);
+        EXPECT_EQ(prompt::shownTexts(), QStringList{s.message}) << name;
+        EXPECT_EQ(w.focusWidget(), s.field) << name;
+        EXPECT_FALSE(s.next->isEnabled()) << name;
+        typeAndEnter(s.field, s.value);
+        EXPECT_EQ(prompt::shownTexts(), QStringList{s.message}) << name << ": no second message";
+        EXPECT_TRUE(s.next->isEnabled()) << name;
+        EXPECT_EQ(w.focusWidget(), s.next) << name;
+        EXPECT_FALSE(w.save->isEnabled()) << name;
+    }
+    // The documents are optional and open in pairs.
+    EXPECT_TRUE(w.DateTimePicker1->isEnabled());
+    EXPECT_FALSE(w.zold->isEnabled());
+    pressEnter(w.DateTimePicker1);
+    EXPECT_TRUE(w.zold->isEnabled() && w.DateTimePicker2->isEnabled());
+    EXPECT_FALSE(w.save->isEnabled());
+    pressEnter(w.zold);
+    EXPECT_TRUE(w.save->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.save);
+    // The choices took over their items' own text.
+    EXPECT_EQ(w.uzemanyag->currentText(), QStringLiteral("Gázolaj"));
+    EXPECT_EQ(w.varos->currentText(), kBudapest);
+}
+
+TEST_F(CarTest, ChoicesAcceptOnlyTheirItemsLetterCaseAside)
+{
+    Tautok w;
+    showWindow(w);
+    struct Case {
+        ChoiceField *field;
+        QString typed;
+        bool accepted;
+        QVariant key;
+    } cases[] = {
+        {w.uzemanyag, "LPG AUTÓGÁZ", true, 5},
+        {w.uzemanyag, "95-ÖS ólommentes", true, 1},
+        {w.uzemanyag, "98-as ólommentes", false, {}},  // no price: cannot run a car
+        {w.uzemanyag, "Gázola", false, {}},
+        {w.varos, "GÖDÖLLŐ (HUN - PEST - VÁROS)", true, 7},
+        {w.varos, "Gödöllő", false, {}},
+        {w.varos, "Wien (AUT - Wien - főváros)", false, {}},  // domestic towns only
+    };
+    for (const Case &c : cases) {
+        c.field->setEnabled(true);
+        c.field->clearChoice();
+        typeInto(c.field, c.typed);
+        EXPECT_EQ(c.field->acceptText(), c.accepted) << c.typed.toStdString();
+        EXPECT_EQ(c.field->currentKey(), c.key) << c.typed.toStdString();
+    }
+    EXPECT_EQ(w.varos->itemCount(), 12);
+    EXPECT_EQ(w.uzemanyag->itemCount(), 4);
+}
+
+TEST_F(CarTest, KeyFiltersDropWhatTheFieldCannotHold)
+{
+    Tautok w;
+    showWindow(w);
+    struct Case {
+        QLineEdit *field;
+        QString typed;
+        QString expected;
+    } cases[] = {
+        {w.rsz, "abc 1'23", "ABC123"},
+        {w.rsz, "ő-kétszázegy", "Ő-KÉTSZÁZ"},  // at most 9 characters
+        {w.ccm, "1a6b0c0", "1600"},
+        {w.ccm, "12.5,", "125"},
+        {w.norma, "6.5l", "6.5"},
+        {w.norma, "7,2", "72"},
+    };
+    for (const Case &c : cases) {
+        c.field->setEnabled(true);
+        c.field->clear();
+        typeInto(c.field, c.typed);
+        EXPECT_EQ(c.field->text(), c.expected) << c.typed.toStdString();
+    }
+    // Backspace still works in a filtered field.
+    w.ccm->setText(QStringLiteral("160"));
+    w.ccm->end(false);
+    QTest::keyClick(w.ccm, Qt::Key_Backspace);
+    EXPECT_EQ(w.ccm->text(), QStringLiteral("16"));
+}
+
+TEST_F(CarTest, NewCarIsStoredWithEmptyNumbersAsEmptyTextAndNoDates)
+{
+    Tautok w;
+    showWindow(w);
+    enterCar(w, QStringLiteral("xyz 987"), QString(), QStringLiteral("ZK-1"));
+    w.save->click();
+    EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
+    QSqlQuery q = run(QStringLiteral("SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, "
+                                     "forgalmi, forgalmierv IS NULL, zoldk, zoldkerv FROM auto"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("XYZ987"));
+    EXPECT_EQ(q.value(2).toInt(), 1598);
+    EXPECT_EQ(q.value(3).toInt(), 3);
+    EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 6.5);
+    EXPECT_EQ(q.value(6).toInt(), 2);
+    EXPECT_FALSE(q.value(8).isNull());
+    EXPECT_EQ(q.value(8).toString(), QString());
+    EXPECT_EQ(q.value(9).toInt(), 1);
+    EXPECT_EQ(q.value(10).toString(), QStringLiteral("ZK-1"));
+    EXPECT_EQ(q.value(11).toString(), QStringLiteral("2025-12-31"));
+    // Back to browsing, the grid shows the stored car.
+    EXPECT_FALSE(w.Panel2->isVisible());
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    EXPECT_EQ(w.model()->index(0, 2).data().toString(), QStringLiteral("1598 Ccm"));
+    EXPECT_EQ(w.model()->index(0, 3).data().toString(), QStringLiteral("Gázolaj"));
+    EXPECT_EQ(w.model()->index(0, 4).data().toString(), QStringLiteral("6,5 L/100Km"));
+    EXPECT_EQ(w.model()->index(0, 9).data().toString(), QStringLiteral("2025.12.31"));
+}
+
+TEST_F(CarTest, InsertAndUpdateValuesTreatEmptyNumbersDifferently)
+{
+    cars::NewCar car;
+    car.rsz = "AAA111";
+    car.ccm = "1200";
+    car.norma = "5.5";
+    car.forgalmierv = QDate(2025, 1, 1);
+    car.zoldk = "Z1";
+    car.zoldkerv = QDate(2025, 2, 2);
+    bool ok = false;
+    const QVariantList ins = cars::insertValues(car, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(ins[8].isNull());
+    EXPECT_EQ(ins[8].toString(), QString());
+    EXPECT_TRUE(ins[9].isNull());
+    EXPECT_EQ(ins[11].toString(), QStringLiteral("2025-02-02"));
+
+    const QVariantList upd = cars::updateValues("AAA111", {QString(""), QDate(2025, 1, 1), "Z2", QDate(2026, 3, 3)});
+    EXPECT_TRUE(upd[0].isNull());
+    EXPECT_TRUE(upd[1].isNull());
+    EXPECT_EQ(upd[2].toString(), QStringLiteral("Z2"));
+    EXPECT_EQ(upd[3].toString(), QStringLiteral("2026-03-03"));
+    EXPECT_EQ(upd[4].toString(), QStringLiteral("AAA111"));
+
+    car.norma = "5..5";
+    QString reason;
+    cars::insertValues(car, &ok, &reason);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reason, QStringLiteral("a norma nem szám: 5..5"));
+}
+
+TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
+{
+    addCar(QStringLiteral("ABC123"), 3, 6.5, 2);
+    Tautok w;
+    showWindow(w);
+    clickRow(w.cxGrid1, 0);
+    ASSERT_TRUE(w.modify->isEnabled());
+    w.modify->click();
+    EXPECT_EQ(w.state(), RegisterWindow::State::Changing);
+    EXPECT_TRUE(w.save->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.forg);
+    for (QWidget *f : {(QWidget *)w.rsz, (QWidget *)w.tipus, (QWidget *)w.ccm, (QWidget *)w.uzemanyag,
+                       (QWidget *)w.norma, (QWidget *)w.nev, (QWidget *)w.varos, (QWidget *)w.cim})
+        EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
+    for (QWidget *f : {(QWidget *)w.forg, (QWidget *)w.DateTimePicker1, (QWidget *)w.zold, (QWidget *)w.DateTimePicker2})
+        EXPECT_TRUE(f->isEnabled()) << f->objectName().toStdString();
+    EXPECT_EQ(w.rsz->text(), QStringLiteral("ABC123"));
+    EXPECT_EQ(w.uzemanyag->currentText(), QStringLiteral("Gázolaj"));
+    EXPECT_EQ(w.varos->currentText(), QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
+
+    typeInto(w.forg, QStringLiteral("AB123456"));
+    w.DateTimePicker1->setDate(QDate(2027, 4, 30));
+    w.save->click();
+    QSqlQuery q = run(QStringLiteral("SELECT forgalmi, forgalmierv, zoldk IS NULL, zoldkerv IS NULL, tipus FROM auto"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("AB123456"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("2027-04-30"));
+    EXPECT_EQ(q.value(2).toInt(), 1);  // left empty in a change: null
+    EXPECT_EQ(q.value(3).toInt(), 1);
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("Opel Astra"));
+
+    // The stored date shows when loaded again; emptying the number drops both.
+    clickRow(w.cxGrid1, 0);
+    w.modify->click();
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2027, 4, 30));
+    w.forg->clear();
+    w.save->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM auto WHERE forgalmi IS NULL AND forgalmierv IS NULL"), 1);
+}
+
+TEST_F(CarTest, DuplicatePlateShowsTheReasonAndKeepsTheEntry)
+{
+    addCar(QStringLiteral("ABC123"), 3);
+    Tautok w;
+    showWindow(w);
+    enterCar(w, QStringLiteral("abc123"));
+    w.save->click();
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("Az adatok mentése nem sikerült: "))) << lastPrompt().toStdString();
+    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("auto.rsz"))) << lastPrompt().toStdString();
+    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
+    EXPECT_EQ(w.rsz->text(), QStringLiteral("ABC123"));
+    EXPECT_EQ(w.nev->text(), QStringLiteral("Kiss Anna"));
+    EXPECT_TRUE(w.save->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 1);
+    // Putting the plate right saves.
+    w.rsz->setText(QStringLiteral("ABC124"));
+    w.save->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 2);
+    EXPECT_FALSE(w.Panel2->isVisible());
+}
+
+TEST_F(CarTest, DeletingACarTakesItsRowsAndLeavesItsWarnings)
+{
+    addCar(QStringLiteral("AAA111"), 3);
+    addCar(QStringLiteral("BBB222"), 1);
+    addCarRows(QStringLiteral("AAA111"));
+    addCarRows(QStringLiteral("BBB222"));
+    Tautok w;
+    showWindow(w);
+    clickRow(w.cxGrid1, rowWithText(w.cxGrid1, 0, QStringLiteral("AAA111")));
+    prompt::queueAnswer(true);
+    w.erase->click();
+    EXPECT_EQ(prompt::shownTexts(), (QStringList{Tautok::eraseWarningText(), QStringLiteral("Én szóltam!"),
+                                                 QStringLiteral("Biztosan törli a tételt?")}));
+    const QMap<QString, qint64> gone{{"auto", 0},   {"partner", 0}, {"utazas", 0},        {"tankolas", 0},
+                                     {"szerviz", 0}, {"matrica", 0}, {"figyelmeztetes", 1}};
+    EXPECT_EQ(rowsOf(QStringLiteral("AAA111")), gone);
+    const QMap<QString, qint64> kept{{"auto", 1},   {"partner", 1}, {"utazas", 1},        {"tankolas", 1},
+                                     {"szerviz", 1}, {"matrica", 1}, {"figyelmeztetes", 1}};
+    EXPECT_EQ(rowsOf(QStringLiteral("BBB222")), kept);
+    EXPECT_EQ(w.model()->rowCount(), 1);
+}
+
+TEST_F(CarTest, AnsweringNoAtTheLastQuestionDeletesNothing)
+{
+    addCar(QStringLiteral("AAA111"), 3);
+    addCarRows(QStringLiteral("AAA111"));
+    Tautok w;
+    showWindow(w);
+    clickRow(w.cxGrid1, 0);
+    prompt::queueAnswer(false);
+    w.erase->click();
+    EXPECT_EQ(prompt::shown().size(), 3);
+    const QMap<QString, qint64> kept{{"auto", 1},   {"partner", 1}, {"utazas", 1},        {"tankolas", 1},
+                                     {"szerviz", 1}, {"matrica", 1}, {"figyelmeztetes", 1}};
+    EXPECT_EQ(rowsOf(QStringLiteral("AAA111")), kept);
+    // Still the selected row, as before asking.
+    EXPECT_EQ(w.state(), RegisterWindow::State::RowSelected);
+    EXPECT_TRUE(w.erase->isEnabled());
+}
+
+TEST_F(CarTest, CarDeleteIsWholeOrNothing)
+{
+    addCar(QStringLiteral("AAA111"), 3);
+    addCarRows(QStringLiteral("AAA111"));
+    exec(QStringLiteral("CREATE TRIGGER keep_vignettes BEFORE DELETE ON matrica "
+                        "BEGIN SELECT RAISE(ABORT, 'vignettes are locked'); END"));
+    QString reason;
+    EXPECT_FALSE(cars::deleteCar(QStringLiteral("AAA111"), &reason));
+    EXPECT_EQ(reason, QStringLiteral("vignettes are locked"));
+    const QMap<QString, qint64> kept{{"auto", 1},   {"partner", 1}, {"utazas", 1},        {"tankolas", 1},
+                                     {"szerviz", 1}, {"matrica", 1}, {"figyelmeztetes", 1}};
+    EXPECT_EQ(rowsOf(QStringLiteral("AAA111")), kept);
+}
+
+TEST_F(CarTest, GridListsOnlyCarsWhoseFuelHasPricesAndSearchesByPlate)
+{
+    for (const char *p : {"BCD234", "ABC123", "AAA111", "ABD999"})
+        addCar(QString::fromLatin1(p), 3);
+    addCar(QStringLiteral("NOPRICE"), 2);  // 98-as: no price rows in the fixture
+    Tautok w;
+    showWindow(w);
+    QStringList plates;
+    for (int r = 0; r < w.model()->rowCount(); ++r)
+        plates << w.model()->index(r, 0).data().toString();
+    EXPECT_EQ(plates, (QStringList{"AAA111", "ABC123", "ABD999", "BCD234"}));
+    for (const char *hidden : {"embercim", "embervaros", "uzemanyagtipus"})
+        EXPECT_TRUE(w.cxGrid1->isColumnHidden(w.model()->columnOf(QString::fromLatin1(hidden))));
+
+    w.cxGrid1->setFocus();
+    struct Step {
+        QString typed;
+        QString row;
+    } steps[] = {{"a", "AAA111"}, {"b", "ABC123"}, {"d", "ABD999"}, {"x", "ABD999"}};
+    for (const Step &s : steps) {
+        typeInto(w.cxGrid1, s.typed);
+        EXPECT_EQ(w.model()->index(w.cxGrid1->currentRow(), 0).data().toString(), s.row) << s.typed.toStdString();
+    }
+    EXPECT_EQ(w.cxGrid1->searchText(), QStringLiteral("abd"));
+    QTest::keyClick(w.cxGrid1, Qt::Key_Backspace);
+    QTest::keyClick(w.cxGrid1, Qt::Key_Backspace);
+    typeInto(w.cxGrid1, QStringLiteral("b"));
+    EXPECT_EQ(w.model()->index(w.cxGrid1->currentRow(), 0).data().toString(), QStringLiteral("ABC123"));
+    QTest::keyClick(w.cxGrid1, Qt::Key_Backspace);
+    QTest::keyClick(w.cxGrid1, Qt::Key_Backspace);
+    typeInto(w.cxGrid1, QStringLiteral("b"));
+    EXPECT_EQ(w.model()->index(w.cxGrid1->currentRow(), 0).data().toString(), QStringLiteral("BCD234"));
+    // Searching moves the row but is not a click: erase waits for one.
+    EXPECT_FALSE(w.erase->isEnabled());
+}

@@ -1,0 +1,275 @@
+#include "common/testdb.h"
+#include "registers/windowdriver.h"
+
+#include "app/appstate.h"
+#include "data/database.h"
+#include "registers/fuelprices.h"
+#include "registers/ui/choicefield.h"
+#include "registers/ui/tbezin.h"
+
+#include <QDateEdit>
+#include <QLabel>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+const QString kCollision = QStringLiteral(
+    "Sajnálom, de már van olyan üzemanyag ár felvive az adatbázisba erre az üzemanyagfajtára, amely a megadott "
+    "időszakkal ütközik!");
+const QString kStartAfterEnd =
+    QStringLiteral("Hiba: A kezdeti dátumnak kisebbnek kell lennie, mint a végső dátum!!!");
+
+QDate d(const char *iso)
+{
+    return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
+void addTrip(const QString &plate, const QString &date)
+{
+    QString err;
+    if (!exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev) "
+                             "VALUES (?,?,10,0.75,500,0,'P')"),
+              {plate, date}, &err))
+        ADD_FAILURE() << err.toStdString();
+}
+
+qint64 count(const QString &sql, const QVariantList &binds = {})
+{
+    return scalarInt(sql, binds);
+}
+
+class FuelPriceTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        // One stored period: diesel in January.
+        exec(QStringLiteral("DELETE FROM uzemanyag"));
+        addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 614);
+    }
+
+    // Types a whole period into the window and saves it.
+    void enterPeriod(Tbezin &w, const QDate &from, const QDate &to, const QString &fuel, const QString &price)
+    {
+        w.newClick();
+        w.tol->setDate(from);
+        pressEnter(w.tol);
+        w.ig->setDate(to);
+        pressEnter(w.ig);
+        typeAndEnter(w.uzemanyag, fuel);
+        typeAndEnter(w.ar, price);
+        ASSERT_TRUE(w.save->isEnabled()) << prompt::shownTexts().join(u'|').toStdString();
+        w.save->click();
+    }
+};
+
+} // namespace
+
+struct PeriodCase {
+    const char *what;
+    int tipus;
+    const char *from;
+    const char *to;
+    fuelprices::PeriodCheck expected;
+};
+
+TEST_F(FuelPriceTest, NewPeriodMustBeginOnOrAfterEveryStoredEndOfItsFuel)
+{
+    using C = fuelprices::PeriodCheck;
+    const PeriodCase cases[] = {
+        {"starts on the stored last day", 3, "2024-01-31", "2024-02-28", C::Ok},
+        {"starts a day before the stored end", 3, "2024-01-30", "2024-02-28", C::Collision},
+        {"lies wholly before the stored period", 3, "2023-12-01", "2023-12-31", C::Collision},
+        {"inside the stored period of another fuel", 1, "2024-01-10", "2024-01-20", C::Ok},
+        {"one-day period after the stored one", 3, "2024-02-01", "2024-02-01", C::Ok},
+        {"start after end", 3, "2024-02-05", "2024-02-01", C::StartAfterEnd},
+    };
+    for (const PeriodCase &c : cases)
+        EXPECT_EQ(fuelprices::checkPeriod(c.tipus, d(c.from), d(c.to)), c.expected) << c.what;
+}
+
+TEST_F(FuelPriceTest, TypeNumberComesFromStoredRowsThenFromTheFuelTypeTable)
+{
+    EXPECT_EQ(fuelprices::fuelTypeOfName(QStringLiteral("Gázolaj")), 3);
+    // No price row yet: the reference table knows the number.
+    EXPECT_EQ(fuelprices::fuelTypeOfName(QStringLiteral("98-as ólommentes")), 2);
+    EXPECT_EQ(fuelprices::fuelTypeOfName(QStringLiteral("Kerozin")), 0);
+}
+
+TEST_F(FuelPriceTest, WindowStoresAPeriodWithTheNumberOfItsName)
+{
+    Tbezin w;
+    showWindow(w);
+    enterPeriod(w, d("2024-03-01"), d("2024-03-31"), QStringLiteral("98-AS ÓLOMMENTES"), QStringLiteral("640"));
+    EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
+    QSqlQuery q = run(QStringLiteral("SELECT megnevezes, kdatum, vdatum, ar, tipus FROM uzemanyag WHERE tipus = 2"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("98-as ólommentes"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("2024-03-31"));
+    EXPECT_EQ(q.value(3).toInt(), 640);
+    EXPECT_FALSE(w.Panel2->isVisible());
+    EXPECT_EQ(w.model()->rowCount(), 2);
+}
+
+TEST_F(FuelPriceTest, RefusedPeriodsShowTheirMessageAndStoreNothing)
+{
+    struct Case {
+        const char *from;
+        const char *to;
+        QString message;
+    } cases[] = {
+        {"2024-01-30", "2024-02-28", kCollision},
+        {"2024-02-10", "2024-02-09", kStartAfterEnd},
+    };
+    for (const Case &c : cases) {
+        prompt::clearShown();
+        Tbezin w;
+        showWindow(w);
+        enterPeriod(w, d(c.from), d(c.to), QStringLiteral("Gázolaj"), QStringLiteral("600"));
+        EXPECT_EQ(prompt::shownTexts(), QStringList{c.message}) << c.from;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 1) << c.from;
+        EXPECT_FALSE(w.Panel2->isVisible()) << c.from;
+        EXPECT_TRUE(w.new_->isEnabled()) << c.from;
+    }
+}
+
+TEST_F(FuelPriceTest, EnterInStartDateMovesEndToTheFollowingDay)
+{
+    Tbezin w;
+    showWindow(w);
+    w.newClick();
+    // All four fields are open at once; save waits for the price.
+    EXPECT_TRUE(w.tol->isEnabled() && w.ig->isEnabled() && w.uzemanyag->isEnabled() && w.ar->isEnabled());
+    EXPECT_FALSE(w.save->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.tol);
+    w.tol->setDate(d("2024-05-10"));
+    w.ig->setDate(d("2024-12-31"));  // already later: still moved
+    pressEnter(w.tol);
+    EXPECT_EQ(w.ig->date(), d("2024-05-11"));
+    EXPECT_EQ(w.focusWidget(), w.ig);
+    pressEnter(w.ig);
+    EXPECT_EQ(w.focusWidget(), w.uzemanyag);
+}
+
+TEST_F(FuelPriceTest, FuelAndPriceChecksKeepTheFocus)
+{
+    Tbezin w;
+    showWindow(w);
+    w.newClick();
+    typeAndEnter(w.uzemanyag, QStringLiteral("Dízel"));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
+    EXPECT_EQ(w.focusWidget(), w.uzemanyag);
+    w.uzemanyag->clearChoice();
+    typeAndEnter(w.uzemanyag, QStringLiteral("lpg AUTÓGÁZ"));
+    EXPECT_EQ(w.uzemanyag->currentText(), QStringLiteral("LPG autógáz"));
+    EXPECT_EQ(w.focusWidget(), w.ar);
+    pressEnter(w.ar);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Ennyiért még a határ túloldalán se veszed meg..."));
+    EXPECT_FALSE(w.save->isEnabled());
+    typeAndEnter(w.ar, QStringLiteral("3x2,5"));
+    EXPECT_EQ(w.ar->text(), QStringLiteral("32,5"));
+    EXPECT_TRUE(w.save->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.save);
+}
+
+TEST_F(FuelPriceTest, PriceCaptionAndPricesFollowTheShortCurrencyName)
+{
+    appState().settings.shortmoney = QStringLiteral("EUR");
+    addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 583);
+    Tbezin w;
+    showWindow(w);
+    EXPECT_EQ(w.arLabel->text(), QStringLiteral("Ár [EUR\\liter]:"));
+    const int priceColumn = w.model()->columnOf(QStringLiteral("ar"));
+    EXPECT_EQ(w.model()->headerData(priceColumn, Qt::Horizontal).toString(), QStringLiteral("Ár [EUR\\liter]:"));
+    // Sorted by start date, then by name; dates in the regional form.
+    EXPECT_EQ(w.model()->index(0, 2).data().toString(), QStringLiteral("95-ös ólommentes"));
+    EXPECT_EQ(w.model()->index(0, priceColumn).data().toString(), QStringLiteral("583 EUR"));
+    EXPECT_EQ(w.model()->index(1, 2).data().toString(), QStringLiteral("Gázolaj"));
+    EXPECT_EQ(w.model()->index(1, 0).data().toString(), QStringLiteral("2024.01.01"));
+    EXPECT_TRUE(w.cxGrid1->isColumnHidden(w.model()->columnOf(QStringLiteral("tipus"))));
+}
+
+TEST_F(FuelPriceTest, DeletingAPeriodTakesThatFuelsTripsOfThePeriodForEveryCar)
+{
+    addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29"), 606);
+    addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29"), 566);
+    addCar(QStringLiteral("DIE001"), 3);
+    addCar(QStringLiteral("DIE002"), 3);
+    addCar(QStringLiteral("BEN001"), 1);
+    addTrip(QStringLiteral("DIE001"), QStringLiteral("2024-02-01"));
+    addTrip(QStringLiteral("DIE002"), QStringLiteral("2024-02-29"));
+    addTrip(QStringLiteral("DIE001"), QStringLiteral("2024-03-01"));
+    addTrip(QStringLiteral("DIE001"), QStringLiteral("2024-01-31"));
+    addTrip(QStringLiteral("BEN001"), QStringLiteral("2024-02-15"));
+
+    Tbezin w;
+    showWindow(w);
+    const int row = rowWithText(w.cxGrid1, 2, QStringLiteral("Gázolaj"));
+    ASSERT_GE(row, 0);
+    int febDiesel = -1;
+    for (int r = 0; r < w.model()->rowCount(); ++r) {
+        if (w.model()->value(r, QStringLiteral("kdatum")) == QStringLiteral("2024-02-01")
+            && w.model()->value(r, QStringLiteral("tipus")).toInt() == 3)
+            febDiesel = r;
+    }
+    ASSERT_GE(febDiesel, 0);
+    clickRow(w.cxGrid1, febDiesel);
+    ASSERT_TRUE(w.erase->isEnabled());
+    prompt::queueAnswer(true);
+    w.erase->click();
+
+    EXPECT_EQ(prompt::shownTexts(),
+              (QStringList{Tbezin::eraseWarningText(), QStringLiteral("Én szóltam!"),
+                           QStringLiteral("Biztosan törli a tételt?")}));
+    EXPECT_TRUE(Tbezin::eraseWarningText().startsWith(QStringLiteral(" Figyelem!")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag WHERE tipus = 3")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag WHERE tipus = 1")), 1);
+    QStringList left;
+    QSqlQuery q = run(QStringLiteral("SELECT rendszam || ' ' || datum FROM utazas ORDER BY id"));
+    while (q.next())
+        left << q.value(0).toString();
+    EXPECT_EQ(left, (QStringList{"DIE001 2024-03-01", "DIE001 2024-01-31", "BEN001 2024-02-15"}));
+    EXPECT_EQ(w.model()->rowCount(), 2);
+    EXPECT_FALSE(w.erase->isEnabled());
+}
+
+TEST_F(FuelPriceTest, DeleteIsWholeOrNothing)
+{
+    addCar(QStringLiteral("DIE001"), 3);
+    addTrip(QStringLiteral("DIE001"), QStringLiteral("2024-01-15"));
+    // The second statement fails: the first must not stay in force.
+    exec(QStringLiteral("CREATE TRIGGER no_trip_delete BEFORE DELETE ON utazas "
+                        "BEGIN SELECT RAISE(ABORT, 'trips are locked'); END"));
+    Tbezin w;
+    showWindow(w);
+    clickRow(w.cxGrid1, 0);
+    prompt::queueAnswer(true);
+    w.erase->click();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A tétel törlése nem sikerült: trips are locked"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM utazas")), 1);
+}
+
+TEST_F(FuelPriceTest, FailedInsertShowsTheReasonAndKeepsTheEntry)
+{
+    exec(QStringLiteral("CREATE TRIGGER no_price BEFORE INSERT ON uzemanyag "
+                        "BEGIN SELECT RAISE(ABORT, 'prices are locked'); END"));
+    Tbezin w;
+    showWindow(w);
+    enterPeriod(w, d("2024-02-01"), d("2024-02-29"), QStringLiteral("Gázolaj"), QStringLiteral("606"));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Az adatok mentése nem sikerült: prices are locked"));
+    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_EQ(w.ar->text(), QStringLiteral("606"));
+    EXPECT_EQ(w.uzemanyag->currentText(), QStringLiteral("Gázolaj"));
+    EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
+    // A price the table cannot hold as a number is refused the same way.
+    exec(QStringLiteral("DROP TRIGGER no_price"));
+    w.ar->setText(QStringLiteral("6.0,"));
+    w.save->click();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Az adatok mentése nem sikerült: az ár nem szám: 6.0,"));
+    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 1);
+}

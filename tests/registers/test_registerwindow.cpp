@@ -1,0 +1,234 @@
+#include "common/testdb.h"
+#include "registers/windowdriver.h"
+
+#include "app/ui/help.h"
+#include "data/database.h"
+#include "registers/ui/carselectpage.h"
+#include "registers/ui/tautok.h"
+#include "registers/ui/tbezin.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+// Which controls are usable, in the order of the enabling table: grid, new, erase, modify,
+// allprint, exit, then the entry panel (shown or not) with save and cancel ("-" while hidden).
+QString controls(const RegisterWindow &w)
+{
+    const auto on = [](const QWidget *x) { return x->isEnabled() ? u'1' : u'0'; };
+    QString s;
+    for (const QWidget *x : {(QWidget *)w.cxGrid1, (QWidget *)w.new_, (QWidget *)w.erase, (QWidget *)w.modify,
+                             (QWidget *)w.allprint, (QWidget *)w.exit})
+        s += on(x);
+    s += u' ';
+    if (w.Panel2->isVisible()) {
+        s += u'1';
+        s += on(w.save);
+        s += on(w.cancel);
+    } else {
+        s += QStringLiteral("0--");
+    }
+    return s;
+}
+
+// A per-car register of the plainest kind, over the services: car page first, one question
+// before a delete, the whole list panel off while entering.
+class ProbeRegister : public RegisterWindow {
+public:
+    ProbeRegister()
+    {
+        setColumns({GridColumn::date("datum", "Dátum"), GridColumn::text("munka", "Munka"), GridColumn::hiddenField("id")},
+                   "datum");
+        setDisableWholeListPanel(true);
+        addCarSelectionPage(QStringLiteral("Kérem válassza ki a gépjárművet:"));
+        carPage()->setNextNeedsPlate(true);
+    }
+
+protected:
+    void carChosen(const QString &p) override
+    {
+        setListQuery(QStringLiteral("SELECT id, datum, munka FROM szerviz WHERE rsz = ? ORDER BY datum"), {p});
+        RegisterWindow::carChosen(p);
+    }
+    SaveResult saveEntry() override { return SaveResult::stored(); }
+    bool eraseSelected(QString *error) override
+    {
+        return zirp::exec(QStringLiteral("DELETE FROM szerviz WHERE id = ?"), {selectedValue(QStringLiteral("id"))}, error);
+    }
+};
+
+void addService(const QString &plate, const QString &date, const QString &work)
+{
+    EXPECT_TRUE(exec(QStringLiteral("INSERT INTO szerviz (rsz, datum, kmoraallas, munka) VALUES (?,?,1000,?)"),
+                     {plate, date, work}));
+}
+
+class RegisterWindowTest : public DbTest {};
+
+} // namespace
+
+TEST_F(RegisterWindowTest, ControlsFollowTheStatesOfTheWindow)
+{
+    addCar(QStringLiteral("AAA111"), 3);
+    addCar(QStringLiteral("BBB222"), 3);
+    Tautok w;
+    showWindow(w);
+    // grid new erase modify allprint exit | panel save cancel
+    EXPECT_EQ(controls(w), QStringLiteral("110011 0--")) << "shown, rows listed, none clicked";
+    EXPECT_EQ(w.focusWidget(), w.exit);
+    clickRow(w.cxGrid1, 1);
+    EXPECT_EQ(controls(w), QStringLiteral("111111 0--")) << "row selected";
+    w.newClick();
+    EXPECT_EQ(controls(w), QStringLiteral("000000 101")) << "entering";
+    w.cancelClick();
+    EXPECT_EQ(controls(w), QStringLiteral("110011 0--")) << "cancelled";
+    EXPECT_EQ(w.focusWidget(), w.exit);
+    clickRow(w.cxGrid1, 0);
+    w.modifyClick();
+    EXPECT_EQ(controls(w), QStringLiteral("000000 111")) << "changing";
+    w.cancelClick();
+    // A register without changes has no modify button at all.
+    Tbezin f;
+    showWindow(f);
+    EXPECT_FALSE(f.modify->isVisible());
+    clickRow(f.cxGrid1, 0);
+    EXPECT_TRUE(f.erase->isEnabled());
+    EXPECT_FALSE(f.modify->isEnabled());
+}
+
+TEST_F(RegisterWindowTest, CancelForgetsWhatWasTyped)
+{
+    Tautok w;
+    showWindow(w);
+    w.newClick();
+    typeAndEnter(w.rsz, QStringLiteral("ABC123"));
+    typeInto(w.tipus, QStringLiteral("Skoda"));
+    w.cancel->click();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 0);
+    w.newClick();
+    EXPECT_EQ(w.rsz->text(), QString());
+    EXPECT_EQ(w.tipus->text(), QString());
+    EXPECT_FALSE(w.tipus->isEnabled());
+}
+
+TEST_F(RegisterWindowTest, AltF4AndEscapeLeaveTheWindowOpen)
+{
+    Tautok w;
+    showWindow(w);
+    QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    w.newClick();
+    QTest::keyClick(w.rsz, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(w.isVisible());
+    w.cancelClick();
+    w.exit->click();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(RegisterWindowTest, HelpImagesOpenTheirTopics)
+{
+    Tbezin fuel;
+    Tautok cars;
+    struct Case {
+        QAbstractButton *image;
+        int topic;
+    } cases[] = {
+        {fuel.Image1, TopicFuelPrices},
+        {cars.Image1, TopicCars},
+        {cars.Image2, TopicNorm},
+    };
+    for (const Case &c : cases) {
+        QString title;
+        withModal([&] { c.image->click(); },
+                  [&](QWidget *m) {
+                      title = m->windowTitle();
+                      m->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+                  });
+        EXPECT_EQ(title, Tkishelp::topicTitles().at(c.topic)) << c.topic;
+    }
+}
+
+TEST_F(RegisterWindowTest, CarSelectionPageListsSortedPlatesAndShowsTheOwner)
+{
+    addCar(QStringLiteral("CCC333"), 3, 7.0, 1, QStringLiteral("Nagy Béla"));
+    addCar(QStringLiteral("AAA111"), 3, 7.0, 1, QStringLiteral("Kiss Anna"));
+    addCar(QStringLiteral("BBB222"), 1, 7.0, 1, QStringLiteral("Tóth Ede"));
+    addService(QStringLiteral("BBB222"), QStringLiteral("2024-02-01"), QStringLiteral("fék"));
+    addService(QStringLiteral("BBB222"), QStringLiteral("2024-01-01"), QStringLiteral("olaj"));
+    addService(QStringLiteral("AAA111"), QStringLiteral("2024-01-05"), QStringLiteral("gumi"));
+
+    ProbeRegister w;
+    showWindow(w);
+    CarSelectPage *page = w.carPage();
+    ASSERT_EQ(w.PageControl1->currentWidget(), page);
+    QStringList plates;
+    for (int i = 0; i < page->ListBox1->count(); ++i)
+        plates << page->ListBox1->item(i)->text();
+    EXPECT_EQ(plates, (QStringList{"AAA111", "BBB222", "CCC333"}));
+    EXPECT_FALSE(page->Button2->isEnabled());
+
+    QListWidgetItem *item = page->ListBox1->item(1);
+    QTest::mouseClick(page->ListBox1->viewport(), Qt::LeftButton, {},
+                      page->ListBox1->visualItemRect(item).center());
+    EXPECT_EQ(page->CarLabel->text(), QStringLiteral("Tóth Ede (Opel Astra)"));
+    ASSERT_TRUE(page->Button2->isEnabled());
+    page->Button2->click();
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.registerPage);
+    EXPECT_EQ(w.plate(), QStringLiteral("BBB222"));
+    ASSERT_EQ(w.model()->rowCount(), 2);
+    EXPECT_EQ(w.model()->index(0, 1).data().toString(), QStringLiteral("olaj"));
+    EXPECT_EQ(controls(w), QStringLiteral("110011 0--"));  // no modify here, erase waits for a click
+}
+
+TEST_F(RegisterWindowTest, NextWithoutAPlateShowsTheMessageAndStays)
+{
+    addCar(QStringLiteral("AAA111"), 3);
+    CarSelectPage page(QStringLiteral("Válasszon:"));
+    page.setNoPlateMessage(QStringLiteral("Kérem válasszon ki egy rendszámot a program adatbázisából!"));
+    page.fill();
+    QSignalSpy chosen(&page, &CarSelectPage::carChosen);
+    QSignalSpy left(&page, &CarSelectPage::exitRequested);
+    page.Button2->click();
+    EXPECT_EQ(prompt::shownTexts(), QStringList{"Kérem válasszon ki egy rendszámot a program adatbázisából!"});
+    EXPECT_EQ(chosen.count(), 0);
+    page.ListBox1->setCurrentRow(0);
+    page.Button2->click();
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.first().first().toString(), QStringLiteral("AAA111"));
+    page.Button1->click();
+    EXPECT_EQ(left.count(), 1);
+}
+
+TEST_F(RegisterWindowTest, SingleQuestionRegistersDisableEraseBeforeAsking)
+{
+    addCar(QStringLiteral("AAA111"), 3);
+    addService(QStringLiteral("AAA111"), QStringLiteral("2024-01-01"), QStringLiteral("olaj"));
+    addService(QStringLiteral("AAA111"), QStringLiteral("2024-02-01"), QStringLiteral("fék"));
+    ProbeRegister w;
+    showWindow(w);
+    w.carPage()->ListBox1->setCurrentRow(0);
+    w.carPage()->Button2->click();
+    clickRow(w.cxGrid1, 1);
+    ASSERT_TRUE(w.erase->isEnabled());
+    w.erase->click();  // answered No
+    EXPECT_EQ(prompt::shownTexts(), QStringList{"Biztosan törli a tételt?"});
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz")), 2);
+    EXPECT_FALSE(w.erase->isEnabled());
+    clickRow(w.cxGrid1, 1);
+    prompt::queueAnswer(true);
+    w.erase->click();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz WHERE munka = 'fék'")), 0);
+    EXPECT_EQ(w.model()->rowCount(), 1);
+    // Entering disables the whole list panel, help image included.
+    w.newClick();
+    EXPECT_FALSE(w.Panel1->isEnabled());
+    w.cancelClick();
+    EXPECT_TRUE(w.Panel1->isEnabled());
+}
