@@ -55,9 +55,17 @@ void ChoiceField::setItems(const QStringList &texts, const QVariantList &keys)
     for (int i = int(texts.size()) - 1; i >= 0; --i)
         m_index.insert(texts[i].toCaseFolded(), i);
 
-    QStringList sorted = texts;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    // Lower-cased once, not in every comparison of the sort.
+    QList<QPair<QString, int>> lowered;
+    lowered.reserve(texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        lowered.append({texts[i].toLower(), i});
+    std::stable_sort(lowered.begin(), lowered.end(),
+                     [](const QPair<QString, int> &a, const QPair<QString, int> &b) { return a.first < b.first; });
+    QStringList sorted;
+    sorted.reserve(texts.size());
+    for (const auto &p : lowered)
+        sorted.append(texts[p.second]);
     m_completionModel->setStringList(sorted);
     m_model->setStringList(texts);
     clearChoice();
