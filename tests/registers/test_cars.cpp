@@ -188,7 +188,8 @@ TEST_F(CarTest, NewCarIsStoredWithEmptyNumbersAsEmptyTextAndNoDates)
     Tautok w;
     showWindow(w);
     enterCar(w, QStringLiteral("xyz 987"), QString(), QStringLiteral("ZK-1"));
-    w.save->click();
+    ASSERT_EQ(w.focusWidget(), w.save);
+    QTest::keyClick(w.save, Qt::Key_Return);  // Enter on the focused button saves
     EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
     QSqlQuery q = run(QStringLiteral("SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, "
                                      "forgalmi, forgalmierv IS NULL, zoldk, zoldkerv FROM auto"));

@@ -1,9 +1,9 @@
 #include "registers/ui/carselectpage.h"
 
 #include "app/ui/busy.h"
+#include "app/ui/help.h"
 #include "app/ui/prompt.h"
 #include "registers/cars.h"
-#include "registers/ui/registerwindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -53,20 +53,6 @@ bool isEnter(const QKeyEvent *e)
 }
 } // namespace
 
-QToolButton *makeHelpImage(QWidget *parent, const QString &objectName)
-{
-    auto *img = new QToolButton(parent);
-    img->setObjectName(objectName);
-    img->setIcon(parent->style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    img->setIconSize(QSize(32, 32));
-    img->setFixedSize(36, 36);
-    img->setAutoRaise(true);
-    img->setFocusPolicy(Qt::NoFocus);
-    img->setCursor(Qt::PointingHandCursor);
-    img->setToolTip(QStringLiteral("Súgó a program ezen funkciójáról"));
-    return img;
-}
-
 RegisterWindow::RegisterWindow(QWidget *parent)
     : QDialog(parent)
 {

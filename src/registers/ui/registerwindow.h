@@ -18,9 +18,6 @@ namespace zirp {
 class CarSelectPage;
 class ChoiceField;
 
-// The help image of a window: a 32x32 picture with the hand cursor.
-QToolButton *makeHelpImage(QWidget *parent, const QString &objectName = QStringLiteral("Image1"));
-
 // What a register's save came to.
 struct SaveResult {
     enum Kind {

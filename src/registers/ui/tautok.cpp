@@ -1,17 +1,20 @@
 #include "registers/ui/tautok.h"
 
 #include "app/regional.h"
+#include "app/ui/busy.h"
 #include "app/ui/help.h"
 #include "data/database.h"
 #include "registers/cars.h"
 #include "registers/choices.h"
 #include "registers/ui/choicefield.h"
 #include "registers/ui/keyfilters.h"
+#include "registers/ui/registerlistings.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <memory>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -209,7 +212,12 @@ void Tautok::loadSelectedForChange()
 
 void Tautok::printListing()
 {
-    // LISTING: waits for the report engine.
+    std::unique_ptr<Treport_auto> listing;
+    {
+        BusyCursor busy;
+        listing = std::make_unique<Treport_auto>();
+    }
+    listing->preview(this);
 }
 
 } // namespace zirp

@@ -2,16 +2,19 @@
 
 #include "app/appstate.h"
 #include "app/regional.h"
+#include "app/ui/busy.h"
 #include "app/ui/help.h"
 #include "data/database.h"
 #include "registers/fuelprices.h"
 #include "registers/ui/choicefield.h"
 #include "registers/ui/keyfilters.h"
+#include "registers/ui/registerlistings.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <memory>
 
 namespace zirp {
 
@@ -145,7 +148,12 @@ bool Tbezin::eraseSelected(QString *error)
 
 void Tbezin::printListing()
 {
-    // LISTING: waits for the report engine.
+    std::unique_ptr<Treport_benzin> listing;
+    {
+        BusyCursor busy;
+        listing = std::make_unique<Treport_benzin>(priceCaption());
+    }
+    listing->preview(this);
 }
 
 } // namespace zirp

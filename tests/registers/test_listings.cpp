@@ -1,0 +1,128 @@
+#include "common/testdb.h"
+#include "registers/windowdriver.h"
+
+#include "app/appstate.h"
+#include "data/database.h"
+#include "registers/ui/tautok.h"
+#include "registers/ui/tbezin.h"
+#include "reports/engine/report.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+// Page size of a PDF in points, as pdfinfo reports it.
+QSizeF pageSize(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+// Lines of the text with runs of blanks made single, so columns read as "a b c".
+QStringList lines(const QString &text)
+{
+    QStringList out;
+    for (QString l : text.split(u'\n')) {
+        l = l.simplified();
+        if (!l.isEmpty())
+            out << l;
+    }
+    return out;
+}
+
+class ListingTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        pdf = database->dir() + QStringLiteral("/listing.pdf");
+        report::Report::setPreviewCaptureFile(pdf);
+    }
+    void TearDown() override
+    {
+        report::Report::setPreviewCaptureFile(QString());
+        DbTest::TearDown();
+    }
+    // Presses "Nyomtatás" and reads the previewed listing back.
+    QString print(RegisterWindow &w)
+    {
+        const int before = report::Report::previewCount();
+        w.allprint->click();
+        EXPECT_EQ(report::Report::previewCount(), before + 1);
+        EXPECT_TRUE(w.allprint->isEnabled());
+        return pdfText(pdf);
+    }
+    QString pdf;
+};
+
+} // namespace
+
+TEST_F(ListingTest, FuelPriceListingPrintsRowsInStoredOrderWithThePriceHeading)
+{
+    appState().settings.shortmoney = QStringLiteral("EUR");
+    exec(QStringLiteral("DELETE FROM uzemanyag"));
+    // Stored out of date order: the grid sorts, the listing does not.
+    addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29"), 606);
+    addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 583);
+    addFuelPrice(5, QStringLiteral("LPG autógáz"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 317);
+    Tbezin w;
+    showWindow(w);
+    EXPECT_EQ(w.model()->index(0, 2).data().toString(), QStringLiteral("95-ös ólommentes"));
+
+    const QStringList text = lines(print(w));
+    const QStringList expected{
+        "Zirpenda 0.32 build 3",
+        "A könyvelés során felhasznált üzemanyagárak",
+        "Érvényesség kezdete Érvényesség vége Megnevezés Ár [EUR\\liter]:",
+        "2024.02.01 2024.02.29 Gázolaj 606",
+        "2024.01.01 2024.01.31 95-ös ólommentes 583",
+        "2024.01.01 2024.01.31 LPG autógáz 317",
+        "Összesen: 3",
+    };
+    ASSERT_GE(text.size(), expected.size()) << text.join(u'\n').toStdString();
+    EXPECT_EQ(text.mid(0, expected.size()), expected) << text.join(u'\n').toStdString();
+    EXPECT_TRUE(text.last().startsWith(u'1')) << text.last().toStdString();
+    EXPECT_TRUE(text.last().endsWith(QStringLiteral("Bővebb információ a programról: ") + makerWebAddress()))
+        << text.last().toStdString();
+    const QSizeF size = pageSize(pdf);
+    EXPECT_LT(size.width(), size.height()) << "portrait";
+}
+
+TEST_F(ListingTest, CarListingIsLandscapeWithTwoLinesPerCar)
+{
+    appState().settings.csokk_fejlec = true;
+    addCar(QStringLiteral("BBB222"), 1, 5.5, 2, QStringLiteral("Tóth Ede"), QStringLiteral("Kossuth u. 3."));
+    addCar(QStringLiteral("AAA111"), 3, 6.5, 1, QStringLiteral("Kiss Anna"), QStringLiteral("Fő utca 1."));
+    exec(QStringLiteral("UPDATE auto SET forgalmi = 'FE123', forgalmierv = '2026-05-31', zoldk = 'ZK9', "
+                        "zoldkerv = '2025-12-31' WHERE rsz = 'AAA111'"));
+    addCar(QStringLiteral("NOTOWN"), 3, 6.0, 999);  // owner's town unknown: not listed
+    Tautok w;
+    showWindow(w);
+    EXPECT_EQ(w.model()->rowCount(), 3);
+
+    const QStringList text = lines(print(w));
+    const QStringList expected{
+        "Útnyilvántartó program: Vendrik 0.32 build 3",
+        "A nyilvántartott gépjárművek adatai",
+        "Rendszám Gépjármű típusa CCM Felhasznált üzemanyag Norma Tulajdonos Lakcím",
+        "Forgalmi engedély Környezetvédelmi engedély",
+        "AAA111 Opel Astra 1600 Gázolaj 6,5 Kiss Anna Budapest Fő utca 1.",
+        "FE123 2026.05.31 ZK9 2025.12.31 HUN Budapest",
+        "BBB222 Opel Astra 1600 95-ös ólommentes 5,5 Tóth Ede Győr Kossuth u. 3.",
+        "HUN Győr-Moson-Sopron",
+        "Összesen: 2",
+    };
+    ASSERT_GE(text.size(), expected.size()) << text.join(u'\n').toStdString();
+    EXPECT_EQ(text.mid(0, expected.size()), expected) << text.join(u'\n').toStdString();
+    const QSizeF size = pageSize(pdf);
+    EXPECT_GT(size.width(), size.height()) << "landscape";
+}
