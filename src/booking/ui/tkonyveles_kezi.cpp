@@ -908,6 +908,7 @@ void Tkonyveles_kezi::Button4Click()
     if (m_stops.isEmpty())
         return;
     delete ListBox4->takeItem(ListBox4->count() - 1);
+    ListBox4->setCurrentRow(-1);
     m_stops.removeLast();
     refillAvailableAfterStops();
     updateRestDayState();
