@@ -953,21 +953,8 @@ bool Tkonyveles_kezi::saveSingleTrip()
         return false;
     }
     BusyCursor busy;
-    const TripRows rows = singleTripRows(*m_tripCar, *stop, day, CheckBox1->isChecked(), repeatOf(RadioGroup1),
-                                         Memo1->toPlainText(), appState().settings.kmforint);
-    if (!rows.ok()) {
-        prompt::information(this, rows.message);
-        if (rows.error == TripError::NoFuelPrice)
-            cancelClick();
-        return false;
-    }
-    QString error;
-    if (!writeTripRows(rows.rows, &error)) {
-        prompt::error(this, writeFailedMessage(error));
-        return false;
-    }
-    showWritten(rows.rows);
-    return true;
+    return writeEntry(singleTripRows(*m_tripCar, *stop, day, CheckBox1->isChecked(), repeatOf(RadioGroup1),
+                                     Memo1->toPlainText(), appState().settings.kmforint));
 }
 
 bool Tkonyveles_kezi::saveRoundTrip()
@@ -979,8 +966,14 @@ bool Tkonyveles_kezi::saveRoundTrip()
         return false;
     }
     BusyCursor busy;
-    const TripRows rows = roundTripRows(*m_tripCar, firstDay, m_stops, repeatOf(RadioGroup2), Memo2->toPlainText(),
-                                        appState().settings.kmforint, largestRoundTripNumber());
+    return writeEntry(roundTripRows(*m_tripCar, firstDay, m_stops, repeatOf(RadioGroup2), Memo2->toPlainText(),
+                                    appState().settings.kmforint, largestRoundTripNumber()));
+}
+
+bool Tkonyveles_kezi::writeEntry(const TripRows &rows)
+{
+    // A refused entry stays open with what was typed, so the user can mend it; only a missing
+    // fuel price ends it, as no other input can mend that.
     if (!rows.ok()) {
         prompt::information(this, rows.message);
         if (rows.error == TripError::NoFuelPrice)

@@ -153,6 +153,7 @@ private:
     int comboMatchIndex() const;
     bool saveSingleTrip();
     bool saveRoundTrip();
+    bool writeEntry(const TripRows &rows);
     void showWritten(const QList<TripRow> &rows);
     void openChart(int kind, const QString &axisTitle);
 
