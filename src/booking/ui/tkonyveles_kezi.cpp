@@ -129,7 +129,7 @@ QWidget *Tkonyveles_kezi::buildSelectionPage()
     label1->setWordWrap(true);
     ListBox1 = named(new QListWidget(GroupBox1), "ListBox1");
     ListBox1->setSortingEnabled(true);
-    ListBox1->setFixedSize(160, 150);
+    ListBox1->setMinimumSize(160, 150);
     Label6 = named(new QLabel(GroupBox1), "Label6");
     Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label6->setWordWrap(true);
@@ -146,7 +146,7 @@ QWidget *Tkonyveles_kezi::buildSelectionPage()
     label2->setWordWrap(true);
     ListBox2 = named(new QListWidget(GroupBox2), "ListBox2");
     ListBox2->setSortingEnabled(true);
-    ListBox2->setFixedSize(160, 150);
+    ListBox2->setMinimumSize(160, 150);
     g2->addWidget(label2);
     g2->addWidget(ListBox2);
 
@@ -170,7 +170,6 @@ QWidget *Tkonyveles_kezi::buildSelectionPage()
     groups->addWidget(GroupBox2, 2);
     v->addLayout(groups);
     v->addLayout(buttons);
-    page->setFixedWidth(640);
 
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &Tkonyveles_kezi::ListBox1Click);
     connect(Button1, &QPushButton::clicked, this, &Tkonyveles_kezi::Button1Click);
@@ -364,16 +363,19 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     middle->addWidget(Button5);
     middle->addStretch();
 
-    g->addWidget(new QLabel(QStringLiteral("Dátum:"), page), 0, 0);
-    g->addWidget(DateTimePicker2, 0, 1, Qt::AlignLeft);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(new QLabel(QStringLiteral("Dátum:"), page));
+    dateRow->addWidget(DateTimePicker2);
+    dateRow->addStretch();
+    g->addLayout(dateRow, 0, 0, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("Az adott kiindulási helyről elérhető partnerek:"), page), 1, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("A körút során érintett partnerek sorrendben:"), page), 1, 3);
     g->addWidget(ListBox3, 2, 0, 1, 2);
     g->addLayout(middle, 2, 2);
     g->addWidget(ListBox4, 2, 3);
-    g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 3, 0, Qt::AlignTop);
-    g->addWidget(Memo2, 3, 1, 1, 3);
-    g->addWidget(RadioGroup2, 4, 0, 1, 4);
+    g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 3, 0, 1, 4);
+    g->addWidget(Memo2, 4, 0, 1, 4);
+    g->addWidget(RadioGroup2, 5, 0, 1, 4);
 
     DateTimePicker2->installEventFilter(this);
     Memo2->installEventFilter(this);
