@@ -4,7 +4,7 @@
 #include "app/appstate.h"
 #include "app/ui/prompt.h"
 #include "booking/ui/monthgrid.h"
-#include "booking/ui/radiogroup.h"
+#include "app/ui/radiogroup.h"
 #include "booking/ui/tkonyveles_kezi.h"
 #include "common/testdb.h"
 #include "data/database.h"

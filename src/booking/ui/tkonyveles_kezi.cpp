@@ -4,8 +4,8 @@
 #include "app/ui/busy.h"
 #include "app/ui/help.h"
 #include "app/ui/prompt.h"
+#include "app/ui/radiogroup.h"
 #include "booking/ui/monthgrid.h"
-#include "booking/ui/radiogroup.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -303,11 +303,11 @@ QWidget *Tkonyveles_kezi::buildSingleTripPage()
     CheckBox1 = named(new QCheckBox(QStringLiteral("Oda-Vissza"), page), "CheckBox1");
     Memo1 = named(new QPlainTextEdit(page), "Memo1");
     Memo1->setFixedHeight(48);
-    RadioGroup1 = named(new RadioGroup(QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja "
-                                                      "ezt az utazást a program a hónapban?"),
-                                       4, page),
-                        "RadioGroup1");
-    RadioGroup1->setItems(initialSingleRepeatItems());
+    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"),
+                                 QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt az "
+                                                "utazást a program a hónapban?"),
+                                 initialSingleRepeatItems(), page);
+    RadioGroup1->setColumns(4);
 
     g->addWidget(new QLabel(QStringLiteral("Dátum:"), page), 0, 0);
     g->addWidget(DateTimePicker1, 0, 1, Qt::AlignLeft);
@@ -350,11 +350,11 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     Button5 = makeButton(QStringLiteral("Pihenő"), "Button5", page, QStringLiteral("Pihenőnap beszúrása"));
     Memo2 = named(new QPlainTextEdit(page), "Memo2");
     Memo2->setFixedHeight(48);
-    RadioGroup2 = named(new RadioGroup(QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja "
-                                                      "ezt a körutazást a program a hónapban?"),
-                                       4, page),
-                        "RadioGroup2");
-    RadioGroup2->setItems(initialRoundRepeatItems());
+    RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"),
+                                 QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt a "
+                                                "körutazást a program a hónapban?"),
+                                 initialRoundRepeatItems(), page);
+    RadioGroup2->setColumns(4);
 
     auto *middle = new QVBoxLayout;
     middle->addStretch();
