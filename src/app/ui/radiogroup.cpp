@@ -2,7 +2,7 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
-#include <QVBoxLayout>
+#include <QGridLayout>
 
 namespace zirp {
 
@@ -10,7 +10,7 @@ RadioGroup::RadioGroup(const QString &objectName, const QString &title, const QS
     : QGroupBox(title, parent), m_group(new QButtonGroup(this))
 {
     setObjectName(objectName);
-    new QVBoxLayout(this);
+    new QGridLayout(this);
     setItems(items);
     connect(m_group, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
 }
@@ -25,8 +25,29 @@ void RadioGroup::setItems(const QStringList &items)
         auto *b = new QRadioButton(items[i], this);
         b->setObjectName(objectName() + QStringLiteral("_%1").arg(i));
         m_group->addButton(b, i);
-        layout()->addWidget(b);
     }
+    placeButtons();
+}
+
+void RadioGroup::setColumns(int columns)
+{
+    m_columns = qMax(1, columns);
+    placeButtons();
+}
+
+void RadioGroup::placeButtons()
+{
+    auto *grid = static_cast<QGridLayout *>(layout());
+    for (int i = 0; i < count(); ++i)
+        grid->addWidget(button(i), i / m_columns, i % m_columns);
+}
+
+QStringList RadioGroup::items() const
+{
+    QStringList texts;
+    for (int i = 0; i < count(); ++i)
+        texts << button(i)->text();
+    return texts;
 }
 
 int RadioGroup::itemIndex() const

@@ -18,12 +18,17 @@ public:
     void setItems(const QStringList &items);
     QRadioButton *button(int index) const;
     int count() const;
+    // Lays the items out in this many columns, row by row (one column unless set).
+    void setColumns(int columns);
+    QStringList items() const;
 
 signals:
     void clicked(int index);
 
 private:
+    void placeButtons();
     QButtonGroup *m_group;
+    int m_columns = 1;
 };
 
 } // namespace zirp

@@ -1,0 +1,1007 @@
+#include "booking/ui/tkonyveles_kezi.h"
+#include "app/appstate.h"
+#include "app/regional.h"
+#include "app/ui/busy.h"
+#include "app/ui/help.h"
+#include "app/ui/prompt.h"
+#include "app/ui/radiogroup.h"
+#include "booking/ui/monthgrid.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zirp {
+
+namespace {
+
+Tkonyveles_kezi::ChartOpener &chartOpener()
+{
+    static Tkonyveles_kezi::ChartOpener opener;
+    return opener;
+}
+
+template <typename T>
+T *named(T *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QPushButton *makeButton(const QString &text, const char *name, QWidget *parent, const QString &hint = QString())
+{
+    auto *b = named(new QPushButton(text, parent), name);
+    // Enter moves along the entry fields; it must never press a button by itself.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+void paintPanel(QWidget *w, const QColor &colour)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+}
+
+bool isEnterKey(const QKeyEvent *k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+QDateEdit *makeDatePicker(const char *name, QWidget *parent)
+{
+    auto *d = named(new QDateEdit(parent), name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(regional::shortDateFormat());
+    d->setDate(QDate::currentDate());
+    return d;
+}
+
+RepeatChoice repeatOf(const RadioGroup *group)
+{
+    const int index = group->itemIndex();
+    return index < 0 ? RepeatChoice::None : static_cast<RepeatChoice>(index);
+}
+
+QString writeFailedMessage(const QString &reason)
+{
+    return QStringLiteral("Az utazás mentése nem sikerült, egyetlen sor sem került az adatbázisba.\n") + reason;
+}
+
+} // namespace
+
+void Tkonyveles_kezi::setChartOpener(ChartOpener opener)
+{
+    chartOpener() = std::move(opener);
+}
+
+Tkonyveles_kezi::Tkonyveles_kezi(QWidget *parent) : QDialog(parent)
+{
+    BusyCursor busy;
+    setObjectName(QStringLiteral("Tkonyveles_kezi"));
+    setWindowTitle(QStringLiteral("Útnyilvántartás könyvelése"));
+    // Fixed border and no title-bar buttons: the window is left through its "Kilépés" buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pages = named(new QStackedWidget(this), "PageControl1");
+    pages->addWidget(buildSelectionPage());
+    pages->addWidget(buildMonthPage());
+    layout->addWidget(pages);
+}
+
+// ---------------------------------------------------------------- building
+
+QWidget *Tkonyveles_kezi::buildSelectionPage()
+{
+    auto *page = named(new QWidget, "TabSheet_selection");
+    auto *v = new QVBoxLayout(page);
+
+    GroupBox1 = named(new QGroupBox(QStringLiteral("1"), page), "GroupBox1");
+    auto *g1 = new QGridLayout(GroupBox1);
+    auto *label1 = named(new QLabel(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek "
+                                                   "közül melyik számára szeretne könyvelt adatokat létrehozni:"),
+                                    GroupBox1),
+                         "Label1");
+    label1->setWordWrap(true);
+    ListBox1 = named(new QListWidget(GroupBox1), "ListBox1");
+    ListBox1->setSortingEnabled(true);
+    ListBox1->setMinimumSize(160, 150);
+    Label6 = named(new QLabel(GroupBox1), "Label6");
+    Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label6->setWordWrap(true);
+    g1->addWidget(label1, 0, 0, 1, 2);
+    g1->addWidget(ListBox1, 1, 0);
+    g1->addWidget(Label6, 1, 1);
+    g1->setColumnStretch(1, 1);
+
+    GroupBox2 = named(new QGroupBox(QStringLiteral("2"), page), "GroupBox2");
+    auto *g2 = new QVBoxLayout(GroupBox2);
+    auto *label2 = named(new QLabel(QStringLiteral("Válassza ki a konkrét időszakot, vagy kezdjen el egy új hónapot:"),
+                                    GroupBox2),
+                         "Label2");
+    label2->setWordWrap(true);
+    ListBox2 = named(new QListWidget(GroupBox2), "ListBox2");
+    ListBox2->setSortingEnabled(true);
+    ListBox2->setMinimumSize(160, 150);
+    g2->addWidget(label2);
+    g2->addWidget(ListBox2);
+
+    Image1 = named(new QToolButton(page), "Image1");
+    Image1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    Image1->setIconSize(QSize(32, 32));
+    Image1->setAutoRaise(true);
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->setToolTip(QStringLiteral("Súgó a program ezen funkciójáról"));
+    Button1 = makeButton(QStringLiteral("Kilépés"), "Button1", page);
+    Button2 = makeButton(QStringLiteral("Tovább"), "Button2", page);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Image1);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(GroupBox1, 3);
+    groups->addWidget(GroupBox2, 2);
+    v->addLayout(groups);
+    v->addLayout(buttons);
+
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &Tkonyveles_kezi::ListBox1Click);
+    connect(Button1, &QPushButton::clicked, this, &Tkonyveles_kezi::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &Tkonyveles_kezi::Button2Click);
+    connect(Image1, &QToolButton::clicked, this, &Tkonyveles_kezi::Image1Click);
+    return page;
+}
+
+QWidget *Tkonyveles_kezi::buildMonthPage()
+{
+    auto *page = named(new QWidget, "TabSheet_month");
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    Panel1 = named(new QWidget(page), "Panel1");
+    paintPanel(Panel1, QColor(0xC0, 0xDC, 0xC0));  // money green
+    auto *p1 = new QVBoxLayout(Panel1);
+    cxGrid1DBTableView1 = named(new MonthGridView(Panel1), "cxGrid1DBTableView1");
+    cxGrid1DBTableView1->setFixedSize(960, 300);
+
+    QFont bold = font();
+    bold.setBold(true);
+    QPalette red = palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label3 = named(new QLabel(Panel1), "Label3");
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label3->setFont(bold);
+    Label3->setPalette(red);
+    Label18 = named(new QLabel(Panel1), "Label18");
+    Label18->setFont(bold);
+    Label18->setPalette(red);
+    Label18->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label17 = named(new QLabel(Panel1), "Label17");
+    Label17->setMinimumWidth(400);
+
+    newButton = makeButton(QStringLiteral("Új"), "new", Panel1, QStringLiteral("Új bejegyzés felvitele"));
+    erase = makeButton(QStringLiteral("Törlés"), "erase", Panel1);
+    exitButton = makeButton(QStringLiteral("Kilépés"), "exit", Panel1);
+    BitBtn1 = makeButton(QStringLiteral("Napi futások"), "BitBtn1", Panel1);
+    BitBtn2 = makeButton(QStringLiteral("Napi költségek"), "BitBtn2", Panel1);
+
+    auto *totals = new QGridLayout;
+    totals->addWidget(Label17, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    totals->addWidget(Label3, 0, 1);
+    totals->addWidget(Label18, 1, 1);
+    totals->setColumnStretch(0, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(newButton);
+    buttons->addWidget(erase);
+    buttons->addSpacing(20);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+    buttons->addWidget(exitButton);
+    p1->addWidget(cxGrid1DBTableView1);
+    p1->addLayout(totals);
+    p1->addLayout(buttons);
+
+    v->addWidget(Panel1);
+    v->addWidget(buildEntryPanel());
+
+    connect(cxGrid1DBTableView1, &QTableView::clicked, this, &Tkonyveles_kezi::cxGrid1DBTableView1CellClick);
+    connect(cxGrid1DBTableView1, &MonthGridView::mouseLeft, this, &Tkonyveles_kezi::cxGrid1MouseLeave);
+    connect(newButton, &QPushButton::clicked, this, &Tkonyveles_kezi::newClick);
+    connect(erase, &QPushButton::clicked, this, &Tkonyveles_kezi::eraseClick);
+    connect(exitButton, &QPushButton::clicked, this, &Tkonyveles_kezi::exitClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tkonyveles_kezi::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tkonyveles_kezi::BitBtn2Click);
+    return page;
+}
+
+QWidget *Tkonyveles_kezi::buildEntryPanel()
+{
+    Panel2 = named(new QWidget, "Panel2");
+    paintPanel(Panel2, QColor(0xA6, 0xCA, 0xF0));  // sky blue
+    auto *v = new QVBoxLayout(Panel2);
+
+    // The page selector is drawn as two buttons, one of them always down.
+    TabSheet1 = makeButton(QStringLiteral("Egyedi utazás (oda, vagy oda-vissza)"), "TabSheet1", Panel2);
+    TabSheet2 = makeButton(QStringLiteral("Körutazás több partner érintésével adott sorrendben"), "TabSheet2", Panel2);
+    auto *selector = new QButtonGroup(Panel2);
+    for (QPushButton *b : {TabSheet1, TabSheet2}) {
+        b->setCheckable(true);
+        selector->addButton(b);
+    }
+    selector->setExclusive(true);
+    auto *tabs = new QHBoxLayout;
+    tabs->addWidget(TabSheet1);
+    tabs->addWidget(TabSheet2);
+    tabs->addStretch();
+
+    PageControl2 = named(new QStackedWidget(Panel2), "PageControl2");
+    PageControl2->addWidget(buildSingleTripPage());
+    PageControl2->addWidget(buildRoundTripPage());
+
+    save = makeButton(QStringLiteral("Mentés"), "save", Panel2);
+    cancel = makeButton(QStringLiteral("Mégsem"), "cancel", Panel2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+
+    v->addLayout(tabs);
+    v->addWidget(PageControl2);
+    v->addLayout(buttons);
+    Panel2->hide();
+
+    connect(TabSheet1, &QPushButton::clicked, this, [this] { showEntryPage(0); });
+    connect(TabSheet2, &QPushButton::clicked, this, [this] { showEntryPage(1); });
+    connect(save, &QPushButton::clicked, this, &Tkonyveles_kezi::saveClick);
+    connect(cancel, &QPushButton::clicked, this, &Tkonyveles_kezi::cancelClick);
+    return Panel2;
+}
+
+QWidget *Tkonyveles_kezi::buildSingleTripPage()
+{
+    auto *page = named(new QWidget, "TabSheet3");
+    auto *g = new QGridLayout(page);
+
+    DateTimePicker1 = makeDatePicker("DateTimePicker1", page);
+    ComboBox1 = named(new QComboBox(page), "ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMaxVisibleItems(20);
+    ComboBox1->setMinimumWidth(560);
+    ComboBox1->setEditText(QStringLiteral("Partnerek..."));
+    Label12 = named(new QLabel(page), "Label12");
+    Label9 = named(new QLabel(page), "Label9");
+    Label13 = named(new QLabel(page), "Label13");
+    CheckBox1 = named(new QCheckBox(QStringLiteral("Oda-Vissza"), page), "CheckBox1");
+    Memo1 = named(new QPlainTextEdit(page), "Memo1");
+    Memo1->setFixedHeight(48);
+    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"),
+                                 QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt az "
+                                                "utazást a program a hónapban?"),
+                                 initialSingleRepeatItems(), page);
+    RadioGroup1->setColumns(4);
+
+    g->addWidget(new QLabel(QStringLiteral("Dátum:"), page), 0, 0);
+    g->addWidget(DateTimePicker1, 0, 1, Qt::AlignLeft);
+    g->addWidget(new QLabel(QStringLiteral("Partner:"), page), 1, 0);
+    g->addWidget(ComboBox1, 1, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Távolság (km):"), page), 2, 0);
+    g->addWidget(Label12, 2, 1);
+    g->addWidget(Label9, 2, 2, Qt::AlignRight);
+    g->addWidget(Label13, 2, 3);
+    g->addWidget(CheckBox1, 3, 1);
+    g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 4, 0, Qt::AlignTop);
+    g->addWidget(Memo1, 4, 1, 1, 3);
+    g->addWidget(RadioGroup1, 5, 0, 1, 4);
+    g->setColumnStretch(3, 1);
+
+    for (QWidget *w : {static_cast<QWidget *>(DateTimePicker1), static_cast<QWidget *>(ComboBox1),
+                       static_cast<QWidget *>(Memo1), static_cast<QWidget *>(CheckBox1)})
+        w->installEventFilter(this);
+    ComboBox1->lineEdit()->installEventFilter(this);
+
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, &Tkonyveles_kezi::DateTimePicker1Change);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, &Tkonyveles_kezi::ComboBox1Change);
+    connect(CheckBox1, &QCheckBox::clicked, this, &Tkonyveles_kezi::CheckBox1Click);
+    limitLength(Memo1);
+    return page;
+}
+
+QWidget *Tkonyveles_kezi::buildRoundTripPage()
+{
+    auto *page = named(new QWidget, "TabSheet4");
+    auto *g = new QGridLayout(page);
+
+    DateTimePicker2 = makeDatePicker("DateTimePicker2", page);
+    ListBox3 = named(new QListWidget(page), "ListBox3");
+    ListBox4 = named(new QListWidget(page), "ListBox4");
+    for (QListWidget *l : {ListBox3, ListBox4})
+        l->setFixedSize(400, 150);
+    Button3 = makeButton(QStringLiteral("->"), "Button3", page, QStringLiteral("Hozzáadás"));
+    Button4 = makeButton(QStringLiteral("<-"), "Button4", page, QStringLiteral("Törlés"));
+    Button5 = makeButton(QStringLiteral("Pihenő"), "Button5", page, QStringLiteral("Pihenőnap beszúrása"));
+    Memo2 = named(new QPlainTextEdit(page), "Memo2");
+    Memo2->setFixedHeight(48);
+    RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"),
+                                 QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt a "
+                                                "körutazást a program a hónapban?"),
+                                 initialRoundRepeatItems(), page);
+    RadioGroup2->setColumns(4);
+
+    auto *middle = new QVBoxLayout;
+    middle->addStretch();
+    middle->addWidget(Button3);
+    middle->addWidget(Button4);
+    middle->addWidget(Button5);
+    middle->addStretch();
+
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(new QLabel(QStringLiteral("Dátum:"), page));
+    dateRow->addWidget(DateTimePicker2);
+    dateRow->addStretch();
+    g->addLayout(dateRow, 0, 0, 1, 4);
+    g->addWidget(new QLabel(QStringLiteral("Az adott kiindulási helyről elérhető partnerek:"), page), 1, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("A körút során érintett partnerek sorrendben:"), page), 1, 3);
+    g->addWidget(ListBox3, 2, 0, 1, 2);
+    g->addLayout(middle, 2, 2);
+    g->addWidget(ListBox4, 2, 3);
+    g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 3, 0, 1, 4);
+    g->addWidget(Memo2, 4, 0, 1, 4);
+    g->addWidget(RadioGroup2, 5, 0, 1, 4);
+
+    DateTimePicker2->installEventFilter(this);
+    Memo2->installEventFilter(this);
+    ListBox4->installEventFilter(this);
+
+    connect(DateTimePicker2, &QDateEdit::dateChanged, this, &Tkonyveles_kezi::DateTimePicker1Change);
+    connect(Button3, &QPushButton::clicked, this, &Tkonyveles_kezi::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &Tkonyveles_kezi::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &Tkonyveles_kezi::Button5Click);
+    connect(ListBox4, &QListWidget::itemSelectionChanged, this, &Tkonyveles_kezi::ListBox4Click);
+    limitLength(Memo2);
+    return page;
+}
+
+void Tkonyveles_kezi::limitLength(QPlainTextEdit *memo)
+{
+    // A comment is stored in 255 characters: what goes beyond is taken back where it was typed
+    // or pasted, so the text in front of it stays as it was.
+    auto lastChange = std::make_shared<QPair<int, int>>(0, 0);
+    connect(memo->document(), &QTextDocument::contentsChange, memo,
+            [lastChange](int position, int, int added) { *lastChange = {position, added}; });
+    connect(memo, &QPlainTextEdit::textChanged, memo, [memo, lastChange] {
+        QTextDocument *doc = memo->document();
+        const int length = doc->characterCount() - 1;
+        const int excess = length - kCommentLength;
+        if (excess <= 0)
+            return;
+        int end = lastChange->first + lastChange->second;
+        int start = end - excess;
+        if (start < lastChange->first || end > length) {
+            end = length;
+            start = length - excess;
+        }
+        QTextCursor c(doc);
+        c.setPosition(start);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    });
+}
+
+// ---------------------------------------------------------------- window
+
+void Tkonyveles_kezi::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void Tkonyveles_kezi::keyPressEvent(QKeyEvent *e)
+{
+    // Alt+F4 and Escape would close the window past its "Kilépés" buttons.
+    if (isAltF4(e) || e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void Tkonyveles_kezi::closeEvent(QCloseEvent *e)
+{
+    if (!m_closing) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void Tkonyveles_kezi::closeWindow()
+{
+    m_closing = true;
+    done(QDialog::Rejected);
+}
+
+bool Tkonyveles_kezi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease && watched == ListBox4) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Delete && ListBox4->count() > 0 && ListBox4->currentRow() == ListBox4->count() - 1 &&
+            ListBox4->currentItem() && ListBox4->currentItem()->isSelected())
+            Button4Click();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *k = static_cast<QKeyEvent *>(event);
+    if (!isEnterKey(k))
+        return QDialog::eventFilter(watched, event);
+
+    // Enter walks the single-trip fields; the destination must be one of the list's items first.
+    if (watched == DateTimePicker1 || watched == DateTimePicker2) {
+        if (PageControl2->currentIndex() == 0)
+            ComboBox1->setFocus();
+        return true;
+    }
+    if (watched == ComboBox1 || watched == ComboBox1->lineEdit()) {
+        if (comboTextIsItem())
+            Memo1->setFocus();
+        return true;
+    }
+    if (watched == Memo1) {
+        CheckBox1->setFocus();
+        return true;
+    }
+    if (watched == CheckBox1) {
+        if (comboTextIsItem())
+            save->setFocus();
+        return true;
+    }
+    if (watched == Memo2) {
+        save->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString Tkonyveles_kezi::selectedPeriod() const
+{
+    return m_shownMonth.isValid() ? periodOf(m_shownMonth) : m_period;
+}
+
+QStringList Tkonyveles_kezi::availableIds() const
+{
+    QStringList ids;
+    for (int id : m_availableIds)
+        ids << QString::number(id);
+    return ids;
+}
+
+QStringList Tkonyveles_kezi::stopIds() const
+{
+    QStringList ids;
+    for (const TripStop &s : m_stops)
+        ids << (s.restDay ? QStringLiteral("X") : QString::number(s.partnerId));
+    return ids;
+}
+
+QStringList Tkonyveles_kezi::stopDates() const
+{
+    QStringList dates;
+    for (const QDate &d : stopDays(DateTimePicker2->date(), m_stops))
+        dates << regional::formatDate(d);
+    return dates;
+}
+
+// ---------------------------------------------------------------- page 1
+
+void Tkonyveles_kezi::FormShow()
+{
+    {
+        BusyCursor busy;
+        ListBox1->clear();
+        ListBox1->addItems(platesWithDestinations());
+    }
+    ListBox1->clearSelection();
+    ListBox2->clearSelection();
+    Button2->setEnabled(false);
+    pages->setCurrentIndex(0);
+    const QString money = appState().settings.money;
+    cxGrid1DBTableView1->monthModel()->setCostCaption(money);
+    cxGrid1DBTableView1->monthModel()->setShortMoney(appState().settings.shortmoney);
+    Label9->setText(QStringLiteral("Költség (") + money + QStringLiteral("):"));
+    Button5->setEnabled(false);
+}
+
+void Tkonyveles_kezi::ListBox1Click()
+{
+    BusyCursor busy;
+    ListBox2->clear();
+    QListWidgetItem *item = ListBox1->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    Label6->setText(carOwnerAndType(item->text()));
+    ListBox2->addItems(bookingPeriods(item->text()));
+    Button2->setEnabled(true);
+}
+
+void Tkonyveles_kezi::Button2Click()
+{
+    QListWidgetItem *car = ListBox1->currentItem();
+    QListWidgetItem *period = ListBox2->currentItem();
+    if (!car || !period || !period->isSelected()) {
+        prompt::information(this, noPeriodChosenMessage());
+        return;
+    }
+    BusyCursor busy;
+    m_car = car->text();
+    m_period = period->text();
+    m_tripCar = loadTripCar(m_car);
+    m_carNorma = m_tripCar ? m_tripCar->norm : 0;
+    m_carFuelType = m_tripCar ? m_tripCar->fuelType : 0;
+    const QDate first = periodFirstDay(m_period);
+    if (first.isValid()) {
+        ShowMonthTotals(m_car, first);
+    } else {
+        const QString money = appState().settings.money;
+        Label3->setText(emptyMonthTotalsLine(money));
+        Label18->setText(emptyYearTotalsLine(money));
+        cxGrid1DBTableView1->monthModel()->setTrips({});
+        m_shownMonth = QDate();
+    }
+    erase->setEnabled(false);
+    pages->setCurrentIndex(1);
+}
+
+void Tkonyveles_kezi::Button1Click()
+{
+    closeWindow();
+}
+
+void Tkonyveles_kezi::exitClick()
+{
+    closeWindow();
+}
+
+void Tkonyveles_kezi::Image1Click()
+{
+    showHelpTopic(this, TopicManualBooking);
+}
+
+// ---------------------------------------------------------------- month view
+
+void Tkonyveles_kezi::ShowMonthTotals(const QString &plate, const QDate &day)
+{
+    const QString money = appState().settings.money;
+    const TripTotals month = tripTotals(plate, monthRange(day.year(), day.month()));
+    Label3->setText(monthTotalsLine(month.km, month.liters, month.cost, money));
+    const TripTotals year = tripTotals(plate, yearRange(day.year()));
+    Label18->setText(yearTotalsLine(year.km, year.liters, year.cost, money));
+    cxGrid1DBTableView1->monthModel()->setTrips(loadMonthTrips(plate, day));
+    m_shownMonth = QDate(day.year(), day.month(), 1);
+}
+
+void Tkonyveles_kezi::cxGrid1DBTableView1CellClick()
+{
+    const int row = cxGrid1DBTableView1->currentRow();
+    if (row < 0)
+        return;
+    erase->setEnabled(true);
+    Label17->setText(cxGrid1DBTableView1->monthModel()->trip(row).comment);
+}
+
+void Tkonyveles_kezi::cxGrid1MouseLeave()
+{
+    Label17->clear();
+}
+
+void Tkonyveles_kezi::setMonthViewEnabled(bool on)
+{
+    for (QWidget *w : {static_cast<QWidget *>(cxGrid1DBTableView1), static_cast<QWidget *>(newButton),
+                       static_cast<QWidget *>(exitButton), static_cast<QWidget *>(BitBtn1),
+                       static_cast<QWidget *>(BitBtn2)})
+        w->setEnabled(on);
+    if (!on)
+        erase->setEnabled(false);
+}
+
+void Tkonyveles_kezi::eraseClick()
+{
+    const int row = cxGrid1DBTableView1->currentRow();
+    if (row < 0)
+        return;
+    const qint64 id = cxGrid1DBTableView1->monthModel()->trip(row).id;
+    erase->setEnabled(false);
+    prompt::information(this, deleteWarningMessage());
+    prompt::information(this, deleteToldYouMessage());
+    if (!prompt::question(this, deleteConfirmMessage()))
+        return;
+    BusyCursor busy;
+    QString error;
+    if (!deleteTrip(id, &error))
+        prompt::error(this, QStringLiteral("A törlés nem sikerült.\n") + error);
+    ShowMonthTotals(m_car, m_shownMonth);
+}
+
+void Tkonyveles_kezi::openChart(int kind, const QString &axisTitle)
+{
+    if (!chartOpener()) {
+        prompt::information(this, QStringLiteral("A statisztikák ebben a változatban még nem érhetők el."));
+        return;
+    }
+    chartOpener()(this, m_car, selectedPeriod(), kind, axisTitle);
+}
+
+void Tkonyveles_kezi::BitBtn1Click()
+{
+    openChart(4, QStringLiteral("Km/Nap"));
+}
+
+void Tkonyveles_kezi::BitBtn2Click()
+{
+    openChart(5, appState().settings.shortmoney + QStringLiteral("/Nap"));
+}
+
+// ---------------------------------------------------------------- entry panel
+
+void Tkonyveles_kezi::showEntryPage(int index)
+{
+    PageControl2->setCurrentIndex(index);
+    TabSheet1->setChecked(index == 0);
+    TabSheet2->setChecked(index == 1);
+}
+
+void Tkonyveles_kezi::fillAvailable(const QList<BookingDestination> &destinations)
+{
+    ListBox3->clear();
+    m_availableIds.clear();
+    for (const BookingDestination &d : destinations) {
+        ListBox3->addItem(destinationShortText(d));
+        m_availableIds << d.id;
+    }
+}
+
+void Tkonyveles_kezi::newClick()
+{
+    DateTimePicker2->setEnabled(true);
+    Memo1->clear();
+    Memo2->clear();
+    erase->setEnabled(false);
+
+    QDate day = periodFirstDay(m_period);
+    if (!day.isValid()) {
+        const auto &trips = cxGrid1DBTableView1->monthModel()->trips();
+        day = !trips.isEmpty() ? trips.first().day : latestPriceStart(m_carFuelType);
+    }
+    if (!day.isValid())
+        day = QDate::currentDate();
+    {
+        const QSignalBlocker b1(DateTimePicker1);
+        const QSignalBlocker b2(DateTimePicker2);
+        DateTimePicker1->setDate(day);
+        DateTimePicker2->setDate(day);
+    }
+    RadioGroup1->setItems(repeatItemTexts(DateTimePicker1->date()));
+    RadioGroup2->setItems(repeatItemTexts(DateTimePicker2->date()));
+    RadioGroup2->setVisible(true);
+
+    QList<BookingDestination> destinations;
+    {
+        BusyCursor busy;
+        ListBox4->clear();
+        m_stops.clear();
+        destinations = carDestinations(m_car);
+        fillAvailable(destinations);
+        const QSignalBlocker b(ComboBox1);
+        ComboBox1->clear();
+        for (const BookingDestination &d : destinations)
+            ComboBox1->addItem(destinationLongText(d), d.id);
+    }
+
+    Panel2->show();
+    m_entryOpen = true;
+    {
+        const QSignalBlocker b(ComboBox1);
+        ComboBox1->setCurrentIndex(-1);
+        ComboBox1->clearEditText();
+    }
+    CheckBox1->setChecked(false);
+    RadioGroup1->setItemIndex(-1);
+    RadioGroup2->setItemIndex(-1);
+    clearPreview();
+
+    m_dayPrice = LookupFuelPrice(m_carFuelType, DateTimePicker1->date());
+    if (m_dayPrice == -1) {
+        prompt::information(this, noFuelPriceMessage(DateTimePicker1->date()));
+        closeWindow();
+        return;
+    }
+    setMonthViewEnabled(false);
+    showEntryPage(0);
+    Button4->setEnabled(false);
+    Button5->setEnabled(false);
+    DateTimePicker1->setFocus();
+}
+
+void Tkonyveles_kezi::endEntry()
+{
+    m_stops.clear();
+    m_availableIds.clear();
+    ListBox3->clear();
+    ListBox4->clear();
+    m_entryOpen = false;
+    setMonthViewEnabled(true);
+    erase->setEnabled(false);
+    Panel2->hide();
+}
+
+void Tkonyveles_kezi::cancelClick()
+{
+    endEntry();
+}
+
+void Tkonyveles_kezi::clearPreview()
+{
+    m_partner.reset();
+    m_tripKm = 0;
+    m_tripCost = 0;
+    Label12->clear();
+    Label13->clear();
+}
+
+int Tkonyveles_kezi::comboMatchIndex() const
+{
+    // Letter case aside, the text must be a whole item.
+    const QString text = ComboBox1->currentText();
+    if (text.isEmpty())
+        return -1;
+    return ComboBox1->findText(text, Qt::MatchFixedString);
+}
+
+bool Tkonyveles_kezi::comboTextIsItem() const
+{
+    return comboMatchIndex() >= 0;
+}
+
+void Tkonyveles_kezi::DateTimePicker1Change()
+{
+    m_dayPrice = LookupFuelPrice(m_carFuelType, DateTimePicker1->date());
+    RadioGroup1->setItems(repeatItemTexts(DateTimePicker1->date()));
+    RadioGroup2->setItems(repeatItemTexts(DateTimePicker2->date()));
+    // The cost shown is the cost that will be stored: a new day may have another price.
+    if (m_partner) {
+        if (m_dayPrice == -1) {
+            m_tripCost = 0;
+            Label13->clear();
+        } else {
+            m_tripCost = zirp::tripCost(m_tripKm, m_carNorma, m_dayPrice, appState().settings.kmforint);
+            Label13->setText(regional::formatInt(m_tripCost));
+        }
+    }
+}
+
+void Tkonyveles_kezi::ComboBox1Change()
+{
+    if (!m_entryOpen)
+        return;
+    const int index = comboMatchIndex();
+    if (index < 0) {
+        clearPreview();
+        return;
+    }
+    if (m_dayPrice == -1) {
+        prompt::information(this, noFuelPriceMessage());
+        closeWindow();
+        return;
+    }
+    const std::optional<TripStop> stop = loadTripStop(ComboBox1->itemData(index).toInt());
+    if (!stop) {
+        clearPreview();
+        return;
+    }
+    m_partner = stop;
+    m_tripKm = CheckBox1->isChecked() ? 2 * stop->homeKm : stop->homeKm;
+    m_tripCost = zirp::tripCost(m_tripKm, m_carNorma, m_dayPrice, appState().settings.kmforint);
+    Label12->setText(regional::formatInt(m_tripKm));
+    Label13->setText(regional::formatInt(m_tripCost));
+}
+
+void Tkonyveles_kezi::CheckBox1Click()
+{
+    ComboBox1Change();
+}
+
+// ---------------------------------------------------------------- round trip
+
+void Tkonyveles_kezi::refillAvailableAfterStops()
+{
+    BusyCursor busy;
+    Button3->setEnabled(false);
+    const TripStop *lastPartner = nullptr;
+    for (auto it = m_stops.crbegin(); it != m_stops.crend(); ++it) {
+        if (!it->restDay) {
+            lastPartner = &*it;
+            break;
+        }
+    }
+    fillAvailable(lastPartner ? reachableDestinations(m_car, lastPartner->town) : carDestinations(m_car));
+    Button3->setEnabled(true);
+}
+
+void Tkonyveles_kezi::Button3Click()
+{
+    QListWidgetItem *item = ListBox3->currentItem();
+    const int row = ListBox3->currentRow();
+    if (!item || !item->isSelected() || row < 0 || row >= m_availableIds.size())
+        return;
+    const std::optional<TripStop> stop = loadTripStop(m_availableIds.at(row));
+    if (!stop)
+        return;
+    ListBox4->addItem(item->text());
+    m_stops << *stop;
+    refillAvailableAfterStops();
+    Button5->setEnabled(true);
+    // The round trip's first day is fixed once it has a stop.
+    DateTimePicker2->setEnabled(false);
+}
+
+void Tkonyveles_kezi::Button5Click()
+{
+    if (m_stops.isEmpty())
+        return;
+    // A round trip with rest days is not repeated.
+    RadioGroup2->setItemIndex(-1);
+    RadioGroup2->setVisible(false);
+    const QDate next = stopDays(DateTimePicker2->date(), m_stops).last().addDays(1);
+    if (LookupFuelPrice(m_carFuelType, next) == -1) {
+        prompt::information(this, noRestDayPriceMessage(next));
+    } else {
+        ListBox4->addItem(restDayText());
+        m_stops << TripStop::rest();
+    }
+    prompt::information(this, regional::formatDate(stopDays(DateTimePicker2->date(), m_stops).last().addDays(1)));
+}
+
+void Tkonyveles_kezi::updateRestDayState()
+{
+    const bool hasRest = std::any_of(m_stops.cbegin(), m_stops.cend(), [](const TripStop &s) { return s.restDay; });
+    RadioGroup2->setItemIndex(-1);
+    RadioGroup2->setVisible(!hasRest);
+    Button4->setEnabled(false);
+    // With no stop left the trip may start on another day again, and a rest day needs a stop before it.
+    if (m_stops.isEmpty()) {
+        DateTimePicker2->setEnabled(true);
+        Button5->setEnabled(false);
+    }
+}
+
+void Tkonyveles_kezi::Button4Click()
+{
+    if (m_stops.isEmpty())
+        return;
+    delete ListBox4->takeItem(ListBox4->count() - 1);
+    ListBox4->setCurrentRow(-1);
+    m_stops.removeLast();
+    refillAvailableAfterStops();
+    updateRestDayState();
+}
+
+void Tkonyveles_kezi::ListBox4Click()
+{
+    QListWidgetItem *item = ListBox4->currentItem();
+    Button4->setEnabled(item && item->isSelected() && ListBox4->currentRow() == ListBox4->count() - 1);
+}
+
+// ---------------------------------------------------------------- saving
+
+void Tkonyveles_kezi::saveClick()
+{
+    if (!m_entryOpen || !m_tripCar)
+        return;
+    if (PageControl2->currentIndex() == 0)
+        saveSingleTrip();
+    else
+        saveRoundTrip();
+}
+
+bool Tkonyveles_kezi::saveSingleTrip()
+{
+    const QDate day = DateTimePicker1->date();
+    m_dayPrice = LookupFuelPrice(m_carFuelType, day);
+    if (m_dayPrice == -1) {
+        prompt::information(this, noFuelPriceMessage());
+        cancelClick();
+        return false;
+    }
+    const int index = comboMatchIndex();
+    if (index < 0) {
+        prompt::information(this, destinationNotChosenMessage());
+        ComboBox1->setFocus();
+        return false;
+    }
+    const std::optional<TripStop> stop = loadTripStop(ComboBox1->itemData(index).toInt());
+    if (!stop) {
+        prompt::error(this, destinationNotReadableMessage());
+        return false;
+    }
+    BusyCursor busy;
+    return writeEntry(singleTripRows(*m_tripCar, *stop, day, CheckBox1->isChecked(), repeatOf(RadioGroup1),
+                                     Memo1->toPlainText(), appState().settings.kmforint));
+}
+
+bool Tkonyveles_kezi::saveRoundTrip()
+{
+    const QDate firstDay = DateTimePicker2->date();
+    if (LookupFuelPrice(m_carFuelType, firstDay) == -1) {
+        prompt::information(this, noFuelPriceMessage());
+        cancelClick();
+        return false;
+    }
+    BusyCursor busy;
+    return writeEntry(roundTripRows(*m_tripCar, firstDay, m_stops, repeatOf(RadioGroup2), Memo2->toPlainText(),
+                                    appState().settings.kmforint, largestRoundTripNumber()));
+}
+
+bool Tkonyveles_kezi::writeEntry(const TripRows &rows)
+{
+    // A refused entry stays open with what was typed, so the user can mend it; only a missing
+    // fuel price ends it, as no other input can mend that.
+    if (!rows.ok()) {
+        prompt::information(this, rows.message);
+        if (rows.error == TripError::NoFuelPrice)
+            cancelClick();
+        return false;
+    }
+    QString error;
+    if (!writeTripRows(rows.rows, &error)) {
+        prompt::error(this, writeFailedMessage(error));
+        return false;
+    }
+    showWritten(rows.rows);
+    return true;
+}
+
+void Tkonyveles_kezi::showWritten(const QList<TripRow> &rows)
+{
+    // The month of the last day written, with the last row current.
+    QDate last = rows.isEmpty() ? DateTimePicker1->date() : rows.first().day;
+    for (const TripRow &r : rows)
+        last = std::max(last, r.day);
+    ShowMonthTotals(m_car, last);
+    const int count = cxGrid1DBTableView1->monthModel()->rowCount();
+    if (count > 0)
+        cxGrid1DBTableView1->setCurrentIndex(cxGrid1DBTableView1->monthModel()->index(count - 1, 0));
+    endEntry();
+}
+
+} // namespace zirp

@@ -1,0 +1,331 @@
+// The manual booking window driven offscreen: choosing car and period, the dates "Új" sets,
+// the single trip's preview, the destination combo, saving and deleting.
+#include "manual_window_fixture.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+void addTrip(const QString &plate, const QString &day, int km = 10, double liters = 0.75, int cost = 100)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, "
+                                    "partnervaros, partnercim, partnerid, comment) VALUES (?,?,?,?,?,0,'Alfa Kft',2,'',1,'')"),
+                     {plate, day, km, liters, cost}));
+}
+
+} // namespace
+
+TEST_F(ManualWindowTest, CarListHoldsOnlyCarsWithDestinationsAndPeriodsComeInTimeOrder)
+{
+    addCar(QStringLiteral("NODEST1"), kFuel);
+    addTrip(kPlate, QStringLiteral("2005-03-09"));
+    addTrip(kPlate, QStringLiteral("2004-12-31"));
+    addTrip(kPlate, QStringLiteral("2004-01-15"));
+    addTrip(kPlate, QStringLiteral("2004-01-02"));
+    addTrip(QStringLiteral("OTHER1"), QStringLiteral("2004-06-01"));
+
+    Tkonyveles_kezi w;
+    w.show();
+    ASSERT_EQ(w.ListBox1->count(), 1);
+    EXPECT_EQ(w.ListBox1->item(0)->text(), kPlate);
+    EXPECT_FALSE(w.Button2->isEnabled());
+
+    w.ListBox1->setCurrentRow(0);
+    EXPECT_EQ(w.Label6->text(), QStringLiteral("Teszt Elek (Opel Astra)"));
+    EXPECT_TRUE(w.Button2->isEnabled());
+    QStringList periods;
+    for (int i = 0; i < w.ListBox2->count(); ++i)
+        periods << w.ListBox2->item(i)->text();
+    EXPECT_EQ(periods, (QStringList{"2004.01", "2004.12", "2005.03", "Új időszak"}));
+}
+
+TEST_F(ManualWindowTest, NextWithoutPeriodAsksForOneAndStays)
+{
+    Tkonyveles_kezi w;
+    w.show();
+    w.ListBox1->setCurrentRow(0);
+    w.Button2->click();
+    EXPECT_EQ(prompt::shownTexts(), QStringList{"Válasszon ki egy hónapot, vagy az \"Új időszak\"-ot..."});
+    EXPECT_EQ(w.pages->currentIndex(), 0);
+}
+
+TEST_F(ManualWindowTest, MonthShowsItsTripsAndTotalsNewPeriodShowsZeroes)
+{
+    addTrip(kPlate, QStringLiteral("2005-03-02"), 1234, 92.55, 23140);
+    addTrip(kPlate, QStringLiteral("2005-03-01"), 10, 0.75, 100);
+    addTrip(kPlate, QStringLiteral("2005-04-01"), 5, 0.38, 50);   // same year, other month
+    {
+        Tkonyveles_kezi w;
+        openPeriod(w, QStringLiteral("2005.03"));
+        const MonthGridModel *m = w.cxGrid1DBTableView1->monthModel();
+        ASSERT_EQ(m->rowCount(), 2);
+        EXPECT_EQ(m->displayText(0, MonthGridModel::Date), QStringLiteral("2005.03.01"));
+        EXPECT_EQ(m->displayText(1, MonthGridModel::Km), QStringLiteral("1 234"));
+        EXPECT_EQ(m->displayText(1, MonthGridModel::Liters), QStringLiteral("92,55 L"));
+        EXPECT_EQ(m->displayText(1, MonthGridModel::Cost), QStringLiteral("23 140 Ft"));
+        EXPECT_EQ(m->displayText(1, MonthGridModel::Town), QStringLiteral("Győr"));
+        EXPECT_EQ(m->headerData(MonthGridModel::Cost, Qt::Horizontal).toString(), QStringLiteral("Forint"));
+        EXPECT_EQ(w.Label3->text(), QStringLiteral("HAVI - Összesen: 1 244 km, 93,30 liter, 23 240 Forint"));
+        EXPECT_EQ(w.Label18->text(), QStringLiteral("ÉVES - Összesen: 1 249 km, 93,68 liter, 23 290 Forint"));
+        EXPECT_FALSE(w.erase->isEnabled());
+        EXPECT_FALSE(w.Panel2->isVisible());
+    }
+    {
+        Tkonyveles_kezi w;
+        openPeriod(w, QStringLiteral("Új időszak"));
+        EXPECT_EQ(w.cxGrid1DBTableView1->monthModel()->rowCount(), 0);
+        EXPECT_EQ(w.Label3->text(), QStringLiteral("HAVI - Összesen: 0 km, 0 liter, 0 Forint"));
+        EXPECT_EQ(w.Label18->text(), QStringLiteral("ÉVES - Összesen: 0 km, 0 liter, 0 Forint"));
+    }
+}
+
+TEST_F(ManualWindowTest, NewSetsBothDatesFromThePeriod)
+{
+    addTrip(kPlate, QStringLiteral("2005-03-20"));
+    // A later price row: "Új időszak" with an empty grid starts at the newest price period.
+    addFuelPrice(kFuel, QStringLiteral("Teszt benzin"), QStringLiteral("2005-05-10"), QStringLiteral("2005-05-31"), 310);
+    struct Case {
+        const char *period;
+        QDate expected;
+    };
+    const Case cases[] = {
+        {"2005.03", QDate(2005, 3, 1)},
+        {"Új időszak", QDate(2005, 5, 10)},
+    };
+    for (const Case &c : cases) {
+        Tkonyveles_kezi w;
+        openEntry(w, QString::fromUtf8(c.period));
+        EXPECT_EQ(w.DateTimePicker1->date(), c.expected) << c.period;
+        EXPECT_EQ(w.DateTimePicker2->date(), c.expected) << c.period;
+        EXPECT_EQ(w.PageControl2->currentIndex(), 0);
+        EXPECT_FALSE(w.cxGrid1DBTableView1->isEnabled());
+        EXPECT_FALSE(w.newButton->isEnabled());
+        EXPECT_FALSE(w.exitButton->isEnabled());
+        EXPECT_FALSE(w.RadioGroup2->isHidden());
+        EXPECT_EQ(w.RadioGroup1->itemIndex(), -1);
+        EXPECT_TRUE(w.ComboBox1->currentText().isEmpty());
+        EXPECT_TRUE(prompt::shownTexts().isEmpty()) << c.period;
+    }
+}
+
+TEST_F(ManualWindowTest, NewPeriodAfterASaveStartsFromTheGridsFirstRow)
+{
+    Tkonyveles_kezi w;
+    openEntry(w);
+    w.DateTimePicker1->setDate(QDate(2005, 3, 15));
+    chooseDestination(w, alfa);
+    w.save->click();
+    ASSERT_FALSE(w.Panel2->isVisible());
+    w.newButton->click();
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2005, 3, 15));
+}
+
+TEST_F(ManualWindowTest, RepeatItemsFollowEachDateAndLoseTheirChoice)
+{
+    Tkonyveles_kezi w;
+    openEntry(w, QStringLiteral("Új időszak"));  // 2005-04-01, a Friday
+    EXPECT_EQ(w.RadioGroup1->items(),
+              (QStringList{"Minden nap", "Minden munkanap", "Minden péntek", "Az adott hét napjai"}));
+    w.RadioGroup1->setItemIndex(2);
+    w.DateTimePicker2->setDate(QDate(2005, 4, 3));  // a Sunday, on the round-trip page
+    EXPECT_EQ(w.RadioGroup1->itemIndex(), -1);
+    EXPECT_EQ(w.RadioGroup1->items()[2], QStringLiteral("Minden péntek"));
+    EXPECT_EQ(w.RadioGroup2->items(),
+              (QStringList{"Minden nap", "Minden munkaszüneti nap", "Minden vasárnap", "Az adott hét napjai"}));
+}
+
+TEST_F(ManualWindowTest, PreviewShowsDistanceAndCostOneWayAndThereAndBack)
+{
+    Tkonyveles_kezi w;
+    openEntry(w, QStringLiteral("Új időszak"));
+    w.DateTimePicker1->setDate(QDate(2005, 3, 9));  // priced 250
+    EXPECT_EQ(w.Label9->text(), QStringLiteral("Költség (Forint):"));
+    EXPECT_TRUE(w.Label12->text().isEmpty());
+
+    chooseDestination(w, alfa);
+    // 37 km at 7.5 l/100 km and 250: 693.75 + 333 = 1026.75.
+    EXPECT_EQ(w.Label12->text(), QStringLiteral("37"));
+    EXPECT_EQ(w.Label13->text(), QStringLiteral("1 027"));
+    w.CheckBox1->click();
+    // 74 km: 2053.5 goes to the even neighbour.
+    EXPECT_EQ(w.Label12->text(), QStringLiteral("74"));
+    EXPECT_EQ(w.Label13->text(), QStringLiteral("2 054"));
+    w.CheckBox1->click();
+    EXPECT_EQ(w.Label12->text(), QStringLiteral("37"));
+    EXPECT_EQ(w.Label13->text(), QStringLiteral("1 027"));
+
+    // The cost shown is the one that will be stored: a day of another price reprices it.
+    w.DateTimePicker1->setDate(QDate(2005, 4, 9));  // priced 300: 832.5 + 333 = 1165.5
+    EXPECT_EQ(w.Label13->text(), QStringLiteral("1 166"));
+}
+
+TEST_F(ManualWindowTest, ComboRefusesATextThatIsNoItemAndTakesOneInOtherCase)
+{
+    Tkonyveles_kezi w;
+    openEntry(w, QStringLiteral("Új időszak"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.ComboBox1->count(), 4);
+    EXPECT_EQ(w.ComboBox1->itemText(0), QStringLiteral("Alfa Kft (HUN / Győr / Petőfi utca 1.) prior: 1 id: %1").arg(alfa));
+
+    w.ComboBox1->setFocus();
+    QTest::keyClicks(w.ComboBox1, QStringLiteral("Nincs ilyen partner"));
+    EXPECT_EQ(w.ComboBox1->currentText(), QStringLiteral("Nincs ilyen partner"));
+    EXPECT_TRUE(w.Label12->text().isEmpty());
+    EXPECT_TRUE(w.Label13->text().isEmpty());
+    QTest::keyClick(w.ComboBox1, Qt::Key_Return);
+    EXPECT_TRUE(w.ComboBox1->hasFocus());
+    EXPECT_EQ(w.ComboBox1->count(), 4) << "a typed text must never become an item";
+
+    w.ComboBox1->setEditText(w.ComboBox1->itemText(1).toUpper());
+    EXPECT_EQ(w.Label12->text(), QStringLiteral("170"));
+    QTest::keyClick(w.ComboBox1, Qt::Key_Return);
+    EXPECT_TRUE(w.Memo1->hasFocus());
+    QTest::keyClick(w.Memo1, Qt::Key_Return);
+    EXPECT_TRUE(w.CheckBox1->hasFocus());
+    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+    QTest::keyClick(w.CheckBox1, Qt::Key_Return);
+    EXPECT_TRUE(w.save->hasFocus());
+    EXPECT_EQ(tripCount(), 0) << "Enter only moves the focus";
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(ManualWindowTest, SaveWithoutAChosenDestinationWritesNothingAndKeepsTheEntry)
+{
+    Tkonyveles_kezi w;
+    openEntry(w, QStringLiteral("Új időszak"));
+    w.ComboBox1->setEditText(QStringLiteral("Alfa"));
+    w.Memo1->setPlainText(QStringLiteral("megbeszélés"));
+    w.save->click();
+    EXPECT_EQ(prompt::shownTexts(), QStringList{"A partnert a listából kell kiválasztani!"});
+    EXPECT_EQ(tripCount(), 0);
+    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("megbeszélés"));
+}
+
+TEST_F(ManualWindowTest, CommentStopsAtTheColumnsLength)
+{
+    Tkonyveles_kezi w;
+    openEntry(w, QStringLiteral("Új időszak"));
+    w.Memo1->setPlainText(QString(250, QLatin1Char('a')));
+    w.Memo1->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(w.Memo1, QStringLiteral("0123456789"));
+    // What did not fit is taken back where it was typed; the text already there stays.
+    EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("01234") + QString(250, QLatin1Char('a')));
+    w.Memo2->setPlainText(QString(400, QLatin1Char('b')));
+    EXPECT_EQ(w.Memo2->toPlainText().size(), 255);
+}
+
+TEST_F(ManualWindowTest, SavedRepeatedTripShowsItsMonthWithTheLastRowCurrent)
+{
+    Tkonyveles_kezi w;
+    openEntry(w, QStringLiteral("Új időszak"));
+    w.DateTimePicker1->setDate(QDate(2005, 3, 9));  // a Wednesday
+    chooseDestination(w, alfa);
+    w.CheckBox1->click();
+    w.Memo1->setPlainText(QStringLiteral("Átadás"));
+    w.RadioGroup1->setItemIndex(2);  // every Wednesday
+    w.save->click();
+
+    EXPECT_TRUE(prompt::shownTexts().isEmpty());
+    EXPECT_FALSE(w.Panel2->isVisible());
+    EXPECT_TRUE(w.cxGrid1DBTableView1->isEnabled());
+    EXPECT_TRUE(w.newButton->isEnabled());
+    const MonthGridModel *m = w.cxGrid1DBTableView1->monthModel();
+    ASSERT_EQ(m->rowCount(), 5);  // 2, 9, 16, 23 and 30 March 2005
+    EXPECT_EQ(m->trip(4).day, QDate(2005, 3, 30));
+    EXPECT_EQ(w.cxGrid1DBTableView1->currentRow(), 4);
+    EXPECT_TRUE(m->trip(0).thereAndBack);
+    EXPECT_EQ(m->displayText(0, MonthGridModel::Km), QStringLiteral("74"));
+    EXPECT_EQ(m->displayText(0, MonthGridModel::Cost), QStringLiteral("2 054 Ft"));
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("HAVI - Összesen: 370 km, 27,75 liter, 10 270 Forint"));
+
+    // The row's comment shows while the mouse is over the grid.
+    w.cxGrid1DBTableView1->setCurrentIndex(m->index(1, 0));
+    w.cxGrid1DBTableView1CellClick();
+    EXPECT_TRUE(w.erase->isEnabled());
+    EXPECT_EQ(w.Label17->text(), QStringLiteral("Átadás"));
+    w.cxGrid1MouseLeave();
+    EXPECT_TRUE(w.Label17->text().isEmpty());
+}
+
+TEST_F(ManualWindowTest, DeletingTheLastTripLeavesZeroTotals)
+{
+    Tkonyveles_kezi w;
+    openEntry(w, QStringLiteral("Új időszak"));
+    w.DateTimePicker1->setDate(QDate(2005, 3, 9));
+    chooseDestination(w, alfa);
+    w.save->click();
+    ASSERT_EQ(tripCount(), 1);
+
+    auto *grid = w.cxGrid1DBTableView1;
+    grid->setCurrentIndex(grid->monthModel()->index(0, 0));
+    w.cxGrid1DBTableView1CellClick();
+
+    prompt::clearShown();
+    prompt::queueAnswer(false);
+    w.erase->click();
+    EXPECT_EQ(tripCount(), 1) << "No deletes nothing";
+    EXPECT_FALSE(w.erase->isEnabled());
+
+    prompt::clearShown();
+    w.cxGrid1DBTableView1CellClick();
+    prompt::queueAnswer(true);
+    w.erase->click();
+    const QStringList shown = prompt::shownTexts();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral(" Figyelem!\n\r\r\n Az adott utazás törlése")));
+    EXPECT_EQ(shown[1], QStringLiteral("Én szóltam!"));
+    EXPECT_EQ(shown[2], QStringLiteral("Biztosan törli a tételt?"));
+    EXPECT_EQ(prompt::shown()[2].kind, prompt::Kind::Question);
+    EXPECT_EQ(tripCount(), 0);
+    EXPECT_EQ(grid->monthModel()->rowCount(), 0);
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("HAVI - Összesen: 0 km, 0,00 liter, 0 Forint"));
+    EXPECT_EQ(w.Label18->text(), QStringLiteral("ÉVES - Összesen: 0 km, 0,00 liter, 0 Forint"));
+}
+
+TEST_F(ManualWindowTest, NoFuelPriceClosesTheWindow)
+{
+    // On "Új": the newest price period of a fuel without prices at the start day of the month.
+    {
+        addTrip(kPlate, QStringLiteral("2006-01-10"));
+        Tkonyveles_kezi w;
+        openPeriod(w, QStringLiteral("2006.01"));
+        w.newButton->click();
+        EXPECT_EQ(prompt::shownTexts(),
+                  QStringList{"Erre az időpontra még nincs olyan típusú üzemanyag ára felvéve az adatbázisba,\n\r"
+                              "amilyen típusú üzemanyaggal ez a kocsi megy. Így erre az időszakra nem lehetséges az "
+                              "útnyilvántartás könyvelése!\n\rElőször vigyen fel erre az időszakra (2006.01.01) "
+                              "érvényes üzemanyagárat!!!"});
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(tripCount(), 1);
+    }
+    // On choosing a destination after the date moved to a day without a price.
+    prompt::clearShown();
+    {
+        Tkonyveles_kezi w;
+        openEntry(w, QStringLiteral("Új időszak"));
+        w.DateTimePicker1->setDate(QDate(2005, 5, 2));
+        chooseDestination(w, alfa);
+        ASSERT_EQ(prompt::shownTexts().size(), 1);
+        EXPECT_TRUE(prompt::shownTexts()[0].endsWith(QStringLiteral("Először vigyen fel erre az időszakra érvényes "
+                                                                    "üzemanyagárat!!!")));
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+TEST_F(ManualWindowTest, OnlyKilepesClosesTheWindow)
+{
+    Tkonyveles_kezi w;
+    w.show();
+    QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    w.Button1->click();
+    EXPECT_FALSE(w.isVisible());
+}
