@@ -243,26 +243,6 @@ QStringList initialRoundRepeatItems()
 
 // ---- Messages --------------------------------------------------------------------------------
 
-namespace {
-QString noFuelPriceText(const QString &dayPart)
-{
-    return QStringLiteral("Erre az időpontra még nincs olyan típusú üzemanyag ára felvéve az adatbázisba,\n\r"
-                          "amilyen típusú üzemanyaggal ez a kocsi megy. Így erre az időszakra nem lehetséges az "
-                          "útnyilvántartás könyvelése!\n\rElőször vigyen fel erre az időszakra") +
-           dayPart + QStringLiteral(" érvényes üzemanyagárat!!!");
-}
-} // namespace
-
-QString noFuelPriceMessage()
-{
-    return noFuelPriceText(QString());
-}
-
-QString noFuelPriceMessage(const QDate &day)
-{
-    return noFuelPriceText(QStringLiteral(" (") + regional::formatDate(day) + u')');
-}
-
 QString noRestDayPriceMessage(const QDate &day)
 {
     return QStringLiteral("Nem iktathat be pihenőt, mert a következő dátumra (") + regional::formatDate(day) +

@@ -110,8 +110,6 @@ QStringList initialRoundRepeatItems();
 // ---- Messages --------------------------------------------------------------------------------
 
 // No fuel price for the day a booking starts from; with the day when "Új" finds none.
-QString noFuelPriceMessage();
-QString noFuelPriceMessage(const QDate &day);
 QString noRestDayPriceMessage(const QDate &day);
 QString noPeriodChosenMessage();
 QString destinationNotChosenMessage();

@@ -1,4 +1,5 @@
 #include "booking/triprules.h"
+#include "app/regional.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,12 +13,6 @@
 namespace zirp {
 
 namespace {
-
-// The no-price text of the booking window; \n\r as the window has always shown it.
-const QString kNoFuelPriceMessage = QStringLiteral(
-    "Erre az időpontra még nincs olyan típusú üzemanyag ára felvéve az adatbázisba,\n\r"
-    "amilyen típusú üzemanyaggal ez a kocsi megy. Így erre az időszakra nem lehetséges az "
-    "útnyilvántartás könyvelése!\n\rElőször vigyen fel erre az időszakra érvényes üzemanyagárat!!!");
 
 constexpr int kCommentWidth = 255;
 
@@ -262,7 +257,7 @@ TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &d
         return failure(TripError::BadStops, QStringLiteral("Egyedi utazáshoz partnert kell választani."));
     const int price = LookupFuelPrice(car.fuelType, day);
     if (price < 0)
-        return failure(TripError::NoFuelPrice, kNoFuelPriceMessage);
+        return failure(TripError::NoFuelPrice, noFuelPriceMessage());
 
     const int km = thereAndBack ? 2 * stop.homeKm : stop.homeKm;
     TripRow row = legRow(car, day, km, price, kmforint, firstLine(comment));
@@ -300,7 +295,7 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
     if (hasRest && repeat != RepeatChoice::None)
         return failure(TripError::BadStops, QStringLiteral("Pihenőnapot tartalmazó körút nem ismételhető."));
     if (LookupFuelPrice(car.fuelType, firstDay) < 0)
-        return failure(TripError::NoFuelPrice, kNoFuelPriceMessage);
+        return failure(TripError::NoFuelPrice, noFuelPriceMessage());
 
     const QList<QDate> dates = stopDays(firstDay, stops);
     const QString note = firstLine(comment);
@@ -334,7 +329,7 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
         }
         return true;
     };
-    auto noPrice = [&] { return failure(TripError::NoFuelPrice, kNoFuelPriceMessage); };
+    auto noPrice = [&] { return failure(TripError::NoFuelPrice, noFuelPriceMessage()); };
 
     if (!writeLeg(QStringLiteral("E"), dates[0], stops[0].homeKm, stops[0], nullptr))
         return noPrice();
@@ -440,6 +435,16 @@ TripTotals tripTotals(const QString &plate, const DateRange &range)
         t.cost = q.value(2).toLongLong();
     }
     return t;
+}
+
+QString noFuelPriceMessage(const QDate &day)
+{
+    // \n\r as the window has always shown it.
+    const QString dayPart = day.isValid() ? QStringLiteral(" (") + regional::formatDate(day) + u')' : QString();
+    return QStringLiteral("Erre az időpontra még nincs olyan típusú üzemanyag ára felvéve az adatbázisba,\n\r"
+                          "amilyen típusú üzemanyaggal ez a kocsi megy. Így erre az időszakra nem lehetséges az "
+                          "útnyilvántartás könyvelése!\n\rElőször vigyen fel erre az időszakra")
+        + dayPart + QStringLiteral(" érvényes üzemanyagárat!!!");
 }
 
 } // namespace zirp

@@ -82,6 +82,9 @@ struct TripRow {
     QString comment;
 };
 
+// The booking window's message for a day without a fuel price; the day is named when given.
+QString noFuelPriceMessage(const QDate &day = QDate());
+
 enum class TripError { None, NoFuelPrice, NoStops, BadStops, MissingDistance };
 
 // Rows to write, or why there are none (`message` is the Hungarian text to show).

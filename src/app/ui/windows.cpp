@@ -1,6 +1,9 @@
 #include "app/ui/windows.h"
 #include "app/ui/mainform.h"
+#include "booking/ui/tkonyveles_kezi.h"
 #include "generation/ui/tkonyveles_generalt.h"
+#include "registers/ui/tautok.h"
+#include "registers/ui/tbezin.h"
 
 #include <QDialog>
 
@@ -17,6 +20,9 @@ WindowFactory make()
 QList<CommandWindow> commandWindows()
 {
     return {
+        {QStringLiteral("Vrosok1"), make<Tbezin>()},
+        {QStringLiteral("Gpjrmveknyilvntartsa1"), make<Tautok>()},
+        {QStringLiteral("Kziknyvels1"), make<Tkonyveles_kezi>()},
         {QStringLiteral("Automatngenerltadatok1"), make<Tkonyveles_generalt>()},
     };
 }
