@@ -1,4 +1,5 @@
 #include "booking/ui/tkonyveles_kezi.h"
+#include "app/ui/datepicker.h"
 #include "app/appstate.h"
 #include "app/regional.h"
 #include "app/ui/busy.h"
@@ -67,15 +68,6 @@ void paintPanel(QWidget *w, const QColor &colour)
 bool isEnterKey(const QKeyEvent *k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
-
-QDateEdit *makeDatePicker(const char *name, QWidget *parent)
-{
-    auto *d = named(new QDateEdit(parent), name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(regional::shortDateFormat());
-    d->setDate(QDate::currentDate());
-    return d;
 }
 
 RepeatChoice repeatOf(const RadioGroup *group)
@@ -290,7 +282,7 @@ QWidget *Tkonyveles_kezi::buildSingleTripPage()
     auto *page = named(new QWidget, "TabSheet3");
     auto *g = new QGridLayout(page);
 
-    DateTimePicker1 = makeDatePicker("DateTimePicker1", page);
+    DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), page);
     ComboBox1 = named(new QComboBox(page), "ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
@@ -340,7 +332,7 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     auto *page = named(new QWidget, "TabSheet4");
     auto *g = new QGridLayout(page);
 
-    DateTimePicker2 = makeDatePicker("DateTimePicker2", page);
+    DateTimePicker2 = makeDatePicker(QStringLiteral("DateTimePicker2"), page);
     ListBox3 = named(new QListWidget(page), "ListBox3");
     ListBox4 = named(new QListWidget(page), "ListBox4");
     for (QListWidget *l : {ListBox3, ListBox4})

@@ -3,6 +3,7 @@
 #include "app/appstate.h"
 #include "app/regional.h"
 #include "app/ui/busy.h"
+#include "app/ui/datepicker.h"
 #include "app/ui/help.h"
 #include "app/ui/prompt.h"
 #include "app/ui/radiogroup.h"
@@ -69,10 +70,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : QDialog(parent)
                                  {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra"),
                                   QStringLiteral("Egy hétre"), QStringLiteral("Egy napra")}, step2);
     step2->layout()->addWidget(RadioGroup1);
-    datum = new QDateEdit(step2);
-    datum->setObjectName(QStringLiteral("datum"));
-    datum->setCalendarPopup(true);
-    datum->setDisplayFormat(regional::shortDateFormat());
+    datum = makeDatePicker(QStringLiteral("datum"), step2);
     step2->layout()->addWidget(datum);
     step2->layout()->addWidget(wrapLabel(
         QStringLiteral("Adjon meg egy dátumot. A dátumból ha évet válaszott ki, akkor csak az évet fogja figyelembe "

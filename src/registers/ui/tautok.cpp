@@ -1,4 +1,5 @@
 #include "registers/ui/tautok.h"
+#include "app/ui/datepicker.h"
 
 #include "app/regional.h"
 #include "app/ui/busy.h"
@@ -29,14 +30,6 @@ QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent)
     return e;
 }
 
-QDateEdit *datePicker(const QString &name, QWidget *parent)
-{
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(regional::shortDateFormat());
-    d->setCalendarPopup(true);
-    return d;
-}
 } // namespace
 
 QString Tautok::eraseWarningText()
@@ -95,9 +88,9 @@ Tautok::Tautok(QWidget *parent)
     varos->setItems(townChoices(QStringLiteral("HUN")));
     cim = lineEdit(QStringLiteral("cim"), 50, Panel2);
     forg = lineEdit(QStringLiteral("forg"), 25, Panel2);
-    DateTimePicker1 = datePicker(QStringLiteral("DateTimePicker1"), Panel2);
+    DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
     zold = lineEdit(QStringLiteral("zold"), 25, Panel2);
-    DateTimePicker2 = datePicker(QStringLiteral("DateTimePicker2"), Panel2);
+    DateTimePicker2 = makeDatePicker(QStringLiteral("DateTimePicker2"), Panel2);
     Image2 = makeHelpImage(Panel2, QStringLiteral("Image2"));
     connect(Image2, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicNorm); });
 

@@ -1,4 +1,5 @@
 #include "registers/ui/tbezin.h"
+#include "app/ui/datepicker.h"
 
 #include "app/appstate.h"
 #include "app/regional.h"
@@ -18,16 +19,6 @@
 
 namespace zirp {
 
-namespace {
-QDateEdit *datePicker(const QString &name, QWidget *parent)
-{
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(regional::shortDateFormat());
-    d->setCalendarPopup(true);
-    return d;
-}
-} // namespace
 
 QString Tbezin::priceCaption()
 {
@@ -65,8 +56,8 @@ Tbezin::Tbezin(QWidget *parent)
     model()->setSortFields({QStringLiteral("kdatum"), QStringLiteral("megnevezes")});
     setListQuery(fuelprices::listSql());
 
-    tol = datePicker(QStringLiteral("tol"), Panel2);
-    ig = datePicker(QStringLiteral("ig"), Panel2);
+    tol = makeDatePicker(QStringLiteral("tol"), Panel2);
+    ig = makeDatePicker(QStringLiteral("ig"), Panel2);
     uzemanyag = new ChoiceField(Panel2);
     uzemanyag->setObjectName(QStringLiteral("uzemanyag"));
     uzemanyag->setItems(fuelprices::fuelNames(), {});
