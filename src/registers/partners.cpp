@@ -1,0 +1,209 @@
+#include "registers/partners.h"
+
+#include "data/database.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace zirp::partners {
+
+namespace {
+
+const char *const kInsertSql =
+    "INSERT INTO partner (rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior, comment) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+
+struct StoredDestination {
+    QString name;
+    int town = 0;
+    QString address;
+    QVariant enteredKm;
+    QVariant foundKm;
+    QVariant prior;
+    QVariant comment;
+};
+
+} // namespace
+
+int homeTown(const QString &plate)
+{
+    return int(scalarInt(QStringLiteral("SELECT embervaros FROM auto WHERE rsz = ?"), {plate}));
+}
+
+DistanceProposal proposeDistance(int home, int town)
+{
+    const int km = townDistance(home, town);
+    return {km, QString::number(km)};
+}
+
+int parseDistance(const QString &typed, bool *ok)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    const QString t = typed.trimmed();
+    int km = 0;
+    if (form.match(t).hasMatch())
+        km = int(std::nearbyint(t.toDouble()));  // halves to the even neighbour, as every rounding here
+    if (ok)
+        *ok = km > 0;
+    return km > 0 ? km : 0;
+}
+
+QString commentFromMemo(const QString &memo)
+{
+    QString line = memo.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
+    return line.left(255);
+}
+
+int effectiveDistance(int enteredKm, int foundKm)
+{
+    return enteredKm != 0 ? enteredKm : foundKm;
+}
+
+int insertDestination(const NewDestination &d, QString *error)
+{
+    QSqlQuery q = run(QLatin1String(kInsertSql),
+                      {d.plate, d.name, d.town, d.address, d.enteredKm, d.foundKm, d.prior, commentFromMemo(d.comment)},
+                      error);
+    return q.isActive() ? q.lastInsertId().toInt() : -1;
+}
+
+bool updateDestination(int id, int prior, const QString &comment, QString *error)
+{
+    return exec(QStringLiteral("UPDATE partner SET prior = ?, comment = ? WHERE id = ?"),
+                {prior, commentFromMemo(comment), id}, error);
+}
+
+bool deleteDestination(int id, QString *error)
+{
+    return inTransaction([id](QString *err) {
+        return exec(QStringLiteral("DELETE FROM partner WHERE id = ?"), {id}, err)
+            && exec(QStringLiteral("DELETE FROM utazas WHERE partnerid = ?"), {id}, err);
+    }, error);
+}
+
+bool offerMissingDistance(int foundKm, int town, int home)
+{
+    return foundKm == 0 && town != home;
+}
+
+QUrl missingDistanceMailLink(int home, int town, int typedKm, const QString &address)
+{
+    const QString body = QStringLiteral("honnan:%1 hova:%2 km:%3").arg(home).arg(town).arg(typedKm);
+    QByteArray link = "mailto:" + QUrl::toPercentEncoding(address, "@") + "?subject="
+        + QUrl::toPercentEncoding(QStringLiteral("Távolságadatok")) + "&body=" + QUrl::toPercentEncoding(body);
+    return QUrl::fromEncoded(link, QUrl::StrictMode);
+}
+
+QString missingDistanceQuestion()
+{
+    return QStringLiteral(
+        "Ön a programban eddig még nem található távolságadatot adott meg két település között.\n\r"
+        "Nagy köszönettel venném, ha segítené a munkám azzal, hogy azt a távolságadatot e-mailben elküldi nekem\n\r"
+        "Hozzájárul a távolságadat elküldéséhez?");
+}
+
+CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPlate, const CopyProgressFn &progress)
+{
+    CopyResult result;
+    const int sourceHome = homeTown(sourcePlate);
+    const int targetHome = homeTown(targetPlate);
+    if (sourceHome == 0 || targetHome == 0 || sourcePlate == targetPlate) {
+        result.failed = true;
+        result.error = QStringLiteral("no such car");
+        return result;
+    }
+
+    QList<StoredDestination> rows;
+    {
+        QSqlQuery q = run(QStringLiteral("SELECT nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior, comment "
+                                         "FROM partner WHERE rendszam = ? ORDER BY id"),
+                          {sourcePlate}, &result.error);
+        if (!q.isActive()) {
+            result.failed = true;
+            return result;
+        }
+        while (q.next())
+            rows.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3), q.value(4),
+                         q.value(5), q.value(6)});
+    }
+    result.total = int(rows.size());
+    const bool sameHome = sourceHome == targetHome;
+
+    QSqlQuery insert(db());
+    insert.prepare(QLatin1String(kInsertSql));
+    for (int i = 0; i < rows.size(); ++i) {
+        const StoredDestination &d = rows.at(i);
+        QVariant entered = d.enteredKm;
+        QVariant found = d.foundKm;
+        if (!sameHome) {
+            const int km = townDistance(targetHome, d.town);
+            if (km <= 0)
+                continue;
+            entered = found = km;
+        }
+        if (progress)
+            progress(i + 1, result.total);
+        const QVariantList values{targetPlate, d.name, d.town, d.address, entered, found, d.prior, d.comment};
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values.at(v));
+        if (!insert.exec()) {
+            result.failed = true;
+            result.error = insert.lastError().text();
+            return result;
+        }
+        ++result.copied;
+    }
+    return result;
+}
+
+int countDestinations(const QString &plate)
+{
+    return int(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = ?"), {plate}));
+}
+
+QStringList otherPlates(const QString &plate)
+{
+    QStringList plates;
+    QSqlQuery q = run(QStringLiteral("SELECT DISTINCT rsz FROM auto WHERE rsz <> ? ORDER BY rsz"), {plate});
+    while (q.next())
+        plates << q.value(0).toString();
+    return plates;
+}
+
+QString listSql()
+{
+    return QStringLiteral(
+        "SELECT p.id, p.nev, p.varos, p.cim, p.rendszam, p.rendszamtavolsag, p.rendszamtavolsag2, p.prior, "
+        "p.comment, v.megnevezes AS varosnev, v.orszagkod "
+        "FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? ORDER BY p.nev, p.id");
+}
+
+QString listingSql()
+{
+    return QStringLiteral(
+        "SELECT p.id, p.nev, v.megnevezes AS varosnev, v.orszagkod, p.cim, p.prior, "
+        "CASE WHEN p.rendszamtavolsag <> 0 THEN p.rendszamtavolsag ELSE p.rendszamtavolsag2 END AS tav, "
+        "p.comment FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? ORDER BY p.nev, p.id");
+}
+
+QString carBlockSql()
+{
+    return QStringLiteral(
+        "SELECT a.rsz, a.tipus, a.ccm, a.norma, a.embernev, a.embercim, a.forgalmi, a.forgalmierv, a.zoldk, "
+        "a.zoldkerv, v.megnevezes AS varosnev, v.orszagkod, "
+        "(SELECT u.megnevezes FROM uzemanyag u WHERE u.tipus = a.uzemanyagtipus LIMIT 1) AS uzemanyagnev "
+        "FROM auto a JOIN varos v ON v.id = a.embervaros WHERE a.rsz = ?");
+}
+
+QString eraseWarningText()
+{
+    return QStringLiteral(
+        " Figyelem!\n\r\r\n Az adott partner törlése során az adatbázisból nem csak a partner adatai törlődnek, "
+        "hanem ezzel együtt a következők is:\n\r - az adott partnerhez történő összes könyvelt utazás is!!!\n\r "
+        "Ezzel tehát visszamenőleg megváltoznak a könyvelt adatok, így lehet, hogy szükség lehet az újbóli "
+        "kinyomtatásukra!\n\r\r\n Csak akkor törölje a partner az adatbázisból, ha biztos benne!");
+}
+
+} // namespace zirp::partners

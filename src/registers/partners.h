@@ -1,0 +1,88 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+namespace zirp::partners {
+
+// A new destination as the entry panel gives it.
+struct NewDestination {
+    QString plate;
+    QString name;
+    int town = 0;
+    QString address;
+    int enteredKm = 0;  // rendszamtavolsag: as typed (or as proposed and accepted)
+    int foundKm = 0;    // rendszamtavolsag2: as the distance table knows it, 0 when it does not
+    int prior = 1;
+    QString comment;    // the memo's first line only is kept
+};
+
+// The car's home town (its owner's town); 0 when there is no such car.
+int homeTown(const QString &plate);
+
+// What choosing a town puts into the distance field: the stored distance from the car's home
+// town, looked up in both directions, or "0" when the table has none.
+struct DistanceProposal {
+    int foundKm = 0;
+    QString fieldText;
+};
+DistanceProposal proposeDistance(int homeTown, int town);
+
+// The typed distance as whole km; ok=false when it is empty, not a number or not above 0.
+int parseDistance(const QString &typed, bool *ok);
+
+// The memo's first line, as far as the column holds it.
+QString commentFromMemo(const QString &memo);
+
+// The distance a destination stands at: the entered one, or the found one when none was entered.
+int effectiveDistance(int enteredKm, int foundKm);
+
+// New row: columns rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior,
+// comment. Returns the new id, or -1 with the database's reason.
+int insertDestination(const NewDestination &d, QString *error = nullptr);
+// A stored destination changes only its priority and comment.
+bool updateDestination(int id, int prior, const QString &comment, QString *error = nullptr);
+// The destination and every trip booked to it, all or nothing.
+bool deleteDestination(int id, QString *error = nullptr);
+
+// After a new destination: the maker would like the distance when the table lacked it and the
+// town is not the car's own home town.
+bool offerMissingDistance(int foundKm, int town, int homeTown);
+// The mail link with the missing distance, every value percent-encoded so that no text can add
+// parameters to the link or be mangled on the way.
+QUrl missingDistanceMailLink(int homeTown, int town, int typedKm, const QString &address);
+QString missingDistanceQuestion();
+
+// Copies the source car's destinations to the target car. With the same home town every row is
+// copied as it is; otherwise only destinations whose town has a stored positive distance from
+// the target's home town, with that distance in both distance columns. A failing insert stops
+// the copy; the rows copied so far stay.
+struct CopyResult {
+    int total = 0;   // destinations of the source car
+    int copied = 0;
+    bool failed = false;
+    QString error;
+};
+// Called before each source row with its number (from 1) and the number of source rows.
+using CopyProgressFn = std::function<void(int current, int total)>;
+CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPlate,
+                            const CopyProgressFn &progress = {});
+
+// Number of destinations of a car.
+int countDestinations(const QString &plate);
+// Plates of every car but one, sorted (targets of a copy).
+QStringList otherPlates(const QString &plate);
+
+// The grid: the car's destinations with their towns, sorted by partner name. Binds: the plate.
+QString listSql();
+// The listing: the same rows with the distance column `tav` (entered or found) and the town's
+// country code; binds: the plate.
+QString listingSql();
+// The car block of the listing: one row of the car with its town and fuel name; binds: the plate.
+QString carBlockSql();
+
+// Messages of the window.
+QString eraseWarningText();
+
+} // namespace zirp::partners
