@@ -1,0 +1,115 @@
+// 500 generated partners around Budapest, and the domestic town list of the generator page,
+// on the full reference database (towns and distances as shipped). The database is copied
+// first, so the original is never written. Path: $ZIRP_REFERENCE_DB, else build/rdb.zsd of the
+// main checkout; without one the benchmarks skip.
+#include "data/database.h"
+#include "generation/partnergen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+const QString kPlate = QStringLiteral("BENCH01");
+
+// The main checkout of a git worktree: its .git file names the common folder.
+QString mainCheckout(const QString &sourceDir)
+{
+    QFile gitFile(sourceDir + QStringLiteral("/.git"));
+    if (!gitFile.open(QIODevice::ReadOnly))
+        return sourceDir;  // a folder, or no git at all: this is the main checkout
+    const QString line = QString::fromUtf8(gitFile.readLine()).trimmed();
+    const int at = int(line.indexOf(QStringLiteral("/.git/worktrees/")));
+    if (!line.startsWith(QStringLiteral("gitdir:")) || at < 0)
+        return sourceDir;
+    return line.mid(7, at - 7).trimmed();
+}
+
+QString referencePath()
+{
+    const QString env = qEnvironmentVariable("ZIRP_REFERENCE_DB");
+    if (!env.isEmpty())
+        return env;
+    return mainCheckout(QStringLiteral(ZIRP_SOURCE_DIR)) + QStringLiteral("/build/rdb.zsd");
+}
+
+// One copy of the reference database for the whole run, opened as the program's connection.
+bool openCopy()
+{
+    static QTemporaryDir dir;
+    static int state = 0;  // 0 not tried, 1 open, -1 failed
+    if (state != 0)
+        return state > 0;
+    state = -1;
+    const QString source = referencePath();
+    if (!QFileInfo::exists(source)) {
+        std::fprintf(stderr, "bench_partnergen: no reference database at %s (set ZIRP_REFERENCE_DB); skipped\n",
+                     qPrintable(source));
+        return false;
+    }
+    const QString copy = dir.path() + QStringLiteral("/rdb.zsd");
+    if (!QFile::copy(source, copy)) {
+        std::fprintf(stderr, "bench_partnergen: cannot copy %s\n", qPrintable(source));
+        return false;
+    }
+    if (QFileInfo::exists(source + QStringLiteral("-wal")))
+        QFile::copy(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    QString error;
+    if (!zirp::openDatabase(copy, &error)) {
+        std::fprintf(stderr, "bench_partnergen: %s\n", qPrintable(error));
+        return false;
+    }
+    std::fprintf(stderr, "bench_partnergen: %s: %lld towns, %lld distances\n", qPrintable(source),
+                 zirp::scalarInt(QStringLiteral("SELECT count(*) FROM varos")),
+                 zirp::scalarInt(QStringLiteral("SELECT count(*) FROM tavolsag")));
+    state = 1;
+    return true;
+}
+
+void BM_Generate500AroundBudapest(benchmark::State &state)
+{
+    if (!openCopy()) {
+        state.SkipWithError("no reference database (see stderr)");
+        return;
+    }
+    zirp::NameTables tables;
+    if (!zirp::NameTables::load(&tables) || !tables.usable()) {
+        state.SkipWithError("name tables missing");
+        return;
+    }
+    const int budapest = int(zirp::scalarInt(
+        QStringLiteral("SELECT id FROM varos WHERE megnevezes = 'Budapest' AND orszagkod = 'HUN'")));
+    zirp::PartnerGenerator gen(tables, 2024u);
+    int written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        zirp::exec(QStringLiteral("DELETE FROM partner WHERE rendszam = ?"), {kPlate});
+        state.ResumeTiming();
+        const zirp::PartnerGenerationResult r = gen.run(kPlate, budapest, 0);
+        if (r.failed) {
+            state.SkipWithError(qPrintable(r.error));
+            break;
+        }
+        written = r.generated;
+    }
+    state.counters["partners"] = written;
+}
+BENCHMARK(BM_Generate500AroundBudapest)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
