@@ -158,6 +158,16 @@ CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPla
     return result;
 }
 
+QStringList countryCodes()
+{
+    QStringList codes;
+    QSqlQuery q = run(QStringLiteral("SELECT DISTINCT orszagkod FROM varos WHERE orszagkod IS NOT NULL "
+                                     "AND orszagkod <> '' ORDER BY orszagkod"));
+    while (q.next())
+        codes << q.value(0).toString();
+    return codes;
+}
+
 int countDestinations(const QString &plate)
 {
     return int(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = ?"), {plate}));

@@ -69,6 +69,9 @@ using CopyProgressFn = std::function<void(int current, int total)>;
 CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPlate,
                             const CopyProgressFn &progress = {});
 
+// The distinct country codes of the towns, in order (the country field's items).
+QStringList countryCodes();
+
 // Number of destinations of a car.
 int countDestinations(const QString &plate);
 // Plates of every car but one, sorted (targets of a copy).
