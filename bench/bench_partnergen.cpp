@@ -1,11 +1,14 @@
-// 500 generated partners around Budapest, and the domestic town list of the generator page,
-// on the full reference database (towns and distances as shipped). The database is copied
-// first, so the original is never written. Path: $ZIRP_REFERENCE_DB, else build/rdb.zsd of the
+// 500 generated partners around Budapest, and the domestic town list of the generator page
+// (read, and read into the home town field), on the full reference database (towns and
+// distances as shipped). The database is copied first, so the original is never written. Path: $ZIRP_REFERENCE_DB, else build/rdb.zsd of the
 // main checkout; without one the benchmarks skip.
 #include "data/database.h"
 #include "generation/partnergen.h"
+#include "registers/choices.h"
 
-#include <QCoreApplication>
+#include "registers/ui/choicefield.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,11 +106,45 @@ void BM_Generate500AroundBudapest(benchmark::State &state)
 }
 BENCHMARK(BM_Generate500AroundBudapest)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_DomesticTownList(benchmark::State &state)
+{
+    if (!openCopy()) {
+        state.SkipWithError("no reference database (see stderr)");
+        return;
+    }
+    int towns = 0;
+    for (auto _ : state) {
+        const zirp::ChoiceList list = zirp::townChoices(QStringLiteral("HUN"));
+        benchmark::DoNotOptimize(list.texts.data());
+        towns = list.size();
+    }
+    state.counters["towns"] = towns;
+}
+BENCHMARK(BM_DomesticTownList)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same list read and put into the home town field, as the generator page opens.
+void BM_DomesticTownListIntoField(benchmark::State &state)
+{
+    if (!openCopy()) {
+        state.SkipWithError("no reference database (see stderr)");
+        return;
+    }
+    zirp::ChoiceField field;
+    for (auto _ : state) {
+        field.setItems(zirp::townChoices(QStringLiteral("HUN")));
+        benchmark::DoNotOptimize(field.itemCount());
+    }
+    state.counters["towns"] = field.itemCount();
+}
+BENCHMARK(BM_DomesticTownListIntoField)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,4 +1,6 @@
 #pragma once
+#include "reports/datatable.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -79,11 +81,15 @@ QStringList otherPlates(const QString &plate);
 
 // The grid: the car's destinations with their towns, sorted by partner name. Binds: the plate.
 QString listSql();
-// The listing: the same rows with the distance column `tav` (entered or found) and the town's
-// country code; binds: the plate.
-QString listingSql();
-// The car block of the listing: one row of the car with its town and fuel name; binds: the plate.
-QString carBlockSql();
+
+// The listing's car block: the car with its owner's town and the name of its fuel, as texts.
+struct CarBlock {
+    QString owner, type, capacity, fuel, site, norm, registration, inspection;
+};
+CarBlock carBlock(const QString &plate);
+// The listing's rows: the car's destinations sorted by name with their town's name (varosnev)
+// and country code, and the distance `tav` (entered, or found when none was entered).
+report::DataTable listing(const QString &plate);
 
 // Messages of the window.
 QString eraseWarningText();

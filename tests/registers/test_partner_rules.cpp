@@ -254,10 +254,10 @@ TEST_F(PartnerRules, ListingShowsEnteredOrFoundDistance)
     test::addCar(QStringLiteral("ABC123"));
     test::addPartner(QStringLiteral("ABC123"), QStringLiteral("Béta"), 2, 0, 1, 120);
     test::addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa"), 3, 175, 1, 170);
-    QSqlQuery q = run(partners::listingSql(), {QStringLiteral("ABC123")});
+    const report::DataTable t = partners::listing(QStringLiteral("ABC123"));
     QStringList seen;
-    while (q.next())
-        seen << q.value(QStringLiteral("nev")).toString() + u':' + q.value(QStringLiteral("tav")).toString();
+    for (int r = 0; r < t.rowCount(); ++r)
+        seen << t.value(r, QStringLiteral("nev")).toString() + u':' + t.value(r, QStringLiteral("tav")).toString();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("Alfa:175"), QStringLiteral("Béta:120")}));
 }
 

@@ -1,0 +1,577 @@
+#include "registers/ui/tpartner.h"
+
+#include "app/appstate.h"
+#include "app/ui/busy.h"
+#include "app/ui/help.h"
+#include "app/ui/prompt.h"
+#include "app/ui/radiogroup.h"
+#include "registers/cars.h"
+#include "registers/choices.h"
+#include "registers/partners.h"
+#include "registers/ui/carselectpage.h"
+#include "registers/ui/choicefield.h"
+#include "registers/ui/keyfilters.h"
+#include "registers/ui/treport_partner.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace zirp {
+
+namespace {
+
+QPushButton *pageButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLabel *namedLabel(const QString &name, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    return l;
+}
+
+// Long loops repaint their counters now and then, not after every row.
+class EventPump {
+public:
+    EventPump() { m_clock.start(); }
+    void maybe()
+    {
+        if (m_clock.elapsed() >= 40) {
+            QCoreApplication::processEvents();
+            m_clock.restart();
+        }
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
+bool openWithDesktop(const QUrl &url)
+{
+    // Tests run with scripted prompts: nothing outside the program may open then.
+    if (prompt::isScripted())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+Tpartner::Tpartner(QWidget *parent)
+    : RegisterWindow(parent)
+    , urlOpener(openWithDesktop)
+{
+    setObjectName(QStringLiteral("Tpartner"));
+    setWindowTitle(QStringLiteral("Az egyes autókhoz tartozó partnertörzs adatbázis kezelése"));
+    setHelpTopic(TopicDestinations);
+    setCloseBox(false);
+    setHasModify(true);
+    setDisableWholeListPanel(true);
+    setEraseWarning(partners::eraseWarningText());
+
+    setColumns({GridColumn::text(QStringLiteral("nev"), QStringLiteral("Partner neve")),
+                GridColumn::text(QStringLiteral("varosnev"), QStringLiteral("Város")),
+                GridColumn::text(QStringLiteral("cim"), QStringLiteral("Cím")),
+                GridColumn::text(QStringLiteral("prior"), QStringLiteral("Prioritás")),
+                GridColumn::text(QStringLiteral("orszagkod"), QStringLiteral("Ország")),
+                GridColumn::hiddenField(QStringLiteral("id")),
+                GridColumn::hiddenField(QStringLiteral("varos")),
+                GridColumn::hiddenField(QStringLiteral("rendszam")),
+                GridColumn::hiddenField(QStringLiteral("rendszamtavolsag")),
+                GridColumn::hiddenField(QStringLiteral("rendszamtavolsag2")),
+                GridColumn::hiddenField(QStringLiteral("comment"))},
+               QStringLiteral("nev"));
+
+    // Page 1: the base's car selection, with the copy button and menu item.
+    CarSelectPage *page1 = addCarSelectionPage(QStringLiteral(
+        "Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik partnertörzsét szeretné kezelni:"));
+    page1->setNoPlateMessage(QStringLiteral("Kérem válasszon ki egy rendszámot a program adatbázisából!"));
+    Button3 = pageButton(QStringLiteral("Button3"), QStringLiteral("->"), page1);
+    Button3->setToolTip(QStringLiteral("A kiválasztott gépjármű partnertörzsének átmásolása..."));
+    if (auto *box = qobject_cast<QBoxLayout *>(page1->layout()))
+        box->addWidget(Button3, 0, Qt::AlignRight);
+    copyAction = new QAction(QStringLiteral("Gépjármű partnereinek másolása másik gépjárműhöz"), page1->ListBox1);
+    copyAction->setObjectName(QStringLiteral("copyAction"));
+    page1->ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    page1->ListBox1->addAction(copyAction);
+    connect(Button3, &QPushButton::clicked, this, &Tpartner::Button3Click);
+    connect(copyAction, &QAction::triggered, this, &Tpartner::Button3Click);
+
+    buildChoicePage();
+    buildGeneratorPage();
+    buildCopyPage();
+    buildEntryFields();
+
+    // The name tables are read once per window.
+    NameTables::load(&m_names);
+    m_generator = std::make_unique<PartnerGenerator>(m_names);
+}
+
+Tpartner::~Tpartner() = default;
+
+void Tpartner::setGeneratorSeed(unsigned seed)
+{
+    m_generator = std::make_unique<PartnerGenerator>(m_names, seed);
+}
+
+QWidget *Tpartner::currentPage() const
+{
+    return PageControl1->currentWidget();
+}
+
+// ---------------------------------------------------------------- pages
+
+void Tpartner::buildChoicePage()
+{
+    choicePage = new QWidget(PageControl1);
+    choicePage->setObjectName(QStringLiteral("choicePage"));
+    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Művelet?"),
+                                 {QStringLiteral("A partnertörzs kézi kezelése (felvitel, törlés, nyomtatás...)"),
+                                  QStringLiteral("A partnertörzs elemeinek automatikus generálása")},
+                                 choicePage);
+
+    Button5 = pageButton(QStringLiteral("Button5"), QStringLiteral("Kilépés"), choicePage);
+    Button4 = pageButton(QStringLiteral("Button4"), QStringLiteral("Tovább"), choicePage);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button5);
+    buttons->addWidget(Button4);
+    auto *layout = new QVBoxLayout(choicePage);
+    layout->addWidget(RadioGroup1);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    PageControl1->addWidget(choicePage);
+
+    connect(Button4, &QPushButton::clicked, this, &Tpartner::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &Tpartner::exitClick);
+}
+
+void Tpartner::buildGeneratorPage()
+{
+    generatorPage = new QWidget(PageControl1);
+    generatorPage->setObjectName(QStringLiteral("generatorPage"));
+    auto *warning = new QLabel(QStringLiteral(
+        "A program most a kiválasztott gépjármű számára fog generálni egy partnertörzset. Mivel az így létrehozott "
+        "partnertörzs valótlan adatokat tartalmaz, így annak felhasználhatósága teljes mértékben az aktuális "
+        "jogszabályoktól függ. Használat előtt kérem tanulmányozza az ide vonatkozó jogszabályokat!"), generatorPage);
+    warning->setWordWrap(true);
+    auto *howto = new QLabel(QStringLiteral(
+        "A \"Generálás\" gombbal a program a megadott gépjármű számára létrehoz 500 darab fiktív partnert. Amennyiben "
+        "az adott gépjárműhöz már létezik a program adatbázisában partner, úgy plusz 500-at hozz létre. A generálás "
+        "több percig is eltarthat, és előfordulhat, hogy eközben a program nem válaszol."), generatorPage);
+    howto->setWordWrap(true);
+
+    rsz = namedLabel(QStringLiteral("rsz"), generatorPage);
+    darab = namedLabel(QStringLiteral("darab"), generatorPage);
+    gen = namedLabel(QStringLiteral("gen"), generatorPage);
+    adat = namedLabel(QStringLiteral("adat"), generatorPage);
+    adat->setWordWrap(true);
+    adat->setMinimumWidth(480);
+    ComboBox4 = new ChoiceField(generatorPage);
+    ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
+    ComboBox4->setMinimumContentsLength(40);
+    SpinEdit1 = new QSpinBox(generatorPage);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(0, 99999);
+    SpinEdit1->setValue(0);
+    Button6 = pageButton(QStringLiteral("Button6"), QStringLiteral("Kilépés"), generatorPage);
+    Button8 = pageButton(QStringLiteral("Button8"), QStringLiteral("Generálás"), generatorPage);
+
+    auto *grid = new QGridLayout;
+    int row = 0;
+    const auto pair = [&](const QString &caption, QWidget *value) {
+        grid->addWidget(new QLabel(caption, generatorPage), row, 0);
+        grid->addWidget(value, row, 1);
+        ++row;
+    };
+    pair(QStringLiteral("A kiválasztott jármű rendszáma:"), rsz);
+    pair(QStringLiteral("Az adott járműhöz tartozó partnerek száma:"), darab);
+    pair(QStringLiteral("Generált ellemek száma:"), gen);
+    pair(QStringLiteral("Az aktuális generált partner adatai:"), adat);
+    pair(QStringLiteral("Melyik település körzetében történjen a generálás:"), ComboBox4);
+    pair(QStringLiteral("A generált partner maximális távolsága (km):"), SpinEdit1);
+    grid->addWidget(new QLabel(QStringLiteral("(0km esetén bármilyen távolságra generálhat a program.)"), generatorPage),
+                    row, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button6);
+    buttons->addWidget(Button8);
+    auto *layout = new QVBoxLayout(generatorPage);
+    layout->addWidget(warning);
+    layout->addWidget(howto);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    PageControl1->addWidget(generatorPage);
+
+    connect(ComboBox4, &ChoiceField::enterPressed, this, [this] { SpinEdit1->setFocus(); });
+    connect(Button8, &QPushButton::clicked, this, &Tpartner::Button8Click);
+    connect(Button6, &QPushButton::clicked, this, &Tpartner::exitClick);
+}
+
+void Tpartner::buildCopyPage()
+{
+    copyPage = new QWidget(PageControl1);
+    copyPage->setObjectName(QStringLiteral("copyPage"));
+    copyHeading = namedLabel(QStringLiteral("copyHeading"), copyPage);
+    copyHeading->setWordWrap(true);
+    ListBox2 = new QListWidget(copyPage);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->setSortingEnabled(true);
+    targetLabel = namedLabel(QStringLiteral("targetLabel"), copyPage);
+    targetLabel->setWordWrap(true);
+    copyProgress = namedLabel(QStringLiteral("copyProgress"), copyPage);
+    Button10 = pageButton(QStringLiteral("Button10"), QStringLiteral("Kilépés"), copyPage);
+    Button9 = pageButton(QStringLiteral("Button9"), QStringLiteral("Másolás"), copyPage);
+
+    auto *listRow = new QHBoxLayout;
+    listRow->addWidget(ListBox2, 1);
+    listRow->addWidget(targetLabel, 1, Qt::AlignTop);
+    auto *progressRow = new QHBoxLayout;
+    progressRow->addWidget(new QLabel(QStringLiteral("Másolás alatt (aktuális/összesen):"), copyPage));
+    progressRow->addWidget(copyProgress, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button10);
+    buttons->addWidget(Button9);
+    auto *layout = new QVBoxLayout(copyPage);
+    layout->addWidget(copyHeading);
+    layout->addLayout(listRow, 1);
+    layout->addLayout(progressRow);
+    layout->addLayout(buttons);
+    PageControl1->addWidget(copyPage);
+
+    // Clicks and keys both end in a changed selection.
+    connect(ListBox2, &QListWidget::itemSelectionChanged, this, &Tpartner::ListBox2Click);
+    connect(Button9, &QPushButton::clicked, this, &Tpartner::Button9Click);
+    connect(Button10, &QPushButton::clicked, this, &Tpartner::exitClick);
+}
+
+void Tpartner::buildEntryFields()
+{
+    pnev = new QLineEdit(Panel2);
+    pnev->setObjectName(QStringLiteral("pnev"));
+    pnev->setMaxLength(50);
+    pnev->setToolTip(QStringLiteral("A partner megnevezése"));
+    ComboBox5 = new ChoiceField(Panel2);
+    ComboBox5->setObjectName(QStringLiteral("ComboBox5"));
+    ComboBox5->setMinimumContentsLength(5);
+    ComboBox5->setToolTip(QStringLiteral("A partner címének országkódja"));
+    installKeyFilter(ComboBox5, KeyFilter::UpperCase);
+    varos = new ChoiceField(Panel2);
+    varos->setObjectName(QStringLiteral("varos"));
+    varos->setMinimumContentsLength(40);
+    varos->setToolTip(QStringLiteral("A partner településének megnevezése"));
+    cim = new QLineEdit(Panel2);
+    cim->setObjectName(QStringLiteral("cim"));
+    cim->setMaxLength(50);
+    ptavolsag = new QLineEdit(Panel2);
+    ptavolsag->setObjectName(QStringLiteral("ptavolsag"));
+    ptavolsag->setMaxLength(5);
+    installKeyFilter(ptavolsag, KeyFilter::Decimal);
+    ComboBox2 = new ChoiceField(Panel2);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setMinimumContentsLength(3);
+    ComboBox2->setItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                         QStringLiteral("5")},
+                        {1, 2, 3, 4, 5});
+    Memo2 = new QPlainTextEdit(Panel2);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setFixedHeight(60);
+
+    QGridLayout *g = entryGrid();
+    const auto label = [this](const QString &t) { return new QLabel(t, Panel2); };
+    g->addWidget(label(QStringLiteral("Partner neve:")), 0, 0);
+    g->addWidget(pnev, 0, 1, 1, 3);
+    g->addWidget(label(QStringLiteral("Országkód:")), 1, 0);
+    g->addWidget(ComboBox5, 1, 1);
+    g->addWidget(label(QStringLiteral("Település:")), 1, 2);
+    g->addWidget(varos, 1, 3);
+    g->addWidget(label(QStringLiteral("Cím:")), 2, 0);
+    g->addWidget(cim, 2, 1, 1, 3);
+    g->addWidget(label(QStringLiteral("A partner címének távolsága:")), 3, 0);
+    auto *distanceRow = new QHBoxLayout;
+    distanceRow->addWidget(ptavolsag);
+    distanceRow->addWidget(label(QStringLiteral("[km]")));
+    distanceRow->addStretch(1);
+    g->addLayout(distanceRow, 3, 1);
+    g->addWidget(label(QStringLiteral("Prioritás:")), 3, 2);
+    g->addWidget(ComboBox2, 3, 3, Qt::AlignLeft);
+    g->addWidget(label(QStringLiteral("Megjegyzés:")), 4, 0, Qt::AlignTop);
+    g->addWidget(Memo2, 4, 1, 1, 3);
+
+    addStep({pnev}, notEmpty(pnev), QStringLiteral("A partner nevét kötelező megadni..."), [this] { nameConfirmed(); });
+    addStep({ComboBox5}, isChoice(ComboBox5), QStringLiteral("Kérem válassza ki a partner címének megfelelő országkódot!"),
+            [this] { countryConfirmed(); });
+    addStep({varos}, isChoice(varos), QStringLiteral("A partner címét kötelező megadni..."), [this] { townConfirmed(); });
+    addStep({cim}, notEmpty(cim), QStringLiteral("A partner címét kötelező megadni..."));
+    addStep({ptavolsag}, [this] {
+        bool ok = false;
+        partners::parseDistance(ptavolsag->text(), &ok);
+        return ok;
+    }, QStringLiteral("A távolságot kötelező megadni! Km-ben!"));
+    // The priority is the last thing required: saving is possible from here on, the memo is optional.
+    addStep({ComboBox2}, isChoice(ComboBox2), QStringLiteral("A partner priorítását kötelező megadni..."),
+            [this] { save->setEnabled(true); });
+    addStep({Memo2});
+}
+
+// ---------------------------------------------------------------- page 1 and 2
+
+void Tpartner::prepareShow()
+{
+    // Copying needs a second car.
+    const bool twoCars = cars::plates().size() >= 2;
+    Button3->setVisible(twoCars);
+    copyAction->setVisible(twoCars);
+}
+
+void Tpartner::carChosen(const QString &plate)
+{
+    m_car = plate;
+    m_homeTown = partners::homeTown(plate);
+    m_destinations = partners::countDestinations(plate);
+    // No choice is preset: "Tovább" asks for one.
+    RadioGroup1->setItemIndex(-1);
+    PageControl1->setCurrentWidget(choicePage);
+    Button4->setFocus();
+}
+
+void Tpartner::Button4Click()
+{
+    const int choice = RadioGroup1->itemIndex();
+    if (choice == 0) {
+        setListQuery(partners::listSql(), {m_car});
+        RegisterWindow::carChosen(m_car);
+    } else if (choice == 1) {
+        openGeneratorPage();
+    } else {
+        prompt::information(this, QStringLiteral(
+            "Kérem válassza ki a kívánt műveletet, vagy használja a \"Kilépés\" gombot!"));
+    }
+}
+
+// ---------------------------------------------------------------- page 3: generator
+
+void Tpartner::openGeneratorPage()
+{
+    rsz->setText(m_car);
+    darab->setText(QString::number(m_destinations));
+    gen->setText(QStringLiteral("0"));
+    adat->clear();
+    {
+        BusyCursor busy;
+        ComboBox4->setItems(townChoices(QStringLiteral("HUN")));
+    }
+    ComboBox4->selectKey(m_homeTown);
+    PageControl1->setCurrentWidget(generatorPage);
+    ComboBox4->setFocus();
+}
+
+void Tpartner::Button8Click()
+{
+    if (!Button8->isEnabled())
+        return;
+    Button6->setEnabled(false);
+    Button8->setEnabled(false);
+    SpinEdit1->interpretText();
+    const int home = ComboBox4->acceptText() ? ComboBox4->currentKey().toInt() : 0;
+    const int maxKm = SpinEdit1->cleanText().trimmed().isEmpty() ? 0 : SpinEdit1->value();
+    int generated = gen->text().toInt();
+    PartnerGenerationResult result;
+    {
+        BusyCursor busy;
+        EventPump pump;
+        result = m_generator->run(m_car, home, maxKm, [&](const PartnerGenerationProgress &p) {
+            ++m_destinations;
+            ++generated;
+            darab->setText(QString::number(m_destinations));
+            gen->setText(QString::number(generated));
+            adat->setText(p.last.displayText());
+            pump.maybe();
+        });
+    }
+    Button6->setEnabled(true);
+    Button8->setEnabled(true);
+    if (result.failed) {
+        // Once, not per partner: the run stops at the first refused row, what was written stays.
+        prompt::error(this, partnerGenerationFailedMessage());
+        exitClick();
+    }
+}
+
+// ---------------------------------------------------------------- page 5: copying
+
+void Tpartner::Button3Click()
+{
+    const QString source = carPage()->plate();
+    if (source.isEmpty()) {
+        prompt::information(this, QStringLiteral("Kérem válasszon egy gépjárművet a listáról!"));
+        carPage()->ListBox1->setFocus();
+        return;
+    }
+    m_copySource = source;
+    ListBox2->clear();
+    ListBox2->addItems(partners::otherPlates(source));
+    ListBox2->setCurrentRow(-1);
+    ListBox2->clearSelection();
+    targetLabel->clear();
+    copyProgress->clear();
+    copyHeading->setText(QStringLiteral("Melyik másik gépjármű partnertörzséhez adjuk hozzá a(z) ") + source
+                         + QStringLiteral(" gépjármű partnertörzsét?"));
+    Button9->setEnabled(false);
+    Button10->setEnabled(true);
+    PageControl1->setCurrentWidget(copyPage);
+    ListBox2->setFocus();
+}
+
+void Tpartner::ListBox2Click()
+{
+    const QList<QListWidgetItem *> sel = ListBox2->selectedItems();
+    if (sel.isEmpty())
+        return;
+    targetLabel->setText(cars::ownerAndType(sel.first()->text()));
+    Button9->setEnabled(true);
+}
+
+void Tpartner::Button9Click()
+{
+    const QList<QListWidgetItem *> sel = ListBox2->selectedItems();
+    if (!Button9->isEnabled() || sel.isEmpty())
+        return;
+    const QString target = sel.first()->text();
+    // Nothing that starts another action or leaves the window while rows are written.
+    Button10->setEnabled(false);
+    Button9->setEnabled(false);
+    ListBox2->setEnabled(false);
+    {
+        BusyCursor busy;
+        EventPump pump;
+        partners::copyDestinations(m_copySource, target, [&](int current, int total) {
+            copyProgress->setText(QString::number(current) + u'/' + QString::number(total));
+            pump.maybe();
+        });
+    }
+    ListBox2->setEnabled(true);
+    Button9->setEnabled(true);
+    Button10->setEnabled(true);
+}
+
+// ---------------------------------------------------------------- page 4: the register
+
+void Tpartner::clearEntry()
+{
+    RegisterWindow::clearEntry();
+    ptavolsag->setText(QStringLiteral("0"));
+    m_foundKm = 0;
+}
+
+void Tpartner::nameConfirmed()
+{
+    // Afresh every time: the list may have been left half typed.
+    ComboBox5->setItems(partners::countryCodes());
+}
+
+void Tpartner::countryConfirmed()
+{
+    BusyCursor busy;
+    varos->setItems(townChoices(ComboBox5->currentText()));
+}
+
+void Tpartner::townConfirmed()
+{
+    const partners::DistanceProposal p = partners::proposeDistance(m_homeTown, varos->currentKey().toInt());
+    m_foundKm = p.foundKm;
+    ptavolsag->setText(p.fieldText);
+}
+
+SaveResult Tpartner::saveEntry()
+{
+    QString error;
+    if (!ComboBox2->acceptText())
+        return SaveResult::failed(QStringLiteral("A partner priorítását kötelező megadni..."));
+    const int prior = ComboBox2->currentKey().toInt();
+    if (mode() == Mode::Change) {
+        if (!partners::updateDestination(selectedValue(QStringLiteral("id")).toInt(), prior, Memo2->toPlainText(),
+                                         &error))
+            return SaveResult::failed(error);
+        return SaveResult::stored();
+    }
+    // The chain checked the fields, but they stay editable until saving.
+    if (!varos->acceptText())
+        return SaveResult::failed(QStringLiteral("A partner címét kötelező megadni..."));
+    bool ok = false;
+    const int typedKm = partners::parseDistance(ptavolsag->text(), &ok);
+    if (!ok)
+        return SaveResult::failed(QStringLiteral("A távolságot kötelező megadni! Km-ben!"));
+    partners::NewDestination d;
+    d.plate = m_car;
+    d.name = pnev->text();
+    d.town = varos->currentKey().toInt();
+    d.address = cim->text();
+    d.enteredKm = typedKm;
+    d.foundKm = m_foundKm;
+    d.prior = prior;
+    d.comment = Memo2->toPlainText();
+    if (partners::insertDestination(d, &error) < 0)
+        return SaveResult::failed(error);
+    if (partners::offerMissingDistance(m_foundKm, d.town, m_homeTown))
+        offerToMailDistance(d.town, typedKm);
+    return SaveResult::stored();
+}
+
+void Tpartner::offerToMailDistance(int town, int typedKm)
+{
+    // The question is asked from inside the save, which runs under the hourglass.
+    QApplication::restoreOverrideCursor();
+    const bool yes = prompt::question(this, partners::missingDistanceQuestion());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (yes && urlOpener)
+        urlOpener(partners::missingDistanceMailLink(m_homeTown, town, typedKm, makerMailAddress()));
+}
+
+bool Tpartner::eraseSelected(QString *error)
+{
+    return partners::deleteDestination(selectedValue(QStringLiteral("id")).toInt(), error);
+}
+
+void Tpartner::loadSelectedForChange()
+{
+    pnev->setText(selectedValue(QStringLiteral("nev")).toString());
+    ComboBox5->setEditText(selectedValue(QStringLiteral("orszagkod")).toString());
+    varos->setEditText(selectedValue(QStringLiteral("varosnev")).toString());
+    cim->setText(selectedValue(QStringLiteral("cim")).toString());
+    ptavolsag->setText(selectedValue(QStringLiteral("rendszamtavolsag")).toString());
+    Memo2->setPlainText(selectedValue(QStringLiteral("comment")).toString());
+    ComboBox2->selectKey(selectedValue(QStringLiteral("prior")).toInt());
+    ComboBox2->setEnabled(true);
+    ComboBox2->setFocus();
+}
+
+void Tpartner::printListing()
+{
+    std::unique_ptr<Treport_partner> listing;
+    {
+        BusyCursor busy;
+        listing = std::make_unique<Treport_partner>(m_car, appState().settings.printcommentpartner);
+    }
+    listing->preview(this);
+}
+
+} // namespace zirp

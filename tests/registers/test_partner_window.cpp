@@ -1,0 +1,464 @@
+#include "common/testdb.h"
+#include "registers/windowdriver.h"
+
+#include "app/appstate.h"
+#include "data/database.h"
+#include "registers/partners.h"
+#include "registers/ui/carselectpage.h"
+#include "registers/ui/choicefield.h"
+#include "registers/ui/tpartner.h"
+#include "registers/ui/treport_partner.h"
+#include "reports/engine/report.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include "app/ui/radiogroup.h"
+#include <QSpinBox>
+#include <QStackedWidget>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+const QString kBudapest = QStringLiteral("Budapest (HUN - Budapest - főváros)");
+const QString kGyor = QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)");
+const QString kLisboa = QStringLiteral("Lisboa (PRT - Lisszabon - főváros)");
+
+void chooseCar(Tpartner &w, const QString &plate)
+{
+    QListWidget *list = w.carPage()->ListBox1;
+    const QList<QListWidgetItem *> items = list->findItems(plate, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << plate.toStdString();
+    list->setCurrentItem(items.first());
+    w.carPage()->Button2->click();
+}
+
+// Opens the window on a car's register page.
+void openRegister(Tpartner &w, const QString &plate)
+{
+    showWindow(w);
+    chooseCar(w, plate);
+    w.RadioGroup1->setItemIndex(0);
+    w.Button4->click();
+    ASSERT_EQ(w.currentPage(), w.registerPage);
+}
+
+class PartnerWindow : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        addCar(QStringLiteral("BUD111"), 1, 7.5, 1, QStringLiteral("Pesti Pál"));
+        addCar(QStringLiteral("GYO222"), 1, 7.5, 2, QStringLiteral("Győri Gábor"));
+    }
+
+    // The chain of a new destination up to the chosen town.
+    static void enterUpToTown(Tpartner &w, const QString &code, const QString &town)
+    {
+        w.newClick();
+        typeAndEnter(w.pnev, QStringLiteral("Alfa Kft."));
+        typeAndEnter(w.ComboBox5, code);
+        typeAndEnter(w.varos, town);
+    }
+    // The rest of the chain and "Mentés"; an empty distance keeps the proposal.
+    static void finishEntry(Tpartner &w, const QString &distance, const QString &prior = QStringLiteral("3"),
+                            const QString &comment = QString())
+    {
+        typeAndEnter(w.cim, QStringLiteral("Fő utca 1."));
+        if (!distance.isEmpty()) {
+            w.ptavolsag->clear();
+            typeInto(w.ptavolsag, distance);
+        }
+        pressEnter(w.ptavolsag);
+        typeAndEnter(w.ComboBox2, prior);
+        w.Memo2->setPlainText(comment);  // Enter in the memo belongs to the field chain
+        w.save->click();
+    }
+};
+
+TEST_F(PartnerWindow, PagesLeadFromCarToChoiceToRegisterOrGenerator)
+{
+    Tpartner w;
+    showWindow(w);
+    EXPECT_EQ(w.currentPage(), static_cast<QWidget *>(w.carPage()));
+    w.carPage()->Button2->click();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Kérem válasszon ki egy rendszámot a program adatbázisából!"));
+
+    chooseCar(w, QStringLiteral("BUD111"));
+    EXPECT_EQ(w.currentPage(), w.choicePage);
+    w.Button4->click();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Kérem válassza ki a kívánt műveletet, vagy használja a \"Kilépés\" gombot!"));
+    EXPECT_EQ(w.currentPage(), w.choicePage);
+
+    w.RadioGroup1->setItemIndex(1);
+    w.Button4->click();
+    EXPECT_EQ(w.currentPage(), w.generatorPage);
+    EXPECT_EQ(w.rsz->text(), QStringLiteral("BUD111"));
+    EXPECT_EQ(w.gen->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.ComboBox4->currentText(), kBudapest);  // the owner's town
+    EXPECT_EQ(w.SpinEdit1->value(), 0);
+}
+
+TEST_F(PartnerWindow, CopyButtonOnlyWithTwoCars)
+{
+    {
+        Tpartner w;
+        showWindow(w);
+        EXPECT_TRUE(w.Button3->isVisible());
+        EXPECT_TRUE(w.copyAction->isVisible());
+    }
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM auto WHERE rsz = 'GYO222'")));
+    Tpartner w;
+    showWindow(w);
+    EXPECT_FALSE(w.Button3->isVisible());
+    EXPECT_FALSE(w.copyAction->isVisible());
+}
+
+TEST_F(PartnerWindow, TownProposesItsDistanceLookingBothWays)
+{
+    struct Case {
+        QString plate, code, town;
+        int expected;
+    };
+    const int budapestGyor = townDistance(1, 2);
+    ASSERT_GT(budapestGyor, 0);
+    const Case cases[] = {
+        {QStringLiteral("BUD111"), QStringLiteral("HUN"), kGyor, budapestGyor},    // row Budapest -> Győr
+        {QStringLiteral("GYO222"), QStringLiteral("hun"), kBudapest, budapestGyor}, // the same row, backwards
+        {QStringLiteral("BUD111"), QStringLiteral("PRT"), kLisboa, 0},              // no row at all
+    };
+    for (const Case &c : cases) {
+        Tpartner w;
+        openRegister(w, c.plate);
+        enterUpToTown(w, c.code, c.town);
+        EXPECT_EQ(w.ComboBox5->currentText(), c.code.toUpper());
+        EXPECT_EQ(w.ptavolsag->text(), QString::number(c.expected)) << c.plate.toStdString() << " " << c.town.toStdString();
+        EXPECT_EQ(w.foundDistance(), c.expected);
+        EXPECT_EQ(w.focusWidget(), w.cim);
+    }
+}
+
+TEST_F(PartnerWindow, ZeroDistanceMustBeOverwritten)
+{
+    Tpartner w;
+    openRegister(w, QStringLiteral("BUD111"));
+    enterUpToTown(w, QStringLiteral("PRT"), kLisboa);
+    typeAndEnter(w.cim, QStringLiteral("Rua Augusta 1"));
+    prompt::clearShown();
+    pressEnter(w.ptavolsag);
+    EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("A távolságot kötelező megadni! Km-ben!")});
+    EXPECT_FALSE(w.ComboBox2->isEnabled());
+    typeInto(w.ptavolsag, QStringLiteral("x"));  // letters do not get in
+    EXPECT_EQ(w.ptavolsag->text(), QStringLiteral("0"));
+    w.ptavolsag->clear();
+    typeAndEnter(w.ptavolsag, QStringLiteral("2500"));
+    EXPECT_TRUE(w.ComboBox2->isEnabled());
+    EXPECT_FALSE(w.save->isEnabled());
+    typeAndEnter(w.ComboBox2, QStringLiteral("6"));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A partner priorítását kötelező megadni..."));
+    EXPECT_FALSE(w.save->isEnabled());
+    w.ComboBox2->clearChoice();
+    typeAndEnter(w.ComboBox2, QStringLiteral("2"));
+    EXPECT_TRUE(w.save->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.Memo2);
+}
+
+TEST_F(PartnerWindow, MailOfferOnlyForAMissingDistanceToAnotherTown)
+{
+    struct Case {
+        QString code, town;
+        QString typed;   // empty: the proposal stays
+        bool offered;
+        int town_id, entered, found;
+    };
+    const int budapestGyor = townDistance(1, 2);
+    const Case cases[] = {
+        {QStringLiteral("PRT"), kLisboa, QStringLiteral("2500"), true, 15, 2500, 0},
+        {QStringLiteral("HUN"), kBudapest, QStringLiteral("8"), false, 1, 8, 0},       // the home town itself
+        {QStringLiteral("HUN"), kGyor, QString(), false, 2, budapestGyor, budapestGyor},  // the table knew it
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.town.toStdString());
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM partner")));
+        Tpartner w;
+        QList<QUrl> opened;
+        w.urlOpener = [&opened](const QUrl &u) { opened << u; return true; };
+        openRegister(w, QStringLiteral("BUD111"));
+        enterUpToTown(w, c.code, c.town);
+        prompt::clearShown();
+        if (c.offered)
+            prompt::queueAnswer(true);
+        finishEntry(w, c.typed, QStringLiteral("3"), QStringLiteral("első\nmásodik"));
+        const bool asked = prompt::shownTexts().contains(partners::missingDistanceQuestion());
+        EXPECT_EQ(asked, c.offered);
+        if (c.offered) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened.first(), partners::missingDistanceMailLink(1, 15, 2500, makerMailAddress()));
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+        }
+        QSqlQuery q = run(QStringLiteral("SELECT rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, "
+                                         "prior, comment FROM partner"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("BUD111"));
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("Alfa Kft."));
+        EXPECT_EQ(q.value(2).toInt(), c.town_id);
+        EXPECT_EQ(q.value(3).toString(), QStringLiteral("Fő utca 1."));
+        EXPECT_EQ(q.value(4).toInt(), c.entered);
+        EXPECT_EQ(q.value(5).toInt(), c.found);
+        EXPECT_EQ(q.value(6).toInt(), 3);
+        EXPECT_EQ(q.value(7).toString(), QStringLiteral("első"));
+        EXPECT_FALSE(q.next());
+        EXPECT_EQ(w.model()->rowCount(), 1);
+        EXPECT_FALSE(w.Panel2->isVisible());
+    }
+}
+
+TEST_F(PartnerWindow, MailOfferDeclinedOpensNothing)
+{
+    Tpartner w;
+    int opened = 0;
+    w.urlOpener = [&opened](const QUrl &) { ++opened; return true; };
+    openRegister(w, QStringLiteral("BUD111"));
+    enterUpToTown(w, QStringLiteral("PRT"), kLisboa);
+    finishEntry(w, QStringLiteral("2500"));
+    EXPECT_TRUE(prompt::shownTexts().contains(partners::missingDistanceQuestion()));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner")), 1);
+}
+
+TEST_F(PartnerWindow, ChangeOnlyPriorityAndComment)
+{
+    const int id = addPartner(QStringLiteral("BUD111"), QStringLiteral("Alfa"), 2, 125, 1, 120);
+    Tpartner w;
+    openRegister(w, QStringLiteral("BUD111"));
+    clickRow(w.cxGrid1, 0);
+    w.modifyClick();
+    EXPECT_EQ(w.pnev->text(), QStringLiteral("Alfa"));
+    EXPECT_EQ(w.ComboBox5->currentText(), QStringLiteral("HUN"));
+    EXPECT_EQ(w.varos->currentText(), QStringLiteral("Győr"));
+    EXPECT_EQ(w.ptavolsag->text(), QStringLiteral("125"));
+    EXPECT_EQ(w.ComboBox2->currentText(), QStringLiteral("1"));
+    for (QWidget *f : {static_cast<QWidget *>(w.pnev), static_cast<QWidget *>(w.ComboBox5),
+                       static_cast<QWidget *>(w.varos), static_cast<QWidget *>(w.cim),
+                       static_cast<QWidget *>(w.ptavolsag), static_cast<QWidget *>(w.Memo2)})
+        EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
+    EXPECT_TRUE(w.ComboBox2->isEnabled());
+    EXPECT_FALSE(w.save->isEnabled());
+    w.ComboBox2->clearChoice();
+    typeAndEnter(w.ComboBox2, QStringLiteral("5"));
+    EXPECT_TRUE(w.save->isEnabled());
+    typeInto(w.Memo2, QStringLiteral("hétfőn"));
+    w.save->click();
+    QSqlQuery q = run(QStringLiteral("SELECT prior, comment, rendszamtavolsag, rendszamtavolsag2, nev FROM partner "
+                                     "WHERE id = ?"), {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 5);
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("hétfőn"));
+    EXPECT_EQ(q.value(2).toInt(), 125);
+    EXPECT_EQ(q.value(3).toInt(), 120);
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("Alfa"));
+}
+
+TEST_F(PartnerWindow, DeleteTakesTheDestinationsTripsAfterThreeQuestions)
+{
+    const int alfa = addPartner(QStringLiteral("BUD111"), QStringLiteral("Alfa"), 2, 125);
+    const int beta = addPartner(QStringLiteral("BUD111"), QStringLiteral("Béta"), 3, 170);
+    for (int p : {alfa, alfa, beta})
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, partnerid) "
+                                        "VALUES ('BUD111', '2024-01-10', 250, ?)"), {p}));
+    Tpartner w;
+    openRegister(w, QStringLiteral("BUD111"));
+    const int row = rowWithText(w.cxGrid1, 0, QStringLiteral("Alfa"));
+    ASSERT_GE(row, 0);
+
+    clickRow(w.cxGrid1, row);
+    prompt::clearShown();
+    w.eraseClick();  // No to the last question
+    EXPECT_EQ(prompt::shownTexts(), (QStringList{partners::eraseWarningText(), QStringLiteral("Én szóltam!"),
+                                                 QStringLiteral("Biztosan törli a tételt?")}));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM utazas")), 3);
+
+    clickRow(w.cxGrid1, row);
+    prompt::queueAnswer(true);
+    w.eraseClick();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE id = ?"), {alfa}), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM utazas WHERE partnerid = ?"), {alfa}), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM utazas WHERE partnerid = ?"), {beta}), 1);
+    EXPECT_EQ(w.model()->rowCount(), 1);
+}
+
+TEST_F(PartnerWindow, CopyPageCopiesToTheChosenCar)
+{
+    addPartner(QStringLiteral("BUD111"), QStringLiteral("Győri Kft."), 2, 125, 4, 120);
+    addPartner(QStringLiteral("BUD111"), QStringLiteral("Lisszaboni Lda."), 15, 2500, 2, 0);
+    addCar(QStringLiteral("BUD333"), 1, 7.5, 1, QStringLiteral("Budai Bea"));
+    Tpartner w;
+    showWindow(w);
+    w.Button3->click();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Kérem válasszon egy gépjárművet a listáról!"));
+    EXPECT_EQ(w.currentPage(), static_cast<QWidget *>(w.carPage()));
+
+    QListWidget *list = w.carPage()->ListBox1;
+    list->setCurrentItem(list->findItems(QStringLiteral("BUD111"), Qt::MatchExactly).first());
+    w.copyAction->trigger();
+    ASSERT_EQ(w.currentPage(), w.copyPage);
+    EXPECT_EQ(w.copyHeading->text(), QStringLiteral("Melyik másik gépjármű partnertörzséhez adjuk hozzá a(z) BUD111 "
+                                                     "gépjármű partnertörzsét?"));
+    QStringList targets;
+    for (int i = 0; i < w.ListBox2->count(); ++i)
+        targets << w.ListBox2->item(i)->text();
+    EXPECT_EQ(targets, (QStringList{QStringLiteral("BUD333"), QStringLiteral("GYO222")}));
+    EXPECT_FALSE(w.Button9->isEnabled());
+
+    // Same home town: both rows as stored.
+    w.ListBox2->setCurrentRow(0);
+    EXPECT_EQ(w.targetLabel->text(), QStringLiteral("Budai Bea (Opel Astra)"));
+    ASSERT_TRUE(w.Button9->isEnabled());
+    w.Button9->click();
+    EXPECT_EQ(w.copyProgress->text(), QStringLiteral("2/2"));
+    EXPECT_TRUE(w.Button10->isEnabled());
+    EXPECT_TRUE(w.Button9->isEnabled());
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = 'BUD333' AND "
+                                       "((varos = 2 AND rendszamtavolsag = 125 AND rendszamtavolsag2 = 120 AND prior = 4) "
+                                       "OR (varos = 15 AND rendszamtavolsag = 2500))")), 2);
+
+    // Győr home town: Lisboa has no distance from Győr, and Győr none from itself.
+    w.ListBox2->setCurrentRow(1);
+    w.Button9->click();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = 'GYO222'")), 0);
+    EXPECT_TRUE(w.Button10->isEnabled());
+}
+
+TEST_F(PartnerWindow, GeneratorPageRunsAndTheRegisterShowsThePartners)
+{
+    addPartner(QStringLiteral("BUD111"), QStringLiteral("Meglévő Kft."), 2, 125);
+    {
+        Tpartner w;
+        w.setGeneratorSeed(11);
+        showWindow(w);
+        chooseCar(w, QStringLiteral("BUD111"));
+        w.RadioGroup1->setItemIndex(1);
+        w.Button4->click();
+        EXPECT_EQ(w.darab->text(), QStringLiteral("1"));
+        w.Button8->click();
+        EXPECT_EQ(w.gen->text(), QStringLiteral("500"));
+        EXPECT_EQ(w.darab->text(), QStringLiteral("501"));
+        EXPECT_TRUE(w.adat->text().startsWith(QStringLiteral("Név:")));
+        EXPECT_TRUE(w.adat->text().endsWith(QStringLiteral(" Km")));
+        EXPECT_TRUE(w.Button8->isEnabled());
+        EXPECT_TRUE(w.Button6->isEnabled());
+        EXPECT_TRUE(prompt::shownTexts().isEmpty());
+    }
+    Tpartner w;
+    openRegister(w, QStringLiteral("BUD111"));
+    EXPECT_EQ(w.model()->rowCount(), 501);
+}
+
+TEST_F(PartnerWindow, GeneratorHonoursTheChosenTownAndDistance)
+{
+    Tpartner w;
+    w.setGeneratorSeed(12);
+    showWindow(w);
+    chooseCar(w, QStringLiteral("BUD111"));
+    w.RadioGroup1->setItemIndex(1);
+    w.Button4->click();
+    // Around Győr within the distance to Tata: every partner no farther than that.
+    const int limit = townDistance(2, 9);
+    w.ComboBox4->clearChoice();
+    typeAndEnter(w.ComboBox4, kGyor);
+    EXPECT_EQ(w.focusWidget(), w.SpinEdit1);
+    w.SpinEdit1->setValue(limit);
+    w.Button8->click();
+    EXPECT_GT(w.gen->text().toInt(), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = 'BUD111' AND rendszamtavolsag > ?"),
+                        {limit}), 0);
+    EXPECT_GT(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = 'BUD111' AND varos = 9")), 0);
+}
+
+TEST_F(PartnerWindow, GeneratorFailureIsReportedOnceAndClosesTheWindow)
+{
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER partner_refused BEFORE INSERT ON partner "
+                                    "WHEN (SELECT count(*) FROM partner) >= 5 BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    Tpartner w;
+    showWindow(w);
+    chooseCar(w, QStringLiteral("BUD111"));
+    w.RadioGroup1->setItemIndex(1);
+    w.Button4->click();
+    w.Button8->click();
+    EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("Valami bibi történt a generálásnál...")});
+    EXPECT_EQ(w.gen->text(), QStringLiteral("5"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner")), 5);
+    EXPECT_FALSE(w.isVisible());
+}
+
+class PartnerListing : public PartnerWindow {
+protected:
+    QString render(bool comments)
+    {
+        const QString pdf = database->dir() + QStringLiteral("/partners.pdf");
+        QString error;
+        EXPECT_TRUE(Treport_partner(QStringLiteral("BUD111"), comments).renderPdf(pdf, &error))
+            << error.toStdString();
+        return pdfText(pdf);
+    }
+    void SetUp() override
+    {
+        PartnerWindow::SetUp();
+        addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 583);
+        const int entered = addPartner(QStringLiteral("BUD111"), QStringLiteral("Alfa Kft."), 3, 175, 2, 170);
+        const int found = addPartner(QStringLiteral("BUD111"), QStringLiteral("Béta Bt."), 2, 0, 4, 120);
+        partners::updateDestination(entered, 2, QStringLiteral("csak hétfőn"));
+        partners::updateDestination(found, 4, QStringLiteral("portán jelentkezni"));
+    }
+};
+
+TEST_F(PartnerListing, WithCommentsShowsTheSecondLine)
+{
+    const QString text = render(true);
+    EXPECT_TRUE(text.contains(QStringLiteral("A(z) BUD111 rendszámú gépjármű partnertörzse")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Pesti Pál")));
+    EXPECT_TRUE(text.contains(QStringLiteral("95-ös ólommentes")));
+    EXPECT_TRUE(text.contains(QStringLiteral("(HUN) Budapest Fő utca 1.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1600 ccm")));
+    EXPECT_TRUE(text.contains(QStringLiteral("7,5 liter")));
+    EXPECT_TRUE(text.contains(QStringLiteral("(HUN) Szeged")));
+    EXPECT_TRUE(text.contains(QStringLiteral("175 Km")));  // entered
+    EXPECT_TRUE(text.contains(QStringLiteral("120 Km")));  // found, nothing entered
+    EXPECT_FALSE(text.contains(QStringLiteral("170 Km")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Megjegyzés")));
+    EXPECT_TRUE(text.contains(QStringLiteral("csak hétfőn")));
+    EXPECT_TRUE(text.contains(QStringLiteral("portán jelentkezni")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Összesen:")));
+    // Sorted by name: Alfa before Béta.
+    EXPECT_LT(text.indexOf(QStringLiteral("Alfa Kft.")), text.indexOf(QStringLiteral("Béta Bt.")));
+}
+
+TEST_F(PartnerListing, WithoutCommentsCutsTheSecondLine)
+{
+    const QString text = render(false);
+    EXPECT_TRUE(text.contains(QStringLiteral("Alfa Kft.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("175 Km")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Megjegyzés")));
+    EXPECT_FALSE(text.contains(QStringLiteral("csak hétfőn")));
+    EXPECT_FALSE(text.contains(QStringLiteral("portán jelentkezni")));
+}
+
+TEST_F(PartnerListing, PrintButtonFollowsTheSetting)
+{
+    const QString pdf = database->dir() + QStringLiteral("/preview.pdf");
+    report::Report::setPreviewCaptureFile(pdf);
+    appState().settings.printcommentpartner = false;
+    Tpartner w;
+    openRegister(w, QStringLiteral("BUD111"));
+    w.allprintClick();
+    report::Report::setPreviewCaptureFile(QString());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Béta Bt.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("portán jelentkezni")));
+    EXPECT_TRUE(w.allprint->isEnabled());
+}
+
+} // namespace
