@@ -7,7 +7,6 @@
 #include <memory>
 
 class QAction;
-class QButtonGroup;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
