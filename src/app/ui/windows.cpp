@@ -4,6 +4,7 @@
 #include "generation/ui/tkonyveles_generalt.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
+#include "registers/ui/tpartner.h"
 
 #include <QDialog>
 
@@ -22,6 +23,7 @@ QList<CommandWindow> commandWindows()
     return {
         {QStringLiteral("Vrosok1"), make<Tbezin>()},
         {QStringLiteral("Gpjrmveknyilvntartsa1"), make<Tautok>()},
+        {QStringLiteral("ticlok1"), make<Tpartner>()},
         {QStringLiteral("Kziknyvels1"), make<Tkonyveles_kezi>()},
         {QStringLiteral("Automatngenerltadatok1"), make<Tkonyveles_generalt>()},
     };
