@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QFile>
+#include <QDialog>
 #include <QTest>
 
 using namespace zirp;
@@ -210,4 +211,53 @@ TEST(HelpWindows, TopicWindowShowsItsTopic)
         EXPECT_FALSE(Tkishelp::topicText(i).trimmed().isEmpty()) << i;
     QTest::keyClick(&k, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(k.isVisible());
+}
+
+TEST_F(MainformTest, CommandPatternOpensTheWindowModallyThenRefreshesAndReenablesTheItem)
+{
+    Tmainform w;
+    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    w.RefreshMainWindow();
+    bool itemDisabledWhileOpen = false;
+    bool wasModal = false;
+    w.setWindowFactory("Vrosok1", [&](QWidget *parent, Tmainform *main) {
+        auto *d = new QDialog(parent);
+        QTimer::singleShot(0, d, [d, main, &itemDisabledWhileOpen, &wasModal] {
+            itemDisabledWhileOpen = !main->items.value("Vrosok1")->isEnabled();
+            wasModal = d->isModal() || d->windowModality() != Qt::NonModal;
+            // What the window stored shows after it closes.
+            test::addCar("NEW001");
+            d->accept();
+        });
+        return d;
+    });
+    w.runCommand("Vrosok1");
+    EXPECT_TRUE(itemDisabledWhileOpen);
+    EXPECT_TRUE(wasModal);
+    EXPECT_TRUE(w.items.value("Vrosok1")->isEnabled());
+    EXPECT_TRUE(w.Label1->text().startsWith("1 gépjármű - "));
+    EXPECT_TRUE(w.items.value("ticlok1")->isEnabled());
+}
+
+TEST_F(MainformTest, ImportAsksForAFileAndHandsItOver)
+{
+    Tmainform w;
+    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    int opened = 0;
+    QString handed;
+    w.setWindowFactory("Importls1", [&](QWidget *parent, Tmainform *main) {
+        ++opened;
+        handed = main->importFileName();
+        auto *d = new QDialog(parent);
+        QTimer::singleShot(0, d, &QDialog::accept);
+        return d;
+    });
+    w.runCommand("Importls1");  // cancelled: nothing else happens
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::OpenFile);
+    prompt::queueFileName("/tmp/auto.izd");
+    w.runCommand("Importls1");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(handed, "/tmp/auto.izd");
 }
