@@ -11,6 +11,8 @@ RadioGroup::RadioGroup(const QString &objectName, const QString &title, const QS
 {
     setObjectName(objectName);
     new QGridLayout(this);
+    // Never squeezed below its buttons, never stretched into empty space.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setItems(items);
     connect(m_group, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
 }

@@ -50,6 +50,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto *grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
 
     QGroupBox *step1 = stepBox(QStringLiteral("1"), this);
     step1->layout()->addWidget(wrapLabel(
@@ -58,12 +59,14 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : QDialog(parent)
     ListBox1 = new QListWidget(step1);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSortingEnabled(true);
+    ListBox1->setMinimumWidth(180);
     step1->layout()->addWidget(ListBox1);
     Label5 = new QLabel(step1);
     Label5->setObjectName(QStringLiteral("Label5"));
     step1->layout()->addWidget(Label5);
-    connect(ListBox1, &QListWidget::itemClicked, this, &Tkonyveles_generalt::ListBox1Click);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &Tkonyveles_generalt::ListBox1Click);
+    // A list that gets the focus makes its first row current without choosing it: only a
+    // real choice names the car.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &Tkonyveles_generalt::ListBox1Click);
 
     QGroupBox *step2 = stepBox(QStringLiteral("2"), this);
     RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Milyen időszakra történjen a generálás?"),
@@ -72,10 +75,15 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : QDialog(parent)
     step2->layout()->addWidget(RadioGroup1);
     datum = makeDatePicker(QStringLiteral("datum"), step2);
     step2->layout()->addWidget(datum);
-    step2->layout()->addWidget(wrapLabel(
+    QLabel *dateHint = wrapLabel(
         QStringLiteral("Adjon meg egy dátumot. A dátumból ha évet válaszott ki, akkor csak az évet fogja figyelembe "
                        "venni a program, ha hónapot választott ki, akkor csak arra a hónapra fog generálni a program, "
-                       "amelyikbe a megadott dátum is esik."), step2));
+                       "amelyikbe a megadott dátum is esik."), step2);
+    dateHint->setMinimumWidth(300);
+    // Wrapped labels do not report their height to a grid; reserve it so the choices above
+    // are never squeezed.
+    dateHint->setMinimumHeight(dateHint->fontMetrics().lineSpacing() * 6);
+    step2->layout()->addWidget(dateHint);
     connect(RadioGroup1, &RadioGroup::clicked, this, &Tkonyveles_generalt::RadioGroup1Click);
 
     QGroupBox *step3 = stepBox(QStringLiteral("3"), this);
@@ -117,6 +125,8 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &Tkonyveles_generalt::Button2Click);
     connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicAutomaticBooking); });
 
+    for (QGroupBox *box : {step2, step3, step4, step5})
+        static_cast<QVBoxLayout *>(box->layout())->addStretch(1);
     grid->addWidget(step1, 0, 0, 2, 1);
     grid->addWidget(step2, 0, 1);
     grid->addWidget(step3, 0, 2);
@@ -162,9 +172,10 @@ void Tkonyveles_generalt::FormShow()
 
 void Tkonyveles_generalt::ListBox1Click()
 {
-    QListWidgetItem *item = ListBox1->currentItem();
-    if (!item)
+    const QList<QListWidgetItem *> chosen = ListBox1->selectedItems();
+    if (chosen.isEmpty())
         return;
+    QListWidgetItem *item = chosen.first();
     QSqlQuery q = run(QStringLiteral("SELECT embernev, tipus FROM auto WHERE rsz = ?"), {item->text()});
     Label5->setText(q.next() ? q.value(0).toString() + QStringLiteral(" (") + q.value(1).toString() + u')' : QString());
 }
@@ -201,8 +212,9 @@ void Tkonyveles_generalt::Button2Click()
     if (m_running)
         return;
     auto stop = [this](const QString &text) { prompt::information(this, text); };
-    QListWidgetItem *car = ListBox1->currentItem();
-    if (!car || !car->isSelected())
+    const QList<QListWidgetItem *> chosen = ListBox1->selectedItems();
+    QListWidgetItem *car = chosen.isEmpty() ? nullptr : chosen.first();
+    if (!car)
         return stop(QStringLiteral("Kérem válasszon ki egy gépjárművet a listából..."));
     if (RadioGroup1->itemIndex() < 0)
         return stop(QStringLiteral("Kérem adja meg, hogy melyik időszakra végezze el a generálást a program..."));
