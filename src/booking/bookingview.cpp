@@ -8,24 +8,6 @@ namespace zirp {
 
 // ---- Cars and periods ------------------------------------------------------------------------
 
-QStringList platesWithDestinations()
-{
-    QStringList plates;
-    QSqlQuery q = run(QStringLiteral("SELECT DISTINCT a.rsz FROM auto a, partner p WHERE a.rsz = p.rendszam "
-                                     "ORDER BY a.rsz"));
-    while (q.next())
-        plates << q.value(0).toString();
-    return plates;
-}
-
-QString carOwnerAndType(const QString &plate)
-{
-    QSqlQuery q = run(QStringLiteral("SELECT embernev, tipus FROM auto WHERE rsz = ?"), {plate});
-    if (!q.next())
-        return {};
-    return q.value(0).toString() + QStringLiteral(" (") + q.value(1).toString() + u')';
-}
-
 QString newPeriodText()
 {
     return QStringLiteral("Új időszak");

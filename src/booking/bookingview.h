@@ -14,12 +14,6 @@ namespace zirp {
 
 // ---- Cars and periods ------------------------------------------------------------------------
 
-// Plates of the cars that have at least one destination, in plate order.
-QStringList platesWithDestinations();
-
-// "owner (type)" beside the car list; empty when the car is unknown.
-QString carOwnerAndType(const QString &plate);
-
 // The last item of the period list.
 QString newPeriodText();
 

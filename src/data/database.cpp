@@ -97,6 +97,15 @@ QVariant scalar(const QString &sql, const QVariantList &binds, const QVariant &f
     return fallback;
 }
 
+QStringList stringColumn(const QString &sql, const QVariantList &binds)
+{
+    QStringList out;
+    QSqlQuery q = run(sql, binds);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
 qint64 scalarInt(const QString &sql, const QVariantList &binds)
 {
     return scalar(sql, binds, 0).toLongLong();

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 
@@ -25,6 +26,8 @@ bool exec(const QString &sql, const QVariantList &binds = {}, QString *error = n
 
 // First column of the first row; a missing row or a null (a sum over no rows) reads as `fallback`.
 QVariant scalar(const QString &sql, const QVariantList &binds = {}, const QVariant &fallback = 0);
+// The first column of every row, as texts.
+QStringList stringColumn(const QString &sql, const QVariantList &binds = {});
 qint64 scalarInt(const QString &sql, const QVariantList &binds = {});
 double scalarDouble(const QString &sql, const QVariantList &binds = {});
 

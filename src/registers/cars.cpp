@@ -104,11 +104,13 @@ QString listingSql()
 
 QStringList plates()
 {
-    QStringList out;
-    QSqlQuery q = run(QStringLiteral("SELECT DISTINCT rsz FROM auto ORDER BY rsz"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
+    return stringColumn(QStringLiteral("SELECT DISTINCT rsz FROM auto ORDER BY rsz"));
+}
+
+QStringList platesWithDestinations()
+{
+    return stringColumn(QStringLiteral("SELECT DISTINCT a.rsz FROM auto a, partner p WHERE a.rsz = p.rendszam "
+                                       "ORDER BY a.rsz"));
 }
 
 QString ownerAndType(const QString &rsz)

@@ -55,5 +55,7 @@ QString listingSql();
 QStringList plates();
 // "owner (type)" of a car, empty when there is no such car.
 QString ownerAndType(const QString &rsz);
+// Plates of the cars that have at least one destination, in plate order.
+QStringList platesWithDestinations();
 
 } // namespace zirp::cars

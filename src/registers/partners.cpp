@@ -161,12 +161,8 @@ CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPla
 
 QStringList countryCodes()
 {
-    QStringList codes;
-    QSqlQuery q = run(QStringLiteral("SELECT DISTINCT orszagkod FROM varos WHERE orszagkod IS NOT NULL "
-                                     "AND orszagkod <> '' ORDER BY orszagkod"));
-    while (q.next())
-        codes << q.value(0).toString();
-    return codes;
+    return stringColumn(QStringLiteral("SELECT DISTINCT orszagkod FROM varos WHERE orszagkod IS NOT NULL "
+                                       "AND orszagkod <> '' ORDER BY orszagkod"));
 }
 
 int countDestinations(const QString &plate)
@@ -176,11 +172,7 @@ int countDestinations(const QString &plate)
 
 QStringList otherPlates(const QString &plate)
 {
-    QStringList plates;
-    QSqlQuery q = run(QStringLiteral("SELECT DISTINCT rsz FROM auto WHERE rsz <> ? ORDER BY rsz"), {plate});
-    while (q.next())
-        plates << q.value(0).toString();
-    return plates;
+    return stringColumn(QStringLiteral("SELECT DISTINCT rsz FROM auto WHERE rsz <> ? ORDER BY rsz"), {plate});
 }
 
 QString listSql()

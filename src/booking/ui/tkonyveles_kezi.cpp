@@ -1,4 +1,5 @@
 #include "booking/ui/tkonyveles_kezi.h"
+#include "registers/cars.h"
 #include "app/ui/datepicker.h"
 #include "app/appstate.h"
 #include "app/regional.h"
@@ -522,7 +523,7 @@ void Tkonyveles_kezi::FormShow()
     {
         BusyCursor busy;
         ListBox1->clear();
-        ListBox1->addItems(platesWithDestinations());
+        ListBox1->addItems(cars::platesWithDestinations());
     }
     ListBox1->clearSelection();
     ListBox2->clearSelection();
@@ -542,7 +543,7 @@ void Tkonyveles_kezi::ListBox1Click()
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item || !item->isSelected())
         return;
-    Label6->setText(carOwnerAndType(item->text()));
+    Label6->setText(cars::ownerAndType(item->text()));
     ListBox2->addItems(bookingPeriods(item->text()));
     Button2->setEnabled(true);
 }

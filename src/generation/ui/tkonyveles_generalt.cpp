@@ -9,6 +9,7 @@
 #include "app/ui/radiogroup.h"
 #include "data/database.h"
 #include "generation/generation.h"
+#include "registers/cars.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -152,9 +153,7 @@ void Tkonyveles_generalt::FormShow()
     {
         BusyCursor busy;
         ListBox1->clear();
-        QSqlQuery q = run(QStringLiteral("SELECT DISTINCT rendszam FROM partner ORDER BY rendszam"));
-        while (q.next())
-            ListBox1->addItem(q.value(0).toString());
+        ListBox1->addItems(cars::platesWithDestinations());
     }
     ListBox1->setCurrentRow(-1);
     ListBox1->clearSelection();
@@ -175,9 +174,7 @@ void Tkonyveles_generalt::ListBox1Click()
     const QList<QListWidgetItem *> chosen = ListBox1->selectedItems();
     if (chosen.isEmpty())
         return;
-    QListWidgetItem *item = chosen.first();
-    QSqlQuery q = run(QStringLiteral("SELECT embernev, tipus FROM auto WHERE rsz = ?"), {item->text()});
-    Label5->setText(q.next() ? q.value(0).toString() + QStringLiteral(" (") + q.value(1).toString() + u')' : QString());
+    Label5->setText(cars::ownerAndType(chosen.first()->text()));
 }
 
 void Tkonyveles_generalt::RadioGroup1Click(int index)
