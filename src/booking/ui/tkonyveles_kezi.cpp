@@ -182,7 +182,7 @@ QWidget *Tkonyveles_kezi::buildMonthPage()
     paintPanel(Panel1, QColor(0xC0, 0xDC, 0xC0));  // money green
     auto *p1 = new QVBoxLayout(Panel1);
     cxGrid1DBTableView1 = named(new MonthGridView(Panel1), "cxGrid1DBTableView1");
-    cxGrid1DBTableView1->setFixedSize(960, 300);
+    cxGrid1DBTableView1->setFixedSize(960, 220);
 
     QFont bold = font();
     bold.setBold(true);
@@ -337,7 +337,7 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     ListBox3 = named(new QListWidget(page), "ListBox3");
     ListBox4 = named(new QListWidget(page), "ListBox4");
     for (QListWidget *l : {ListBox3, ListBox4})
-        l->setFixedSize(400, 150);
+        l->setFixedSize(400, 130);
     Button3 = makeButton(QStringLiteral("->"), "Button3", page, QStringLiteral("Hozzáadás"));
     Button4 = makeButton(QStringLiteral("<-"), "Button4", page, QStringLiteral("Törlés"));
     Button5 = makeButton(QStringLiteral("Pihenő"), "Button5", page, QStringLiteral("Pihenőnap beszúrása"));
