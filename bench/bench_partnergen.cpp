@@ -21,25 +21,12 @@ namespace {
 
 const QString kPlate = QStringLiteral("BENCH01");
 
-// The main checkout of a git worktree: its .git file names the common folder.
-QString mainCheckout(const QString &sourceDir)
-{
-    QFile gitFile(sourceDir + QStringLiteral("/.git"));
-    if (!gitFile.open(QIODevice::ReadOnly))
-        return sourceDir;  // a folder, or no git at all: this is the main checkout
-    const QString line = QString::fromUtf8(gitFile.readLine()).trimmed();
-    const int at = int(line.indexOf(QStringLiteral("/.git/worktrees/")));
-    if (!line.startsWith(QStringLiteral("gitdir:")) || at < 0)
-        return sourceDir;
-    return line.mid(7, at - 7).trimmed();
-}
-
 QString referencePath()
 {
     const QString env = qEnvironmentVariable("ZIRP_REFERENCE_DB");
     if (!env.isEmpty())
         return env;
-    return mainCheckout(QStringLiteral(ZIRP_SOURCE_DIR)) + QStringLiteral("/build/rdb.zsd");
+    return QStringLiteral(ZIRP_SOURCE_DIR "/build/rdb.zsd");
 }
 
 // One copy of the reference database for the whole run, opened as the program's connection.
