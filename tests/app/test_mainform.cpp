@@ -2,6 +2,8 @@
 #include "app/mainstate.h"
 #include "app/ui/help.h"
 #include "app/ui/mainform.h"
+#include "app/ui/startupscreen.h"
+#include <QProgressBar>
 #include "app/ui/prompt.h"
 #include "common/testdb.h"
 #include "data/database.h"
@@ -260,4 +262,17 @@ TEST_F(MainformTest, ImportAsksForAFileAndHandsItOver)
     w.runCommand("Importls1");
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(handed, "/tmp/auto.izd");
+}
+
+TEST(ProgressWindow, ShowsThePositionInPercent)
+{
+    T_startupscreen s;
+    s.show();
+    EXPECT_EQ(s.HolJar->minimum(), 0);
+    EXPECT_EQ(s.HolJar->maximum(), 100);
+    s.setPosition(42);
+    EXPECT_EQ(s.HolJar->text(), "42%");
+    s.setPosition(140);
+    EXPECT_EQ(s.HolJar->value(), 100);
+    EXPECT_TRUE(s.windowFlags() & Qt::FramelessWindowHint);
 }
