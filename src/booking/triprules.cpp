@@ -1,5 +1,6 @@
 #include "booking/triprules.h"
 #include "app/regional.h"
+#include "data/destinations.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -233,9 +234,8 @@ std::optional<TripCar> loadTripCar(const QString &plate)
 
 std::optional<TripStop> loadTripStop(int partnerId)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT p.id, p.nev, p.varos, v.megnevezes, p.cim, p.rendszamtavolsag, "
-                                     "p.rendszamtavolsag2 FROM partner p LEFT JOIN varos v ON v.id = p.varos "
-                                     "WHERE p.id = ?"),
+    QSqlQuery q = run(QStringLiteral("SELECT p.id, p.nev, p.varos, v.megnevezes, p.cim, ") + destinationDistanceSql()
+                          + QStringLiteral(" FROM partner p LEFT JOIN varos v ON v.id = p.varos WHERE p.id = ?"),
                       {partnerId});
     if (!q.isActive() || !q.next())
         return std::nullopt;
@@ -245,8 +245,7 @@ std::optional<TripStop> loadTripStop(int partnerId)
     stop.town = q.value(2).toInt();
     stop.townName = q.value(3).toString();
     stop.address = q.value(4).toString();
-    const int typed = q.value(5).toInt();
-    stop.homeKm = typed != 0 ? typed : q.value(6).toInt();
+    stop.homeKm = q.value(5).toInt();
     return stop;
 }
 

@@ -1,4 +1,5 @@
 #include "generation/generation.h"
+#include "data/destinations.h"
 
 #include "app/regional.h"
 #include "booking/triprules.h"
@@ -99,8 +100,8 @@ qint64 roundedUnits(double litres)
 
 bool Run::loadDestinations(bool *anyPassesFilter, QString *error)
 {
-    QString sql = QStringLiteral(
-        "SELECT p.id, p.nev, p.varos, p.cim, p.rendszamtavolsag, p.rendszamtavolsag2, p.prior FROM partner p ");
+    QString sql = QStringLiteral("SELECT p.id, p.nev, p.varos, p.cim, ") + destinationDistanceSql()
+        + QStringLiteral(", p.prior FROM partner p ");
     QVariantList binds;
     switch (m_req.filter) {
     case DestinationFilter::All:
@@ -128,9 +129,8 @@ bool Run::loadDestinations(bool *anyPassesFilter, QString *error)
         d.name = q.value(1).toString();
         d.town = q.value(2).toInt();
         d.address = q.value(3).toString();
-        const int typed = q.value(4).toInt();
-        d.oneWayKm = typed != 0 ? typed : q.value(5).toInt();
-        const int prior = q.value(6).toInt();
+        d.oneWayKm = q.value(4).toInt();
+        const int prior = q.value(5).toInt();
         if (prior < 1 || prior > 5)
             continue;
         // A destination that adds nothing to the measure could never bring the total to

@@ -2,6 +2,7 @@
 
 #include "app/regional.h"
 #include "data/database.h"
+#include "data/destinations.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -214,9 +215,9 @@ CarBlock carBlock(const QString &plate)
 report::DataTable listing(const QString &plate)
 {
     QSqlQuery q = run(QStringLiteral(
-        "SELECT p.id, p.nev, v.megnevezes AS varosnev, v.orszagkod, p.cim, p.prior, "
-        "CASE WHEN p.rendszamtavolsag <> 0 THEN p.rendszamtavolsag ELSE p.rendszamtavolsag2 END AS tav, "
-        "p.comment FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? ORDER BY p.nev, p.id"),
+        "SELECT p.id, p.nev, v.megnevezes AS varosnev, v.orszagkod, p.cim, p.prior, ") + destinationDistanceSql()
+        + QStringLiteral(" AS tav, p.comment FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? "
+                         "ORDER BY p.nev, p.id"),
         {plate});
     return q.isActive() ? report::tableFromQuery(q) : report::DataTable{};
 }
