@@ -76,10 +76,9 @@ QString Tkishelp::topicText(int index)
     return resourceText(QStringLiteral(":/help/topic%1.txt").arg(index, 2, 10, QLatin1Char('0')));
 }
 
-Tkishelp::Tkishelp(QWidget *parent) : QDialog(parent)
+Tkishelp::Tkishelp(QWidget *parent) : CommandDialog(parent)
 {
     setObjectName(QStringLiteral("Tkishelp"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_titles = topicTitles();
     for (int i = 0; i < m_titles.size(); ++i)
         m_texts << topicText(i);
@@ -94,10 +93,7 @@ Tkishelp::Tkishelp(QWidget *parent) : QDialog(parent)
     layout->addWidget(Memo1);
     layout->addWidget(m_close);
     setFixedWidth(441);
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        m_closing = true;
-        accept();
-    });
+    connect(m_close, &QPushButton::clicked, this, [this] { leave(); });
 }
 
 void Tkishelp::showEvent(QShowEvent *e)
@@ -107,24 +103,7 @@ void Tkishelp::showEvent(QShowEvent *e)
         Memo1->clear();
         Memo1->setPlainText(m_texts[topic]);
     }
-    QDialog::showEvent(e);
-}
-
-void Tkishelp::keyPressEvent(QKeyEvent *e)
-{
-    // The button is the only way out: Alt+F4 and Escape are swallowed.
-    if (isAltF4(e) || e->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(e);
-}
-
-void Tkishelp::closeEvent(QCloseEvent *e)
-{
-    if (!m_closing) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
+    CommandDialog::showEvent(e);
 }
 
 void showHelpTopic(QWidget *parent, int topic)
@@ -153,12 +132,10 @@ QString Thelp::descriptionText()
     return lines.join(u'\n');
 }
 
-Thelp::Thelp(QWidget *parent) : QDialog(parent)
+Thelp::Thelp(QWidget *parent) : CommandDialog(parent, true)
 {
     setObjectName(QStringLiteral("Thelp"));
     setWindowTitle(QStringLiteral("Leírás a programról, mindenképpen ajánlott elolvasni."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto *layout = new QVBoxLayout(this);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -170,7 +147,7 @@ Thelp::Thelp(QWidget *parent) : QDialog(parent)
     allprint->setObjectName(QStringLiteral("allprint"));
     layout->addWidget(Memo1);
     layout->addWidget(allprint, 0, Qt::AlignHCenter);
-    connect(allprint, &QPushButton::clicked, this, &QDialog::accept);
+    connect(allprint, &QPushButton::clicked, this, [this] { leave(); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -188,7 +165,7 @@ void Thelp::showEvent(QShowEvent *e)
 {
     allprint->setText(QStringLiteral("10"));
     allprint->setEnabled(false);
-    QDialog::showEvent(e);
+    CommandDialog::showEvent(e);
 }
 
 void Thelp::Timer2Timer()
@@ -206,13 +183,6 @@ void Thelp::Timer1Timer()
 {
     if (!allprint->isEnabled())
         allprint->setEnabled(true);
-}
-
-void Thelp::keyPressEvent(QKeyEvent *e)
-{
-    if (isAltF4(e) || e->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(e);
 }
 
 } // namespace zirp

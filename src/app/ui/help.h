@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "app/ui/commanddialog.h"
 #include <QStringList>
 
 class QPlainTextEdit;
@@ -17,7 +17,7 @@ enum HelpTopic {
 };
 
 // The small topic window.
-class Tkishelp : public QDialog {
+class Tkishelp : public CommandDialog {
     Q_OBJECT
 public:
     explicit Tkishelp(QWidget *parent = nullptr);
@@ -27,22 +27,19 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     QStringList m_titles;
     QStringList m_texts;
     QPlainTextEdit *Memo1;
     QPushButton *m_close;
-    bool m_closing = false;
 };
 
 // Opens a topic modally under the hourglass cursor while the window is made (the help images).
 void showHelpTopic(QWidget *parent, int topic);
 
 // The program description with its ten-second countdown.
-class Thelp : public QDialog {
+class Thelp : public CommandDialog {
     Q_OBJECT
 public:
     explicit Thelp(QWidget *parent = nullptr);
@@ -58,7 +55,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 };
 
 // The 32x32 help image with a hand cursor that opens a window's topic.

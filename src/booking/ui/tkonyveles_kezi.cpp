@@ -89,13 +89,11 @@ void Tkonyveles_kezi::setChartOpener(ChartOpener opener)
     chartOpener() = std::move(opener);
 }
 
-Tkonyveles_kezi::Tkonyveles_kezi(QWidget *parent) : QDialog(parent)
+Tkonyveles_kezi::Tkonyveles_kezi(QWidget *parent) : CommandDialog(parent)
 {
     BusyCursor busy;
     setObjectName(QStringLiteral("Tkonyveles_kezi"));
     setWindowTitle(QStringLiteral("Útnyilvántartás könyvelése"));
-    // Fixed border and no title-bar buttons: the window is left through its "Kilépés" buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -413,36 +411,11 @@ void Tkonyveles_kezi::limitLength(QPlainTextEdit *memo)
 
 void Tkonyveles_kezi::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
+    CommandDialog::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
         FormShow();
     }
-}
-
-void Tkonyveles_kezi::keyPressEvent(QKeyEvent *e)
-{
-    // Alt+F4 and Escape would close the window past its "Kilépés" buttons.
-    if (isAltF4(e) || e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-void Tkonyveles_kezi::closeEvent(QCloseEvent *e)
-{
-    if (!m_closing) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
-void Tkonyveles_kezi::closeWindow()
-{
-    m_closing = true;
-    done(QDialog::Rejected);
 }
 
 bool Tkonyveles_kezi::eventFilter(QObject *watched, QEvent *event)
@@ -578,12 +551,12 @@ void Tkonyveles_kezi::Button2Click()
 
 void Tkonyveles_kezi::Button1Click()
 {
-    closeWindow();
+    leave(QDialog::Rejected);
 }
 
 void Tkonyveles_kezi::exitClick()
 {
-    closeWindow();
+    leave(QDialog::Rejected);
 }
 
 void Tkonyveles_kezi::Image1Click()
@@ -736,7 +709,7 @@ void Tkonyveles_kezi::newClick()
     m_dayPrice = LookupFuelPrice(m_carFuelType, DateTimePicker1->date());
     if (m_dayPrice == -1) {
         prompt::information(this, noFuelPriceMessage(DateTimePicker1->date()));
-        closeWindow();
+        leave(QDialog::Rejected);
         return;
     }
     setMonthViewEnabled(false);
@@ -814,7 +787,7 @@ void Tkonyveles_kezi::ComboBox1Change()
     }
     if (m_dayPrice == -1) {
         prompt::information(this, noFuelPriceMessage());
-        closeWindow();
+        leave(QDialog::Rejected);
         return;
     }
     const std::optional<TripStop> stop = loadTripStop(ComboBox1->itemData(index).toInt());

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/ui/commanddialog.h"
 #include "booking/bookingview.h"
 #include "booking/triprules.h"
 
@@ -28,7 +29,7 @@ class RadioGroup;
 // shows the chosen month's trips with the monthly and yearly totals. Page 1 picks the car and
 // the period, page 2 shows the month and, below it, the entry panel. The rules of pricing and
 // writing are the trip rules'; this window gathers the inputs and shows what comes back.
-class Tkonyveles_kezi : public QDialog {
+class Tkonyveles_kezi : public CommandDialog {
     Q_OBJECT
 public:
     explicit Tkonyveles_kezi(QWidget *parent = nullptr);
@@ -129,8 +130,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -140,7 +139,6 @@ private:
     QWidget *buildSingleTripPage();
     QWidget *buildRoundTripPage();
 
-    void closeWindow();
     void setMonthViewEnabled(bool on);
     void endEntry();
     void showEntryPage(int index);
@@ -171,7 +169,6 @@ private:
     QList<TripStop> m_stops;     // the round trip's stops in order; rest days included
     bool m_entryOpen = false;
     bool m_shownOnce = false;
-    bool m_closing = false;
 };
 
 } // namespace zirp

@@ -44,11 +44,10 @@ QLabel *wrapLabel(const QString &text, QWidget *parent)
 }
 } // namespace
 
-Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : QDialog(parent)
+Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent)
 {
     setObjectName(QStringLiteral("Tkonyveles_generalt"));
     setWindowTitle(QStringLiteral("Könyvelt adatok automatikus generálása..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto *grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetMinimumSize);
@@ -121,7 +120,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : QDialog(parent)
     Image1 = makeHelpImage(this);
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (!m_running)
-            accept();
+            leave();
     });
     connect(Button2, &QPushButton::clicked, this, &Tkonyveles_generalt::Button2Click);
     connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicAutomaticBooking); });
@@ -143,7 +142,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : QDialog(parent)
 
 void Tkonyveles_generalt::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
+    CommandDialog::showEvent(e);
     if (!e->spontaneous())
         FormShow();
 }
@@ -278,22 +277,6 @@ void Tkonyveles_generalt::Button2Click()
         prompt::information(this, result.message);
     else
         prompt::error(this, result.message);
-}
-
-void Tkonyveles_generalt::keyPressEvent(QKeyEvent *e)
-{
-    if (isAltF4(e) || e->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(e);
-}
-
-void Tkonyveles_generalt::closeEvent(QCloseEvent *e)
-{
-    if (m_running) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
 }
 
 } // namespace zirp

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "app/ui/commanddialog.h"
 
 class QDateEdit;
 class QLabel;
@@ -13,7 +13,7 @@ namespace zirp {
 class RadioGroup;
 
 // Books trips backwards for a car and a period until a money, km or litre target.
-class Tkonyveles_generalt : public QDialog {
+class Tkonyveles_generalt : public CommandDialog {
     Q_OBJECT
 public:
     explicit Tkonyveles_generalt(QWidget *parent = nullptr);
@@ -42,8 +42,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
+    bool mayClose() const override { return !m_running; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -54,10 +54,8 @@ bool isEnter(const QKeyEvent *e)
 } // namespace
 
 RegisterWindow::RegisterWindow(QWidget *parent)
-    : QDialog(parent)
+    : CommandDialog(parent, true)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
 
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -148,15 +146,6 @@ void RegisterWindow::setHasModify(bool on)
 {
     m_hasModify = on;
     modify->setVisible(on);
-}
-
-void RegisterWindow::setCloseBox(bool on)
-{
-    m_closeBox = on;
-    Qt::WindowFlags f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (on)
-        f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    setWindowFlags(f);
 }
 
 void RegisterWindow::addStep(const QList<QWidget *> &fields, std::function<bool()> check, const QString &message,
@@ -454,39 +443,18 @@ void RegisterWindow::Image1Click()
 
 void RegisterWindow::exitClick()
 {
-    m_exiting = true;
-    done(QDialog::Accepted);
-    m_exiting = false;
+    leave(QDialog::Accepted);
 }
 
 // ---------------------------------------------------------------- events
 
 void RegisterWindow::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
+    CommandDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
         FormShow();
     }
-}
-
-void RegisterWindow::keyPressEvent(QKeyEvent *e)
-{
-    // Alt+F4 does not close a register window, nor does Escape: "Kilépés" does.
-    if (isAltF4(e) || e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-void RegisterWindow::closeEvent(QCloseEvent *e)
-{
-    if (!m_closeBox && !m_exiting) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
 }
 
 bool RegisterWindow::eventFilter(QObject *watched, QEvent *event)

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/ui/commanddialog.h"
 #include "registers/ui/registergrid.h"
 
 #include <QDialog>
@@ -36,7 +37,7 @@ struct SaveResult {
 // buttons, the entry panel filled field by field with Enter, and the states that enable them.
 // A register sets its columns, list query, fields and chain in its constructor and implements
 // saveEntry and eraseSelected (and loadSelectedForChange, printListing where it has them).
-class RegisterWindow : public QDialog {
+class RegisterWindow : public CommandDialog {
     Q_OBJECT
 public:
     enum class State { Browsing, RowSelected, Entering, Changing };
@@ -93,7 +94,6 @@ protected:
     // asks only the question, only when the grid has rows, with `erase` disabled first.
     void setEraseWarning(const QString &warning) { m_eraseWarning = warning; }
     // The title bar's close box closes the window; without it only "Kilépés" does.
-    void setCloseBox(bool on);
     // Disables the whole list panel while entering instead of the grid and buttons one by one.
     void setDisableWholeListPanel(bool on) { m_wholePanel = on; }
     // Another control of the list panel that is usable only while browsing.
@@ -139,8 +139,6 @@ protected:
     void focusExit();
 
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -171,8 +169,6 @@ private:
     bool m_hasModify = false;
     bool m_allEnabledAtStart = false;
     bool m_wholePanel = false;
-    bool m_closeBox = true;
-    bool m_exiting = false;
     bool m_shown = false;
 };
 
