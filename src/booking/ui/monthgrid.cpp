@@ -1,4 +1,5 @@
 #include "booking/ui/monthgrid.h"
+#include "app/ui/readonlygrid.h"
 #include "app/regional.h"
 
 #include <QHeaderView>
@@ -97,18 +98,7 @@ QVariant MonthGridModel::headerData(int section, Qt::Orientation orientation, in
 MonthGridView::MonthGridView(QWidget *parent) : QTableView(parent), m_model(new MonthGridModel(this))
 {
     setModel(m_model);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setWordWrap(false);
-    setTabKeyNavigation(false);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setSectionsMovable(false);
-    horizontalHeader()->setSectionsClickable(false);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    setUpReadOnlyGrid(this);
 }
 
 int MonthGridView::currentRow() const

@@ -1,4 +1,5 @@
 #include "registers/ui/registergrid.h"
+#include "app/ui/readonlygrid.h"
 
 #include "app/regional.h"
 #include "data/database.h"
@@ -215,23 +216,8 @@ RegisterGrid::RegisterGrid(QWidget *parent)
 {
     setObjectName(QStringLiteral("cxGrid1"));
     setModel(m_model);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSortingEnabled(false);
-    setWordWrap(false);
-    setTabKeyNavigation(false);
-    setDragEnabled(false);
+    setUpReadOnlyGrid(this);
     setAlternatingRowColors(true);
-    verticalHeader()->setVisible(false);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    QHeaderView *h = horizontalHeader();
-    h->setSectionsMovable(false);
-    h->setSectionsClickable(false);
-    h->setDefaultAlignment(Qt::AlignCenter);
-    h->setSectionResizeMode(QHeaderView::Stretch);
-    h->setHighlightSections(false);
     connect(m_model, &QAbstractItemModel::modelReset, this, &RegisterGrid::applyColumns);
 }
 
