@@ -388,6 +388,44 @@ GenerationResult RunGeneration(const GenerationRequest &request, const Generatio
     return run.execute();
 }
 
+GenerationInputCheck checkGenerationInputs(const GenerationInputs &in)
+{
+    GenerationInputCheck r;
+    if (!in.carChosen)
+        r.message = QStringLiteral("Kérem válasszon ki egy gépjárművet a listából...");
+    else if (in.period < 0)
+        r.message = QStringLiteral("Kérem adja meg, hogy melyik időszakra végezze el a generálást a program...");
+    else if (in.dayChoice < 0)
+        r.message = QStringLiteral("Kérem adja meg, hogy a munkaszüneti napokat figyelembe vegye-e a program...");
+    else if (in.limitKind < 0)
+        r.message = QStringLiteral("Kérem adja meg, hogy összegre, távolságra vagy üzemanyagra mennyiségre kívánja "
+                                   "elvégeztetni a generálást...");
+    else if (in.filter < 0)
+        r.message = QStringLiteral("Kérem adja meg, hogy mely partnerekhez történjen a generálás...");
+    if (!r.ok())
+        return r;
+
+    const QString text = in.targetText.trimmed();
+    r.focusTarget = true;
+    if (text.isEmpty()) {
+        static const char *const messages[] = {
+            "Kérem adja meg, mekkora összegre végezze el a program a generálást...",
+            "Kérem adja meg, mekkora távolságra végezze el a program a generálást...",
+            "Kérem adja meg, mekkora üzemanyag mennyiségre végezze el a program a generálást..."};
+        r.message = QString::fromUtf8(messages[qBound(0, in.limitKind, 2)]);
+        return r;
+    }
+    // The key filter lets a comma or point through; a target must still be a whole number.
+    bool whole = false;
+    r.target = text.toLongLong(&whole);
+    if (!whole || r.target <= 0)
+        r.message = QStringLiteral("A megadott limit (%1) nem pozitív egész szám. Kérem egész számot adjon meg, "
+                                   "tizedesjegyek nélkül...").arg(text);
+    else
+        r.focusTarget = false;
+    return r;
+}
+
 QString generationProgressText(double current, double target)
 {
     return QStringLiteral("Jelenleg: ") + regional::formatInt(qRound64(current)) + QStringLiteral(" / Elérendő: ")

@@ -60,6 +60,26 @@ using GenerationProgressFn = std::function<bool(const GenerationProgress &)>;
 GenerationResult RunGeneration(const GenerationRequest &request, const GenerationProgressFn &progress = {},
                                int progressIntervalMs = 30);
 
+// What the generation window read from its steps; -1 where nothing is chosen.
+struct GenerationInputs {
+    bool carChosen = false;
+    int period = -1;
+    int dayChoice = -1;
+    int limitKind = -1;
+    int filter = -1;
+    QString targetText;
+};
+
+// The window's checks, in their fixed order. `message` is empty when all pass, and `target`
+// then holds the typed whole number; `focusTarget` says the message is about the target field.
+struct GenerationInputCheck {
+    QString message;
+    bool focusTarget = false;
+    qint64 target = 0;
+    bool ok() const { return message.isEmpty(); }
+};
+GenerationInputCheck checkGenerationInputs(const GenerationInputs &in);
+
 // "Jelenleg: T / Elérendő: L", both as "#,##0".
 QString generationProgressText(double current, double target);
 

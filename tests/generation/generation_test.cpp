@@ -491,3 +491,35 @@ TEST_F(Generation, FixedSeedRepeatsTheRun)
 }
 
 } // namespace
+
+TEST(GenerationInputs, AreCheckedInTheirFixedOrder)
+{
+    using zirp::GenerationInputs;
+    struct Case {
+        GenerationInputs in;
+        const char *message;  // empty: all pass
+        bool focusTarget;
+    };
+    const Case cases[] = {
+        {{false, -1, -1, -1, -1, ""}, "Kérem válasszon ki egy gépjárművet a listából...", false},
+        {{true, -1, -1, -1, -1, ""}, "Kérem adja meg, hogy melyik időszakra végezze el a generálást a program...", false},
+        {{true, 0, -1, -1, -1, ""}, "Kérem adja meg, hogy a munkaszüneti napokat figyelembe vegye-e a program...", false},
+        {{true, 0, 1, -1, -1, ""}, "Kérem adja meg, hogy összegre, távolságra vagy üzemanyagra mennyiségre kívánja "
+                                   "elvégeztetni a generálást...", false},
+        {{true, 0, 1, 2, -1, ""}, "Kérem adja meg, hogy mely partnerekhez történjen a generálás...", false},
+        {{true, 0, 1, 0, 0, " "}, "Kérem adja meg, mekkora összegre végezze el a program a generálást...", true},
+        {{true, 0, 1, 1, 0, ""}, "Kérem adja meg, mekkora távolságra végezze el a program a generálást...", true},
+        {{true, 0, 1, 2, 0, ""}, "Kérem adja meg, mekkora üzemanyag mennyiségre végezze el a program a generálást...", true},
+        {{true, 0, 1, 2, 0, "12,5"}, "A megadott limit (12,5) nem pozitív egész szám. Kérem egész számot adjon meg, "
+                                     "tizedesjegyek nélkül...", true},
+        {{true, 0, 1, 2, 0, "0"}, "A megadott limit (0) nem pozitív egész szám. Kérem egész számot adjon meg, "
+                                  "tizedesjegyek nélkül...", true},
+        {{true, 3, 0, 0, 2, "1500"}, "", false},
+    };
+    for (const Case &c : cases) {
+        const zirp::GenerationInputCheck r = zirp::checkGenerationInputs(c.in);
+        EXPECT_EQ(r.message.toStdString(), c.message);
+        EXPECT_EQ(r.focusTarget, c.focusTarget) << c.message;
+    }
+    EXPECT_EQ(zirp::checkGenerationInputs({true, 3, 0, 0, 2, "1500"}).target, 1500);
+}

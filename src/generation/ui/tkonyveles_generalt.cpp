@@ -8,6 +8,7 @@
 #include "app/ui/prompt.h"
 #include "app/ui/radiogroup.h"
 #include "data/database.h"
+#include "booking/triprules.h"
 #include "generation/generation.h"
 #include "registers/cars.h"
 
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -207,49 +207,28 @@ void Tkonyveles_generalt::Button2Click()
 {
     if (m_running)
         return;
-    auto stop = [this](const QString &text) { prompt::information(this, text); };
     const QList<QListWidgetItem *> chosen = ListBox1->selectedItems();
-    QListWidgetItem *car = chosen.isEmpty() ? nullptr : chosen.first();
-    if (!car)
-        return stop(QStringLiteral("Kérem válasszon ki egy gépjárművet a listából..."));
-    if (RadioGroup1->itemIndex() < 0)
-        return stop(QStringLiteral("Kérem adja meg, hogy melyik időszakra végezze el a generálást a program..."));
-    if (RadioGroup2->itemIndex() < 0)
-        return stop(QStringLiteral("Kérem adja meg, hogy a munkaszüneti napokat figyelembe vegye-e a program..."));
-    if (RadioGroup3->itemIndex() < 0)
-        return stop(QStringLiteral("Kérem adja meg, hogy összegre, távolságra vagy üzemanyagra mennyiségre kívánja "
-                                   "elvégeztetni a generálást..."));
-    if (RadioGroup4->itemIndex() < 0)
-        return stop(QStringLiteral("Kérem adja meg, hogy mely partnerekhez történjen a generálás..."));
-    const QString targetText = limit->text().trimmed();
-    if (targetText.isEmpty()) {
-        static const char *const messages[] = {
-            "Kérem adja meg, mekkora összegre végezze el a program a generálást...",
-            "Kérem adja meg, mekkora távolságra végezze el a program a generálást...",
-            "Kérem adja meg, mekkora üzemanyag mennyiségre végezze el a program a generálást..."};
-        stop(QString::fromUtf8(messages[RadioGroup3->itemIndex()]));
-        limit->setFocus();
+    const GenerationInputCheck check = checkGenerationInputs(
+        {!chosen.isEmpty(), RadioGroup1->itemIndex(), RadioGroup2->itemIndex(), RadioGroup3->itemIndex(),
+         RadioGroup4->itemIndex(), limit->text()});
+    if (!check.ok()) {
+        prompt::information(this, check.message);
+        if (check.focusTarget)
+            limit->setFocus();
         return;
     }
-    // The key filter lets a comma or point through; a target must still be a whole number.
-    bool whole = false;
-    const qint64 target = targetText.toLongLong(&whole);
-    if (!whole || target <= 0) {
-        stop(QStringLiteral("A megadott limit (%1) nem pozitív egész szám. Kérem egész számot adjon meg, "
-                            "tizedesjegyek nélkül...").arg(targetText));
-        limit->setFocus();
+    const qint64 target = check.target;
+    const std::optional<TripCar> car = loadTripCar(chosen.first()->text());
+    if (!car) {
+        prompt::information(this, QStringLiteral("A kiválasztott gépjármű (%1) nem található az adatbázisban.")
+                                      .arg(chosen.first()->text()));
         return;
     }
 
     GenerationRequest request;
-    request.plate = car->text();
-    {
-        QSqlQuery q = run(QStringLiteral("SELECT norma, uzemanyagtipus FROM auto WHERE rsz = ?"), {request.plate});
-        if (!q.next())
-            return stop(QStringLiteral("A kiválasztott gépjármű (%1) nem található az adatbázisban.").arg(request.plate));
-        request.norm = q.value(0).toDouble();
-        request.fuelType = q.value(1).toInt();
-    }
+    request.plate = car->plate;
+    request.norm = car->norm;
+    request.fuelType = car->fuelType;
     request.period = PeriodKind(RadioGroup1->itemIndex());
     request.date = datum->date();
     request.dayChoice = DayChoice(RadioGroup2->itemIndex());
