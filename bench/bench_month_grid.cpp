@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include "benchmain.h"
 #include <cstdio>
 
 using namespace zirp;
@@ -90,9 +90,7 @@ int main(int argc, char **argv)
         return 1;
     std::printf("A month of %d trips of one car among %d rows, loaded and painted per iteration\n", kTrips,
                 4 * kTrips);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zirp::bench::runAll(argc, argv);
     closeDatabase();
     return 0;
 }

@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include "benchmain.h"
 
 #include <cstdio>
 
@@ -96,9 +96,7 @@ int main(int argc, char **argv)
     if (!f.open())
         return 1;
     fixture = &f;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zirp::bench::runAll(argc, argv);
     fixture = nullptr;
     closeDatabase();
     return 0;

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QCompleter>
-#include <benchmark/benchmark.h>
+#include "benchmain.h"
 
 namespace {
 
@@ -60,12 +60,4 @@ BENCHMARK(BM_PrefixCompletion)->Arg(3200)->Arg(250000)->Unit(benchmark::kMicrose
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZIRP_BENCHMARK_MAIN()

@@ -7,7 +7,6 @@
 #include "app/ui/help.h"
 #include "app/ui/prompt.h"
 #include "app/ui/radiogroup.h"
-#include "data/database.h"
 #include "booking/triprules.h"
 #include "generation/generation.h"
 #include "registers/cars.h"
