@@ -1,5 +1,5 @@
 #include "booking/bookingview.h"
-#include "app/regional.h"
+#include "base/regional.h"
 #include "data/database.h"
 
 #include <QSqlQuery>

@@ -1,5 +1,5 @@
 #include "booking/triprules.h"
-#include "app/regional.h"
+#include "base/regional.h"
 #include "data/destinations.h"
 
 #include <QSqlError>

@@ -1,5 +1,7 @@
 #include "data/database.h"
 
+#include <QHash>
+
 #include <QFileInfo>
 #include <QSqlError>
 
@@ -116,21 +118,66 @@ double scalarDouble(const QString &sql, const QVariantList &binds)
     return scalar(sql, binds, 0.0).toDouble();
 }
 
+namespace {
+// Open transaction levels per connection: the outermost is BEGIN/COMMIT, inner ones are savepoints,
+// so a cascade delete or a trip write can run inside an import or an upgrade and stay all-or-nothing.
+QHash<QString, int> &transactionDepths()
+{
+    static QHash<QString, int> depths;
+    return depths;
+}
+
+bool runPlain(QSqlDatabase conn, const QString &sql, QString *error)
+{
+    QSqlQuery q(conn);
+    if (q.exec(sql))
+        return true;
+    if (error) *error = errorText(q.lastError());
+    return false;
+}
+} // namespace
+
+int transactionDepth(QSqlDatabase conn)
+{
+    return transactionDepths().value(conn.connectionName(), 0);
+}
+
 bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work, QString *error)
 {
-    if (!conn.transaction()) {
-        if (error) *error = errorText(conn.lastError());
+    int &depth = transactionDepths()[conn.connectionName()];
+    const int level = depth;
+    const QString savepoint = QStringLiteral("zirp_sp%1").arg(level);
+    if (level == 0) {
+        if (!conn.transaction()) {
+            if (error) *error = errorText(conn.lastError());
+            return false;
+        }
+    } else if (!runPlain(conn, QStringLiteral("SAVEPOINT ") + savepoint, error)) {
         return false;
     }
+    ++transactionDepths()[conn.connectionName()];
     QString reason;
-    if (!work(&reason)) {
-        conn.rollback();
+    const bool ok = work(&reason);
+    --transactionDepths()[conn.connectionName()];
+    if (!ok) {
+        if (level == 0)
+            conn.rollback();
+        else {
+            runPlain(conn, QStringLiteral("ROLLBACK TO ") + savepoint, nullptr);
+            runPlain(conn, QStringLiteral("RELEASE ") + savepoint, nullptr);
+        }
         if (error) *error = reason;
         return false;
     }
-    if (!conn.commit()) {
-        if (error) *error = errorText(conn.lastError());
-        conn.rollback();
+    if (level == 0) {
+        if (!conn.commit()) {
+            if (error) *error = errorText(conn.lastError());
+            conn.rollback();
+            return false;
+        }
+    } else if (!runPlain(conn, QStringLiteral("RELEASE ") + savepoint, error)) {
+        runPlain(conn, QStringLiteral("ROLLBACK TO ") + savepoint, nullptr);
+        runPlain(conn, QStringLiteral("RELEASE ") + savepoint, nullptr);
         return false;
     }
     return true;

@@ -32,8 +32,12 @@ qint64 scalarInt(const QString &sql, const QVariantList &binds = {});
 double scalarDouble(const QString &sql, const QVariantList &binds = {});
 
 // Runs `work` inside one transaction: commits when it returns true, rolls back otherwise.
+// Inside an open transaction of the same connection it runs in a savepoint instead, so an
+// inner failure takes back only the inner work and the outer work decides on the rest.
 bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work, QString *error = nullptr);
 bool inTransaction(const std::function<bool(QString *)> &work, QString *error = nullptr);
+// How many inTransaction levels are open on the connection (0: none).
+int transactionDepth(QSqlDatabase conn);
 
 // Dates are stored as YYYY-MM-DD text.
 QString sqlDate(const QDate &d);

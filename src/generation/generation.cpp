@@ -1,7 +1,7 @@
 #include "generation/generation.h"
 #include "data/destinations.h"
 
-#include "app/regional.h"
+#include "base/regional.h"
 #include "booking/triprules.h"
 #include "data/database.h"
 

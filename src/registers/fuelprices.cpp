@@ -1,6 +1,6 @@
 #include "registers/fuelprices.h"
 
-#include "app/regional.h"
+#include "base/regional.h"
 #include "data/database.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "registers/partners.h"
 
-#include "app/regional.h"
+#include "base/regional.h"
 #include "data/database.h"
 #include "data/destinations.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // Shared set-up of the manual booking window tests: one car of a fuel with known prices,
 // a few destinations, and the steps that bring the window to its entry panel.
-#include "app/appstate.h"
-#include "app/ui/prompt.h"
+#include "base/appstate.h"
+#include "base/ui/prompt.h"
 #include "booking/ui/monthgrid.h"
-#include "app/ui/radiogroup.h"
+#include "base/ui/radiogroup.h"
 #include "booking/ui/tkonyveles_kezi.h"
 #include "common/testdb.h"
 #include "data/database.h"

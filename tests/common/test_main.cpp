@@ -1,6 +1,6 @@
 // One main for every test program: a QApplication on the offscreen platform and the
 // prompt service in scripted mode, so no window waits for a person.
-#include "app/ui/prompt.h"
+#include "base/ui/prompt.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

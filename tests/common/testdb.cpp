@@ -1,7 +1,7 @@
 #include "common/testdb.h"
 
-#include "app/appstate.h"
-#include "app/ui/prompt.h"
+#include "base/appstate.h"
+#include "base/ui/prompt.h"
 #include "data/database.h"
 #include "data/refbuilder.h"
 

@@ -118,6 +118,45 @@ TEST_F(SchemaTest, FailedTransactionLeavesNothing)
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM auto"), 0);
 }
 
+TEST_F(SchemaTest, InnerFailureTakesBackOnlyTheInnerWork)
+{
+    QString err;
+    const bool ok = inTransaction([](QString *e) {
+        if (!exec("INSERT INTO auto (rsz) VALUES ('OUT1')", {}, e))
+            return false;
+        QString inner;
+        const bool innerOk = inTransaction([](QString *ie) {
+            if (!exec("INSERT INTO auto (rsz) VALUES ('IN1')", {}, ie))
+                return false;
+            return exec("INSERT INTO auto (rsz) VALUES ('IN1')", {}, ie); // duplicate plate
+        }, &inner);
+        EXPECT_FALSE(innerOk);
+        EXPECT_FALSE(inner.isEmpty());
+        EXPECT_EQ(transactionDepth(db()), 1);
+        return exec("INSERT INTO auto (rsz) VALUES ('OUT2')", {}, e);
+    }, &err);
+    EXPECT_TRUE(ok) << err.toStdString();
+    EXPECT_EQ(stringColumn("SELECT rsz FROM auto ORDER BY rsz"), QStringList({"OUT1", "OUT2"}));
+    EXPECT_EQ(transactionDepth(db()), 0);
+}
+
+TEST_F(SchemaTest, OuterFailureTakesBackCommittedInnerWork)
+{
+    const bool ok = inTransaction([](QString *e) {
+        const bool innerOk = inTransaction([](QString *ie) {
+            return exec("INSERT INTO auto (rsz) VALUES ('IN1')", {}, ie);
+        });
+        EXPECT_TRUE(innerOk);
+        if (e) *e = QStringLiteral("outer refused");
+        return false;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM auto"), 0);
+    // The connection is usable for a fresh transaction afterwards.
+    EXPECT_TRUE(inTransaction([](QString *e) { return exec("INSERT INTO auto (rsz) VALUES ('N1')", {}, e); }));
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM auto"), 1);
+}
+
 TEST(DateArithmetic, DaysFromNowHasFractions)
 {
     const QDateTime now(QDate(2024, 5, 10), QTime(12, 0));

@@ -1,7 +1,7 @@
 #include "common/testdb.h"
 #include "registers/windowdriver.h"
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "data/database.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"

@@ -1,7 +1,7 @@
 #include "common/testdb.h"
 #include "registers/windowdriver.h"
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "data/database.h"
 #include "registers/partners.h"
 #include "registers/ui/carselectpage.h"
@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include "app/ui/radiogroup.h"
+#include "base/ui/radiogroup.h"
 #include <QSpinBox>
 #include <QStackedWidget>
 

@@ -1,7 +1,7 @@
 #include "common/testdb.h"
 #include "registers/windowdriver.h"
 
-#include "app/ui/help.h"
+#include "base/ui/help.h"
 #include "data/database.h"
 #include "registers/ui/carselectpage.h"
 #include "registers/ui/tautok.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Small steps for driving register windows offscreen the way a user does.
-#include "app/ui/prompt.h"
+#include "base/ui/prompt.h"
 #include "registers/ui/registerwindow.h"
 
 #include <QAbstractButton>

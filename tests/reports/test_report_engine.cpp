@@ -1,5 +1,5 @@
-#include "app/appstate.h"
-#include "app/ui/prompt.h"
+#include "base/appstate.h"
+#include "base/ui/prompt.h"
 #include "common/testdb.h"
 #include "reports/engine/report.h"
 

@@ -1,6 +1,6 @@
 #include "booking/ui/monthgrid.h"
-#include "app/ui/readonlygrid.h"
-#include "app/regional.h"
+#include "base/ui/readonlygrid.h"
+#include "base/regional.h"
 
 #include <QHeaderView>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ui/commanddialog.h"
+#include "base/ui/commanddialog.h"
 #include "booking/bookingview.h"
 #include "booking/triprules.h"
 

@@ -1,8 +1,8 @@
 #include "registers/ui/carselectpage.h"
 
-#include "app/ui/busy.h"
-#include "app/ui/help.h"
-#include "app/ui/prompt.h"
+#include "base/ui/busy.h"
+#include "base/ui/help.h"
+#include "base/ui/prompt.h"
 #include "registers/cars.h"
 
 #include <QHBoxLayout>

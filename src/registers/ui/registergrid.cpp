@@ -1,7 +1,7 @@
 #include "registers/ui/registergrid.h"
-#include "app/ui/readonlygrid.h"
+#include "base/ui/readonlygrid.h"
 
-#include "app/regional.h"
+#include "base/regional.h"
 #include "data/database.h"
 
 #include <QHeaderView>

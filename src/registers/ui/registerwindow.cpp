@@ -1,8 +1,8 @@
 #include "registers/ui/registerwindow.h"
 
-#include "app/ui/busy.h"
-#include "app/ui/help.h"
-#include "app/ui/prompt.h"
+#include "base/ui/busy.h"
+#include "base/ui/help.h"
+#include "base/ui/prompt.h"
 #include "registers/ui/carselectpage.h"
 #include "registers/ui/choicefield.h"
 

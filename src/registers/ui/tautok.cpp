@@ -1,14 +1,14 @@
 #include "registers/ui/tautok.h"
-#include "app/ui/datepicker.h"
+#include "base/ui/datepicker.h"
 
-#include "app/regional.h"
-#include "app/ui/busy.h"
-#include "app/ui/help.h"
+#include "base/regional.h"
+#include "base/ui/busy.h"
+#include "base/ui/help.h"
 #include "data/database.h"
 #include "registers/cars.h"
 #include "registers/choices.h"
 #include "registers/ui/choicefield.h"
-#include "registers/ui/keyfilters.h"
+#include "base/ui/keyfilters.h"
 #include "registers/ui/registerlistings.h"
 
 #include <QDateEdit>

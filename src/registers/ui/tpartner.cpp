@@ -1,16 +1,16 @@
 #include "registers/ui/tpartner.h"
 
-#include "app/appstate.h"
-#include "app/ui/busy.h"
-#include "app/ui/help.h"
-#include "app/ui/prompt.h"
-#include "app/ui/radiogroup.h"
+#include "base/appstate.h"
+#include "base/ui/busy.h"
+#include "base/ui/help.h"
+#include "base/ui/prompt.h"
+#include "base/ui/radiogroup.h"
 #include "registers/cars.h"
 #include "registers/choices.h"
 #include "registers/partners.h"
 #include "registers/ui/carselectpage.h"
 #include "registers/ui/choicefield.h"
-#include "registers/ui/keyfilters.h"
+#include "base/ui/keyfilters.h"
 #include "registers/ui/treport_partner.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "reports/engine/report.h"
 
-#include "app/appstate.h"
-#include "app/regional.h"
-#include "app/ui/prompt.h"
+#include "base/appstate.h"
+#include "base/regional.h"
+#include "base/ui/prompt.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,5 +1,5 @@
-#include "app/ui/windows.h"
-#include "app/ui/mainform.h"
+#include "shell/ui/windows.h"
+#include "shell/ui/mainform.h"
 #include "booking/ui/tkonyveles_kezi.h"
 #include "generation/ui/tkonyveles_generalt.h"
 #include "registers/ui/tautok.h"

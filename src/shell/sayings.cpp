@@ -1,4 +1,4 @@
-#include "app/sayings.h"
+#include "shell/sayings.h"
 
 #include <QFile>
 

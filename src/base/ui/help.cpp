@@ -1,6 +1,6 @@
-#include "app/ui/help.h"
-#include "app/appstate.h"
-#include "app/ui/busy.h"
+#include "base/ui/help.h"
+#include "base/appstate.h"
+#include "base/ui/busy.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/settings.h"
-#include "data/codepage.h"
+#include "base/settings.h"
+#include "base/codepage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "app/ui/datepicker.h"
-#include "app/regional.h"
+#include "base/ui/datepicker.h"
+#include "base/regional.h"
 
 namespace zirp {
 

@@ -1,4 +1,4 @@
-#include "app/instance.h"
+#include "shell/instance.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,5 +1,5 @@
-#include "app/ui/commanddialog.h"
-#include "app/ui/help.h"
+#include "base/ui/commanddialog.h"
+#include "base/ui/help.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/ui/readonlygrid.h"
+#include "base/ui/readonlygrid.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -1,4 +1,4 @@
-#include "app/ui/prompt.h"
+#include "base/ui/prompt.h"
 
 #include <QApplication>
 #include <QFileDialog>

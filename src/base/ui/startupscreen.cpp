@@ -1,4 +1,4 @@
-#include "app/ui/startupscreen.h"
+#include "base/ui/startupscreen.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@ namespace zirp {
 // the version text and the command-line flag.
 struct AppState {
     Settings settings;
-    QString version = QStringLiteral("0.32 build 3");
+    QString version = QStringLiteral(ZIRP_VERSION_TEXT);
     bool menetlevel = false;
     QString programDir;  // folder of the program: rdb.zsd, the settings file, sayings.txt
     QString iniPath;

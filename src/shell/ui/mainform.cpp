@@ -1,11 +1,11 @@
-#include "app/ui/mainform.h"
+#include "shell/ui/mainform.h"
 
-#include "app/appstate.h"
-#include "app/regional.h"
-#include "app/ui/busy.h"
-#include "app/ui/help.h"
-#include "app/ui/prompt.h"
-#include "app/ui/windows.h"
+#include "base/appstate.h"
+#include "base/regional.h"
+#include "base/ui/busy.h"
+#include "base/ui/help.h"
+#include "base/ui/prompt.h"
+#include "shell/ui/windows.h"
 #include "data/database.h"
 
 #include <QApplication>
@@ -105,7 +105,7 @@ void Tmainform::installDefaultFactories()
 bool Tmainform::FormCreate(const QString &programDir, const QStringList &arguments, bool showDescription)
 {
     AppState &state = appState();
-    state.version = QStringLiteral("0.32 build 3");
+    state.version = QStringLiteral(ZIRP_VERSION_TEXT);
     const QString caption = QStringLiteral("Zirpenda - Z.I.R.P ") + state.version;
     setWindowTitle(caption);
     QApplication::setApplicationDisplayName(QString());

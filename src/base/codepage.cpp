@@ -1,4 +1,4 @@
-#include "data/codepage.h"
+#include "base/codepage.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "app/ui/radiogroup.h"
+#include "base/ui/radiogroup.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

@@ -1,4 +1,4 @@
-#include "app/ui/commanddialog.h"
+#include "base/ui/commanddialog.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

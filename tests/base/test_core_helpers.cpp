@@ -1,8 +1,8 @@
-#include "app/appstate.h"
-#include "app/instance.h"
-#include "app/regional.h"
-#include "app/sayings.h"
-#include "app/scramble.h"
+#include "base/appstate.h"
+#include "shell/instance.h"
+#include "base/regional.h"
+#include "shell/sayings.h"
+#include "base/scramble.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/mainstate.h"
-#include "app/ui/windows.h"
+#include "shell/mainstate.h"
+#include "shell/ui/windows.h"
 
 #include <QHash>
 #include <QMainWindow>

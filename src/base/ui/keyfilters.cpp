@@ -1,4 +1,4 @@
-#include "registers/ui/keyfilters.h"
+#include "base/ui/keyfilters.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/mainstate.h"
+#include "shell/mainstate.h"
 #include "data/database.h"
 
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
-#include "app/appstate.h"
-#include "app/instance.h"
-#include "app/sayings.h"
-#include "app/settings.h"
-#include "app/ui/mainform.h"
-#include "app/ui/prompt.h"
+#include "base/appstate.h"
+#include "shell/instance.h"
+#include "shell/sayings.h"
+#include "base/settings.h"
+#include "shell/ui/mainform.h"
+#include "base/ui/prompt.h"
 
 #include <QApplication>
 #include <QFileInfo>

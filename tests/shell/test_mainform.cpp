@@ -1,10 +1,10 @@
-#include "app/appstate.h"
-#include "app/mainstate.h"
-#include "app/ui/help.h"
-#include "app/ui/mainform.h"
-#include "app/ui/startupscreen.h"
+#include "base/appstate.h"
+#include "shell/mainstate.h"
+#include "base/ui/help.h"
+#include "shell/ui/mainform.h"
+#include "base/ui/startupscreen.h"
 #include <QProgressBar>
-#include "app/ui/prompt.h"
+#include "base/ui/prompt.h"
 #include "common/testdb.h"
 #include "data/database.h"
 
