@@ -100,7 +100,7 @@ bool ExpenseRegister::readingAccepted(QLineEdit *km, const QDate &date, expenses
 SaveResult ExpenseRegister::store(const QStringList &problems, const std::function<bool(QString *)> &insert)
 {
     if (!problems.isEmpty())
-        return SaveResult::declined(problems.join(u'\n'));
+        return SaveResult::invalid(QString(), problems.join(u'\n'));
     QString error;
     if (!insert(&error))
         return SaveResult::failed(error);
