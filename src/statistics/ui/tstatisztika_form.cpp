@@ -86,12 +86,12 @@ TStatisztika_form::TStatisztika_form(QWidget *parent, ChartKind kind, const QStr
     auto *scaleGroup = new QActionGroup(this);
     scaleLinear = checkItem(scale, scaleGroup, QStringLiteral("Normál"), "scaleLinear");
     scaleLog = checkItem(scale, scaleGroup, QStringLiteral("Logaritmikus"), "scaleLog");
-    QMenu *save = PopupMenu1->addMenu(QStringLiteral("Mentés"));
-    saveBmp = item(save, QStringLiteral("BMP"), "saveBmp");
-    saveJpg = item(save, QStringLiteral("JPG"), "saveJpg");
-    saveWmf = item(save, QStringLiteral("WMF"), "saveWmf");
-    saveCsv = item(save, QStringLiteral("CSV"), "saveCsv");
-    saveXml = item(save, QStringLiteral("XML"), "saveXml");
+    QMenu *saveMenu = PopupMenu1->addMenu(QStringLiteral("Mentés"));
+    saveBmp = item(saveMenu, QStringLiteral("BMP"), "saveBmp");
+    saveJpg = item(saveMenu, QStringLiteral("JPG"), "saveJpg");
+    saveWmf = item(saveMenu, QStringLiteral("WMF"), "saveWmf");
+    saveCsv = item(saveMenu, QStringLiteral("CSV"), "saveCsv");
+    saveXml = item(saveMenu, QStringLiteral("XML"), "saveXml");
     printChart = item(PopupMenu1, QStringLiteral("Nyomtatás"), "printChart");
 
     connect(view2D, &QAction::triggered, this, [this] { Chart1->setThreeD(false); });
@@ -100,11 +100,11 @@ TStatisztika_form::TStatisztika_form(QWidget *parent, ChartKind kind, const QStr
     connect(marksHidden, &QAction::triggered, this, [this] { Chart1->setMarks(false); });
     connect(scaleLinear, &QAction::triggered, this, [this] { Chart1->setLogarithmic(false); });
     connect(scaleLog, &QAction::triggered, this, [this] { Chart1->setLogarithmic(true); });
-    connect(saveBmp, &QAction::triggered, this, [this] { savePicture("BMP"); });
-    connect(saveJpg, &QAction::triggered, this, [this] { savePicture("JPG"); });
-    connect(saveWmf, &QAction::triggered, this, &TStatisztika_form::saveMetafile);
-    connect(saveCsv, &QAction::triggered, this, [this] { saveData(false); });
-    connect(saveXml, &QAction::triggered, this, [this] { saveData(true); });
+    connect(saveBmp, &QAction::triggered, this, [this] { save(SaveFormat::Bmp); });
+    connect(saveJpg, &QAction::triggered, this, [this] { save(SaveFormat::Jpg); });
+    connect(saveWmf, &QAction::triggered, this, [this] { save(SaveFormat::Wmf); });
+    connect(saveCsv, &QAction::triggered, this, [this] { save(SaveFormat::Csv); });
+    connect(saveXml, &QAction::triggered, this, [this] { save(SaveFormat::Xml); });
     connect(printChart, &QAction::triggered, this, &TStatisztika_form::printClick);
 
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -141,69 +141,56 @@ void TStatisztika_form::closingClick()
     leave();
 }
 
-QString TStatisztika_form::askFileName(const QString &suffix, const QString &filter)
+void TStatisztika_form::save(SaveFormat format)
 {
+    struct Dialog {
+        const char *suffix;
+        const char *filter;
+    };
+    static const Dialog dialogs[] = {
+        {"BMP", "Bitmap file (BMP) (*.BMP *.bmp)"},
+        {"JPG", "JPEG file (JPG) (*.JPG *.jpg)"},
+        {"WMF", "Windows Metafile (WMF) (*.WMF *.wmf)"},
+        {"CSV", "CSV file (CSV) (*.CSV *.csv)"},
+        {"XML", "XML file (XML) (*.XML *.xml)"},
+    };
+    const Dialog &d = dialogs[int(format)];
     // Starts with an empty name each time; the dialog asks before overwriting a file.
-    return prompt::saveFileName(this, QStringLiteral("Mentés"), QString(), filter, suffix);
-}
-
-void TStatisztika_form::reportWriteFailure(const QString &path, const QString &reason)
-{
-    prompt::error(this, QStringLiteral("A(z) %1 fájl nem írható, a mentés nem történt meg. Válasszon másik helyet "
-                                       "vagy nevet!\n%2")
-                            .arg(path, reason));
-}
-
-void TStatisztika_form::savePicture(const char *format)
-{
-    const bool bmp = qstrcmp(format, "BMP") == 0;
-    const QString path = bmp ? askFileName(QStringLiteral("BMP"), QStringLiteral("Bitmap file (BMP) (*.BMP *.bmp)"))
-                             : askFileName(QStringLiteral("JPG"), QStringLiteral("JPEG file (JPG) (*.JPG *.jpg)"));
-    if (path.isEmpty())
-        return;
-    BusyCursor busy;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QString error;
-    if (!Chart1->picture().save(&buffer, bmp ? "BMP" : "JPG", bmp ? -1 : 90))
-        error = QStringLiteral("A kép nem alakítható át.");
-    else
-        writeFile(path, bytes, &error);
-    if (!error.isEmpty())
-        reportWriteFailure(path, error);
-}
-
-void TStatisztika_form::saveMetafile()
-{
-    const QString path = askFileName(QStringLiteral("WMF"), QStringLiteral("Windows Metafile (WMF) (*.WMF *.wmf)"));
-    if (path.isEmpty())
-        return;
-    BusyCursor busy;
-    QString error;
-    const QByteArray bytes = chartWmf(Chart1->data(), Chart1->view(), QSizeF(Chart1->size()), &error);
-    if (!bytes.isEmpty())
-        writeFile(path, bytes, &error);
-    if (!error.isEmpty())
-        reportWriteFailure(path, error);
-}
-
-void TStatisztika_form::saveData(bool xml)
-{
-    const QString path = xml ? askFileName(QStringLiteral("XML"), QStringLiteral("XML file (XML) (*.XML *.xml)"))
-                             : askFileName(QStringLiteral("CSV"), QStringLiteral("CSV file (CSV) (*.CSV *.csv)"));
+    const QString path = prompt::saveFileName(this, QStringLiteral("Mentés"), QString(), QLatin1String(d.filter),
+                                              QLatin1String(d.suffix));
     if (path.isEmpty())
         return;
     QString error;
     {
         BusyCursor busy;
         const ChartData &data = Chart1->data();
-        const QByteArray bytes = xml ? chartXml(data.kind, data.bars) : chartCsv(data.kind, data.bars, &error);
+        QByteArray bytes;
+        switch (format) {
+        case SaveFormat::Bmp:
+        case SaveFormat::Jpg: {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (!Chart1->picture().save(&buffer, d.suffix, format == SaveFormat::Jpg ? 90 : -1))
+                error = QStringLiteral("A kép nem alakítható át.");
+            break;
+        }
+        case SaveFormat::Wmf:
+            bytes = chartWmf(data, Chart1->view(), QSizeF(Chart1->size()), &error);
+            break;
+        case SaveFormat::Csv:
+            bytes = chartCsv(data.kind, data.bars, &error);
+            break;
+        case SaveFormat::Xml:
+            bytes = chartXml(data.kind, data.bars);
+            break;
+        }
         if (error.isEmpty())
             writeFile(path, bytes, &error);
     }
     if (!error.isEmpty())
-        reportWriteFailure(path, error);
+        prompt::error(this, QStringLiteral("A(z) %1 fájl nem írható, a mentés nem történt meg. Válasszon másik "
+                                           "helyet vagy nevet!\n%2")
+                                .arg(path, error));
 }
 
 void TStatisztika_form::paintOnPrinter(QPrinter *printer) const

@@ -42,12 +42,10 @@ public:
 private:
     void FormShow();
     void closingClick();
-    void saveData(bool xml);
-    void savePicture(const char *format);
-    void saveMetafile();
+    enum class SaveFormat { Bmp, Jpg, Wmf, Csv, Xml };
+    // Asks for a file name and writes the chart or its data there; a failure says why.
+    void save(SaveFormat format);
     void printClick();
-    QString askFileName(const QString &suffix, const QString &filter);
-    void reportWriteFailure(const QString &path, const QString &reason);
 
     statistics::ChartKind m_kind;
     QString m_plate;
