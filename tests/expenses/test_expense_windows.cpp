@@ -8,10 +8,14 @@
 #include "expenses/ui/tszerviz.h"
 #include "expenses/ui/ttankolas.h"
 #include "expenses/ui/warningcheck.h"
+#include "statistics/ui/chartwidget.h"
+#include "statistics/ui/tstatisztika_form.h"
 #include "registers/ui/carselectpage.h"
 #include "registers/ui/choicefield.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
@@ -156,15 +160,28 @@ TEST_F(ExpenseWindows, ConsumptionLabelsFollowTheList)
     EXPECT_EQ(again.Label15->text(), QString());
 }
 
-TEST_F(ExpenseWindows, ChartButtonsSayTheStatisticsAreNotThereYet)
+TEST_F(ExpenseWindows, ChartButtonsOpenTheirStatistics)
 {
     Ttankolas w;
     openFor(w);
-    for (QPushButton *b : {w.BitBtn1, w.BitBtn2, w.BitBtn3, w.BitBtn4}) {
-        prompt::clearShown();
-        b->click();
-        EXPECT_EQ(lastPrompt(), QStringLiteral("A statisztikák ebben a változatban még nem érhetők el."))
-            << b->objectName().toStdString();
+    const QList<QPair<QPushButton *, QString>> cases = {
+        {w.BitBtn1, QStringLiteral("Az egyes benzinkutak átlagárai a(z) ")},
+        {w.BitBtn2, QStringLiteral("Az egyes tankolásokhoz tartozó átlagfogyasztások a(z) ")},
+        {w.BitBtn3, QStringLiteral("Az egyes tankolások közötti futásteljesítmények a(z) ")},
+        {w.BitBtn4, QStringLiteral("Az egyes tankolásokhoz tartozó fajlagos km költségek a(z) ")},
+    };
+    for (const auto &c : cases) {
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto *form = qobject_cast<TStatisztika_form *>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            title = form->Chart1->data().title;
+            form->closing->click();
+        });
+        c.first->click();
+        EXPECT_TRUE(title.startsWith(c.second)) << c.first->objectName().toStdString() << ": " << title.toStdString();
+        EXPECT_TRUE(title.contains(kCar)) << title.toStdString();
     }
     EXPECT_EQ(w.BitBtn4->text(), QStringLiteral("Fajlagos km kltsg."));
 }

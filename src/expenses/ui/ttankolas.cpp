@@ -10,7 +10,7 @@
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"
 #include "expenses/ui/expenselistings.h"
-#include "expenses/ui/statisticshook.h"
+#include "statistics/ui/tstatisztika_form.h"
 #include "registers/ui/choicefield.h"
 
 #include <QComboBox>
@@ -245,22 +245,22 @@ void Ttankolas::printListing()
 
 void Ttankolas::BitBtn1Click()
 {
-    showStatisticsFor(this, 1, plate());
+    showStatistics(this, 1, plate());
 }
 
 void Ttankolas::BitBtn2Click()
 {
-    showStatisticsFor(this, 2, plate());
+    showStatistics(this, 2, plate());
 }
 
 void Ttankolas::BitBtn3Click()
 {
-    showStatisticsFor(this, 3, plate());
+    showStatistics(this, 3, plate());
 }
 
 void Ttankolas::BitBtn4Click()
 {
-    showStatisticsFor(this, 6, plate());
+    showStatistics(this, 6, plate());
 }
 
 } // namespace zirp
