@@ -1,6 +1,8 @@
 #include "shell/ui/windows.h"
 #include "shell/ui/mainform.h"
 #include "booking/ui/tkonyveles_kezi.h"
+#include "exchange/ui/texport.h"
+#include "exchange/ui/timport.h"
 #include "generation/ui/tkonyveles_generalt.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
@@ -26,6 +28,9 @@ QList<CommandWindow> commandWindows()
         {QStringLiteral("ticlok1"), make<Tpartner>()},
         {QStringLiteral("Kziknyvels1"), make<Tkonyveles_kezi>()},
         {QStringLiteral("Automatngenerltadatok1"), make<Tkonyveles_generalt>()},
+        {QStringLiteral("Exportls1"), make<Texport>()},
+        {QStringLiteral("Importls1"),
+         [](QWidget *parent, Tmainform *main) -> QDialog * { return new Timport(main->importFileName(), parent); }},
     };
 }
 
