@@ -201,8 +201,18 @@ QByteArray xmlBytes(const ExportTable &table, const ExportProgressFn &progress, 
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QVariantList &row = table.rows[r];
         w.writeStartElement(table.xmlRow);
-        for (qsizetype i = 0; i < table.columns.size(); ++i)
-            w.writeTextElement(table.columns[i].xmlName, cellText(table.columns[i].type, row.value(i)));
+        for (qsizetype i = 0; i < table.columns.size(); ++i) {
+            // A parser turns a bare CR into LF: written as a reference it reads back as CR.
+            const QStringList parts = cellText(table.columns[i].type, row.value(i)).split(u'\r');
+            w.writeStartElement(table.columns[i].xmlName);
+            for (qsizetype p = 0; p < parts.size(); ++p) {
+                if (p > 0)
+                    w.writeEntityReference(QStringLiteral("#13"));
+                if (!parts[p].isEmpty())
+                    w.writeCharacters(parts[p]);
+            }
+            w.writeEndElement();
+        }
         w.writeEndElement();
         if (!p.row(r + 1)) {
             if (cancelled)

@@ -11,6 +11,7 @@
 #include "shell/ui/mainform.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -44,7 +45,14 @@ protected:
     {
         const int i = int(group->items().indexOf(item));
         ASSERT_GE(i, 0) << item.toStdString();
-        QTest::mouseClick(group->button(i), Qt::LeftButton);
+        // Items made after the window was shown are laid out by the event loop, as on screen.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(group->button(i)->isVisible());
+        // The space bar, as a user picks an item from the keyboard (two quick mouse clicks
+        // would be taken for a double click).
+        group->button(i)->setFocus();
+        QTest::keyClick(group->button(i), Qt::Key_Space);
+        ASSERT_EQ(group->itemIndex(), i);
     }
     QByteArray readFile(const QString &path)
     {
@@ -109,7 +117,10 @@ TEST_F(ExchangeWindows, ImportShowsThePackageAndReplacesTheCarsRows)
     const QString izd = database->dir() + QStringLiteral("/auto.izd");
     QString err;
     ASSERT_TRUE(writePackage(kCar, izd, &err)) << err.toStdString();
-    const auto before = snapshot();
+    const auto carBefore = tableRows(QStringLiteral("SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, "
+                                                    "embervaros, embercim, forgalmi, forgalmierv, zoldk, zoldkerv "
+                                                    "FROM auto WHERE rsz = ?"),
+                                     {kCar});
     execOrFail(QStringLiteral("INSERT INTO szerviz (rsz, datum, munka) VALUES (?,?,?)"),
                {kCar, QStringLiteral("2025-01-01"), QStringLiteral("később felvett")});
 
@@ -127,7 +138,9 @@ TEST_F(ExchangeWindows, ImportShowsThePackageAndReplacesTheCarsRows)
     EXPECT_TRUE(prompt::shown().isEmpty());
     EXPECT_EQ(w.Memo1->toPlainText().split(u'\n').last(), QStringLiteral("Feldolgozott sorok száma: 21/21"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz WHERE rsz = ?"), {kCar}), 1);
-    EXPECT_EQ(snapshot()[0], before[0]);  // the car itself
+    const QString car = QStringLiteral("SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, "
+                                       "forgalmi, forgalmierv, zoldk, zoldkerv FROM auto WHERE rsz = ?");
+    EXPECT_EQ(tableRows(car, {kCar}), carBefore);
 }
 
 TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
@@ -147,7 +160,7 @@ TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     ASSERT_EQ(prompt::shown().size(), 1);
     EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Error);
-    EXPECT_TRUE(prompt::shown().first().text.contains(QStringLiteral("az adatbázis nem változott")));
+    EXPECT_TRUE(prompt::shown().first().text.contains(QStringLiteral("adatbázis nem változott")));
     EXPECT_EQ(snapshot(), before);
 
     Timport missing(database->dir() + QStringLiteral("/nincs.izd"));

@@ -83,12 +83,23 @@ QList<QList<QStringList>> carAsCarried(const QString &plate)
     return all;
 }
 
+// With ZIRP_FUZZ_SEEDS_OUT set, written packages are kept there as seeds for the fuzz target.
+void keepAsSeed(const QString &name, const QByteArray &bytes)
+{
+    if (!qEnvironmentVariableIsSet("ZIRP_FUZZ_SEEDS_OUT"))
+        return;
+    QFile seed(qEnvironmentVariable("ZIRP_FUZZ_SEEDS_OUT") + u'/' + name);
+    if (seed.open(QIODevice::WriteOnly))
+        seed.write(bytes);
+}
+
 class Package_ : public DbTest {};
 
 TEST_F(Package_, ACarWithoutRowsGivesNineHeaderLinesAndItsRecord)
 {
     addCar(QStringLiteral("MIN1"));
     const QByteArray bytes = packageOf(QStringLiteral("MIN1"));
+    keepAsSeed(QStringLiteral("seed-minimal.izd"), bytes);
     EXPECT_EQ(plainLines(bytes),
               (QStringList{"Exportálás dátuma: 2024.05.06 07:08:09", "Rendszám: MIN1", "Partnerek: 0",
                            "Könyvelt utak: 0", "Autópálya matricák: 0", "Szervizelések: 0", "Tankolások: 0",
@@ -121,11 +132,7 @@ TEST_F(Package_, RoundTripIntoAnotherDatabaseKeepsEveryRowAndItsTies)
     fillExchangeFixture();
     const QByteArray bytes = packageOf(kCar);
     const QList<QList<QStringList>> before = carAsCarried(kCar);
-    if (qEnvironmentVariableIsSet("ZIRP_FUZZ_SEEDS_OUT")) {
-        QFile seed(qEnvironmentVariable("ZIRP_FUZZ_SEEDS_OUT") + QStringLiteral("/fixture.izd"));
-        if (seed.open(QIODevice::WriteOnly))
-            seed.write(bytes);
-    }
+    keepAsSeed(QStringLiteral("seed-fixture.izd"), bytes);
 
     // Another copy: other cars own round trips up to 50 and destination ids the package names.
     database.reset();

@@ -165,8 +165,8 @@ TEST_F(ExportWriters, XmlParsesBackToTheRowsAndTitles)
     // Foreign characters and line breaks come back as they were stored (UTF-8).
     QXmlStreamReader s(xmlBytes(load(ExportKind::Services)));
     QString work;
-    while (s.readNextStartElement())
-        if (s.name() == QLatin1String("Munka"))
+    while (!s.atEnd())
+        if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QLatin1String("Munka"))
             work = s.readElementText();
     EXPECT_EQ(work, QStringLiteral("Olajcsere\r\nSzűrőcsere\ttétel <b>"));
 }
