@@ -98,40 +98,36 @@ void report(benchmark::State &state, double seconds, double floor, double target
     state.counters["target_s"] = target;
 }
 
-void BM_TripsCsv(benchmark::State &state)
+// Reads the car's trips and writes them with `writer`, timing both, against the floor.
+template <class Writer>
+void exportTrips(benchmark::State &state, const QString &name, double target, Writer writer)
 {
-    const QString path = fixture->dir.path() + QStringLiteral("/trips.csv");
+    const QString path = fixture->dir.path() + u'/' + name;
     double seconds = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         ExportTable table;
         loadExportTable(ExportKind::Trips, kPlate, Settings{}, &table);
-        const ExportResult r = writeCsv(table, path);
+        const ExportResult r = writer(table, path);
         seconds = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         if (!r.ok)
             state.SkipWithError(qPrintable(r.error));
     }
-    report(state, seconds, floorReadAndWrite(QFile(path).size()), 1.0);
+    report(state, seconds, floorReadAndWrite(QFile(path).size()), target);
+}
+
+void BM_TripsCsv(benchmark::State &state)
+{
+    exportTrips(state, QStringLiteral("trips.csv"), 1.0,
+                [](const ExportTable &t, const QString &path) { return writeCsv(t, path); });
 }
 
 void BM_TripsXlsx(benchmark::State &state)
 {
-    const QString path = fixture->dir.path() + QStringLiteral("/trips.xlsx");
-    double seconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        ExportTable table;
-        loadExportTable(ExportKind::Trips, kPlate, Settings{}, &table);
-        const ExportResult r = writeXlsx(table, path);
-        seconds = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-        if (!r.ok)
-            state.SkipWithError(qPrintable(r.error));
-    }
-    report(state, seconds, floorReadAndWrite(QFile(path).size()), 3.0);
+    exportTrips(state, QStringLiteral("trips.xlsx"), 3.0,
+                [](const ExportTable &t, const QString &path) { return writeXlsx(t, path); });
 }
 
 void BM_PackageWrite(benchmark::State &state)
