@@ -264,6 +264,27 @@ private:
     qsizetype m_pos = 0;
 };
 
+// A date of the package. The regional short form is year first with points (the start-up
+// check asks for it), so "yyyy.MM.dd" is read directly; anything else goes the regional way.
+QDate packageDate(const QString &text)
+{
+    if (text.size() == 10 && text[4] == u'.' && text[7] == u'.') {
+        int parts[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8};
+        const int lengths[3] = {4, 2, 2};
+        for (int p = 0; p < 3; ++p) {
+            for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return {};
+                parts[p] = parts[p] * 10 + (c - u'0');
+            }
+        }
+        return QDate(parts[0], parts[1], parts[2]);
+    }
+    return regional::parseDate(text);
+}
+
 bool convertValue(const PackageColumn &col, const Value &v, QVariant *out, QString *error)
 {
     auto wrongForm = [&](const char *expected) {
@@ -292,9 +313,10 @@ bool convertValue(const PackageColumn &col, const Value &v, QVariant *out, QStri
         if (v.kind != Value::Text)
             return wrongForm("dátum");
         // The date, and the time of day when it is not midnight: the time is not kept.
-        const QString day = v.text.section(u' ', 0, 0);
-        const QString time = v.text.section(u' ', 1);
-        const QDate d = regional::parseDate(day);
+        const qsizetype blank = v.text.indexOf(u' ');
+        const QString day = blank < 0 ? v.text : v.text.left(blank);
+        const QString time = blank < 0 ? QString() : v.text.mid(blank + 1);
+        const QDate d = packageDate(day);
         const bool timeOk = time.isEmpty() || QTime::fromString(time, QStringLiteral("H:mm:ss")).isValid()
             || QTime::fromString(time, QStringLiteral("H:mm")).isValid();
         if (!d.isValid() || !timeOk || day.size() > 10 || v.text.count(u' ') > 1)
