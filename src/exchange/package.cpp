@@ -1,12 +1,12 @@
 #include "exchange/package.h"
 
+#include "base/longjob.h"
 #include "base/regional.h"
 #include "base/scramble.h"
 #include "data/database.h"
 #include "exchange/cp1250.h"
 #include "exchange/writers.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -780,14 +780,12 @@ bool checkPackageReferences(const Package &package, PackageError *error)
     return true;
 }
 
-bool importPackage(const Package &package, PackageError *error, const ImportProgressFn &progress, int lastLine)
+bool importPackage(const Package &package, PackageError *error, LongJob *job, int lastLine)
 {
     const QList<PackageTable> &tables = packageTables();
     bool stopped = false;
     int failedLine = 0;
     QString reason;
-    QElapsedTimer clock;
-    clock.start();
     const bool ok = inTransaction(
         [&](QString *why) {
             for (const PackageTable &t : tables) {
@@ -849,11 +847,15 @@ bool importPackage(const Package &package, PackageError *error, const ImportProg
                     if (!destinations.contains(key))
                         destinations.insert(key, q.lastInsertId().toLongLong());
                 }
-                // Reported at most every 50 ms and at the last row, so a big package is not slowed.
-                if (progress && (row.line == package.rows.last().line || clock.elapsed() >= 50)
-                    && (clock.restart(), !progress(row.line - 1, lastLine))) {
-                    stopped = true;
-                    return false;
+                // The text is made only when the job will show it, so a big package is not slowed.
+                if (job) {
+                    if (job->due(row.line == package.rows.last().line))
+                        job->notify({row.line - 1, lastLine,
+                                     QStringLiteral("Feldolgozott sorok száma: %1/%2").arg(row.line - 1).arg(lastLine)});
+                    if (!job->goOn()) {
+                        stopped = true;
+                        return false;
+                    }
                 }
             }
             return true;
@@ -868,12 +870,12 @@ bool importPackage(const Package &package, PackageError *error, const ImportProg
     return ok;
 }
 
-bool importPackageBytes(const QByteArray &file, PackageError *error, const ImportProgressFn &progress)
+bool importPackageBytes(const QByteArray &file, PackageError *error, LongJob *job)
 {
     Package p;
     if (!parsePackage(file, &p, error) || !checkPackageReferences(p, error))
         return false;
-    return importPackage(p, error, progress, int(file.count("\r\n")) - 1);
+    return importPackage(p, error, job, int(file.count("\r\n")) - 1);
 }
 
 } // namespace zirp::exchange

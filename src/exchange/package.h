@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
+namespace zirp {
+class LongJob;
+}
 
 namespace zirp::exchange {
 
@@ -77,13 +79,12 @@ bool checkPackageReferences(const Package &package, PackageError *error);
 
 // Replaces the car's stored rows by the package's, all or nothing. Trips are tied to the
 // imported destinations by name, town and address, and their round trips get new numbers
-// above the largest stored one. `progress(line, lastLine)` after each row; false stops
-// (and nothing changes).
-using ImportProgressFn = std::function<bool(int line, int lastLine)>;
-bool importPackage(const Package &package, PackageError *error, const ImportProgressFn &progress = {},
-                   int lastLine = 0);
+// above the largest stored one. Each row is reported to `job` as the line reached of the last
+// line, with the text "Feldolgozott sorok száma: i/n"; a cancelled job stops the import and
+// nothing changes.
+bool importPackage(const Package &package, PackageError *error, LongJob *job = nullptr, int lastLine = 0);
 
 // Reads, checks and imports a file's bytes in one go (the window and the benchmark use it).
-bool importPackageBytes(const QByteArray &file, PackageError *error, const ImportProgressFn &progress = {});
+bool importPackageBytes(const QByteArray &file, PackageError *error, LongJob *job = nullptr);
 
 } // namespace zirp::exchange

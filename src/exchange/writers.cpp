@@ -1,10 +1,10 @@
 #include "exchange/writers.h"
 
+#include "base/longjob.h"
 #include "base/regional.h"
 #include "data/database.h"
 #include "exchange/cp1250.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -16,26 +16,15 @@
 namespace zirp::exchange {
 
 namespace {
-// Reports the percentage after a row, at most every 50 ms, and always at the end.
+// Reports a written row to the job (the last one always); false when the user asked to stop.
 class Progress {
 public:
-    Progress(const ExportProgressFn &fn, qsizetype total) : m_fn(fn), m_total(total) { m_timer.start(); }
-    // False when the user asked to stop.
-    bool row(qsizetype done)
-    {
-        if (!m_fn)
-            return true;
-        if (done < m_total && m_timer.elapsed() < 50)
-            return true;
-        m_timer.restart();
-        const int percent = m_total > 0 ? int((done * 100 + m_total / 2) / m_total) : 100;
-        return m_fn(percent);
-    }
+    Progress(LongJob *job, qsizetype total) : m_job(job), m_total(total) {}
+    bool row(qsizetype done) { return !m_job || m_job->report({done, m_total, QString()}, done == m_total); }
 
 private:
-    const ExportProgressFn &m_fn;
+    LongJob *m_job;
     qsizetype m_total;
-    QElapsedTimer m_timer;
 };
 
 const QByteArray crlf("\r\n");
@@ -87,7 +76,7 @@ bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
-bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, const ExportProgressFn &progress)
+bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, LongJob *job)
 {
     QByteArray b;
     for (const ExportColumn &c : table.columns) {
@@ -95,7 +84,7 @@ bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, const E
         b += ';';
     }
     b += crlf;
-    Progress p(progress, table.rows.size());
+    Progress p(job, table.rows.size());
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QVariantList &row = table.rows[r];
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
@@ -126,7 +115,7 @@ bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, const E
 }
 
 QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDateTime &made,
-                     const ExportProgressFn &progress, bool *cancelled)
+                     LongJob *job, bool *cancelled)
 {
     QByteArray b;
     auto line = [&](const char *text) { b += text; b += crlf; };
@@ -168,7 +157,7 @@ QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDa
         b += "</td>";
     }
     b += "</tr>" + crlf;
-    Progress p(progress, table.rows.size());
+    Progress p(job, table.rows.size());
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QVariantList &row = table.rows[r];
         b += "<tr><td align=left class=\"Trsima\">";
@@ -191,13 +180,13 @@ QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDa
     return b;
 }
 
-QByteArray xmlBytes(const ExportTable &table, const ExportProgressFn &progress, bool *cancelled)
+QByteArray xmlBytes(const ExportTable &table, LongJob *job, bool *cancelled)
 {
     QByteArray b;
     QXmlStreamWriter w(&b);
     w.setAutoFormatting(false);
     w.writeStartElement(QStringLiteral("ZIRP"));
-    Progress p(progress, table.rows.size());
+    Progress p(job, table.rows.size());
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QVariantList &row = table.rows[r];
         w.writeStartElement(table.xmlRow);
@@ -224,11 +213,11 @@ QByteArray xmlBytes(const ExportTable &table, const ExportProgressFn &progress, 
     return b;
 }
 
-ExportResult writeCsv(const ExportTable &table, const QString &path, const ExportProgressFn &progress)
+ExportResult writeCsv(const ExportTable &table, const QString &path, LongJob *job)
 {
     ExportResult res;
     QByteArray bytes;
-    if (!csvBytes(table, &bytes, &res.error, progress)) {
+    if (!csvBytes(table, &bytes, &res.error, job)) {
         res.cancelled = res.error == cancelledText();
         return res;
     }
@@ -237,10 +226,10 @@ ExportResult writeCsv(const ExportTable &table, const QString &path, const Expor
 }
 
 ExportResult writeHtml(const ExportTable &table, const QString &path, const QString &version,
-                       const QDateTime &made, const ExportProgressFn &progress)
+                       const QDateTime &made, LongJob *job)
 {
     ExportResult res;
-    const QByteArray bytes = htmlBytes(table, version, made, progress, &res.cancelled);
+    const QByteArray bytes = htmlBytes(table, version, made, job, &res.cancelled);
     if (res.cancelled) {
         res.error = cancelledText();
         return res;
@@ -249,10 +238,10 @@ ExportResult writeHtml(const ExportTable &table, const QString &path, const QStr
     return res;
 }
 
-ExportResult writeXml(const ExportTable &table, const QString &path, const ExportProgressFn &progress)
+ExportResult writeXml(const ExportTable &table, const QString &path, LongJob *job)
 {
     ExportResult res;
-    const QByteArray bytes = xmlBytes(table, progress, &res.cancelled);
+    const QByteArray bytes = xmlBytes(table, job, &res.cancelled);
     if (res.cancelled) {
         res.error = cancelledText();
         return res;
@@ -307,7 +296,7 @@ QString xlsxError(lxw_error e)
 }
 } // namespace
 
-ExportResult writeXlsx(const ExportTable &table, const QString &path, const ExportProgressFn &progress)
+ExportResult writeXlsx(const ExportTable &table, const QString &path, LongJob *job)
 {
     ExportResult res;
     // The library writes to a file name of its own; the finished workbook is then put in
@@ -341,7 +330,7 @@ ExportResult writeXlsx(const ExportTable &table, const QString &path, const Expo
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), table.columns[c].type == CellType::Text ? 24 : 12,
                              nullptr);
     }
-    Progress p(progress, rows);
+    Progress p(job, rows);
     for (qsizetype r = 0; r < rows && !err; ++r) {
         const QVariantList &row = table.rows[r];
         const lxw_row_t xr = lxw_row_t(r + 1);

@@ -2,6 +2,7 @@
 #include "exchangefixture.h"
 
 #include "base/codepage.h"
+#include "base/longjob.h"
 #include "base/scramble.h"
 #include "exchange/package.h"
 
@@ -266,9 +267,15 @@ TEST_F(Package_, AnImportStoppedHalfWayTakesEverythingBack)
     const QByteArray bytes = packageOf(kCar);
     const auto before = snapshot();
     PackageError err;
-    int calls = 0;
-    EXPECT_FALSE(importPackageBytes(bytes, &err, [&](int, int) { return ++calls < 1; }));
-    EXPECT_GE(calls, 1);
+    LongJob job;
+    QStringList shown;
+    // The user stops at the first report (the car line, 9 of 21): the car is back as it was.
+    job.setListener([&](const JobProgress &p) {
+        shown.append(p.text);
+        job.cancel();
+    });
+    EXPECT_FALSE(importPackageBytes(bytes, &err, &job));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Feldolgozott sorok száma: 9/21")});
     EXPECT_EQ(snapshot(), before);
 }
 

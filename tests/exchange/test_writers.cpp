@@ -3,6 +3,7 @@
 
 #include "base/appstate.h"
 #include "base/codepage.h"
+#include "base/longjob.h"
 #include "exchange/exportdata.h"
 #include "exchange/writers.h"
 
@@ -243,9 +244,10 @@ TEST_F(ExportWriters, AFailedOrStoppedExportLeavesNoFileAndKeepsAnOldOne)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("régi");
     }
-    const auto stop = [](int) { return false; };
-    for (const ExportResult &r : {writeCsv(table, file, stop), writeHtml(table, file, "v", QDateTime(), stop),
-                                  writeXml(table, file, stop), writeXlsx(table, file, stop)}) {
+    LongJob stop;
+    stop.cancel();
+    for (const ExportResult &r : {writeCsv(table, file, &stop), writeHtml(table, file, "v", QDateTime(), &stop),
+                                  writeXml(table, file, &stop), writeXlsx(table, file, &stop)}) {
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.cancelled);
         EXPECT_EQ(readFile(file), QByteArray("régi"));

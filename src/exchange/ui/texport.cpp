@@ -1,6 +1,7 @@
 #include "exchange/ui/texport.h"
 
 #include "base/appstate.h"
+#include "base/longjob.h"
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
@@ -223,28 +224,27 @@ void Texport::exportTable(ExportKind kind, const QString &format, const QString 
     hide();
     T_startupscreen progressWindow(parentWidget());
     progressWindow.setWindowModality(Qt::ApplicationModal);
-    bool stop = false;
+    LongJob job;
     // Escape stops a long export; the file is then not written at all.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), &progressWindow);
-    connect(escape, &QShortcut::activated, &progressWindow, [&stop] { stop = true; });
+    connect(escape, &QShortcut::activated, &progressWindow, [&job] { job.cancel(); });
     progressWindow.show();
     progressWindow.setPosition(0);
-    const ExportProgressFn progress = [&](int percent) {
-        progressWindow.HolJar->setValue(percent);
+    job.setListener([&](const JobProgress &p) {
+        progressWindow.HolJar->setValue(p.percent());
         QCoreApplication::processEvents();
-        return !stop;
-    };
+    });
     ExportResult result;
     {
         BusyCursor busy;
         if (format == QLatin1String("CSV"))
-            result = writeCsv(table, path, progress);
+            result = writeCsv(table, path, &job);
         else if (format == QLatin1String("HTML"))
-            result = writeHtml(table, path, appState().version, QDateTime::currentDateTime(), progress);
+            result = writeHtml(table, path, appState().version, QDateTime::currentDateTime(), &job);
         else if (format == QLatin1String("XLSX"))
-            result = writeXlsx(table, path, progress);
+            result = writeXlsx(table, path, &job);
         else
-            result = writeXml(table, path, progress);
+            result = writeXml(table, path, &job);
     }
     progressWindow.setPosition(100);
     progressWindow.close();

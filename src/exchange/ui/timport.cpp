@@ -1,5 +1,6 @@
 #include "exchange/ui/timport.h"
 
+#include "base/longjob.h"
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
@@ -112,14 +113,12 @@ void Timport::Button2Click()
         // The whole file is read and checked before anything is deleted.
         ok = parsePackage(m_file, &package, &error) && checkPackageReferences(package, &error);
         if (ok) {
-            ok = importPackage(
-                package, &error,
-                [this](int line, int lastLine) {
-                    setLastLine(QStringLiteral("Feldolgozott sorok száma: %1/%2").arg(line).arg(lastLine));
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                    return true;
-                },
-                int(m_file.count("\r\n")) - 1);
+            LongJob job;
+            job.setListener([this](const JobProgress &p) {
+                setLastLine(p.text);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+            ok = importPackage(package, &error, &job, int(m_file.count("\r\n")) - 1);
         }
     }
     m_running = false;
