@@ -6,6 +6,8 @@
 #include "expenses/ui/tszerviz.h"
 #include "expenses/ui/ttankolas.h"
 #include "expenses/ui/warningcheck.h"
+#include "exchange/ui/texport.h"
+#include "exchange/ui/timport.h"
 #include "generation/ui/tkonyveles_generalt.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
@@ -35,6 +37,9 @@ QList<CommandWindow> commandWindows()
         {QStringLiteral("Szervizelseknyilvntartsa1"), make<Tszerviz>()},
         {QStringLiteral("Autplyamatricknyilvntartsa1"), make<Tmatrica>()},
         {QStringLiteral("Figyelmeztetseknyilvntartsa1"), make<Tfigyelmeztetes>()},
+        {QStringLiteral("Exportls1"), make<Texport>()},
+        {QStringLiteral("Importls1"),
+         [](QWidget *parent, Tmainform *main) -> QDialog * { return new Timport(main->importFileName(), parent); }},
     };
 }
 
