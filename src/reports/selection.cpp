@@ -109,7 +109,7 @@ QStringList periodsFor(const QString &plate, Content content, PeriodKind kind, Q
     for (const Source &s : kSources) {
         if (content != Content::AllExpenses && content != s.content)
             continue;
-        selects << QStringLiteral("SELECT %1 AS p FROM %2 WHERE %3 = ? AND datum IS NOT NULL AND datum <> ''")
+        selects << QStringLiteral("SELECT DISTINCT %1 AS p FROM %2 WHERE %3 = ? AND datum IS NOT NULL AND datum <> ''")
                        .arg(period, QLatin1String(s.table), QLatin1String(s.plateColumn));
         binds << plate;
     }
