@@ -14,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextLayout>
+#include <map>
 #include <optional>
 
 namespace zirp::report {
@@ -341,14 +342,28 @@ private:
         return {};
     }
 
-    QFont qfont(const Font &f) const
+    // Fonts and their metrics, made once per report: a long report asks for the same few
+    // fonts tens of thousands of times.
+    struct FontEntry {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    const FontEntry &fontEntry(const Font &f) const
     {
-        QFont font(f.family);
-        font.setPointSizeF(f.pointSize);
-        font.setBold(f.bold);
-        font.setUnderline(f.underline);
-        return font;
+        const QString key = f.family + u'/' + QString::number(f.pointSize) + u'/' + QChar(f.bold ? u'b' : u'-')
+                            + QChar(f.underline ? u'u' : u'-');
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            QFont font(f.family);
+            font.setPointSizeF(f.pointSize);
+            font.setBold(f.bold);
+            font.setUnderline(f.underline);
+            it = m_fonts.emplace(key, FontEntry{font, QFontMetricsF(font, m_device)}).first;
+        }
+        return it->second;
     }
+
+    QFont qfont(const Font &f) const { return fontEntry(f).font; }
 
     // Lines of `text` laid out `widthPx` wide (no wrapping when wrap is off).
     void layoutText(QTextLayout &layout, const Item &item, double widthPx) const
@@ -374,12 +389,12 @@ private:
 
     double lineHeightMm(const Font &f) const
     {
-        return QFontMetricsF(qfont(f), m_device).height() / m_pxPerMm;
+        return fontEntry(f).metrics.height() / m_pxPerMm;
     }
 
     double naturalWidthMm(const QString &text, const Font &f) const
     {
-        return QFontMetricsF(qfont(f), m_device).horizontalAdvance(text) / m_pxPerMm;
+        return fontEntry(f).metrics.horizontalAdvance(text) / m_pxPerMm;
     }
 
     double boxWidthMm(const Item &item, const QString &text) const
@@ -448,7 +463,23 @@ private:
             h = std::max(h, lineHeightMm(item.font));
         }
         const QRectF box = px(item.x, bandTop + item.y, w, h);
-        const QFont font = qfont(item.font);
+        const FontEntry &entry = fontEntry(item.font);
+        const QFont &font = entry.font;
+
+        // Most items are one line that fits its box: drawn straight, with no layout and no clip.
+        const double natural = entry.metrics.horizontalAdvance(text);
+        if (natural <= box.width() - 0.5 && entry.metrics.height() <= box.height() + 0.01 * m_pxPerMm
+            && !text.contains(u'\n')) {
+            double x = box.left();
+            if (item.align == Align::Right)
+                x = box.right() - natural;
+            else if (item.align == Align::Center)
+                x = box.left() + (box.width() - natural) / 2;
+            m_painter.setPen(Qt::black);
+            m_painter.setFont(font);
+            m_painter.drawText(QPointF(x, box.top() + entry.metrics.ascent()), text);
+            return;
+        }
 
         // A left-aligned line that runs past its box keeps only the characters that start
         // inside it: the cut-off text must not live on invisibly in the document.
@@ -491,6 +522,7 @@ private:
     double m_y = 0;
     bool m_pageStarted = false;
     bool m_bodyPrinted = false;
+    mutable std::map<QString, FontEntry> m_fonts;
 };
 
 int Report::render(QPagedPaintDevice *device) const
