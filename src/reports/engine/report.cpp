@@ -13,6 +13,9 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <QTextLayout>
 #include <map>
 #include <optional>
@@ -594,7 +597,11 @@ void Report::preview(QWidget *parent) const
     dialog.setWindowTitle(documentName);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this](QPrinter *p) { render(p); });
-    dialog.resize(1000, 800);
+    // As large as is comfortable, but never past the screen (1366x768 is the smallest we serve).
+    QSize size(1000, 800);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    dialog.resize(size);
     dialog.exec();
 }
 
