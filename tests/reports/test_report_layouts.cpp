@@ -4,6 +4,7 @@
 #include "base/ui/prompt.h"
 #include "reports/engine/report.h"
 #include "reports/ui/expensereports.h"
+#include "reports/ui/registerlistings.h"
 #include "reports/ui/summaryreports.h"
 #include "reports/ui/treport_jelentes.h"
 #include "reportfixture.h"
@@ -198,6 +199,37 @@ TEST_F(ReportLayouts, AllExpenseReports)
     EXPECT_TRUE(year.contains(QRegularExpression("Március\\s+3 600\\s+Ft\\s+0\\s+Ft\\s+3 500\\s+Ft\\s+0\\s+Ft\\s+7 100\\s+Ft")))
         << year.toStdString();
     EXPECT_TRUE(year.contains(QRegularExpression("Összesen:\\s+81 861\\s+Ft")));
+}
+
+TEST_F(ReportLayouts, RegisterListingsOfAPeriod)
+{
+    test::addRefuelling("ABC123", "2006-12-01", 11, 5500);   // another month
+    test::addRefuelling("ABC123", "2007-01-02", 12, 6000);   // another year
+    const QString path = dir.filePath("listing.pdf");
+    report::Report::setPreviewCaptureFile(path);
+
+    ASSERT_TRUE(PrintRefuellingListing(nullptr, selection(PeriodKind::Year, "2006", Content::Refuelling)));
+    const QString year = test::pdfText(path);
+    EXPECT_TRUE(year.contains("A(z) ABC123 rendszámú gépjármű tankolásai a(z) 2006. évre")) << year.toStdString();
+    EXPECT_TRUE(year.contains("FE123456"));  // a whole year shows the permits
+    EXPECT_TRUE(year.contains("ZK98765"));
+    EXPECT_TRUE(year.contains("20 250,50") || year.contains("20250,50")) << year.toStdString();
+    EXPECT_TRUE(year.contains("5 500") || year.contains("5500"));
+    EXPECT_FALSE(year.contains("6 000") || year.contains("6000,"));
+
+    ASSERT_TRUE(PrintRefuellingListing(nullptr, selection(PeriodKind::Month, "2006.11", Content::Refuelling)));
+    const QString month = test::pdfText(path);
+    EXPECT_TRUE(month.contains("A(z) ABC123 rendszámú gépjármű tankolásai a(z) 2006.11 hónapra"));
+    EXPECT_TRUE(month.contains("Forgalmi eng.:"));  // a month shows the bare captions
+    EXPECT_FALSE(month.contains("FE123456"));
+    EXPECT_FALSE(month.contains("5 500") || month.contains("5500"));
+
+    ASSERT_TRUE(PrintServiceListing(nullptr, selection(PeriodKind::Month, "2006.11", Content::Service)));
+    EXPECT_TRUE(test::pdfText(path).contains("A(z) ABC123 rendszámú gépjármű szervizelései a(z) 2006.11 hónapra"));
+    ASSERT_TRUE(PrintVignetteListing(nullptr, selection(PeriodKind::Year, "2006", Content::Vignette)));
+    const QString vignettes = test::pdfText(path);
+    EXPECT_TRUE(vignettes.contains("A(z) ABC123 rendszámú gépjármű matrica vásárlásai a(z) 2006. évre"));
+    EXPECT_TRUE(vignettes.contains("Hegyeshalom"));
 }
 
 // The mended fault: a statement that fails while a report is filled shows the database's

@@ -164,6 +164,8 @@ TEST_F(ReportWindow, PrintDispatchAsksForAWholeYearExceptAllExpenses)
         {"Útnyilvántartás", "Egy teljes évre", "2006", true, false, "gépjármű 2006 éves összesítője"},
         {"Útnyilvántartás", "Egy hónapra", "2006.11", false, false, "2006.11 havi útnyilvántartása"},
         {"Tankolás", "Egy teljes évre", "2006", true, false, "tankolásainak 2006 éves összesítője"},
+        {"Tankolás", "Egy teljes évre", "2006", true, true, "tankolásai a(z) 2006. évre"},
+        {"Tankolás", "Egy hónapra", "2006.11", false, false, "tankolásai a(z) 2006.11 hónapra"},
         {"Minden kiadás", "Egy teljes évre", "2007", false, false, "2007 évi kiadásai"},
         {"Minden kiadás", "Egy hónapra", "2006.11", false, false, "2006.11 havi kiadásai"},
     };

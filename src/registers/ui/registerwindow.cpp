@@ -291,7 +291,8 @@ void RegisterWindow::enterPressed(QWidget *field)
         spin->interpretText();
     const Step &step = m_steps[i];
     if (step.check && !step.check()) {
-        prompt::information(this, step.message);
+        if (!step.message.isEmpty())
+            prompt::information(this, step.message);
         field->setFocus();
         return;
     }
@@ -383,6 +384,9 @@ void RegisterWindow::saveClick()
         prompt::information(this, r.text);
         endEntry();
         reloadList();
+        break;
+    case SaveResult::Declined:
+        prompt::information(this, r.text);
         break;
     case SaveResult::Failed:
         // What was typed stays, so the user can put it right or cancel.

@@ -25,12 +25,14 @@ struct SaveResult {
         Stored,   // written: back to browsing, the list reloaded
         Refused,  // a rule said no (its message in `text` is shown): back to browsing, nothing written
         Failed,   // the database refused (its reason in `text`): the entry stays open with what was typed
+        Declined, // a rule said no (its message in `text` is shown): the entry stays open with what was typed
     };
     Kind kind = Stored;
     QString text;
     static SaveResult stored() { return {Stored, {}}; }
     static SaveResult refused(const QString &message) { return {Refused, message}; }
     static SaveResult failed(const QString &reason) { return {Failed, reason}; }
+    static SaveResult declined(const QString &message) { return {Declined, message}; }
 };
 
 // The common shape of the register windows: the list panel with the read-only grid and its
@@ -104,7 +106,7 @@ protected:
     QVBoxLayout *listLayout() const { return m_listLayout; }
 
     // The field chain, in order. Enter in any of a step's fields runs its check; a failure shows
-    // the message and keeps the focus, a pass runs `onPass`, enables the next step's fields and
+    // the message (none when it is empty: the check spoke itself, or nothing is said) and keeps the focus, a pass runs `onPass`, enables the next step's fields and
     // focuses the first of them; the last step enables `save` and focuses it.
     void addStep(const QList<QWidget *> &fields, std::function<bool()> check = {}, const QString &message = {},
                  std::function<void()> onPass = {});

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -17,7 +18,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QTextLayout>
-#include <map>
+#include <memory>
 #include <optional>
 
 namespace zirp::report {
@@ -345,7 +346,7 @@ private:
         return {};
     }
 
-    // Fonts and their metrics, made once per report: a long report asks for the same few
+    // Fonts and their metrics are made once per kind of font: long listings print the same few
     // fonts tens of thousands of times.
     struct FontEntry {
         QFont font;
@@ -353,7 +354,7 @@ private:
     };
     const FontEntry &fontEntry(const Font &f) const
     {
-        const QString key = f.family + u'/' + QString::number(f.pointSize) + u'/' + QChar(f.bold ? u'b' : u'-')
+        const QString key = f.family + u'|' + QString::number(f.pointSize) + u'|' + QChar(f.bold ? u'b' : u'-')
                             + QChar(f.underline ? u'u' : u'-');
         auto it = m_fonts.find(key);
         if (it == m_fonts.end()) {
@@ -361,12 +362,15 @@ private:
             font.setPointSizeF(f.pointSize);
             font.setBold(f.bold);
             font.setUnderline(f.underline);
-            it = m_fonts.emplace(key, FontEntry{font, QFontMetricsF(font, m_device)}).first;
+            it = m_fonts.insert(key, std::make_shared<FontEntry>(FontEntry{font, QFontMetricsF(font, m_device)}));
         }
-        return it->second;
+        return **it;
     }
 
-    QFont qfont(const Font &f) const { return fontEntry(f).font; }
+    QFont qfont(const Font &f) const
+    {
+        return fontEntry(f).font;
+    }
 
     // Lines of `text` laid out `widthPx` wide (no wrapping when wrap is off).
     void layoutText(QTextLayout &layout, const Item &item, double widthPx) const
@@ -486,7 +490,8 @@ private:
 
         // A left-aligned line that runs past its box keeps only the characters that start
         // inside it: the cut-off text must not live on invisibly in the document.
-        if (!item.wordWrap && item.width != 0 && item.align == Align::Left) {
+        if (!item.wordWrap && item.width != 0 && item.align == Align::Left
+            && fontEntry(item.font).metrics.horizontalAdvance(text) > box.width() * 0.98) {
             QTextLayout probe(text, font, m_device);
             layoutText(probe, item, 1e9);
             const QTextLine line = probe.lineAt(0);
@@ -525,7 +530,7 @@ private:
     double m_y = 0;
     bool m_pageStarted = false;
     bool m_bodyPrinted = false;
-    mutable std::map<QString, FontEntry> m_fonts;
+    mutable QHash<QString, std::shared_ptr<FontEntry>> m_fonts;
 };
 
 int Report::render(QPagedPaintDevice *device) const

@@ -6,6 +6,7 @@
 #include "base/ui/radiogroup.h"
 #include "registers/cars.h"
 #include "reports/ui/expensereports.h"
+#include "reports/ui/registerlistings.h"
 #include "reports/ui/summaryreports.h"
 #include "reports/ui/treport_jelentes.h"
 
@@ -256,13 +257,13 @@ void Tjelentes::run(Routine routine, const ReportSelection &s)
         PrintYearExpenses(this, s);
         return;
     case Routine::RefuellingListing:
+        PrintRefuellingListing(this, s);
+        return;
     case Routine::ServiceListing:
+        PrintServiceListing(this, s);
+        return;
     case Routine::VignetteListing:
-        // The register listings come with the expense registers.
-        prompt::information(this, QStringLiteral("A tankolások, szervizelések és autópálya matricák listája ebben a "
-                                                 "változatban még nem nyomtatható. Válassza az éves összesítőt "
-                                                 "(a kérdésre a \"Nem\" választ), vagy a \"Minden kiadás\" "
-                                                 "nyomtatását."));
+        PrintVignetteListing(this, s);
         return;
     }
 }
