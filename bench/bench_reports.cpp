@@ -34,18 +34,9 @@ QTemporaryDir *g_dir = nullptr;
 
 bool fillDatabase()
 {
-    QString error;
-    if (!createSchema(db(), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return false;
-    }
     return inTransaction([](QString *err) {
-        for (int t = 1; t <= 20; ++t) {
-            if (!exec(QStringLiteral("INSERT INTO varos (id, megnevezes, tipus, megye, orszagkod) VALUES (?,?,?,?,?)"),
-                      {t, QStringLiteral("Város %1").arg(t), QStringLiteral("város"), QStringLiteral("Pest"),
-                       QStringLiteral("HUN")}, err))
-                return false;
-        }
+        if (!bench::addPlainTowns(20, err))
+            return false;
         if (!exec(QStringLiteral("INSERT INTO uzemanyag (megnevezes, kdatum, vdatum, ar, tipus) VALUES (?,?,?,?,?)"),
                   {QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"), 600, 1},
                   err)
@@ -238,12 +229,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
-    QString error;
-    if (!openDatabase(dir.path() + QStringLiteral("/rdb.zsd"), &error)) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(error));
-        return 1;
-    }
-    if (!fillDatabase())
+    if (!zirp::bench::openScratchDatabase(dir.path()) || !fillDatabase())
         return 1;
     std::printf("A year of %d trips of one car, 12 refuellings, services and vignettes\n", kTrips);
     zirp::bench::runAll(argc, argv);

@@ -1,10 +1,8 @@
 #include "reports/allexpenses.h"
 
 #include "data/database.h"
+#include "reports/monthsums.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <array>
 
 namespace zirp::reports {
 
@@ -15,43 +13,6 @@ QString expensesTitle(const QString &plate, const Period &period)
 }
 
 namespace {
-
-// Month sums of one table over a date range: month (1..12) -> sums of the columns.
-struct MonthSums {
-    std::array<std::array<double, 2>, 13> values{};  // [month][column]; 0 unused
-};
-
-bool sumByMonth(const char *table, const char *plateColumn, const QStringList &columns, const QString &plate,
-                const DateRange &range, MonthSums &out, QString *error)
-{
-    QStringList sums;
-    for (const QString &c : columns)
-        sums << QStringLiteral("COALESCE(SUM(%1), 0)").arg(c);
-    QString reason;
-    QSqlQuery q = run(QStringLiteral("SELECT CAST(substr(datum, 6, 2) AS INTEGER), %1 FROM %2 WHERE %3 = ? AND %4 "
-                                     "GROUP BY 1")
-                          .arg(sums.join(QStringLiteral(", ")), QLatin1String(table), QLatin1String(plateColumn),
-                               periodConditionSql()),
-                      QVariantList{plate} + range.binds(), &reason);
-    if (!q.isActive()) {
-        if (error)
-            *error = reason;
-        return false;
-    }
-    while (q.next()) {
-        const int m = q.value(0).toInt();
-        if (m < 1 || m > 12)
-            continue;
-        for (int c = 0; c < columns.size() && c < 2; ++c)
-            out.values[m][c] = q.value(c + 1).toDouble();
-    }
-    if (q.lastError().isValid()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
 
 struct Expenses {
     MonthSums trips, refuellings, services, vignettes;

@@ -1,11 +1,9 @@
 #include "reports/summaries.h"
 
 #include "data/database.h"
+#include "reports/monthsums.h"
 #include "reports/selection.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <array>
 #include <vector>
 
 namespace zirp::reports {
@@ -65,39 +63,13 @@ report::DataTable yearSummary(SummaryKind kind, const QString &plate, int year, 
     report::DataTable t;
     t.columns = QStringList{QStringLiteral("honap")} + src.sums;
 
-    // One pass over the year, grouped by the month of the stored date.
-    QStringList sums;
-    for (const QString &c : src.sums)
-        sums << QStringLiteral("COALESCE(SUM(%1), 0)").arg(c);
-    QString reason;
-    QSqlQuery q = run(QStringLiteral("SELECT CAST(substr(datum, 6, 2) AS INTEGER), %1 FROM %2 WHERE %3 = ? AND %4 "
-                                     "GROUP BY 1")
-                          .arg(sums.join(QStringLiteral(", ")), QLatin1String(src.table),
-                               QLatin1String(src.plateColumn), periodConditionSql()),
-                      QVariantList{plate} + yearRange(year).binds(), &reason);
-    if (!q.isActive()) {
-        if (error)
-            *error = reason;
+    MonthSums months;
+    if (!sumByMonth(src.table, src.plateColumn, src.sums, plate, yearRange(year), months, error))
         return t;
-    }
-    const int n = int(src.sums.size());
-    std::array<std::vector<double>, 12> months;
-    for (auto &m : months)
-        m.assign(n, 0.0);
-    std::vector<double> yearTotal(n, 0.0);
-    while (q.next()) {
-        const int m = q.value(0).toInt();
-        if (m < 1 || m > 12)
-            continue;
-        for (int c = 0; c < n; ++c) {
-            months[m - 1][c] = q.value(c + 1).toDouble();
-            yearTotal[c] += months[m - 1][c];
-        }
-    }
-    if (q.lastError().isValid()) {
-        if (error)
-            *error = q.lastError().text();
-        return t;
+    std::vector<double> yearTotal(src.sums.size(), 0.0);
+    for (int m = 1; m <= 12; ++m) {
+        for (size_t c = 0; c < yearTotal.size(); ++c)
+            yearTotal[c] += months.values[m][c];
     }
     auto figures = [&](const std::vector<double> &values) {
         QVariantList row;
@@ -105,8 +77,8 @@ report::DataTable yearSummary(SummaryKind kind, const QString &plate, int year, 
             row << (src.whole ? QVariant(roundHalfEven(v)) : QVariant(v));
         return row;
     };
-    for (int m = 0; m < 12; ++m)
-        t.addRow(QVariantList{monthName(m + 1)} + figures(months[m]));
+    for (int m = 1; m <= 12; ++m)
+        t.addRow(QVariantList{monthName(m)} + figures(months.values[m]));
     // The year is rounded as a whole, not as the sum of the rounded months.
     t.addRow(QVariantList{QStringLiteral("Összesen:")} + figures(yearTotal));
     if (error)

@@ -1,12 +1,9 @@
 #include "reports/ui/expensereports.h"
 
 #include "base/regional.h"
-#include "base/ui/busy.h"
-#include "base/ui/prompt.h"
 #include "reports/ui/reportparts.h"
 
 #include <memory>
-#include "reports/ui/treport_jelentes.h"
 
 namespace zirp::reports {
 
@@ -73,26 +70,17 @@ qint64 figure(const report::DataTable &t, int row, const QString &column)
     return t.value(row, column).toLongLong();  // a missing row reads as 0, the design text
 }
 
-// Runs a reader and a layout under the hourglass; on a failing statement the database's
-// reason is shown and no preview opens.
+// Reads the figures and the car, then lays them out; nothing when a statement fails.
 template <class Layout, class Reader>
 bool printExpenses(QWidget *parent, const ReportSelection &selection, Reader read)
 {
-    QString error;
-    std::unique_ptr<Layout> layout;
-    {
-        BusyCursor busy;
-        const report::DataTable figures = read(&error);
-        const CarHeading car = error.isEmpty() ? carHeading(selection.plate, &error) : CarHeading{};
-        if (error.isEmpty())
-            layout = std::make_unique<Layout>(selection, car, figures, TripLogOptions::fromAppState());
-    }
-    if (!layout) {
-        prompt::error(parent, reportDataErrorText(error));
-        return false;
-    }
-    layout->preview(parent);
-    return true;
+    return previewReport(parent, [&](QString *error) -> std::unique_ptr<report::Report> {
+        const report::DataTable figures = read(error);
+        const CarHeading car = error->isEmpty() ? carHeading(selection.plate, error) : CarHeading{};
+        if (!error->isEmpty())
+            return nullptr;
+        return std::make_unique<Layout>(selection, car, figures, TripLogOptions::fromAppState());
+    });
 }
 
 } // namespace

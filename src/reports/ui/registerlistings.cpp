@@ -1,9 +1,7 @@
 #include "reports/ui/registerlistings.h"
 
-#include "base/ui/busy.h"
-#include "base/ui/prompt.h"
 #include "expenses/ui/expenselistings.h"
-#include "reports/ui/treport_jelentes.h"
+#include "reports/ui/reportparts.h"
 
 namespace zirp::reports {
 
@@ -14,18 +12,12 @@ bool printListing(QWidget *parent, ExpenseListing kind, Content content, const R
     options.period = s.period.range();
     options.title = listingTitle(content, s.plate, s.period);
     options.permits = s.period.kind == PeriodKind::Year;
-    QString error;
-    std::unique_ptr<report::Report> listing;
-    {
-        BusyCursor busy;
-        listing = makeExpenseListing(kind, s.plate, options, &error);
-    }
-    if (!listing || !error.isEmpty()) {
-        prompt::error(parent, reportDataErrorText(error));
-        return false;
-    }
-    listing->preview(parent);
-    return true;
+    return previewReport(parent, [&](QString *error) -> std::unique_ptr<report::Report> {
+        std::unique_ptr<report::Report> listing = makeExpenseListing(kind, s.plate, options, error);
+        if (!error->isEmpty())
+            return nullptr;
+        return listing;
+    });
 }
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "reports/ui/reportparts.h"
 
 #include "base/appstate.h"
+#include "base/ui/busy.h"
+#include "base/ui/prompt.h"
 
 #include <algorithm>
 
@@ -31,6 +33,29 @@ Band &addPageFooter(report::Report &r, double height, bool pageNumber, double in
     if (alignRight)
         info.alignRight();
     return b;
+}
+
+QString reportDataErrorText(const QString &reason)
+{
+    return QStringLiteral("A jelentés adatait nem sikerült beolvasni az adatbázisból, ezért a jelentés nem "
+                          "készült el. Ellenőrizze az adatbázist, majd próbálja újra. ")
+           + reason;
+}
+
+bool previewReport(QWidget *parent, const std::function<std::unique_ptr<report::Report>(QString *error)> &build)
+{
+    QString error;
+    std::unique_ptr<report::Report> layout;
+    {
+        BusyCursor busy;
+        layout = build(&error);
+    }
+    if (!layout || !error.isEmpty()) {
+        prompt::error(parent, reportDataErrorText(error));
+        return false;
+    }
+    layout->preview(parent);
+    return true;
 }
 
 void addTitleText(Band &title, const QString &text)

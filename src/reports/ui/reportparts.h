@@ -2,6 +2,11 @@
 #include "data/carheading.h"
 #include "reports/engine/report.h"
 
+#include <functional>
+#include <memory>
+
+class QWidget;
+
 namespace zirp::reports {
 
 // Pieces the report layouts of the selection window share. Positions are millimetres from
@@ -41,5 +46,13 @@ void addOdometerLines(report::Band &title, double y, double openingX, double clo
 // "Dátum:" with a dotted line beside it, and a dotted line with "aláírás" centred beneath it.
 void addDateAndSignature(report::Band &band, double dateX, double dotsX, double y, double signatureX,
                          double signatureWidth);
+
+// The message shown when a report's data cannot be read (the database's reason follows).
+QString reportDataErrorText(const QString &reason);
+
+// Builds a report under the hourglass and previews it. When `build` reports a failing
+// statement, the database's reason is shown and no preview opens: a half-read report would
+// look complete with wrong figures. Returns whether the preview opened.
+bool previewReport(QWidget *parent, const std::function<std::unique_ptr<report::Report>(QString *error)> &build);
 
 } // namespace zirp::reports

@@ -1,12 +1,9 @@
 #include "reports/ui/summaryreports.h"
 
 #include "base/regional.h"
-#include "base/ui/busy.h"
-#include "base/ui/prompt.h"
 #include "reports/ui/reportparts.h"
 
 #include <memory>
-#include "reports/ui/treport_jelentes.h"
 
 namespace zirp::reports {
 
@@ -148,23 +145,15 @@ YearSummaryReport::YearSummaryReport(SummaryKind kind, const QString &plate, int
 namespace {
 bool printSummary(QWidget *parent, SummaryKind kind, const ReportSelection &selection)
 {
-    QString error;
-    std::unique_ptr<YearSummaryReport> layout;
-    {
-        BusyCursor busy;
+    return previewReport(parent, [&](QString *error) -> std::unique_ptr<report::Report> {
         const int year = selection.period.year();
-        const report::DataTable figures = yearSummary(kind, selection.plate, year, &error);
-        const CarHeading car = error.isEmpty() ? carHeading(selection.plate, &error) : CarHeading{};
-        if (error.isEmpty())
-            layout = std::make_unique<YearSummaryReport>(kind, selection.plate, year, car, figures,
-                                                         TripLogOptions::fromAppState());
-    }
-    if (!layout) {
-        prompt::error(parent, reportDataErrorText(error));
-        return false;
-    }
-    layout->preview(parent);
-    return true;
+        const report::DataTable figures = yearSummary(kind, selection.plate, year, error);
+        const CarHeading car = error->isEmpty() ? carHeading(selection.plate, error) : CarHeading{};
+        if (!error->isEmpty())
+            return nullptr;
+        return std::make_unique<YearSummaryReport>(kind, selection.plate, year, car, figures,
+                                                   TripLogOptions::fromAppState());
+    });
 }
 } // namespace
 

@@ -1,7 +1,5 @@
 #include "reports/ui/treport_jelentes.h"
 
-#include "base/ui/busy.h"
-#include "base/ui/prompt.h"
 #include "reports/ui/reportparts.h"
 
 #include <memory>
@@ -21,13 +19,6 @@ constexpr double kCost = 214.6, kCostUnit = 236.9, kFigureWidth = 21.5;
 constexpr double kBothWays = 247.8, kRoundTrip = 259.3;
 constexpr double kRowTop = 0.6, kCommentTop = 5.3;
 } // namespace
-
-QString reportDataErrorText(const QString &reason)
-{
-    return QStringLiteral("A jelentés adatait nem sikerült beolvasni az adatbázisból, ezért a jelentés nem "
-                          "készült el. Ellenőrizze az adatbázist, majd próbálja újra. ")
-           + reason;
-}
 
 Treport_jelentes::Treport_jelentes(const ReportSelection &selection, const CarHeading &car,
                                    const report::DataTable &rows, const TripLogOptions &o)
@@ -117,22 +108,13 @@ Treport_jelentes::Treport_jelentes(const ReportSelection &selection, const CarHe
 
 bool PrintTripLog(QWidget *parent, const ReportSelection &selection)
 {
-    QString error;
-    std::unique_ptr<Treport_jelentes> layout;
-    {
-        BusyCursor busy;
-        const report::DataTable rows = tripLogRows(selection.plate, selection.period, &error);
-        const CarHeading car = error.isEmpty() ? carHeading(selection.plate, &error) : CarHeading{};
-        if (error.isEmpty())
-            layout = std::make_unique<Treport_jelentes>(selection, car, rows, TripLogOptions::fromAppState());
-    }
-    if (!layout) {
-        // Half-read figures would look like a complete log with wrong totals.
-        prompt::error(parent, reportDataErrorText(error));
-        return false;
-    }
-    layout->preview(parent);
-    return true;
+    return previewReport(parent, [&](QString *error) -> std::unique_ptr<report::Report> {
+        const report::DataTable rows = tripLogRows(selection.plate, selection.period, error);
+        const CarHeading car = error->isEmpty() ? carHeading(selection.plate, error) : CarHeading{};
+        if (!error->isEmpty())
+            return nullptr;
+        return std::make_unique<Treport_jelentes>(selection, car, rows, TripLogOptions::fromAppState());
+    });
 }
 
 } // namespace zirp::reports

@@ -20,7 +20,4 @@ public:
 // database's reason and opens no preview; returns whether the preview opened.
 bool PrintTripLog(QWidget *parent, const ReportSelection &selection);
 
-// The message shown when a report's data cannot be read (the database's reason follows).
-QString reportDataErrorText(const QString &reason);
-
 } // namespace zirp::reports
