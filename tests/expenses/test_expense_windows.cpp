@@ -288,3 +288,19 @@ TEST_F(ExpenseWindows, YesKeepsAWarningAndNoSwitchesItOff)
     CheckWarnings(&parent);
     EXPECT_TRUE(prompt::shown().isEmpty());
 }
+
+TEST_F(ExpenseWindows, EveryWindowFitsTheSmallScreenWithItsEntryOpen)
+{
+    Ttankolas t;
+    Tszerviz s;
+    Tmatrica m;
+    Tfigyelmeztetes f;
+    for (RegisterWindow *w : {(RegisterWindow *)&t, (RegisterWindow *)&s, (RegisterWindow *)&m, (RegisterWindow *)&f}) {
+        openFor(*w);
+        w->new_->click();
+        w->adjustSize();
+        EXPECT_LE(w->frameGeometry().width(), 1366) << w->objectName().toStdString();
+        EXPECT_LE(w->frameGeometry().height(), 740) << w->objectName().toStdString();
+        w->cancel->click();
+    }
+}

@@ -90,6 +90,12 @@ expenses::ReadingRow readingRow(const report::DataTable &data, int row)
             data.value(row, QStringLiteral("fizetendo")).toDouble()};
 }
 
+// A caption of the column header band, 10 pt.
+Item &headerCaption(Band &columns, const QString &text, double x, double y)
+{
+    return columns.add(Item::label(text, x, y)).size(10);
+}
+
 } // namespace
 
 void addCarTitleBand(report::Report &r, const QString &plate, const QString &title, bool permits, bool smallPremises)
@@ -126,27 +132,36 @@ void addCarTitleBand(report::Report &r, const QString &plate, const QString &tit
         .named(QStringLiteral("inspection"));
 }
 
+namespace {
+// The frame, the car data title band and the date and reading captions every expense listing
+// begins with; `phrase` follows the plate in the register's own title.
+report::Report expenseFrame(const QString &plate, const QString &phrase, const ExpenseListingOptions &options,
+                            bool smallPremises, bool readingCaption = true)
+{
+    const QString title = QStringLiteral("A(z) ") + plate + phrase;
+    report::Report r = report::registerListing(title);
+    placeFrame(r);
+    addCarTitleBand(r, plate, options.title.isEmpty() ? title : options.title, options.permits, smallPremises);
+    Band &columns = r.band(BandKind::ColumnHeader);
+    headerCaption(columns, QStringLiteral("Dátum"), 0.5, 0.5);
+    if (readingCaption)
+        headerCaption(columns, QStringLiteral("Kmóra állása (km)"), 19.1, 0.5).box(36.3 - 19.1, 10).centred().wrap();
+    return r;
+}
+} // namespace
+
 // ---------------------------------------------------------------- refuellings
 
 Treport_tankolas::Treport_tankolas(const QString &plate, const ExpenseListingOptions &options)
-    : report::Report(report::registerListing(QStringLiteral("A(z) ") + plate
-                                             + QStringLiteral(" rendszámú gépjármű tankolásai")))
+    : report::Report(expenseFrame(plate, QStringLiteral(" rendszámú gépjármű tankolásai"), options, true))
 {
-    placeFrame(*this);
-    addCarTitleBand(*this, plate,
-                    options.title.isEmpty()
-                        ? QStringLiteral("A(z) ") + plate + QStringLiteral(" rendszámú gépjármű tankolásai")
-                        : options.title,
-                    options.permits, true);
     const QString money = shortMoney();
 
     Band &columns = band(BandKind::ColumnHeader);
     columns.height = 16.9;
     const auto caption = [&columns](const QString &text, double x, double y) -> Item & {
-        return columns.add(Item::label(text, x, y)).size(10);
+        return headerCaption(columns, text, x, y);
     };
-    caption(QStringLiteral("Dátum"), 0.5, 0.5);
-    caption(QStringLiteral("Kmóra állása (km)"), 19.1, 0.5).box(36.3 - 19.1, 10).centred().wrap();
     caption(QStringLiteral("Üzemanyag"), 38.1, 0.5);
     caption(QStringLiteral("Mennyiség (Liter)"), 69.8, 0.5).box(87.0 - 69.8, 10).centred().wrap();
     caption(QStringLiteral("Egységár (") + money + u')', 91.0, 0.5).box(106.1 - 91.0, 10).centred().wrap().named(
@@ -221,24 +236,15 @@ Treport_tankolas::Treport_tankolas(const QString &plate, const ExpenseListingOpt
 // ---------------------------------------------------------------- services
 
 Treport_szerviz::Treport_szerviz(const QString &plate, const ExpenseListingOptions &options)
-    : report::Report(report::registerListing(QStringLiteral("A(z) ") + plate
-                                             + QStringLiteral(" rendszámú gépjármű szervizelései")))
+    : report::Report(expenseFrame(plate, QStringLiteral(" rendszámú gépjármű szervizelései"), options, false))
 {
-    placeFrame(*this);
-    addCarTitleBand(*this, plate,
-                    options.title.isEmpty()
-                        ? QStringLiteral("A(z) ") + plate + QStringLiteral(" rendszámú gépjármű szervizelései")
-                        : options.title,
-                    options.permits, false);
     const QString money = shortMoney();
 
     Band &columns = band(BandKind::ColumnHeader);
     columns.height = 12.4;
     const auto caption = [&columns](const QString &text, double x, double y) -> Item & {
-        return columns.add(Item::label(text, x, y)).size(10);
+        return headerCaption(columns, text, x, y);
     };
-    caption(QStringLiteral("Dátum"), 0.5, 0.5);
-    caption(QStringLiteral("Kmóra állása (km)"), 19.1, 0.5).box(36.3 - 19.1, 10).centred().wrap();
     caption(QStringLiteral("Elvégzett munka"), 38.1, 0.5);
     caption(QStringLiteral("Szervíz neve"), 38.1, 6.9);
     caption(QStringLiteral("Szervíz címe"), 83.1, 6.9);
@@ -291,23 +297,16 @@ Treport_szerviz::Treport_szerviz(const QString &plate, const ExpenseListingOptio
 // ---------------------------------------------------------------- vignettes
 
 Treport_matrica::Treport_matrica(const QString &plate, const ExpenseListingOptions &options)
-    : report::Report(report::registerListing(QStringLiteral("A(z) ") + plate
-                                             + QStringLiteral(" rendszámú gépjármű autópálya matrica vásárlásai")))
+    : report::Report(expenseFrame(plate, QStringLiteral(" rendszámú gépjármű autópálya matrica vásárlásai"), options,
+                                  false, false))
 {
-    placeFrame(*this);
-    addCarTitleBand(*this, plate,
-                    options.title.isEmpty() ? QStringLiteral("A(z) ") + plate
-                                                  + QStringLiteral(" rendszámú gépjármű autópálya matrica vásárlásai")
-                                            : options.title,
-                    options.permits, false);
     const QString money = shortMoney();
 
     Band &columns = band(BandKind::ColumnHeader);
     columns.height = 11.1;
     const auto caption = [&columns](const QString &text, double x, double y) -> Item & {
-        return columns.add(Item::label(text, x, y)).size(10);
+        return headerCaption(columns, text, x, y);
     };
-    caption(QStringLiteral("Dátum"), 0.5, 0.5);
     caption(QStringLiteral("Típus"), 19.1, 0.5);
     caption(QStringLiteral("Vásárlás helye"), 38.1, 0.5);
     caption(QStringLiteral("Fizetési mód"), 93.7, 0.5);

@@ -97,6 +97,16 @@ bool ExpenseRegister::readingAccepted(QLineEdit *km, const QDate &date, expenses
     return false;
 }
 
+SaveResult ExpenseRegister::store(const QStringList &problems, const std::function<bool(QString *)> &insert)
+{
+    if (!problems.isEmpty())
+        return SaveResult::invalid(QString(), problems.join(u'\n'));
+    QString error;
+    if (!insert(&error))
+        return SaveResult::failed(error);
+    return SaveResult::stored();
+}
+
 void ExpenseRegister::previewListing(ExpenseListing kind, const QString &what)
 {
     std::unique_ptr<report::Report> listing;

@@ -4,6 +4,7 @@
 #include "registers/ui/registerwindow.h"
 
 #include <QList>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -36,6 +37,9 @@ protected:
     // readings around `date` in the register.
     bool readingAccepted(QLineEdit *km, const QDate &date, expenses::ReadingRegister reg);
 
+    // The end of a save: the rules' objections keep the entry open with what was typed; otherwise
+    // `insert` writes the row, and a refusal of the database keeps it open as well.
+    static SaveResult store(const QStringList &problems, const std::function<bool(QString *)> &insert);
     // Previews the car's listing; a failed read is reported naming `what` was read ("A tankolások").
     void previewListing(ExpenseListing kind, const QString &what);
 

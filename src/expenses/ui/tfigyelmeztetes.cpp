@@ -87,13 +87,7 @@ SaveResult Tfigyelmeztetes::saveEntry()
     w.text = edit1->toPlainText();
     w.date = DateTimePicker2->date();
     w.kind = RadioGroup1->itemIndex() + 1;
-    const QStringList problems = expenses::checkWarning(w);
-    if (!problems.isEmpty())
-        return SaveResult::declined(problems.join(u'\n'));
-    QString error;
-    if (!expenses::insertWarning(w, &error))
-        return SaveResult::failed(error);
-    return SaveResult::stored();
+    return store(expenses::checkWarning(w), [&w](QString *error) { return expenses::insertWarning(w, error); });
 }
 
 bool Tfigyelmeztetes::eraseSelected(QString *error)

@@ -119,7 +119,7 @@ SaveResult Tmatrica::saveEntry()
     case expenses::VignetteSave::Overlap:
     case expenses::VignetteSave::Invalid:
         // What was typed stays, so that the dates can be put right.
-        return SaveResult::declined(error);
+        return SaveResult::invalid(QString(), error);
     case expenses::VignetteSave::Failed:
         break;
     }

@@ -122,13 +122,7 @@ SaveResult Tszerviz::saveEntry()
     s.address = ear->text();
     s.cost = fizet->text();
     s.receipt = bizonylat->text();
-    const QStringList problems = expenses::checkService(s);
-    if (!problems.isEmpty())
-        return SaveResult::declined(problems.join(u'\n'));
-    QString error;
-    if (!expenses::insertService(s, &error))
-        return SaveResult::failed(error);
-    return SaveResult::stored();
+    return store(expenses::checkService(s), [&s](QString *error) { return expenses::insertService(s, error); });
 }
 
 bool Tszerviz::eraseSelected(QString *error)

@@ -230,13 +230,7 @@ SaveResult Ttankolas::saveEntry()
     r.receipt = bizonylat->text();
     r.place = ComboBox1->currentText();
     r.remark = Edit2->text();
-    const QStringList problems = expenses::checkRefuelling(r);
-    if (!problems.isEmpty())
-        return SaveResult::declined(problems.join(u'\n'));
-    QString error;
-    if (!expenses::insertRefuelling(r, &error))
-        return SaveResult::failed(error);
-    return SaveResult::stored();
+    return store(expenses::checkRefuelling(r), [&r](QString *error) { return expenses::insertRefuelling(r, error); });
 }
 
 bool Ttankolas::eraseSelected(QString *error)

@@ -385,12 +385,15 @@ void RegisterWindow::saveClick()
         endEntry();
         reloadList();
         break;
-    case SaveResult::Declined:
-        prompt::information(this, r.text);
-        break;
     case SaveResult::Failed:
         // What was typed stays, so the user can put it right or cancel.
         prompt::error(this, QStringLiteral("Az adatok mentése nem sikerült: ") + r.text);
+        break;
+    case SaveResult::Invalid:
+        // The rule's own message, then back to the field it is about.
+        prompt::information(this, r.text);
+        if (auto *field = r.field.isEmpty() ? nullptr : findChild<QWidget *>(r.field))
+            field->setFocus();
         break;
     }
 }
