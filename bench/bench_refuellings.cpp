@@ -29,11 +29,6 @@ QString g_dir;
 
 bool fillDatabase()
 {
-    QString error;
-    if (!createSchema(db(), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return false;
-    }
     return inTransaction([](QString *err) {
         if (!exec(QStringLiteral("INSERT INTO varos (id, megnevezes, tipus, megye, orszagkod) VALUES "
                                  "(1, 'Győr', 'megyeszékhely', 'Győr-Moson-Sopron', 'HUN')"), {}, err)
@@ -162,12 +157,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = dir.path();
-    QString error;
-    if (!openDatabase(dir.path() + QStringLiteral("/rdb.zsd"), &error)) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(error));
-        return 1;
-    }
-    if (!fillDatabase())
+    if (!zirp::bench::openScratchDatabase(dir.path()) || !fillDatabase())
         return 1;
     std::printf("One car with %d refuellings\n", kRefuellings);
     zirp::bench::runAll(argc, argv);

@@ -13,6 +13,9 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <QTextLayout>
 #include <memory>
 #include <optional>
@@ -466,7 +469,23 @@ private:
             h = std::max(h, lineHeightMm(item.font));
         }
         const QRectF box = px(item.x, bandTop + item.y, w, h);
-        const QFont font = qfont(item.font);
+        const FontEntry &entry = fontEntry(item.font);
+        const QFont &font = entry.font;
+
+        // Most items are one line that fits its box: drawn straight, with no layout and no clip.
+        const double natural = entry.metrics.horizontalAdvance(text);
+        if (natural <= box.width() - 0.5 && entry.metrics.height() <= box.height() + 0.01 * m_pxPerMm
+            && !text.contains(u'\n')) {
+            double x = box.left();
+            if (item.align == Align::Right)
+                x = box.right() - natural;
+            else if (item.align == Align::Center)
+                x = box.left() + (box.width() - natural) / 2;
+            m_painter.setPen(Qt::black);
+            m_painter.setFont(font);
+            m_painter.drawText(QPointF(x, box.top() + entry.metrics.ascent()), text);
+            return;
+        }
 
         // A left-aligned line that runs past its box keeps only the characters that start
         // inside it: the cut-off text must not live on invisibly in the document.
@@ -591,7 +610,11 @@ void Report::preview(QWidget *parent) const
     dialog.setWindowTitle(documentName);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this](QPrinter *p) { render(p); });
-    dialog.resize(1000, 800);
+    // As large as is comfortable, but never past the screen (1366x768 is the smallest we serve).
+    QSize size(1000, 800);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    dialog.resize(size);
     dialog.exec();
 }
 

@@ -12,6 +12,7 @@
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
 #include "registers/ui/tpartner.h"
+#include "reports/ui/tjelentes.h"
 
 #include <QDialog>
 
@@ -40,6 +41,7 @@ QList<CommandWindow> commandWindows()
         {QStringLiteral("Exportls1"), make<Texport>()},
         {QStringLiteral("Importls1"),
          [](QWidget *parent, Tmainform *main) -> QDialog * { return new Timport(main->importFileName(), parent); }},
+        {QStringLiteral("Jelentsek1"), make<Tjelentes>()},
     };
 }
 
