@@ -1,6 +1,11 @@
 #include "registers/cars.h"
 
+#include "base/textrules.h"
 #include "data/database.h"
+#include "data/schema.h"
+
+#include <cmath>
+#include <tuple>
 
 namespace zirp::cars {
 
@@ -16,32 +21,80 @@ QVariant textOrNull(const QString &text)
 }
 } // namespace
 
+QString checkCapacity(const QString &typed, int *ccm)
+{
+    bool ok = false;
+    const qlonglong value = typed.trimmed().toLongLong(&ok);
+    if (!ok)
+        return QStringLiteral("a hengerűrtartalom nem szám: ") + typed;
+    if (value < kMinCapacity || value > kMaxCapacity)
+        return QStringLiteral("A hengerűrtartalom 1 és 99 999 cm³ közötti egész szám lehet (megadva: %1). Kérem "
+                              "javítsa!").arg(typed);
+    if (ccm)
+        *ccm = int(value);
+    return QString();
+}
+
+QString checkNorm(const QString &typed, double *norm)
+{
+    bool ok = false;
+    const double value = typed.trimmed().toDouble(&ok);
+    if (!ok)
+        return QStringLiteral("a norma nem szám: ") + typed;
+    // Written as a test that NaN fails too.
+    if (!std::isfinite(value) || !(value > 0.0 && value < kNormLimit))
+        return QStringLiteral("A gépjármű normája 0-nál nagyobb és 100-nál kisebb szám lehet (liter/100 km; "
+                              "megadva: %1). Kérem javítsa!").arg(typed);
+    if (norm)
+        *norm = value;
+    return QString();
+}
+
 QVariantList insertValues(const NewCar &car, bool *ok, QString *reason)
 {
-    bool ccmOk = false;
-    bool normOk = false;
-    const int ccm = car.ccm.trimmed().toInt(&ccmOk);
-    const double norma = car.norma.trimmed().toDouble(&normOk);
-    if (ok)
-        *ok = ccmOk && normOk;
-    if (reason) {
-        if (!ccmOk)
-            *reason = QStringLiteral("a hengerűrtartalom nem szám: ") + car.ccm;
-        else if (!normOk)
-            *reason = QStringLiteral("a norma nem szám: ") + car.norma;
+    int ccm = 0;
+    double norma = 0;
+    QString problem = checkCapacity(car.ccm, &ccm);
+    if (problem.isEmpty())
+        problem = checkNorm(car.norma, &norma);
+    const NewCar c = {oneLineText(car.rsz),      oneLineText(car.tipus),   car.ccm,
+                      car.uzemanyagtipus,        car.norma,                oneLineText(car.embernev),
+                      car.embervaros,            oneLineText(car.embercim), oneLineText(car.forgalmi),
+                      car.forgalmierv,           oneLineText(car.zoldk),   car.zoldkerv};
+    struct Field {
+        const QString &text;
+        const char *column;
+        const char *caption;
+    };
+    const Field fields[] = {{c.rsz, "rsz", "A rendszám"},
+                            {c.tipus, "tipus", "A gépjármű típusa"},
+                            {c.embernev, "embernev", "A tulajdonos neve"},
+                            {c.embercim, "embercim", "A tulajdonos címe"},
+                            {c.forgalmi, "forgalmi", "A forgalmi engedély száma"},
+                            {c.zoldk, "zoldk", "A zöldkártya száma"}};
+    for (const Field &f : fields) {
+        const int width = columnWidth(QStringLiteral("auto"), QLatin1String(f.column));
+        if (problem.isEmpty() && !fitsWidth(f.text, width))
+            problem = tooLongMessage(QString::fromUtf8(f.caption), width);
     }
-    return {car.rsz,
-            car.tipus,
+    if (problem.isEmpty() && c.rsz.trimmed().isEmpty())
+        problem = QStringLiteral("A rendszámot kötelező megadni...");
+    if (ok)
+        *ok = problem.isEmpty();
+    if (reason)
+        *reason = problem;
+    return {c.rsz,
+            c.tipus,
             ccm,
-            car.uzemanyagtipus,
+            c.uzemanyagtipus,
             norma,
-            car.embernev,
-            car.embervaros,
-            car.embercim,
-            car.forgalmi.isNull() ? QString(QLatin1String("")) : car.forgalmi,
-            dateOrNull(car.forgalmi, car.forgalmierv),
-            car.zoldk.isNull() ? QString(QLatin1String("")) : car.zoldk,
-            dateOrNull(car.zoldk, car.zoldkerv)};
+            c.embernev,
+            c.embervaros,
+            c.embercim,
+            c.forgalmi.isNull() ? QString(QLatin1String("")) : c.forgalmi,
+            dateOrNull(c.forgalmi, c.forgalmierv),
+            c.zoldk.isNull() ? QString(QLatin1String("")) : c.zoldk,
+            dateOrNull(c.zoldk, c.zoldkerv)};
 }
 
 bool insertCar(const NewCar &car, QString *error)
@@ -61,12 +114,24 @@ bool insertCar(const NewCar &car, QString *error)
 
 QVariantList updateValues(const QString &rsz, const CarDocuments &docs)
 {
-    return {textOrNull(docs.forgalmi), dateOrNull(docs.forgalmi, docs.forgalmierv), textOrNull(docs.zoldk),
-            dateOrNull(docs.zoldk, docs.zoldkerv), rsz};
+    const QString forgalmi = oneLineText(docs.forgalmi);
+    const QString zoldk = oneLineText(docs.zoldk);
+    return {textOrNull(forgalmi), dateOrNull(forgalmi, docs.forgalmierv), textOrNull(zoldk),
+            dateOrNull(zoldk, docs.zoldkerv), rsz};
 }
 
 bool updateDocuments(const QString &rsz, const CarDocuments &docs, QString *error)
 {
+    for (const auto &[text, column, caption] :
+         {std::tuple{docs.forgalmi, "forgalmi", "A forgalmi engedély száma"},
+          std::tuple{docs.zoldk, "zoldk", "A zöldkártya száma"}}) {
+        const int width = columnWidth(QStringLiteral("auto"), QLatin1String(column));
+        if (!fitsWidth(oneLineText(text), width)) {
+            if (error)
+                *error = tooLongMessage(QString::fromUtf8(caption), width);
+            return false;
+        }
+    }
     return exec(QStringLiteral("UPDATE auto SET forgalmi = ?, forgalmierv = ?, zoldk = ?, zoldkerv = ? WHERE rsz = ?"),
                 updateValues(rsz, docs), error);
 }

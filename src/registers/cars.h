@@ -31,9 +31,19 @@ struct CarDocuments {
     QDate zoldkerv;
 };
 
+// The ranges of the numbers of a car: capacity in cm³, norm in litres per 100 km (above 0, below 100).
+constexpr int kMinCapacity = 1;
+constexpr int kMaxCapacity = 99999;
+constexpr double kNormLimit = 100.0;
+// An empty text when the typed value is in range (the value is then stored in the pointer);
+// otherwise the field's Hungarian message.
+QString checkCapacity(const QString &typed, int *ccm = nullptr);
+QString checkNorm(const QString &typed, double *norm = nullptr);
+
 // Values of the insert, in the column order rsz, tipus, ccm, uzemanyagtipus, norma, embernev,
 // embervaros, embercim, forgalmi, forgalmierv, zoldk, zoldkerv. An empty certificate number is
-// kept as empty text, and its date is null. ok=false (with the reason) when a number is not one.
+// kept as empty text, and its date is null. Texts keep their first line only. ok=false (with
+// the field's Hungarian message) when a number is out of range or a text too wide for its column.
 QVariantList insertValues(const NewCar &car, bool *ok = nullptr, QString *reason = nullptr);
 bool insertCar(const NewCar &car, QString *error = nullptr);
 

@@ -1,7 +1,9 @@
 #include "registers/partners.h"
 
 #include "base/regional.h"
+#include "base/textrules.h"
 #include "data/database.h"
+#include "data/schema.h"
 #include "data/destinations.h"
 
 #include <QRegularExpression>
@@ -44,18 +46,51 @@ int parseDistance(const QString &typed, bool *ok)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
     const QString t = typed.trimmed();
-    int km = 0;
+    double km = 0;
     if (form.match(t).hasMatch())
-        km = int(std::nearbyint(t.toDouble()));  // halves to the even neighbour, as every rounding here
+        km = std::nearbyint(t.toDouble());  // halves to the even neighbour, as every rounding here
+    // Compared as a double first, so that no typed number can wrap into the range.
+    const bool inRange = std::isfinite(km) && km >= 1 && km <= kMaxDistance;
     if (ok)
-        *ok = km > 0;
-    return km > 0 ? km : 0;
+        *ok = inRange;
+    return inRange ? int(km) : 0;
+}
+
+QString distanceMessage(const QString &typed)
+{
+    bool number = false;
+    const double value = typed.trimmed().toDouble(&number);
+    if (!number || value < 0.5)
+        return QStringLiteral("A távolságot kötelező megadni! Km-ben!");
+    return QStringLiteral("A távolság 1 és 99 999 km közötti szám lehet (megadva: %1). Kérem javítsa!").arg(typed);
 }
 
 QString commentFromMemo(const QString &memo)
 {
-    QString line = memo.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
-    return line.left(255);
+    return storedLine(memo, columnWidth(QStringLiteral("partner"), QStringLiteral("comment")));
+}
+
+QString checkDestination(const NewDestination &d)
+{
+    struct Field {
+        QString text;
+        const char *column;
+        const char *caption;
+    };
+    const Field fields[] = {{oneLineText(d.plate), "rendszam", "A rendszám"},
+                            {oneLineText(d.name), "nev", "A partner neve"},
+                            {oneLineText(d.address), "cim", "A partner címe"}};
+    for (const Field &f : fields) {
+        const int width = columnWidth(QStringLiteral("partner"), QLatin1String(f.column));
+        if (!fitsWidth(f.text, width))
+            return tooLongMessage(QString::fromUtf8(f.caption), width);
+    }
+    if (d.enteredKm < 0 || d.enteredKm > kMaxDistance || d.foundKm < 0 || d.foundKm > kMaxDistance
+        || effectiveDistance(d.enteredKm, d.foundKm) <= 0)
+        return distanceMessage(QString::number(effectiveDistance(d.enteredKm, d.foundKm)));
+    if (d.prior < 1 || d.prior > 5)
+        return QStringLiteral("A partner priorítása 1 és 5 közötti szám lehet...");
+    return QString();
 }
 
 int effectiveDistance(int enteredKm, int foundKm)
@@ -65,14 +100,26 @@ int effectiveDistance(int enteredKm, int foundKm)
 
 int insertDestination(const NewDestination &d, QString *error)
 {
+    const QString problem = checkDestination(d);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return -1;
+    }
     QSqlQuery q = run(QLatin1String(kInsertSql),
-                      {d.plate, d.name, d.town, d.address, d.enteredKm, d.foundKm, d.prior, commentFromMemo(d.comment)},
+                      {oneLineText(d.plate), oneLineText(d.name), d.town, oneLineText(d.address), d.enteredKm,
+                       d.foundKm, d.prior, commentFromMemo(d.comment)},
                       error);
     return q.isActive() ? q.lastInsertId().toInt() : -1;
 }
 
 bool updateDestination(int id, int prior, const QString &comment, QString *error)
 {
+    if (prior < 1 || prior > 5) {
+        if (error)
+            *error = QStringLiteral("A partner priorítása 1 és 5 közötti szám lehet...");
+        return false;
+    }
     return exec(QStringLiteral("UPDATE partner SET prior = ?, comment = ? WHERE id = ?"),
                 {prior, commentFromMemo(comment), id}, error);
 }

@@ -31,17 +31,26 @@ struct DistanceProposal {
 };
 DistanceProposal proposeDistance(int homeTown, int town);
 
-// The typed distance as whole km; ok=false when it is empty, not a number or not above 0.
-int parseDistance(const QString &typed, bool *ok);
+// The distance field's range: whole km, 1 to 99 999 (its five digits).
+constexpr int kMaxDistance = 99999;
 
-// The memo's first line, as far as the column holds it.
+// The typed distance as whole km; ok=false when it is empty, not a number or out of range.
+int parseDistance(const QString &typed, bool *ok);
+// The distance field's message for what was typed: required when empty or 0, else the range.
+QString distanceMessage(const QString &typed);
+
+// The memo's first line, as far as the column holds it (whole characters only).
 QString commentFromMemo(const QString &memo);
+
+// Why a new destination cannot be stored (a text too wide, a distance or priority out of
+// range), as the field's Hungarian message; empty when it can.
+QString checkDestination(const NewDestination &d);
 
 // The distance a destination stands at: the entered one, or the found one when none was entered.
 int effectiveDistance(int enteredKm, int foundKm);
 
 // New row: columns rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior,
-// comment. Returns the new id, or -1 with the database's reason.
+// comment. Returns the new id, or -1 with the rule's message or the database's reason.
 int insertDestination(const NewDestination &d, QString *error = nullptr);
 // A stored destination changes only its priority and comment.
 bool updateDestination(int id, int prior, const QString &comment, QString *error = nullptr);

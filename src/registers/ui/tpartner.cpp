@@ -519,7 +519,7 @@ SaveResult Tpartner::saveEntry()
     bool ok = false;
     const int typedKm = partners::parseDistance(ptavolsag->text(), &ok);
     if (!ok)
-        return SaveResult::failed(QStringLiteral("A távolságot kötelező megadni! Km-ben!"));
+        return SaveResult::failed(partners::distanceMessage(ptavolsag->text()));
     partners::NewDestination d;
     d.plate = m_car;
     d.name = pnev->text();
