@@ -116,12 +116,20 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Generálás"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    Leallitas = new QPushButton(QStringLiteral("Leállítás"), this);
+    Leallitas->setObjectName(QStringLiteral("Leallitas"));
+    Leallitas->setEnabled(false);
     Image1 = makeHelpImage(this);
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (!m_running)
             leave();
     });
     connect(Button2, &QPushButton::clicked, this, &Tkonyveles_generalt::Button2Click);
+    // The run asks after every stretch of work whether to go on; this answers no.
+    connect(Leallitas, &QPushButton::clicked, this, [this] {
+        if (m_running)
+            m_stopRequested = true;
+    });
     connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicAutomaticBooking); });
 
     for (QGroupBox *box : {step2, step3, step4, step5})
@@ -135,6 +143,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     bottom->addWidget(Image1);
     bottom->addWidget(Label4, 1);
     bottom->addWidget(Button2);
+    bottom->addWidget(Leallitas);
     bottom->addWidget(Button1);
     grid->addLayout(bottom, 2, 0, 1, 3);
 }
@@ -239,19 +248,25 @@ void Tkonyveles_generalt::Button2Click()
         request.seed = m_seed;
 
     m_running = true;
+    m_stopRequested = false;
     Button1->setEnabled(false);
     Button2->setEnabled(false);
+    Leallitas->setEnabled(true);
     const GenerationResult result = RunGeneration(request, [this](const GenerationProgress &p) {
         Label4->setText(generationProgressText(p.current, p.target));
         QCoreApplication::processEvents();
-        return true;
+        return !m_stopRequested;
     });
     m_running = false;
+    Leallitas->setEnabled(false);
     Label4->setText(generationProgressText(result.finalTotal, double(target)));
     Button1->setEnabled(true);
-    // A window runs one generation; it stays finished whatever the outcome.
-    Button2->setEnabled(false);
-    if (result.status == GenerationStatus::Finished)
+    // A window runs one generation; it stays finished whatever the outcome. A run refused
+    // before its first trip changed nothing, so the user may correct the inputs.
+    const bool refused =
+        result.status == GenerationStatus::TooManyTrips || result.status == GenerationStatus::InvalidTarget;
+    Button2->setEnabled(refused);
+    if (result.status == GenerationStatus::Finished || result.status == GenerationStatus::Cancelled)
         prompt::information(this, result.message);
     else
         prompt::error(this, result.message);

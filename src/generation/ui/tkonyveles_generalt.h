@@ -29,6 +29,7 @@ public:
     QLabel *Label4;           // progress
     QPushButton *Button1;     // "Kilépés"
     QPushButton *Button2;     // "Generálás"
+    QPushButton *Leallitas;   // "Leállítás": stops a running generation
     QToolButton *Image1;
 
     // A fixed seed makes a run repeatable (tests); by default every run is seeded afresh.
@@ -47,6 +48,7 @@ protected:
 
 private:
     bool m_running = false;
+    bool m_stopRequested = false;
     bool m_hasSeed = false;
     quint32 m_seed = 0;
 };
