@@ -3,7 +3,6 @@
 #include "data/database.h"
 #include "data/dbcheck.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -13,14 +12,6 @@ using namespace zirp;
 using zirp::test::DbTest;
 
 namespace {
-
-QByteArray checksum(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 // Rows of a table in a database file, read through a connection of its own.
 qint64 countIn(const QString &path, const QString &table)
@@ -42,50 +33,12 @@ qint64 countIn(const QString &path, const QString &table)
     return n;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using test::damageTable;
+using test::execOnFile;
+using test::writeBytes;
 
-// Breaks the page that holds table `table` in a closed copy of the database.
-void damageTable(const QString &path, const QString &table)
-{
-    int page = 0, pageSize = 0;
-    {
-        const QString name = QStringLiteral("damage_") + QUuid::createUuid().toString(QUuid::Id128);
-        {
-            QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            conn.setDatabaseName(path);
-            ASSERT_TRUE(conn.open());
-            QSqlQuery q(conn);
-            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
-            ASSERT_TRUE(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '") + table + "'"));
-            ASSERT_TRUE(q.next());
-            page = q.value(0).toInt();
-            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
-            pageSize = q.value(0).toInt();
-            conn.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
-    f.write(QByteArray(64, '\xFF'));  // no valid b-tree page starts like this
-}
 
-class BackupTest : public DbTest {
-protected:
-    QString copyOfFixture(const QString &name)
-    {
-        const QString path = database->dir() + u'/' + name;
-        QFile::copy(test::fixtureDatabaseTemplate(), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        return path;
-    }
-};
+class BackupTest : public DbTest {};
 
 } // namespace
 
@@ -97,39 +50,17 @@ TEST_F(BackupTest, BadFilesAreRefusedAndLeftByteForByte)
         DatabaseFileCheck::Verdict verdict;
         const char *saying;  // a part of the message
     };
-    const QString fixture = test::fixtureDatabaseTemplate();
-    auto fromFixture = [fixture](const QString &path, const QString &sql) {
-        QFile::copy(fixture, path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        const QString name = QStringLiteral("make_bad");
-        {
-            QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            conn.setDatabaseName(path);
-            ASSERT_TRUE(conn.open());
-            QSqlQuery q(conn);
-            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
-            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
-            conn.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+    auto fromFixture = [](const QString &path, const QString &sql) {
+        test::copyFixtureTo(path);
+        execOnFile(path, {sql});
     };
     using V = DatabaseFileCheck::Verdict;
     const Case cases[] = {
-        {"empty", [](const QString &p) { writeFile(p, {}); }, V::Empty, "üres (0 bájt)"},
-        {"text", [](const QString &p) { writeFile(p, QByteArray("Ez egy levél, nem adatbázis.\n").repeated(200)); },
+        {"empty", [](const QString &p) { writeBytes(p, {}); }, V::Empty, "üres (0 bájt)"},
+        {"text", [](const QString &p) { writeBytes(p, QByteArray("Ez egy levél, nem adatbázis.\n").repeated(200)); },
          V::NotADatabase, "nem adatbázis"},
         {"other program",
-         [](const QString &p) {
-             const QString name = QStringLiteral("other");
-             {
-                 QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                 conn.setDatabaseName(p);
-                 ASSERT_TRUE(conn.open());
-                 QSqlQuery(conn).exec(QStringLiteral("CREATE TABLE recept (nev TEXT, hozzavalok TEXT)"));
-                 conn.close();
-             }
-             QSqlDatabase::removeDatabase(name);
-         },
+         [](const QString &p) { execOnFile(p, {QStringLiteral("CREATE TABLE recept (nev TEXT, hozzavalok TEXT)")}); },
          V::WrongLayout, "„auto” tábla"},
         {"table missing", [&](const QString &p) { fromFixture(p, QStringLiteral("DROP TABLE utazas")); },
          V::WrongLayout, "„utazas” tábla"},
@@ -145,13 +76,13 @@ TEST_F(BackupTest, BadFilesAreRefusedAndLeftByteForByte)
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/rdb.zsd");
         c.make(path);
-        const QByteArray before = checksum(path);
+        const QByteArray before = test::fileChecksum(path);
         const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
         // quick_check as after an unclean end: the damaged page must be found.
         const DatabaseFileCheck check = checkDatabaseFile(path, true, true);
         EXPECT_EQ(check.verdict, c.verdict) << c.what;
         EXPECT_TRUE(check.message.contains(QString::fromUtf8(c.saying))) << c.what << ": " << check.message.toStdString();
-        EXPECT_EQ(checksum(path), before) << c.what;
+        EXPECT_EQ(test::fileChecksum(path), before) << c.what;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore) << c.what;
     }
 }
@@ -175,7 +106,7 @@ TEST_F(BackupTest, ReadOnlyPlacesAreNamedBeforeAnythingOpens)
          V::ReadOnlyFolder, "mappájába"},
         {"leftover read-only -shm",
          [](const QString &, const QString &db) {
-             writeFile(db + "-shm", QByteArray(32768, '\0'));
+             writeBytes(db + "-shm", QByteArray(32768, '\0'));
              QFile::setPermissions(db + "-shm", QFile::ReadOwner);
          },
          V::ReadOnlyLeftover, "rdb.zsd-shm"},
@@ -183,15 +114,14 @@ TEST_F(BackupTest, ReadOnlyPlacesAreNamedBeforeAnythingOpens)
     for (const Case &c : cases) {
         QTemporaryDir dir;
         const QString db = dir.path() + QStringLiteral("/rdb.zsd");
-        ASSERT_TRUE(QFile::copy(test::fixtureDatabaseTemplate(), db));
-        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        test::copyFixtureTo(db);
         c.make(dir.path(), db);
-        const QByteArray before = checksum(db);
+        const QByteArray before = test::fileChecksum(db);
         const DatabaseFileCheck check = checkDatabaseFile(db, false, true);
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(check.verdict, c.verdict) << c.what;
         EXPECT_TRUE(check.message.contains(QString::fromUtf8(c.saying))) << c.what << ": " << check.message.toStdString();
-        EXPECT_EQ(checksum(db), before) << c.what;
+        EXPECT_EQ(test::fileChecksum(db), before) << c.what;
     }
 }
 
@@ -211,7 +141,8 @@ TEST_F(BackupTest, CrashLeftJournalIsKeptAndTheBackupHoldsItsRows)
     QTemporaryDir crashed;
     const QString live = crashed.path() + QStringLiteral("/rdb.zsd");
     {
-        const QString writer = copyOfFixture(QStringLiteral("writer.zsd"));
+        const QString writer = database->dir() + QStringLiteral("/writer.zsd");
+        test::copyFixtureTo(writer);
         QSqlDatabase conn = openNamedDatabase(writer, QStringLiteral("writer"));
         ASSERT_TRUE(conn.isOpen());
         QSqlQuery q(conn);
@@ -280,17 +211,17 @@ TEST_F(BackupTest, RestoreRefusesADamagedOrForeignFileAndChangesNothing)
     ASSERT_TRUE(backupDatabase(db(), damaged));
     damageTable(damaged, QStringLiteral("auto"));
     const QString foreign = database->dir() + QStringLiteral("/idegen.zsd");
-    writeFile(foreign, "SQLite format 3");
+    writeBytes(foreign, "SQLite format 3");
 
     for (const QString &source : {damaged, foreign}) {
         exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        const QByteArray before = checksum(live);
-        const QByteArray sourceBefore = checksum(source);
+        const QByteArray before = test::fileChecksum(live);
+        const QByteArray sourceBefore = test::fileChecksum(source);
         QString error;
         EXPECT_FALSE(restoreDatabase(source, live, &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("A kiválasztott fájlból nem lehet visszaállítani"))) << error.toStdString();
-        EXPECT_EQ(checksum(live), before);
-        EXPECT_EQ(checksum(source), sourceBefore);
+        EXPECT_EQ(test::fileChecksum(live), before);
+        EXPECT_EQ(test::fileChecksum(source), sourceBefore);
         ASSERT_TRUE(db().isOpen());
         EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto")), QStringList{"MARAD1"});
     }

@@ -33,6 +33,19 @@ cars::NewCar carWith(const QString &plate, const QString &ccm, const QString &no
     return c;
 }
 
+partners::NewDestination destinationOf(const QString &plate)
+{
+    test::addCar(plate);
+    partners::NewDestination d;
+    d.plate = plate;
+    d.name = QStringLiteral("Messze Kft.");
+    d.town = 2;
+    d.address = QStringLiteral("Fő utca 1.");
+    d.enteredKm = 10;
+    d.prior = 1;
+    return d;
+}
+
 class FieldRanges : public DbTest {};
 
 } // namespace
@@ -147,13 +160,7 @@ TEST_F(FieldRanges, PricesAndDistancesStayWithinTheirFields)
     EXPECT_TRUE(partners::distanceMessage(QStringLiteral("2147483647")).startsWith(QStringLiteral("A távolság 1 és 99 999")));
 
     // Whoever calls it, the destination rule holds its ranges and widths.
-    test::addCar(QStringLiteral("TAV001"));
-    partners::NewDestination d;
-    d.plate = QStringLiteral("TAV001");
-    d.name = QStringLiteral("Messze Kft.");
-    d.town = 2;
-    d.address = QStringLiteral("Fő utca 1.");
-    d.prior = 1;
+    partners::NewDestination d = destinationOf(QStringLiteral("TAV001"));
     d.enteredKm = 2147483647;
     EXPECT_EQ(partners::insertDestination(d, &error), -1);
     d.enteredKm = 100;
@@ -183,13 +190,7 @@ TEST_F(FieldRanges, CommentsAreCutOnWholeCharacters)
     const QString memo = QString(254, u'a') + emoji + QStringLiteral("\rmásodik sor");
     EXPECT_EQ(partners::commentFromMemo(memo), QString(254, u'a'));
     EXPECT_EQ(partners::commentFromMemo(QStringLiteral("első\rmásodik")), QStringLiteral("első"));
-    test::addCar(QStringLiteral("EMO001"));
-    partners::NewDestination d;
-    d.plate = QStringLiteral("EMO001");
-    d.name = QStringLiteral("Emoji Kft.");
-    d.town = 2;
-    d.address = QStringLiteral("Fő utca 1.");
-    d.enteredKm = 10;
+    partners::NewDestination d = destinationOf(QStringLiteral("EMO001"));
     d.comment = QString(253, u'b') + emoji + emoji;
     const int id = partners::insertDestination(d);
     ASSERT_GT(id, 0);

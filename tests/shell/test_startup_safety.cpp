@@ -5,7 +5,6 @@
 #include "shell/mainstate.h"
 #include "shell/ui/mainform.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -13,25 +12,6 @@
 
 using namespace zirp;
 using zirp::test::DbTest;
-
-namespace {
-
-QByteArray checksum(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-} // namespace
 
 class StartupSafetyTest : public DbTest {};
 
@@ -43,31 +23,14 @@ TEST_F(StartupSafetyTest, BadDatabaseFilesEndTheStartWithTheFileUnchanged)
         const char *saying;
     };
     const Case cases[] = {
-        {"0 bytes", [](const QString &p) { writeFile(p, {}); }, "üres (0 bájt)"},
+        {"0 bytes", [](const QString &p) { test::writeBytes(p, {}); }, "üres (0 bájt)"},
         {"another program's database",
-         [](const QString &p) {
-             {
-                 QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-                 conn.setDatabaseName(p);
-                 ASSERT_TRUE(conn.open());
-                 QSqlQuery(conn).exec(QStringLiteral("CREATE TABLE jegyzet (szoveg TEXT)"));
-                 conn.close();
-             }
-             QSqlDatabase::removeDatabase(QStringLiteral("other"));
-         },
+         [](const QString &p) { test::execOnFile(p, {QStringLiteral("CREATE TABLE jegyzet (szoveg TEXT)")}); },
          "nem a program adatbázisa"},
         {"a table missing",
          [](const QString &p) {
-             QFile::copy(test::fixtureDatabaseTemplate(), p);
-             QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
-             {
-                 QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
-                 conn.setDatabaseName(p);
-                 ASSERT_TRUE(conn.open());
-                 QSqlQuery(conn).exec(QStringLiteral("DROP TABLE matrica"));
-                 conn.close();
-             }
-             QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+             test::copyFixtureTo(p);
+             test::execOnFile(p, {QStringLiteral("DROP TABLE matrica")});
          },
          "„matrica” tábla"},
     };
@@ -75,7 +38,7 @@ TEST_F(StartupSafetyTest, BadDatabaseFilesEndTheStartWithTheFileUnchanged)
         QTemporaryDir dir;
         const QString db = dir.path() + QStringLiteral("/rdb.zsd");
         c.make(db);
-        const QByteArray before = checksum(db);
+        const QByteArray before = test::fileChecksum(db);
         prompt::clearShown();
         Tmainform w;
         EXPECT_FALSE(w.FormCreate(dir.path(), {"zirpenda"}, false)) << c.what;
@@ -83,7 +46,7 @@ TEST_F(StartupSafetyTest, BadDatabaseFilesEndTheStartWithTheFileUnchanged)
         EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Error);
         EXPECT_TRUE(prompt::shown().first().text.contains(QString::fromUtf8(c.saying)))
             << c.what << ": " << prompt::shown().first().text.toStdString();
-        EXPECT_EQ(checksum(db), before) << c.what;
+        EXPECT_EQ(test::fileChecksum(db), before) << c.what;
         EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal"))) << c.what;
     }
 }
@@ -92,27 +55,9 @@ TEST_F(StartupSafetyTest, DamageIsLookedForAfterAnUncleanEnd)
 {
     QTemporaryDir dir;
     const QString db = dir.path() + QStringLiteral("/rdb.zsd");
-    ASSERT_TRUE(QFile::copy(test::fixtureDatabaseTemplate(), db));
-    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    int page = 0;
-    {
-        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("root"));
-        conn.setDatabaseName(db);
-        ASSERT_TRUE(conn.open());
-        QSqlQuery q(conn);
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'partner'")) && q.next());
-        page = q.value(0).toInt();
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
-        const int pageSize = q.value(0).toInt();
-        conn.close();
-        QFile f(db);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        f.seek(qint64(page - 1) * pageSize);
-        f.write(QByteArray(64, '\xFF'));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("root"));
-    const QByteArray before = checksum(db);
+    test::copyFixtureTo(db);
+    test::damageTable(db, QStringLiteral("partner"));
+    const QByteArray before = test::fileChecksum(db);
 
     prompt::clearShown();
     Tmainform w;
@@ -120,7 +65,7 @@ TEST_F(StartupSafetyTest, DamageIsLookedForAfterAnUncleanEnd)
     EXPECT_FALSE(w.FormCreate(dir.path(), {"zirpenda"}, false));
     ASSERT_EQ(prompt::shownTexts().size(), 1);
     EXPECT_TRUE(prompt::shownTexts().first().contains(QStringLiteral("megsérült"))) << prompt::shownTexts().first().toStdString();
-    EXPECT_EQ(checksum(db), before);
+    EXPECT_EQ(test::fileChecksum(db), before);
 }
 
 TEST_F(StartupSafetyTest, OneFailingCountDoesNotZeroTheOthers)
@@ -143,7 +88,7 @@ TEST(SingleInstanceSafety, TheLockBelongsToTheDatabaseNotToTheUser)
     QTemporaryDir runtimeA;
     QTemporaryDir runtimeB;
     const QString db = data.path() + QStringLiteral("/rdb.zsd");
-    writeFile(db, {});
+    test::writeBytes(db, {});
     // Two users: each has a lock folder of their own.
     qputenv("ZIRPENDA_LOCK_DIR", runtimeA.path().toLocal8Bit());
     SingleInstance first = SingleInstance::forDatabase(db);
@@ -165,7 +110,7 @@ TEST(SingleInstanceSafety, ALockOfADeadCopyMeansAnUncleanEnd)
 {
     QTemporaryDir data;
     const QString db = data.path() + QStringLiteral("/rdb.zsd");
-    writeFile(SingleInstance::lockPathFor(db),
+    test::writeBytes(SingleInstance::lockPathFor(db),
               "2147480000\nzirpenda\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     SingleInstance instance = SingleInstance::forDatabase(db);
     ASSERT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired);
