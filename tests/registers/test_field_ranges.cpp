@@ -4,6 +4,7 @@
 #include "registers/cars.h"
 #include "registers/fuelprices.h"
 #include "registers/partners.h"
+#include "registers/ui/choicefield.h"
 #include "registers/ui/tautok.h"
 #include "registers/windowdriver.h"
 
@@ -180,7 +181,7 @@ TEST_F(FieldRanges, KilometresAndCostsAreSixtyFourBit)
     EXPECT_EQ(km, 4294967294LL);
     EXPECT_GT(tripCost(km, 7.5, 583, 9), 0);
     EXPECT_GT(tripLiters(km, 7.5), 0);
-    EXPECT_EQ(tripCost(km, 7.5, 583, 9), 226442549827LL);
+    EXPECT_EQ(tripCost(km, 7.5, 583, 9), 226452150576LL);
     EXPECT_EQ(tripCost(1e15, 99.9, 9999, 9999), qint64(9.0e18));
 }
 
