@@ -118,7 +118,7 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
     }
     makeStandalone(temp);
     // The copy must be one the restore would take back.
-    const DatabaseFileCheck check = checkDatabaseFile(temp, true, false);
+    const DatabaseFileCheck check = checkDatabaseFile(temp, true, false, QFileInfo(target).fileName());
     if (!check.ok() || !syncFile(temp)) {
         removeWithJournals(temp);
         setError(error, QStringLiteral("A biztonsági mentés nem készült el: az elkészült másolat ellenőrzése "
@@ -170,10 +170,11 @@ bool restoreDatabase(const QString &source, const QString &livePath, QString *er
     }
     QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     // Looked at before anything writes to it; only a sound copy is made standalone and checked again.
-    DatabaseFileCheck copied = checkDatabaseFile(temp, true, false);
+    const QString shown = QFileInfo(source).fileName();
+    DatabaseFileCheck copied = checkDatabaseFile(temp, true, false, shown);
     if (copied.ok()) {
         makeStandalone(temp);
-        copied = checkDatabaseFile(temp, true, false);
+        copied = checkDatabaseFile(temp, true, false, shown);
     }
     if (!copied.ok()) {
         removeWithJournals(temp);

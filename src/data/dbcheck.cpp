@@ -109,8 +109,11 @@ DatabaseFileCheck verdict(DatabaseFileCheck::Verdict v, const QString &message)
 }
 
 const QString kUnchanged = QStringLiteral(" A program a fájlon nem változtatott.");
-const QString kRestoreHint = QStringLiteral(" Kérem állítsa vissza az adatbázist egy biztonsági mentésből "
-                                            "(Biztonsági mentés / Visszaállítás), vagy másolja vissza az eredetit!");
+// The program cannot start on such a file, so the way back is by hand: a backup put in its
+// place, without the journal files of the old one.
+const QString kRestoreByHand = QStringLiteral(" Kérem másoljon egy biztonsági mentést rdb.zsd néven a helyére (a "
+                                            "mellette lévő rdb.zsd-wal és rdb.zsd-shm fájlt előtte törölje), vagy "
+                                            "másolja vissza az eredeti fájlt!");
 
 // A read-only connection of its own that is removed with the object. Without a journal beside
 // the file it opens the file as immutable: even a read-only connection would otherwise leave
@@ -176,14 +179,15 @@ bool hasLeftoverJournal(const QString &path)
     return QFileInfo::exists(path + QStringLiteral("-wal"));
 }
 
-QString databaseErrorMessage(const QString &fileName, const QString &sqliteText)
+QString databaseErrorMessage(const QString &fileName, const QString &sqliteText, bool restoreHint)
 {
+    const QString hint = restoreHint ? kRestoreByHand : QString();
     QString sentence;
     if (isNotADatabaseText(sqliteText))
         sentence = QStringLiteral("A(z) %1 fájl nem adatbázis, vagy annyira sérült, hogy nem olvasható.").arg(fileName)
-            + kRestoreHint;
+            + hint;
     else if (isMalformedText(sqliteText))
-        sentence = QStringLiteral("A(z) %1 adatbázis megsérült.").arg(fileName) + kRestoreHint;
+        sentence = QStringLiteral("A(z) %1 adatbázis megsérült.").arg(fileName) + hint;
     else if (sqliteText.contains(QLatin1String("readonly"), Qt::CaseInsensitive)
              || sqliteText.contains(QLatin1String("read-only"), Qt::CaseInsensitive))
         sentence = QStringLiteral("A(z) %1 adatbázisba nem lehet írni (csak olvasható). Kérem adjon írási jogot a "
@@ -200,11 +204,13 @@ QString databaseErrorMessage(const QString &fileName, const QString &sqliteText)
     return sqliteText.isEmpty() ? sentence : sentence + QStringLiteral(" (") + sqliteText + u')';
 }
 
-DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting)
+DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting, const QString &shownName)
 {
     using V = DatabaseFileCheck::Verdict;
     const QFileInfo fi(path);
-    const QString name = displayName(path);
+    const QString name = shownName.isEmpty() ? displayName(path) : shownName;
+    // Only the database the program runs on is put back by hand; a chosen file is just refused.
+    const QString restoreHint = forWriting ? kRestoreByHand : QString();
     if (!fi.exists() || !fi.isFile())
         return verdict(V::Missing, QStringLiteral("A(z) %1 adatbázisfájl nem található (%2). Kérem másolja vissza, "
                                                   "vagy állítsa vissza egy biztonsági mentésből!")
@@ -238,37 +244,37 @@ DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool f
 
     if (fi.size() == 0)
         return verdict(V::Empty, QStringLiteral("A(z) %1 adatbázisfájl üres (0 bájt), ez nem a program adatbázisa.")
-                                     .arg(name) + kUnchanged + kRestoreHint);
+                                     .arg(name) + kUnchanged + restoreHint);
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            return verdict(V::NotADatabase, databaseErrorMessage(name, f.errorString()));
+            return verdict(V::NotADatabase, databaseErrorMessage(name, f.errorString(), forWriting));
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
             return verdict(V::NotADatabase, QStringLiteral("A(z) %1 fájl nem adatbázis.").arg(name) + kUnchanged
-                                                + kRestoreHint + QStringLiteral(" (file is not a database)"));
+                                                + restoreHint + QStringLiteral(" (file is not a database)"));
     }
 
     ReadOnlyConnection conn(path);
     if (!conn.openError().isEmpty())
-        return verdict(V::NotADatabase, databaseErrorMessage(name, conn.openError()));
+        return verdict(V::NotADatabase, databaseErrorMessage(name, conn.openError(), forWriting));
     Layout found;
     QString error;
     if (!readLayout(conn.get(), &found, &error))
-        return verdict(isMalformedText(error) ? V::Damaged : V::NotADatabase, databaseErrorMessage(name, error));
+        return verdict(isMalformedText(error) ? V::Damaged : V::NotADatabase, databaseErrorMessage(name, error, forWriting));
     const QString problem = layoutProblemOf(found);
     if (!problem.isEmpty())
         return verdict(V::WrongLayout, QStringLiteral("A(z) %1 fájl nem a program adatbázisa, vagy hiányos: ").arg(name)
-                                           + problem + kUnchanged + kRestoreHint);
+                                           + problem + kUnchanged + restoreHint);
     if (quickCheck) {
         QSqlQuery q(conn.get());
         if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-            return verdict(V::Damaged, databaseErrorMessage(name, sqlErrorText(q.lastError())));
+            return verdict(V::Damaged, databaseErrorMessage(name, sqlErrorText(q.lastError()), forWriting));
         QStringList findings;
         while (q.next() && findings.size() < 3)
             findings << q.value(0).toString();
         if (findings != QStringList{QStringLiteral("ok")})
             return verdict(V::Damaged, QStringLiteral("A(z) %1 adatbázis megsérült: az ellenőrzés hibát talált benne.")
-                                           .arg(name) + kUnchanged + kRestoreHint + QStringLiteral(" (")
+                                           .arg(name) + kUnchanged + restoreHint + QStringLiteral(" (")
                                            + findings.join(QStringLiteral("; ")) + u')');
     }
     return {};

@@ -29,14 +29,16 @@ QString layoutProblem(QSqlDatabase conn);
 
 // Opens `path` read-only (never creating or changing it), checks the layout and, when
 // `quickCheck` is set, runs PRAGMA quick_check. With `forWriting` the file, its folder and any
-// leftover journal files must also be writable.
-DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting);
+// leftover journal files must also be writable, and a refusal says how to put a backup in its
+// place. Messages name the file `shownName` when given (a copy checked for the file it copies).
+DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting,
+                                    const QString &shownName = QString());
 
 // A journal left beside the database: the last run did not end cleanly.
 bool hasLeftoverJournal(const QString &path);
 
 // The Hungarian sentence for an error SQLite gave while opening or reading `fileName`;
-// the database's own text follows it.
-QString databaseErrorMessage(const QString &fileName, const QString &sqliteText);
+// the database's own text follows it. `restoreHint` adds how to put a backup in its place.
+QString databaseErrorMessage(const QString &fileName, const QString &sqliteText, bool restoreHint = true);
 
 } // namespace zirp

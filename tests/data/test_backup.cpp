@@ -220,6 +220,9 @@ TEST_F(BackupTest, RestoreRefusesADamagedOrForeignFileAndChangesNothing)
         QString error;
         EXPECT_FALSE(restoreDatabase(source, live, &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("A kiválasztott fájlból nem lehet visszaállítani"))) << error.toStdString();
+        // The chosen file is named, not the copy that was checked in its stead.
+        EXPECT_TRUE(error.contains(QFileInfo(source).fileName())) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral(".tmp"))) << error.toStdString();
         EXPECT_EQ(test::fileChecksum(live), before);
         EXPECT_EQ(test::fileChecksum(source), sourceBefore);
         ASSERT_TRUE(db().isOpen());
