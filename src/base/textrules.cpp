@@ -48,14 +48,4 @@ QString oneLineText(const QString &text)
     return firstLineOf(wholeCharacters(text));
 }
 
-bool fitsWidth(const QString &text, int width)
-{
-    return text.size() <= width;
-}
-
-QString tooLongMessage(const QString &caption, int width)
-{
-    return QStringLiteral("%1 legfeljebb %2 karakter lehet. Kérem rövidítse le!").arg(caption).arg(width);
-}
-
 } // namespace zirp

@@ -22,11 +22,7 @@ QString firstLineOf(const QString &text);
 QString storedLine(const QString &text, int width);
 
 // What a one-line field stores when it must not be shortened (plates, names): the first line
-// with whole characters. `fitsWidth` then tells whether it is short enough.
+// with whole characters; checkWidth (inputcheck.h) then tells whether it fits.
 QString oneLineText(const QString &text);
-bool fitsWidth(const QString &text, int width);
-
-// "<caption> legfeljebb N karakter lehet...": the message of a text too long for its field.
-QString tooLongMessage(const QString &caption, int width);
 
 } // namespace zirp

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/longjob.h"
 #include "generation/calendar.h"
 
 #include <QDate>
@@ -69,7 +70,10 @@ using GenerationProgressFn = std::function<bool(const GenerationProgress &)>;
 // first trip the trips needed are estimated (what is missing ÷ the average measure of the
 // drawable destinations); beyond kMaxTripsPerDay per eligible day the run books nothing.
 GenerationResult RunGeneration(const GenerationRequest &request, const GenerationProgressFn &progress = {},
-                               int progressIntervalMs = 30);
+                               int progressIntervalMs = LongJob::kDefaultIntervalMs);
+// The same under a long job: each report's text is generationProgressText, its `done` and
+// `total` the current total and the target; the job's cancel stops the run (Cancelled).
+GenerationResult RunGeneration(const GenerationRequest &request, LongJob &job);
 
 // What the generation window read from its steps; -1 where nothing is chosen.
 struct GenerationInputs {

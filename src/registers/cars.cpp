@@ -5,19 +5,30 @@
 #include "data/schema.h"
 
 #include <cmath>
-#include <tuple>
 
 namespace zirp::cars {
 
 namespace {
-QVariant dateOrNull(const QString &number, const QDate &date)
+int autoWidth(const char *column)
 {
-    return number.isEmpty() || !date.isValid() ? QVariant() : QVariant(sqlDate(date));
+    return columnWidth(QStringLiteral("auto"), QLatin1String(column));
 }
 
-QVariant textOrNull(const QString &text)
+// Texts of one-line fields keep their first line, the same rule everywhere.
+NewCar oneLine(const NewCar &car)
 {
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    NewCar c = car;
+    for (QString *t : {&c.rsz, &c.tipus, &c.embernev, &c.embercim, &c.forgalmi, &c.zoldk})
+        *t = t->isNull() ? *t : oneLineText(*t);
+    return c;
+}
+
+CarDocuments oneLine(const CarDocuments &docs)
+{
+    CarDocuments d = docs;
+    for (QString *t : {&d.forgalmi, &d.zoldk})
+        *t = t->isNull() ? *t : oneLineText(*t);
+    return d;
 }
 } // namespace
 
@@ -26,7 +37,7 @@ QString checkCapacity(const QString &typed, int *ccm)
     bool ok = false;
     const qlonglong value = typed.trimmed().toLongLong(&ok);
     if (!ok)
-        return QStringLiteral("a hengerűrtartalom nem szám: ") + typed;
+        return QStringLiteral("A megadott hengerűrtartalom (%1) nem egész szám. Kérem számot adjon meg...").arg(typed);
     if (value < kMinCapacity || value > kMaxCapacity)
         return QStringLiteral("A hengerűrtartalom 1 és 99 999 cm³ közötti egész szám lehet (megadva: %1). Kérem "
                               "javítsa!").arg(typed);
@@ -40,7 +51,7 @@ QString checkNorm(const QString &typed, double *norm)
     bool ok = false;
     const double value = typed.trimmed().toDouble(&ok);
     if (!ok)
-        return QStringLiteral("a norma nem szám: ") + typed;
+        return QStringLiteral("A megadott norma (%1) nem szám. Kérem számot adjon meg, tizedesponttal...").arg(typed);
     // Written as a test that NaN fails too.
     if (!std::isfinite(value) || !(value > 0.0 && value < kNormLimit))
         return QStringLiteral("A gépjármű normája 0-nál nagyobb és 100-nál kisebb szám lehet (liter/100 km; "
@@ -50,51 +61,74 @@ QString checkNorm(const QString &typed, double *norm)
     return QString();
 }
 
+InputCheck checkDocuments(const CarDocuments &docs)
+{
+    const CarDocuments d = oneLine(docs);
+    return firstRefusal({checkWidth(QStringLiteral("forg"), d.forgalmi, autoWidth("forgalmi"),
+                                    QStringLiteral("A forgalmi engedély száma")),
+                         checkWidth(QStringLiteral("zold"), d.zoldk, autoWidth("zoldk"),
+                                    QStringLiteral("A környezetvédelmi engedély száma"))});
+}
+
+InputCheck checkNewCar(const NewCar &typed)
+{
+    const NewCar car = oneLine(typed);
+    const QString ccmProblem = checkCapacity(car.ccm);
+    const QString normProblem = checkNorm(car.norma);
+    return firstRefusal({
+        checkWidth(QStringLiteral("rsz"), car.rsz, autoWidth("rsz"), QStringLiteral("A rendszám")),
+        checkWidth(QStringLiteral("tipus"), car.tipus, autoWidth("tipus"), QStringLiteral("A gépjármű típusa")),
+        ccmProblem.isEmpty() ? InputCheck::pass() : InputCheck::refuse(QStringLiteral("ccm"), ccmProblem),
+        normProblem.isEmpty() ? InputCheck::pass() : InputCheck::refuse(QStringLiteral("norma"), normProblem),
+        checkWidth(QStringLiteral("nev"), car.embernev, autoWidth("embernev"), QStringLiteral("A tulajdonos neve")),
+        checkWidth(QStringLiteral("cim"), car.embercim, autoWidth("embercim"), QStringLiteral("A tulajdonos címe")),
+        checkDocuments({car.forgalmi, car.forgalmierv, car.zoldk, car.zoldkerv}),
+    });
+}
+
+Car toCar(const NewCar &car, int ccm, double norm)
+{
+    Car c;
+    c.plate = car.rsz;
+    c.type = car.tipus;
+    c.ccm = ccm;
+    c.fuelType = car.uzemanyagtipus;
+    c.norm = norm;
+    c.ownerName = car.embernev;
+    c.homeTown = car.embervaros;
+    c.ownerAddress = car.embercim;
+    c.registration = car.forgalmi;
+    c.registrationValid = car.forgalmierv;
+    c.inspection = car.zoldk;
+    c.inspectionValid = car.zoldkerv;
+    return c;
+}
+
 QVariantList insertValues(const NewCar &car, bool *ok, QString *reason)
 {
-    int ccm = 0;
-    double norma = 0;
-    QString problem = checkCapacity(car.ccm, &ccm);
-    if (problem.isEmpty())
-        problem = checkNorm(car.norma, &norma);
-    const NewCar c = {oneLineText(car.rsz),      oneLineText(car.tipus),   car.ccm,
-                      car.uzemanyagtipus,        car.norma,                oneLineText(car.embernev),
-                      car.embervaros,            oneLineText(car.embercim), oneLineText(car.forgalmi),
-                      car.forgalmierv,           oneLineText(car.zoldk),   car.zoldkerv};
-    struct Field {
-        const QString &text;
-        const char *column;
-        const char *caption;
-    };
-    const Field fields[] = {{c.rsz, "rsz", "A rendszám"},
-                            {c.tipus, "tipus", "A gépjármű típusa"},
-                            {c.embernev, "embernev", "A tulajdonos neve"},
-                            {c.embercim, "embercim", "A tulajdonos címe"},
-                            {c.forgalmi, "forgalmi", "A forgalmi engedély száma"},
-                            {c.zoldk, "zoldk", "A zöldkártya száma"}};
-    for (const Field &f : fields) {
-        const int width = columnWidth(QStringLiteral("auto"), QLatin1String(f.column));
-        if (problem.isEmpty() && !fitsWidth(f.text, width))
-            problem = tooLongMessage(QString::fromUtf8(f.caption), width);
-    }
-    if (problem.isEmpty() && c.rsz.trimmed().isEmpty())
-        problem = QStringLiteral("A rendszámot kötelező megadni...");
+    bool ccmOk = false;
+    bool normOk = false;
+    const int ccm = car.ccm.trimmed().toInt(&ccmOk);
+    const double norma = car.norma.trimmed().toDouble(&normOk);
     if (ok)
-        *ok = problem.isEmpty();
-    if (reason)
-        *reason = problem;
-    return {c.rsz,
-            c.tipus,
-            ccm,
-            c.uzemanyagtipus,
-            norma,
-            c.embernev,
-            c.embervaros,
-            c.embercim,
-            c.forgalmi.isNull() ? QString(QLatin1String("")) : c.forgalmi,
-            dateOrNull(c.forgalmi, c.forgalmierv),
-            c.zoldk.isNull() ? QString(QLatin1String("")) : c.zoldk,
-            dateOrNull(c.zoldk, c.zoldkerv)};
+        *ok = ccmOk && normOk;
+    if (reason) {
+        if (!ccmOk)
+            *reason = QStringLiteral("a hengerűrtartalom nem szám: ") + car.ccm;
+        else if (!normOk)
+            *reason = QStringLiteral("a norma nem szám: ") + car.norma;
+    }
+    // Numbers in range and texts that fit, whoever stores the car.
+    if (ccmOk && normOk) {
+        const InputCheck check = checkNewCar(car);
+        if (!check.ok()) {
+            if (ok)
+                *ok = false;
+            if (reason)
+                *reason = check.message;
+        }
+    }
+    return carInsertValues(toCar(oneLine(car), ccm, norma));
 }
 
 bool insertCar(const NewCar &car, QString *error)
@@ -107,33 +141,36 @@ bool insertCar(const NewCar &car, QString *error)
             *error = reason;
         return false;
     }
-    return exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, "
-                               "embercim, forgalmi, forgalmierv, zoldk, zoldkerv) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                values, error);
+    return zirp::insertCar(toCar(car, values.at(2).toInt(), values.at(4).toDouble()), error);
 }
+
+namespace {
+Car withDocuments(const QString &rsz, const CarDocuments &docs)
+{
+    Car car;
+    car.plate = rsz;
+    car.registration = docs.forgalmi;
+    car.registrationValid = docs.forgalmierv;
+    car.inspection = docs.zoldk;
+    car.inspectionValid = docs.zoldkerv;
+    return car;
+}
+} // namespace
 
 QVariantList updateValues(const QString &rsz, const CarDocuments &docs)
 {
-    const QString forgalmi = oneLineText(docs.forgalmi);
-    const QString zoldk = oneLineText(docs.zoldk);
-    return {textOrNull(forgalmi), dateOrNull(forgalmi, docs.forgalmierv), textOrNull(zoldk),
-            dateOrNull(zoldk, docs.zoldkerv), rsz};
+    return carDocumentValues(withDocuments(rsz, oneLine(docs)));
 }
 
 bool updateDocuments(const QString &rsz, const CarDocuments &docs, QString *error)
 {
-    for (const auto &[text, column, caption] :
-         {std::tuple{docs.forgalmi, "forgalmi", "A forgalmi engedély száma"},
-          std::tuple{docs.zoldk, "zoldk", "A zöldkártya száma"}}) {
-        const int width = columnWidth(QStringLiteral("auto"), QLatin1String(column));
-        if (!fitsWidth(oneLineText(text), width)) {
-            if (error)
-                *error = tooLongMessage(QString::fromUtf8(caption), width);
-            return false;
-        }
+    const InputCheck check = checkDocuments(docs);
+    if (!check.ok()) {
+        if (error)
+            *error = check.message;
+        return false;
     }
-    return exec(QStringLiteral("UPDATE auto SET forgalmi = ?, forgalmierv = ?, zoldk = ?, zoldkerv = ? WHERE rsz = ?"),
-                updateValues(rsz, docs), error);
+    return updateCarDocuments(withDocuments(rsz, oneLine(docs)), error);
 }
 
 bool deleteCar(const QString &rsz, QString *error)
@@ -169,21 +206,17 @@ QString listingSql()
 
 QStringList plates()
 {
-    return stringColumn(QStringLiteral("SELECT DISTINCT rsz FROM auto ORDER BY rsz"));
+    return carPlates();
 }
 
 QStringList platesWithDestinations()
 {
-    return stringColumn(QStringLiteral("SELECT DISTINCT a.rsz FROM auto a, partner p WHERE a.rsz = p.rendszam "
-                                       "ORDER BY a.rsz"));
+    return carPlatesWithDestinations();
 }
 
 QString ownerAndType(const QString &rsz)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT embernev, tipus FROM auto WHERE rsz = ?"), {rsz});
-    if (!q.next())
-        return QString();
-    return q.value(0).toString() + QStringLiteral(" (") + q.value(1).toString() + QStringLiteral(")");
+    return carOwnerAndType(rsz);
 }
 
 } // namespace zirp::cars

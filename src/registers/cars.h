@@ -1,4 +1,7 @@
 #pragma once
+#include "base/inputcheck.h"
+#include "data/car.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -6,8 +9,8 @@
 
 namespace zirp::cars {
 
-// A new car as the entry panel gives it. Numbers are the typed texts: the database gets them
-// as numbers only when they are numbers.
+// A new car as the entry panel gives it: the typed texts, which become a Car (the record of
+// the data layer) only when the numbers are numbers.
 struct NewCar {
     QString rsz;
     QString tipus;
@@ -35,15 +38,25 @@ struct CarDocuments {
 constexpr int kMinCapacity = 1;
 constexpr int kMaxCapacity = 99999;
 constexpr double kNormLimit = 100.0;
-// An empty text when the typed value is in range (the value is then stored in the pointer);
-// otherwise the field's Hungarian message.
+// An empty text when the typed value is a number in range (the value is then stored in the
+// pointer); otherwise the field's Hungarian message.
 QString checkCapacity(const QString &typed, int *ccm = nullptr);
 QString checkNorm(const QString &typed, double *norm = nullptr);
 
+// The checks of a typed car before it is stored, in the order of the fields: the texts fit
+// their columns as one line, the capacity and the norm are numbers in their ranges. Fields are named by the
+// register's controls (rsz, tipus, ccm, norma, nev, cim, forg, zold).
+InputCheck checkNewCar(const NewCar &car);
+// The documents alone (what a change may touch).
+InputCheck checkDocuments(const CarDocuments &docs);
+
+// The record of a typed car, with its numbers already read.
+Car toCar(const NewCar &car, int ccm, double norm);
+
 // Values of the insert, in the column order rsz, tipus, ccm, uzemanyagtipus, norma, embernev,
 // embervaros, embercim, forgalmi, forgalmierv, zoldk, zoldkerv. An empty certificate number is
-// kept as empty text, and its date is null. Texts keep their first line only. ok=false (with
-// the field's Hungarian message) when a number is out of range or a text too wide for its column.
+// kept as empty text, and its date is null; texts keep their first line. ok=false (with the
+// reason) when a number is not one or checkNewCar refuses the car.
 QVariantList insertValues(const NewCar &car, bool *ok = nullptr, QString *reason = nullptr);
 bool insertCar(const NewCar &car, QString *error = nullptr);
 

@@ -63,7 +63,7 @@ bool insertPeriod(const QString &name, const QDate &from, const QDate &to, int p
         return false;
     }
     const int width = columnWidth(QStringLiteral("uzemanyag"), QStringLiteral("megnevezes"));
-    if (!fitsWidth(oneLineText(name), width) || !from.isValid() || !to.isValid()) {
+    if (oneLineText(name).size() > width || !from.isValid() || !to.isValid()) {
         if (error)
             *error = QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni...");
         return false;

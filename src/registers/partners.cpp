@@ -3,6 +3,8 @@
 #include "base/regional.h"
 #include "base/textrules.h"
 #include "data/database.h"
+#include "data/batchwriter.h"
+#include "data/car.h"
 #include "data/schema.h"
 #include "data/destinations.h"
 
@@ -15,25 +17,12 @@ namespace zirp::partners {
 
 namespace {
 
-const char *const kInsertSql =
-    "INSERT INTO partner (rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior, comment) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
-
-struct StoredDestination {
-    QString name;
-    int town = 0;
-    QString address;
-    QVariant enteredKm;
-    QVariant foundKm;
-    QVariant prior;
-    QVariant comment;
-};
-
 } // namespace
 
 int homeTown(const QString &plate)
 {
-    return int(scalarInt(QStringLiteral("SELECT embervaros FROM auto WHERE rsz = ?"), {plate}));
+    const std::optional<Car> car = loadCar(plate);
+    return car ? car->homeTown : 0;
 }
 
 DistanceProposal proposeDistance(int home, int town)
@@ -70,47 +59,38 @@ QString commentFromMemo(const QString &memo)
     return storedLine(memo, columnWidth(QStringLiteral("partner"), QStringLiteral("comment")));
 }
 
-QString checkDestination(const NewDestination &d)
+InputCheck checkNewDestination(const NewDestination &d)
 {
-    struct Field {
-        QString text;
-        const char *column;
-        const char *caption;
-    };
-    const Field fields[] = {{oneLineText(d.plate), "rendszam", "A rendszám"},
-                            {oneLineText(d.name), "nev", "A partner neve"},
-                            {oneLineText(d.address), "cim", "A partner címe"}};
-    for (const Field &f : fields) {
-        const int width = columnWidth(QStringLiteral("partner"), QLatin1String(f.column));
-        if (!fitsWidth(f.text, width))
-            return tooLongMessage(QString::fromUtf8(f.caption), width);
-    }
-    if (d.enteredKm < 0 || d.enteredKm > kMaxDistance || d.foundKm < 0 || d.foundKm > kMaxDistance
-        || effectiveDistance(d.enteredKm, d.foundKm) <= 0)
-        return distanceMessage(QString::number(effectiveDistance(d.enteredKm, d.foundKm)));
-    if (d.prior < 1 || d.prior > 5)
-        return QStringLiteral("A partner priorítása 1 és 5 közötti szám lehet...");
-    return QString();
-}
-
-int effectiveDistance(int enteredKm, int foundKm)
-{
-    return enteredKm != 0 ? enteredKm : foundKm;
+    auto width = [](const char *column) { return columnWidth(QStringLiteral("partner"), QLatin1String(column)); };
+    const bool distanceOk = d.enteredKm > 0 && d.enteredKm <= kMaxDistance && d.foundKm >= 0 && d.foundKm <= kMaxDistance;
+    return firstRefusal({
+        checkWidth(QStringLiteral("pnev"), oneLineText(d.name), width("nev"), QStringLiteral("A partner neve")),
+        checkWidth(QStringLiteral("cim"), oneLineText(d.address), width("cim"), QStringLiteral("A partner címe")),
+        checkWidth(QStringLiteral("rendszam"), oneLineText(d.plate), width("rendszam"), QStringLiteral("A rendszám")),
+        distanceOk ? InputCheck::pass()
+                   : InputCheck::refuse(QStringLiteral("ptavolsag"), distanceMessage(QString::number(d.enteredKm))),
+        d.prior >= 1 && d.prior <= 5
+            ? InputCheck::pass()
+            : InputCheck::refuse(QStringLiteral("ComboBox2"), QStringLiteral("A partner priorítása 1 és 5 közötti "
+                                                                           "szám lehet...")),
+    });
 }
 
 int insertDestination(const NewDestination &d, QString *error)
 {
-    const QString problem = checkDestination(d);
-    if (!problem.isEmpty()) {
+    // The rule holds whoever calls it, not only the window.
+    const InputCheck check = checkNewDestination(d);
+    if (!check.ok()) {
         if (error)
-            *error = problem;
+            *error = check.message;
         return -1;
     }
-    QSqlQuery q = run(QLatin1String(kInsertSql),
-                      {oneLineText(d.plate), oneLineText(d.name), d.town, oneLineText(d.address), d.enteredKm,
-                       d.foundKm, d.prior, commentFromMemo(d.comment)},
-                      error);
-    return q.isActive() ? q.lastInsertId().toInt() : -1;
+    NewDestination stored = d;
+    stored.plate = oneLineText(d.plate);
+    stored.name = oneLineText(d.name);
+    stored.address = oneLineText(d.address);
+    stored.comment = commentFromMemo(d.comment);
+    return zirp::insertDestination(stored, error);
 }
 
 bool updateDestination(int id, int prior, const QString &comment, QString *error)
@@ -164,47 +144,57 @@ CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPla
         return result;
     }
 
-    QList<StoredDestination> rows;
-    {
-        QSqlQuery q = run(QStringLiteral("SELECT nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior, comment "
-                                         "FROM partner WHERE rendszam = ? ORDER BY id"),
-                          {sourcePlate}, &result.error);
-        if (!q.isActive()) {
-            result.failed = true;
-            return result;
-        }
-        while (q.next())
-            rows.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3), q.value(4),
-                         q.value(5), q.value(6)});
+    DestinationQuery query;
+    query.plate = sourcePlate;
+    query.order = DestinationQuery::Order::ById;
+    const QList<Destination> rows = loadDestinations(query, &result.error);
+    if (!result.error.isEmpty()) {
+        result.failed = true;
+        return result;
     }
     result.total = int(rows.size());
     const bool sameHome = sourceHome == targetHome;
 
-    QSqlQuery insert(db());
-    insert.prepare(QLatin1String(kInsertSql));
+    BatchWriter insert(db(), destinationInsertSql());
     for (int i = 0; i < rows.size(); ++i) {
-        const StoredDestination &d = rows.at(i);
-        QVariant entered = d.enteredKm;
-        QVariant found = d.foundKm;
+        Destination d = rows.at(i);
+        d.plate = targetPlate;
         if (!sameHome) {
             const int km = townDistance(targetHome, d.town);
             if (km <= 0)
                 continue;
-            entered = found = km;
+            d.enteredKm = d.foundKm = km;
         }
         if (progress)
             progress(i + 1, result.total);
-        const QVariantList values{targetPlate, d.name, d.town, d.address, entered, found, d.prior, d.comment};
-        for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values.at(v));
-        if (!insert.exec()) {
+        if (!insert.write(destinationInsertValues(d), &result.error)) {
+            // The rows copied before the refused one stay.
             result.failed = true;
-            result.error = insert.lastError().text();
+            insert.commit();
+            result.copied = insert.committedRows();
             return result;
         }
         ++result.copied;
     }
+    if (!insert.commit(&result.error)) {
+        result.failed = true;
+        result.copied = insert.committedRows();
+    }
     return result;
+}
+
+CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPlate, LongJob &job)
+{
+    // The counter shows the source row being copied; the last one whatever the throttle let by.
+    JobProgress at;
+    CopyResult r = copyDestinations(sourcePlate, targetPlate, [&](int current, int total) {
+        at = {current, total, QString::number(current) + u'/' + QString::number(total)};
+        if (job.due())
+            job.notify(at);
+    });
+    if (at.done > 0)
+        job.notify(at);
+    return r;
 }
 
 QStringList countryCodes()
@@ -220,7 +210,7 @@ int countDestinations(const QString &plate)
 
 QStringList otherPlates(const QString &plate)
 {
-    return stringColumn(QStringLiteral("SELECT DISTINCT rsz FROM auto WHERE rsz <> ? ORDER BY rsz"), {plate});
+    return otherCarPlates(plate);
 }
 
 QString listSql()

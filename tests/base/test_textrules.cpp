@@ -40,8 +40,4 @@ TEST(TextRules, OneRuleForLineBreaksInOneLineFields)
         EXPECT_EQ(storedLine(QString::fromUtf8(text), 255), QStringLiteral("első")) << text;
     EXPECT_EQ(oneLineText(QStringLiteral("ABC-123\nx")), QStringLiteral("ABC-123"));
     EXPECT_FALSE(storedLine(QString(), 255).isNull());
-    EXPECT_TRUE(fitsWidth(QStringLiteral("ABC-12345"), 9));
-    EXPECT_FALSE(fitsWidth(QStringLiteral("ABC-123456"), 9));
-    EXPECT_EQ(tooLongMessage(QStringLiteral("A rendszám"), 9),
-              QStringLiteral("A rendszám legfeljebb 9 karakter lehet. Kérem rövidítse le!"));
 }

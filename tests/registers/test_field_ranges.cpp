@@ -114,8 +114,9 @@ TEST_F(FieldRanges, APastedNegativeNormIsRefusedThroughTheWindowToo)
     ASSERT_TRUE(w.save->isEnabled());
     prompt::clearShown();
     w.save->click();
-    EXPECT_TRUE(test::lastPrompt().startsWith(QStringLiteral("Az adatok mentése nem sikerült: A gépjármű normája")))
+    EXPECT_TRUE(test::lastPrompt().startsWith(QStringLiteral("A gépjármű normája 0-nál nagyobb")))
         << test::lastPrompt().toStdString();
+    EXPECT_EQ(w.focusWidget(), w.norma);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE rsz = 'NEG123'")), 0);
 }
 
@@ -167,7 +168,7 @@ TEST_F(FieldRanges, PricesAndDistancesStayWithinTheirFields)
     d.enteredKm = 100;
     d.name = QString(51, u'x');
     EXPECT_EQ(partners::insertDestination(d, &error), -1);
-    EXPECT_EQ(error, QStringLiteral("A partner neve legfeljebb 50 karakter lehet. Kérem rövidítse le!"));
+    EXPECT_EQ(error, QStringLiteral("A partner neve legfeljebb 50 karakter lehet; kérem rövidítse le..."));
     d.name = QStringLiteral("Messze Kft.");
     d.prior = 9;
     EXPECT_EQ(partners::insertDestination(d, &error), -1);
