@@ -141,7 +141,7 @@ bool insertCar(const NewCar &car, QString *error)
             *error = reason;
         return false;
     }
-    return zirp::insertCar(toCar(car, values.at(2).toInt(), values.at(4).toDouble()), error);
+    return zirp::insertCar(toCar(oneLine(car), values.at(2).toInt(), values.at(4).toDouble()), error);
 }
 
 namespace {

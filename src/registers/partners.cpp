@@ -62,7 +62,9 @@ QString commentFromMemo(const QString &memo)
 InputCheck checkNewDestination(const NewDestination &d)
 {
     auto width = [](const char *column) { return columnWidth(QStringLiteral("partner"), QLatin1String(column)); };
-    const bool distanceOk = d.enteredKm > 0 && d.enteredKm <= kMaxDistance && d.foundKm >= 0 && d.foundKm <= kMaxDistance;
+    // A destination may stand at its found distance alone (entered 0), never at none.
+    const bool distanceOk = d.enteredKm >= 0 && d.enteredKm <= kMaxDistance && d.foundKm >= 0
+        && d.foundKm <= kMaxDistance && effectiveDistance(d.enteredKm, d.foundKm) > 0;
     return firstRefusal({
         checkWidth(QStringLiteral("pnev"), oneLineText(d.name), width("nev"), QStringLiteral("A partner neve")),
         checkWidth(QStringLiteral("cim"), oneLineText(d.address), width("cim"), QStringLiteral("A partner címe")),

@@ -41,8 +41,8 @@ QString commentFromMemo(const QString &memo);
 using zirp::effectiveDistance;
 
 // The checks of a new destination before it is stored: the name, the address and the plate fit
-// their columns as one line (fields pnev, cim, rendszam), the entered distance is 1..kMaxDistance
-// and the found one 0..kMaxDistance (ptavolsag), the priority 1..5 (ComboBox2). insertDestination
+// their columns as one line (fields pnev, cim, rendszam), both distances are 0..kMaxDistance and
+// the one the destination stands at is above 0 (ptavolsag), the priority 1..5 (ComboBox2). insertDestination
 // runs them itself.
 InputCheck checkNewDestination(const NewDestination &d);
 

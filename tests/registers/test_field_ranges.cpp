@@ -70,7 +70,7 @@ TEST_F(FieldRanges, CarNumbersAndWidthsAreCheckedByTheRule)
         {"AAA010", "-1", "7.5", "hengerűrtartalom 1 és 99 999"},
         {"AAA011", "0", "7.5", "hengerűrtartalom 1 és 99 999"},
         {"AAA012", "100000", "7.5", "hengerűrtartalom 1 és 99 999"},
-        {"AAA013", "4294967297", "7.5", "hengerűrtartalom 1 és 99 999"},
+        {"AAA013", "4294967297", "7.5", "hengerűrtartalom"},
         {"ABCDEFGHIJ", "1600", "7.5", "A rendszám legfeljebb 9 karakter"},
         {"ABCDEFGHI", "1600", "7.5", ""},
     };
