@@ -167,7 +167,7 @@ const char *const kDestinationColumns =
 
 QList<BookingDestination> carDestinations(const QString &plate)
 {
-    QSqlQuery q = run(QLatin1String(kDestinationColumns) + QStringLiteral("ORDER BY p.nev, p.id"), {plate});
+    QSqlQuery q = run(QLatin1String(kDestinationColumns) + QStringLiteral("ORDER BY p.nev COLLATE HU, p.id"), {plate});
     return readDestinations(q);
 }
 
@@ -175,7 +175,7 @@ QList<BookingDestination> reachableDestinations(const QString &plate, int fromTo
 {
     QSqlQuery q = run(QLatin1String(kDestinationColumns) +
                           QStringLiteral("AND p.varos IN (SELECT hova FROM tavolsag WHERE honnan = ? "
-                                         "UNION SELECT honnan FROM tavolsag WHERE hova = ?) ORDER BY p.nev, p.id"),
+                                         "UNION SELECT honnan FROM tavolsag WHERE hova = ?) ORDER BY p.nev COLLATE HU, p.id"),
                       {plate, fromTown, fromTown});
     return readDestinations(q);
 }

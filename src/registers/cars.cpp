@@ -1,5 +1,6 @@
 #include "registers/cars.h"
 
+#include "base/regional.h"
 #include "data/database.h"
 
 namespace zirp::cars {
@@ -21,7 +22,7 @@ QVariantList insertValues(const NewCar &car, bool *ok, QString *reason)
     bool ccmOk = false;
     bool normOk = false;
     const int ccm = car.ccm.trimmed().toInt(&ccmOk);
-    const double norma = car.norma.trimmed().toDouble(&normOk);
+    const double norma = regional::parseDecimal(car.norma, &normOk);
     if (ok)
         *ok = ccmOk && normOk;
     if (reason) {

@@ -7,6 +7,7 @@
 #include "registers/ui/tautok.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
 
 using namespace zirp;
 using namespace zirp::test;
@@ -140,7 +141,9 @@ TEST_F(CarTest, ChoicesAcceptOnlyTheirItemsLetterCaseAside)
         {w.uzemanyag, "98-as ólommentes", false, {}},  // no price: cannot run a car
         {w.uzemanyag, "Gázola", false, {}},
         {w.varos, "GÖDÖLLŐ (HUN - PEST - VÁROS)", true, 7},
-        {w.varos, "Gödöllő", false, {}},
+        {w.varos, "Gödöllő", true, 7},  // the bare name of one town
+        {w.varos, "  gödöllő ", true, 7},
+        {w.varos, "Gödöl", false, {}},
         {w.varos, "Wien (AUT - Wien - főváros)", false, {}},  // domestic towns only
     };
     for (const Case &c : cases) {
@@ -167,8 +170,9 @@ TEST_F(CarTest, KeyFiltersDropWhatTheFieldCannotHold)
         {w.rsz, "ő-kétszázegy", "Ő-KÉTSZÁZ"},  // at most 9 characters
         {w.ccm, "1a6b0c0", "1600"},
         {w.ccm, "12.5,", "125"},
-        {w.norma, "6.5l", "6.5"},
-        {w.norma, "7,2", "72"},
+        // Point and comma both are the decimal separator, shown as the regional comma.
+        {w.norma, "6.5l", "6,5"},
+        {w.norma, "7,2", "7,2"},
     };
     for (const Case &c : cases) {
         c.field->setEnabled(true);
@@ -395,4 +399,98 @@ TEST_F(CarTest, GridListsOnlyCarsWhoseFuelHasPricesAndSearchesByPlate)
     EXPECT_EQ(w.model()->index(w.cxGrid1->currentRow(), 0).data().toString(), QStringLiteral("BCD234"));
     // Searching moves the row but is not a click: erase waits for one.
     EXPECT_FALSE(w.erase->isEnabled());
+}
+
+TEST_F(CarTest, NormTypedWithADecimalCommaIsStoredAsThatNumber)
+{
+    for (const char *typed : {"7,5", "7.5"}) {
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM auto")));
+        Tautok w;
+        showWindow(w);
+        w.newClick();
+        typeAndEnter(w.rsz, QStringLiteral("NRM001"));
+        typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
+        typeAndEnter(w.ccm, QStringLiteral("1598"));
+        typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
+        typeAndEnter(w.norma, QString::fromLatin1(typed));
+        EXPECT_EQ(w.norma->text(), QStringLiteral("7,5"));
+        typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
+        typeAndEnter(w.varos, QStringLiteral("Győr"));
+        typeAndEnter(w.cim, QStringLiteral("Fő tér 2."));
+        pressEnter(w.forg);
+        pressEnter(w.zold);
+        QTest::keyClick(w.save, Qt::Key_Return);
+        EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(scalarDouble(QStringLiteral("SELECT norma FROM auto WHERE rsz = 'NRM001'")), 7.5) << typed;
+        prompt::clearShown();
+    }
+}
+
+TEST_F(CarTest, DuplicatePlateIsToldInHungarian)
+{
+    Tautok w;
+    showWindow(w);
+    enterCar(w, QStringLiteral("DUP001"));
+    QTest::keyClick(w.save, Qt::Key_Return);
+    ASSERT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
+    enterCar(w, QStringLiteral("dup 001"));
+    QTest::keyClick(w.save, Qt::Key_Return);
+    EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("Ez a rendszám már szerepel az adatbázisban.")});
+    // What was typed stays, so the plate can be put right.
+    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_EQ(w.rsz->text(), QStringLiteral("DUP001"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM auto")), 1);
+}
+
+TEST_F(CarTest, TownNameSharedByTwoTownsIsNamedAndListed)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO varos (id, megnevezes, tipus, megye, lakossagkod, orszagkod) "
+                                    "VALUES (16, 'Tata', 'község', 'Baranya', 1, 'HUN')")));
+    Tautok w;
+    showWindow(w);
+    w.varos->setEnabled(true);
+    w.varos->clearChoice();
+    typeInto(w.varos, QStringLiteral("tata"));
+    EXPECT_FALSE(w.varos->acceptText());
+    EXPECT_EQ(w.varos->ambiguity(),
+              QStringLiteral("Több elem is ezt a nevet viseli (tata):\nTata (HUN - Komárom-Esztergom - város)\n"
+                             "Tata (HUN - Baranya - község)\nKérem, válassza ki a listából a megfelelőt."));
+    // Through the chain: the message names them instead of asking for the address.
+    w.newClick();
+    typeAndEnter(w.rsz, QStringLiteral("TAT001"));
+    typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
+    typeAndEnter(w.ccm, QStringLiteral("1598"));
+    typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
+    typeAndEnter(w.norma, QStringLiteral("6"));
+    typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
+    prompt::clearShown();
+    typeAndEnter(w.varos, QStringLiteral("Tata"));
+    EXPECT_EQ(lastPrompt(), w.varos->ambiguity());
+    EXPECT_FALSE(w.cim->isEnabled());
+}
+
+TEST_F(CarTest, GridColumnsShowTheirWholeHeaderAndContentWithinTheWidth)
+{
+    addCar(QStringLiteral("SWI001"), 1, 5.5, 1, QStringLiteral("Kovács-Szabó Erzsébet"));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE auto SET tipus = 'Suzuki Swift 1.3 GLX', forgalmi = 'AB123456' "
+                                    "WHERE rsz = 'SWI001'")));
+    Tautok w;
+    showWindow(w);
+    QTableView *grid = w.cxGrid1;
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    const QFontMetrics header = grid->horizontalHeader()->fontMetrics();
+    const QFontMetrics cell = grid->fontMetrics();
+    int total = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        const QString text = grid->model()->index(0, c).data().toString();
+        const int width = grid->columnWidth(c);
+        EXPECT_GT(width, header.horizontalAdvance(caption)) << caption.toStdString();
+        EXPECT_GT(width, cell.horizontalAdvance(text)) << text.toStdString();
+        total += width;
+    }
+    // Nothing runs past the window: the last column takes what is left, no more.
+    EXPECT_LE(total, grid->viewport()->width() + 1);
 }

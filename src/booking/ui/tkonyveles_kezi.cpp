@@ -786,6 +786,9 @@ void Tkonyveles_kezi::ComboBox1Change()
         return;
     }
     if (m_dayPrice == -1) {
+        // The entry ends before the message: the completion may change the text again while the
+        // message is up, and that must not bring a second one.
+        endEntry();
         prompt::information(this, noFuelPriceMessage());
         leave(QDialog::Rejected);
         return;

@@ -1,6 +1,7 @@
 #include "registers/ui/registergrid.h"
 #include "base/ui/readonlygrid.h"
 
+#include "base/collation.h"
 #include "base/regional.h"
 #include "data/database.h"
 
@@ -99,7 +100,7 @@ bool lessValue(const QVariant &a, const QVariant &b)
     };
     if (an && bn && numeric(a) && numeric(b))
         return ad < bd;
-    return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+    return lessHungarian(a.toString(), b.toString());
 }
 } // namespace
 
@@ -227,6 +228,13 @@ void RegisterGrid::applyColumns()
     for (int i = 0; i < cols.size(); ++i)
         setColumnHidden(i, cols[i].hidden);
     m_search.clear();
+    fitColumnsToWidth(this);
+}
+
+void RegisterGrid::resizeEvent(QResizeEvent *e)
+{
+    QTableView::resizeEvent(e);
+    fitColumnsToWidth(this);
 }
 
 int RegisterGrid::currentRow() const

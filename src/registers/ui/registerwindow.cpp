@@ -3,6 +3,7 @@
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
+#include "data/database.h"
 #include "registers/ui/carselectpage.h"
 #include "registers/ui/choicefield.h"
 
@@ -291,7 +292,8 @@ void RegisterWindow::enterPressed(QWidget *field)
         spin->interpretText();
     const Step &step = m_steps[i];
     if (step.check && !step.check()) {
-        prompt::information(this, step.message);
+        const auto *choice = qobject_cast<ChoiceField *>(field);
+        prompt::information(this, choice && !choice->ambiguity().isEmpty() ? choice->ambiguity() : step.message);
         field->setFocus();
         return;
     }
@@ -340,7 +342,7 @@ bool RegisterWindow::reloadList()
         ok = model()->load(m_listSql, m_listBinds, &reason);
     }
     if (!ok)
-        prompt::error(this, QStringLiteral("Az adatok betöltése nem sikerült: ") + reason);
+        prompt::error(this, failureMessage(QStringLiteral("Az adatok betöltése nem sikerült"), reason));
     return ok;
 }
 
@@ -386,7 +388,10 @@ void RegisterWindow::saveClick()
         break;
     case SaveResult::Failed:
         // What was typed stays, so the user can put it right or cancel.
-        prompt::error(this, QStringLiteral("Az adatok mentése nem sikerült: ") + r.text);
+        prompt::error(this, failureMessage(QStringLiteral("Az adatok mentése nem sikerült"), r.text));
+        break;
+    case SaveResult::Invalid:
+        prompt::information(this, r.text);
         break;
     }
 }
@@ -419,7 +424,7 @@ void RegisterWindow::eraseClick()
         ok = eraseSelected(&reason);
     }
     if (!ok) {
-        prompt::error(this, QStringLiteral("A tétel törlése nem sikerült: ") + reason);
+        prompt::error(this, failureMessage(QStringLiteral("A tétel törlése nem sikerült"), reason));
         return;
     }
     // The row that was selected is gone: nothing is selected any more.

@@ -25,12 +25,14 @@ struct SaveResult {
         Stored,   // written: back to browsing, the list reloaded
         Refused,  // a rule said no (its message in `text` is shown): back to browsing, nothing written
         Failed,   // the database refused (its reason in `text`): the entry stays open with what was typed
+        Invalid,  // a typed value breaks a rule (the whole message in `text`): the entry stays open
     };
     Kind kind = Stored;
     QString text;
     static SaveResult stored() { return {Stored, {}}; }
     static SaveResult refused(const QString &message) { return {Refused, message}; }
     static SaveResult failed(const QString &reason) { return {Failed, reason}; }
+    static SaveResult invalid(const QString &message) { return {Invalid, message}; }
 };
 
 // The common shape of the register windows: the list panel with the read-only grid and its
