@@ -86,12 +86,9 @@ RegisterWindow::RegisterWindow(QWidget *parent)
     m_listLayout->addWidget(cxGrid1, 1);
     m_listLayout->addLayout(m_buttonRow);
 
-    // The entry panel: fields over "Mentés" and "Mégsem". Its place is kept while it is hidden,
-    // so the window does not jump.
+    // The entry panel: fields over "Mentés" and "Mégsem". While it is hidden the grid takes its
+    // place; the page keeps room for both, so the window does not jump (see reserveEntryRoom).
     Panel2 = panel(QStringLiteral("Panel2"), QColor(0xA6, 0xCA, 0xF0), registerPage);  // sky blue
-    QSizePolicy keep = Panel2->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    Panel2->setSizePolicy(keep);
     save = button(QStringLiteral("save"), QStringLiteral("Mentés"), Panel2);
     cancel = button(QStringLiteral("cancel"), QStringLiteral("Mégsem"), Panel2);
     m_entryGrid = new QGridLayout;
@@ -458,8 +455,17 @@ void RegisterWindow::showEvent(QShowEvent *e)
     CommandDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
+        reserveEntryRoom();
         FormShow();
     }
+}
+
+void RegisterWindow::reserveEntryRoom()
+{
+    // The register page is as tall as the list and the entry panel together; browsing, the
+    // grid has all of it and shows as many rows as it can.
+    const int spacing = qMax(0, registerPage->layout()->spacing());
+    registerPage->setMinimumHeight(Panel1->minimumSizeHint().height() + spacing + Panel2->sizeHint().height());
 }
 
 bool RegisterWindow::eventFilter(QObject *watched, QEvent *event)
