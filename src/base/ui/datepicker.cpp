@@ -2,6 +2,7 @@
 #include "base/regional.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
 
 namespace zirp {
 
@@ -43,6 +44,34 @@ protected:
     {
         m_advancedByItself = false;
         QDateEdit::focusInEvent(e);
+    }
+
+    // A section left with fewer digits than it shows ("2024.12.1" on Enter or Tab) still
+    // counts: Qt would otherwise fall back to the date the field had before.
+    void fixup(QString &input) const override
+    {
+        static const QRegularExpression number(QStringLiteral("\\d+"));
+        QList<int> values;
+        for (auto it = number.globalMatch(input); it.hasNext();)
+            values << it.next().captured().toInt();
+        if (values.size() != sectionCount()) {
+            QDateEdit::fixup(input);
+            return;
+        }
+        int year = 0, month = 0, day = 0;
+        for (int i = 0; i < sectionCount(); ++i) {
+            switch (sectionAt(i)) {
+            case YearSection: year = values[i]; break;
+            case MonthSection: month = values[i]; break;
+            case DaySection: day = values[i]; break;
+            default: QDateEdit::fixup(input); return;
+            }
+        }
+        const QDate typed(year, month, day);
+        if (typed.isValid())
+            input = locale().toString(typed, displayFormat());
+        else
+            QDateEdit::fixup(input);
     }
 
 private:
