@@ -296,8 +296,8 @@ TEST_F(CarTest, DuplicatePlateShowsTheReasonAndKeepsTheEntry)
     enterCar(w, QStringLiteral("abc123"));
     w.save->click();
     ASSERT_EQ(prompt::shown().size(), 1);
-    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("Az adatok mentése nem sikerült: "))) << lastPrompt().toStdString();
-    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("auto.rsz"))) << lastPrompt().toStdString();
+    // The user's own words, not the database's "UNIQUE constraint failed: auto.rsz".
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Ez a rendszám már szerepel az adatbázisban."));
     EXPECT_TRUE(w.Panel2->isVisible());
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
     EXPECT_EQ(w.rsz->text(), QStringLiteral("ABC123"));
@@ -426,22 +426,6 @@ TEST_F(CarTest, NormTypedWithADecimalCommaIsStoredAsThatNumber)
     }
 }
 
-TEST_F(CarTest, DuplicatePlateIsToldInHungarian)
-{
-    Tautok w;
-    showWindow(w);
-    enterCar(w, QStringLiteral("DUP001"));
-    QTest::keyClick(w.save, Qt::Key_Return);
-    ASSERT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
-    enterCar(w, QStringLiteral("dup 001"));
-    QTest::keyClick(w.save, Qt::Key_Return);
-    EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("Ez a rendszám már szerepel az adatbázisban.")});
-    // What was typed stays, so the plate can be put right.
-    EXPECT_TRUE(w.Panel2->isVisible());
-    EXPECT_EQ(w.rsz->text(), QStringLiteral("DUP001"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM auto")), 1);
-}
-
 TEST_F(CarTest, TownNameSharedByTwoTownsIsNamedAndListed)
 {
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO varos (id, megnevezes, tipus, megye, lakossagkod, orszagkod) "
@@ -476,6 +460,7 @@ TEST_F(CarTest, GridColumnsShowTheirWholeHeaderAndContentWithinTheWidth)
                                     "WHERE rsz = 'SWI001'")));
     Tautok w;
     showWindow(w);
+    QCoreApplication::processEvents();  // the window takes the width its grid asked for
     QTableView *grid = w.cxGrid1;
     ASSERT_EQ(grid->model()->rowCount(), 1);
     const QFontMetrics header = grid->horizontalHeader()->fontMetrics();

@@ -32,12 +32,12 @@ void setUpReadOnlyGrid(QTableView *view)
 
 namespace zirp {
 
-void fitColumnsToWidth(QTableView *view)
+int fitColumnsToWidth(QTableView *view)
 {
     QAbstractItemModel *model = view->model();
     QHeaderView *h = view->horizontalHeader();
     if (!model)
-        return;
+        return 0;
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->setStretchLastSection(true);
 
@@ -61,11 +61,12 @@ void fitColumnsToWidth(QTableView *view)
         wanted << std::max(head, content + 12);
     }
     if (columns.isEmpty())
-        return;
+        return 0;
     const int available = view->viewport()->width();
     int total = 0;
     for (int w : wanted)
         total += w;
+    const int wantedTotal = total;
     if (total > available) {
         // What the content asks beyond the headers is shared out in proportion.
         int headers = 0;
@@ -80,6 +81,7 @@ void fitColumnsToWidth(QTableView *view)
     }
     for (int i = 0; i < columns.size(); ++i)
         h->resizeSection(columns[i], wanted[i]);
+    return wantedTotal;
 }
 
 } // namespace zirp

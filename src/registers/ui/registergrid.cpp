@@ -7,6 +7,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -228,13 +230,34 @@ void RegisterGrid::applyColumns()
     for (int i = 0; i < cols.size(); ++i)
         setColumnHidden(i, cols[i].hidden);
     m_search.clear();
-    fitColumnsToWidth(this);
+    fitColumns();
+}
+
+void RegisterGrid::fitColumns()
+{
+    const int wanted = fitColumnsToWidth(this);
+    if (wanted != m_wantedWidth) {
+        m_wantedWidth = wanted;
+        updateGeometry();  // the window may grow to show the columns whole
+    }
+}
+
+QSize RegisterGrid::sizeHint() const
+{
+    QSize hint = QTableView::sizeHint();
+    // As wide as the columns want, within the screen less the window's own margins.
+    const int frame = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    int width = m_wantedWidth + frame;
+    if (QScreen *s = screen())
+        width = qMin(width, s->availableGeometry().width() - 80);
+    hint.setWidth(qMax(hint.width(), width));
+    return hint;
 }
 
 void RegisterGrid::resizeEvent(QResizeEvent *e)
 {
     QTableView::resizeEvent(e);
-    fitColumnsToWidth(this);
+    fitColumns();
 }
 
 int RegisterGrid::currentRow() const

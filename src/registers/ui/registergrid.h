@@ -79,6 +79,7 @@ public:
     int currentRow() const;
     // Shows the hidden columns of the model as hidden and sizes the others to header and content.
     void applyColumns();
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -87,7 +88,9 @@ protected:
 
 private:
     bool searchFor(const QString &text);
+    void fitColumns();
     RegisterModel *m_model;
+    int m_wantedWidth = 0;
     int m_searchColumn = 0;
     QString m_search;
 };
