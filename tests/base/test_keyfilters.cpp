@@ -22,25 +22,34 @@ struct Field {
 
 } // namespace
 
-TEST(KeyFilters, TypedCharactersAreKeptChangedOrDropped)
+TEST(KeyFilters, TypedOrPastedCharactersAreKeptChangedOrDropped)
 {
     struct Case {
         KeyFilter kind;
-        const char *typed;
+        bool pasted;  // through the clipboard and Ctrl+V instead of typed
+        const char *text;
         const char *shown;
     } cases[] = {
-        {KeyFilter::Numeric, "1a2.3,4 ", "1234"},
-        {KeyFilter::Decimal, "7,5", "7,5"},
-        {KeyFilter::Decimal, "7.5", "7,5"},
-        {KeyFilter::Decimal, "1x2 5", "125"},
-        {KeyFilter::DecimalComma, "612.5", "612,5"},
-        {KeyFilter::Plate, "abc 1'2", "ABC12"},
-        {KeyFilter::UpperCase, "hun", "HUN"},
+        {KeyFilter::Numeric, false, "1a2.3,4 ", "1234"},
+        {KeyFilter::Decimal, false, "7,5", "7,5"},
+        {KeyFilter::Decimal, false, "7.5", "7,5"},
+        {KeyFilter::Decimal, false, "1x2 5", "125"},
+        {KeyFilter::DecimalComma, false, "612.5", "612,5"},
+        {KeyFilter::Plate, false, "abc 1'2", "ABC12"},
+        {KeyFilter::UpperCase, false, "hun", "HUN"},
+        {KeyFilter::Numeric, true, "1 600 ccm", "1600"},
+        {KeyFilter::Decimal, true, "7.5 l", "7,5"},
+        {KeyFilter::Plate, true, "abc 123", "ABC123"},
     };
     for (const Case &c : cases) {
         Field f(c.kind);
-        QTest::keyClicks(&f.edit, QString::fromLatin1(c.typed));
-        EXPECT_EQ(f.edit.text(), QString::fromLatin1(c.shown)) << c.typed;
+        if (c.pasted) {
+            QApplication::clipboard()->setText(QString::fromLatin1(c.text));
+            QTest::keyClick(&f.edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(&f.edit, QString::fromLatin1(c.text));
+        }
+        EXPECT_EQ(f.edit.text(), QString::fromLatin1(c.shown)) << c.text;
     }
 }
 
@@ -70,23 +79,4 @@ TEST(KeyFilters, EditingKeysPass)
     EXPECT_EQ(QApplication::clipboard()->text(), before);
     QTest::keyClick(&f.edit, Qt::Key_X, Qt::ControlModifier);
     EXPECT_TRUE(f.edit.text().isEmpty());
-}
-
-TEST(KeyFilters, PastedTextIsFilteredLikeTypedText)
-{
-    struct Case {
-        KeyFilter kind;
-        const char *pasted;
-        const char *shown;
-    } cases[] = {
-        {KeyFilter::Numeric, "1 600 ccm", "1600"},
-        {KeyFilter::Decimal, "7.5 l", "7,5"},
-        {KeyFilter::Plate, "abc 123", "ABC123"},
-    };
-    for (const Case &c : cases) {
-        Field f(c.kind);
-        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
-        QTest::keyClick(&f.edit, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(f.edit.text(), QString::fromLatin1(c.shown)) << c.pasted;
-    }
 }

@@ -48,16 +48,23 @@ QMap<QString, qint64> rowsOf(const QString &plate)
 
 class CarTest : public DbTest {
 protected:
-    // Walks the whole chain of a new car with valid values.
-    void enterCar(Tautok &w, const QString &plate, const QString &forg = {}, const QString &zold = {})
+    // A new car's chain up to the owner's town, which is focused then.
+    void enterUpToTown(Tautok &w, const QString &plate, const QString &norm = QStringLiteral("6.5"))
     {
         w.newClick();
         typeAndEnter(w.rsz, plate);
         typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
         typeAndEnter(w.ccm, QStringLiteral("1598"));
         typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
-        typeAndEnter(w.norma, QStringLiteral("6.5"));
+        typeAndEnter(w.norma, norm);
         typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
+    }
+
+    // Walks the whole chain of a new car with valid values.
+    void enterCar(Tautok &w, const QString &plate, const QString &forg = {}, const QString &zold = {},
+                  const QString &norm = QStringLiteral("6.5"))
+    {
+        enterUpToTown(w, plate, norm);
         typeAndEnter(w.varos, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
         typeAndEnter(w.cim, QStringLiteral("Fő tér 2."));
         typeInto(w.forg, forg);
@@ -407,23 +414,24 @@ TEST_F(CarTest, NormTypedWithADecimalCommaIsStoredAsThatNumber)
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM auto")));
         Tautok w;
         showWindow(w);
-        w.newClick();
-        typeAndEnter(w.rsz, QStringLiteral("NRM001"));
-        typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
-        typeAndEnter(w.ccm, QStringLiteral("1598"));
-        typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
-        typeAndEnter(w.norma, QString::fromLatin1(typed));
+        enterCar(w, QStringLiteral("NRM001"), {}, {}, QString::fromLatin1(typed));
         EXPECT_EQ(w.norma->text(), QStringLiteral("7,5"));
-        typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
-        typeAndEnter(w.varos, QStringLiteral("Győr"));
-        typeAndEnter(w.cim, QStringLiteral("Fő tér 2."));
-        pressEnter(w.forg);
-        pressEnter(w.zold);
         QTest::keyClick(w.save, Qt::Key_Return);
         EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
         EXPECT_DOUBLE_EQ(scalarDouble(QStringLiteral("SELECT norma FROM auto WHERE rsz = 'NRM001'")), 7.5) << typed;
         prompt::clearShown();
     }
+}
+
+TEST_F(CarTest, TownTypedByItsBareNameIsTaken)
+{
+    Tautok w;
+    showWindow(w);
+    enterUpToTown(w, QStringLiteral("BUD001"));
+    typeAndEnter(w.varos, QStringLiteral("Budapest"));
+    EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(w.varos->currentText(), kBudapest);
+    EXPECT_EQ(w.focusWidget(), w.cim);
 }
 
 TEST_F(CarTest, TownNameSharedByTwoTownsIsNamedAndListed)
@@ -440,13 +448,7 @@ TEST_F(CarTest, TownNameSharedByTwoTownsIsNamedAndListed)
               QStringLiteral("Több elem is ezt a nevet viseli (tata):\nTata (HUN - Komárom-Esztergom - város)\n"
                              "Tata (HUN - Baranya - község)\nKérem, válassza ki a listából a megfelelőt."));
     // Through the chain: the message names them instead of asking for the address.
-    w.newClick();
-    typeAndEnter(w.rsz, QStringLiteral("TAT001"));
-    typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
-    typeAndEnter(w.ccm, QStringLiteral("1598"));
-    typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
-    typeAndEnter(w.norma, QStringLiteral("6"));
-    typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
+    enterUpToTown(w, QStringLiteral("TAT001"));
     prompt::clearShown();
     typeAndEnter(w.varos, QStringLiteral("Tata"));
     EXPECT_EQ(lastPrompt(), w.varos->ambiguity());
