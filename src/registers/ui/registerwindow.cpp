@@ -388,7 +388,10 @@ void RegisterWindow::saveClick()
         prompt::error(this, failureMessage(QStringLiteral("Az adatok mentése nem sikerült"), r.text));
         break;
     case SaveResult::Invalid:
+        // The rule's own message, then back to the field it is about.
         prompt::information(this, r.text);
+        if (auto *field = findChild<QWidget *>(r.field))
+            field->setFocus();
         break;
     }
 }

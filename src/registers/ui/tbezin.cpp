@@ -117,7 +117,7 @@ SaveResult Tbezin::saveEntry()
     QString priceProblem;
     const int price = fuelprices::parsePrice(ar->text(), &priceOk, &priceProblem);
     if (!priceOk)
-        return SaveResult::invalid(priceProblem);
+        return SaveResult::invalid(ar->objectName(), priceProblem);
 
     const int tipus = fuelprices::fuelTypeOfName(name);
     if (tipus == 0)
