@@ -1,6 +1,10 @@
 #include "data/database.h"
 
+#include "base/collation.h"
+
 #include <QHash>
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -8,8 +12,33 @@
 namespace zirp {
 
 namespace {
+int hungarianCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    // SQLite hands the texts over as UTF-16 in the machine's byte order, lengths in bytes.
+    const QString x = QString::fromRawData(static_cast<const QChar *>(a), lengthA / 2);
+    const QString y = QString::fromRawData(static_cast<const QChar *>(b), lengthB / 2);
+    return compareHungarian(x, y);
+}
+
+// Names, towns and streets sort in Hungarian order with ORDER BY ... COLLATE HU.
+bool registerCollation(QSqlDatabase &conn, QString *error)
+{
+    const QVariant handle = conn.driver()->handle();
+    sqlite3 *raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.data())
+        : nullptr;
+    if (raw && sqlite3_create_collation(raw, kHungarianCollation, SQLITE_UTF16, nullptr, hungarianCollation)
+            == SQLITE_OK)
+        return true;
+    if (error)
+        *error = QStringLiteral("A magyar betűrend nem állítható be az adatbázis-kapcsolaton.");
+    return false;
+}
+
 bool applyPragmas(QSqlDatabase &conn, QString *error)
 {
+    if (!registerCollation(conn, error))
+        return false;
     QSqlQuery q(conn);
     for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
         if (!q.exec(QString::fromLatin1(p))) {
@@ -89,6 +118,33 @@ QSqlQuery run(const QString &sql, const QVariantList &binds, QString *error)
 bool exec(const QString &sql, const QVariantList &binds, QString *error)
 {
     return run(sql, binds, error).isActive();
+}
+
+QString failureMessage(const QString &failedAction, const QString &reason)
+{
+    struct Known {
+        const char *databaseText;  // the start of SQLite's text
+        const char *sentence;
+    };
+    // Most particular first: a column of its own before the kind of constraint.
+    static const Known known[] = {
+        {"UNIQUE constraint failed: auto.rsz", "Ez a rendszám már szerepel az adatbázisban."},
+        {"NOT NULL constraint failed: auto.rsz", "A rendszámot kötelező megadni."},
+        {"UNIQUE constraint failed", "Ez az adat már szerepel az adatbázisban, kétszer nem vehető fel."},
+        {"NOT NULL constraint failed", "Egy kötelező adat hiányzik. Kérem, töltse ki az összes mezőt."},
+        {"CHECK constraint failed", "Egy megadott érték kívül esik a megengedett tartományon."},
+        {"FOREIGN KEY constraint failed", "A tételre más adatok hivatkoznak, vagy nem létező adatra hivatkozik."},
+        {"database is locked", "Az adatbázist éppen egy másik program használja. Kérem, próbálja újra egy kicsit később."},
+        {"attempt to write a readonly database",
+         "Az adatbázis fájlja csak olvasható, ezért nem lehet bele írni. Kérem, ellenőrizze a fájl jogosultságait."},
+        {"database or disk is full", "Nincs elég hely a lemezen az adatok mentéséhez. Kérem, szabadítson fel helyet."},
+    };
+    const QString text = reason.trimmed();
+    for (const Known &k : known) {
+        if (text.startsWith(QLatin1String(k.databaseText), Qt::CaseInsensitive))
+            return QString::fromUtf8(k.sentence);
+    }
+    return text.isEmpty() ? failedAction + u'.' : failedAction + QStringLiteral(": ") + text;
 }
 
 QVariant scalar(const QString &sql, const QVariantList &binds, const QVariant &fallback)

@@ -72,7 +72,7 @@ QList<Destination> loadDestinations(const DestinationQuery &query, QString *erro
         binds << *query.reachableFrom << *query.reachableFrom;
     }
     sql += query.order == DestinationQuery::Order::ById ? QStringLiteral("ORDER BY p.id")
-                                                        : QStringLiteral("ORDER BY p.nev, p.id");
+                                                        : QStringLiteral("ORDER BY p.nev COLLATE HU, p.id");
     QList<Destination> list;
     QSqlQuery q = run(sql, binds, error);
     while (q.next())

@@ -445,7 +445,7 @@ GenerationInputCheck checkGenerationInputs(const GenerationInputs &in)
     else if (in.dayChoice < 0)
         r.message = QStringLiteral("Kérem adja meg, hogy a munkaszüneti napokat figyelembe vegye-e a program...");
     else if (in.limitKind < 0)
-        r.message = QStringLiteral("Kérem adja meg, hogy összegre, távolságra vagy üzemanyagra mennyiségre kívánja "
+        r.message = QStringLiteral("Kérem adja meg, hogy összegre, távolságra vagy üzemanyag-mennyiségre kívánja "
                                    "elvégeztetni a generálást...");
     else if (in.filter < 0)
         r.message = QStringLiteral("Kérem adja meg, hogy mely partnerekhez történjen a generálás...");
@@ -488,7 +488,7 @@ QString generationFinishedText()
 
 QString noDestinationText()
 {
-    return QStringLiteral("A megadott kritériumnak nincs megfelelő partner az adott gépjárműhöz rögítve!");
+    return QStringLiteral("A megadott kritériumnak nincs megfelelő partner az adott gépjárműhöz rögzítve!");
 }
 
 QString noFuelPriceText(const QDate &day)

@@ -1,5 +1,6 @@
 #include "registers/cars.h"
 
+#include "base/regional.h"
 #include "base/textrules.h"
 #include "data/database.h"
 #include "data/schema.h"
@@ -49,9 +50,9 @@ QString checkCapacity(const QString &typed, int *ccm)
 QString checkNorm(const QString &typed, double *norm)
 {
     bool ok = false;
-    const double value = typed.trimmed().toDouble(&ok);
+    const double value = regional::parseDecimal(typed, &ok);  // the decimal comma or point
     if (!ok)
-        return QStringLiteral("A megadott norma (%1) nem szám. Kérem számot adjon meg, tizedesponttal...").arg(typed);
+        return QStringLiteral("A megadott norma (%1) nem szám. Kérem számot adjon meg, tizedesvesszővel...").arg(typed);
     // Written as a test that NaN fails too.
     if (!std::isfinite(value) || !(value > 0.0 && value < kNormLimit))
         return QStringLiteral("A gépjármű normája 0-nál nagyobb és 100-nál kisebb szám lehet (liter/100 km; "
@@ -109,7 +110,7 @@ QVariantList insertValues(const NewCar &car, bool *ok, QString *reason)
     bool ccmOk = false;
     bool normOk = false;
     const int ccm = car.ccm.trimmed().toInt(&ccmOk);
-    const double norma = car.norma.trimmed().toDouble(&normOk);
+    const double norma = regional::parseDecimal(car.norma, &normOk);
     if (ok)
         *ok = ccmOk && normOk;
     if (reason) {

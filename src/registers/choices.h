@@ -9,6 +9,7 @@ namespace zirp {
 struct ChoiceList {
     QStringList texts;
     QVariantList keys;
+    QStringList names;  // the bare names a user may type instead of a text ("Győr"); may be empty
     int size() const { return int(texts.size()); }
 };
 

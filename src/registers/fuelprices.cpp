@@ -35,15 +35,30 @@ PeriodCheck checkPeriod(int tipus, const QDate &from, const QDate &to)
     return blocking > 0 ? PeriodCheck::Collision : PeriodCheck::Ok;
 }
 
-int parsePrice(const QString &typed, bool *ok)
+int parsePrice(const QString &typed, bool *ok, QString *message)
 {
+    const QString text = typed.trimmed();
     bool parsed = false;
-    const double value = regional::parseDecimal(typed, &parsed);
-    // The range is checked on the double, before any conversion could wrap the number.
-    const bool inRange = parsed && std::isfinite(value) && value >= 0 && std::lround(value) <= kMaxPrice;
+    const double value = regional::parseDecimal(text, &parsed);
+    const bool number = parsed && std::isfinite(value) && value >= 0;
+    // The table keeps whole forints: a typed fraction (even a bare separator) is refused rather
+    // than rounded or cut away unseen.
+    const bool fraction = text.contains(u',') || text.contains(u'.');
+    const bool fits = number && value <= kMaxPrice;
+    const bool good = fits && !fraction;
     if (ok)
-        *ok = inRange;
-    return inRange ? int(std::lround(value)) : 0;
+        *ok = good;
+    if (message && !good) {
+        if (!number)
+            *message = QStringLiteral("Az üzemanyag ára (%1) nem szám. Kérem, egész forintban adja meg...").arg(text);
+        else if (fraction)
+            *message = QStringLiteral("Az üzemanyag árát egész forintban adja meg, tizedesjegyek nélkül (a megadott "
+                                      "ár: %1)...").arg(text);
+        else
+            *message = QStringLiteral("Az üzemanyag ára legfeljebb %1 lehet (a megadott ár: %2)...")
+                           .arg(kMaxPrice).arg(text);
+    }
+    return good ? int(value) : 0;
 }
 
 QString priceMessage(const QString &typed)

@@ -23,12 +23,12 @@ enum class PeriodCheck {
 // every stored period of its fuel; a period ending on the new start day does not block it.
 PeriodCheck checkPeriod(int tipus, const QDate &from, const QDate &to);
 
-// The price field's range: a whole number of its four digits.
+// A price is at most four digits wide.
 constexpr int kMaxPrice = 9999;
 
-// The typed price as the whole number the table keeps; ok=false when it is not a number or
-// out of range (0 to kMaxPrice).
-int parsePrice(const QString &typed, bool *ok);
+// The typed price as the whole number of forints the table keeps; ok=false, with a message for
+// the user, when it is not a number or not a whole one.
+int parsePrice(const QString &typed, bool *ok, QString *message = nullptr);
 // The price field's message for what was typed.
 QString priceMessage(const QString &typed);
 

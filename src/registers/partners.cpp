@@ -34,7 +34,8 @@ DistanceProposal proposeDistance(int home, int town)
 int parseDistance(const QString &typed, bool *ok)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
-    const QString t = typed.trimmed();
+    QString t = typed.trimmed();
+    t.replace(u',', u'.');  // the decimal comma is as good as the point
     double km = 0;
     if (form.match(t).hasMatch())
         km = std::nearbyint(t.toDouble());  // halves to the even neighbour, as every rounding here
@@ -119,12 +120,31 @@ bool offerMissingDistance(int foundKm, int town, int home)
     return foundKm == 0 && town != home;
 }
 
+namespace {
+QString missingDistanceSubject()
+{
+    return QStringLiteral("Távolságadatok");
+}
+
+QString missingDistanceBody(int home, int town, int typedKm)
+{
+    return QStringLiteral("honnan:%1 hova:%2 km:%3").arg(home).arg(town).arg(typedKm);
+}
+} // namespace
+
 QUrl missingDistanceMailLink(int home, int town, int typedKm, const QString &address)
 {
-    const QString body = QStringLiteral("honnan:%1 hova:%2 km:%3").arg(home).arg(town).arg(typedKm);
     QByteArray link = "mailto:" + QUrl::toPercentEncoding(address, "@") + "?subject="
-        + QUrl::toPercentEncoding(QStringLiteral("Távolságadatok")) + "&body=" + QUrl::toPercentEncoding(body);
+        + QUrl::toPercentEncoding(missingDistanceSubject()) + "&body="
+        + QUrl::toPercentEncoding(missingDistanceBody(home, town, typedKm));
     return QUrl::fromEncoded(link, QUrl::StrictMode);
+}
+
+QString missingDistanceByHandText(int home, int town, int typedKm, const QString &address)
+{
+    return QStringLiteral("A levelezőprogram nem indítható el. Ha segíteni szeretne, kérem, küldje el az alábbi "
+                          "szöveget e-mailben (a szöveg kijelölhető és másolható).\n\nCím: %1\nTárgy: %2\nSzöveg: %3")
+        .arg(address, missingDistanceSubject(), missingDistanceBody(home, town, typedKm));
 }
 
 QString missingDistanceQuestion()
@@ -142,7 +162,7 @@ CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPla
     const int targetHome = homeTown(targetPlate);
     if (sourceHome == 0 || targetHome == 0 || sourcePlate == targetPlate) {
         result.failed = true;
-        result.error = QStringLiteral("no such car");
+        result.error = QStringLiteral("A forrás vagy a cél gépjármű nem található az adatbázisban (vagy a kettő ugyanaz).");
         return result;
     }
 
@@ -161,14 +181,16 @@ CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPla
     for (int i = 0; i < rows.size(); ++i) {
         Destination d = rows.at(i);
         d.plate = targetPlate;
-        if (!sameHome) {
-            const int km = townDistance(targetHome, d.town);
-            if (km <= 0)
-                continue;
-            d.enteredKm = d.foundKm = km;
-        }
         if (progress)
             progress(i + 1, result.total);
+        if (!sameHome) {
+            const int km = townDistance(targetHome, d.town);
+            if (km <= 0) {
+                ++result.noDistance;
+                continue;
+            }
+            d.enteredKm = d.foundKm = km;
+        }
         if (!insert.write(destinationInsertValues(d), &result.error)) {
             // The rows copied before the refused one stay.
             result.failed = true;
@@ -183,6 +205,27 @@ CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPla
         result.copied = insert.committedRows();
     }
     return result;
+}
+
+QString copyReport(const CopyResult &result, const QString &sourcePlate, const QString &targetPlate)
+{
+    QString text = QStringLiteral("A(z) %1 gépjármű %2 partneréből %3 került át a(z) %4 gépjárműhöz.")
+                       .arg(sourcePlate)
+                       .arg(result.total)
+                       .arg(result.copied)
+                       .arg(targetPlate);
+    if (result.noDistance > 0)
+        text += QStringLiteral("\n%1 partner kimaradt, mert a településének távolsága a(z) %2 gépjármű telephelyétől "
+                               "nem ismert a program számára. Ezeket a partnereket a távolság megadásával "
+                               "kézzel veheti fel.")
+                    .arg(result.noDistance)
+                    .arg(targetPlate);
+    if (result.failed) {
+        const int notReached = result.total - result.copied - result.noDistance;
+        text += QStringLiteral("\nA másolás hiba miatt megállt, %1 partner nem került át. ").arg(notReached)
+            + failureMessage(QStringLiteral("A hiba oka"), result.error);
+    }
+    return text;
 }
 
 CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPlate, LongJob &job)
@@ -220,7 +263,7 @@ QString listSql()
     return QStringLiteral(
         "SELECT p.id, p.nev, p.varos, p.cim, p.rendszam, p.rendszamtavolsag, p.rendszamtavolsag2, p.prior, "
         "p.comment, v.megnevezes AS varosnev, v.orszagkod "
-        "FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? ORDER BY p.nev, p.id");
+        "FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? ORDER BY p.nev COLLATE HU, p.id");
 }
 
 report::DataTable listing(const QString &plate)
@@ -228,7 +271,7 @@ report::DataTable listing(const QString &plate)
     QSqlQuery q = run(QStringLiteral(
         "SELECT p.id, p.nev, v.megnevezes AS varosnev, v.orszagkod, p.cim, p.prior, ") + destinationDistanceSql()
         + QStringLiteral(" AS tav, p.comment FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? "
-                         "ORDER BY p.nev, p.id"),
+                         "ORDER BY p.nev COLLATE HU, p.id"),
         {plate});
     return q.isActive() ? report::tableFromQuery(q) : report::DataTable{};
 }

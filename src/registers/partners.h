@@ -62,6 +62,9 @@ bool offerMissingDistance(int foundKm, int town, int homeTown);
 // parameters to the link or be mangled on the way.
 QUrl missingDistanceMailLink(int homeTown, int town, int typedKm, const QString &address);
 QString missingDistanceQuestion();
+// When no mail program takes the link: the subject, the text and the address to send it to
+// by hand, for a message the user can select and copy from.
+QString missingDistanceByHandText(int homeTown, int town, int typedKm, const QString &address);
 
 // Copies the source car's destinations to the target car. With the same home town every row is
 // copied as it is; otherwise only destinations whose town has a stored positive distance from
@@ -70,9 +73,12 @@ QString missingDistanceQuestion();
 struct CopyResult {
     int total = 0;   // destinations of the source car
     int copied = 0;
+    int noDistance = 0;  // left out: no known distance from the target's home town
     bool failed = false;
     QString error;
 };
+// What the user is told when the copy is over: how many were copied, how many left out and why.
+QString copyReport(const CopyResult &result, const QString &sourcePlate, const QString &targetPlate);
 // Called before each source row with its number (from 1) and the number of source rows.
 using CopyProgressFn = std::function<void(int current, int total)>;
 CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPlate,

@@ -1,4 +1,5 @@
 #include "base/appstate.h"
+#include "base/qttexts.h"
 #include "shell/instance.h"
 #include "shell/sayings.h"
 #include "base/settings.h"
@@ -13,6 +14,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    zirp::installHungarianQtTexts();
     const QString programDir = QCoreApplication::applicationDirPath();
     zirp::appState().programDir = programDir;
     zirp::appState().iniPath = zirp::settingsPathFor(QCoreApplication::applicationFilePath());

@@ -329,3 +329,23 @@ TEST_F(ManualWindowTest, OnlyKilepesClosesTheWindow)
     w.Button1->click();
     EXPECT_FALSE(w.isVisible());
 }
+
+TEST_F(ManualWindowTest, NoFuelPriceWhileTypingADestinationIsSaidOnce)
+{
+    Tkonyveles_kezi w;
+    openEntry(w, QStringLiteral("Új időszak"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // A day without a price, typed, then a destination typed until the field completes it.
+    w.DateTimePicker1->setFocus(Qt::TabFocusReason);
+    w.DateTimePicker1->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(w.DateTimePicker1, QStringLiteral("2005.05.02"));
+    QTest::keyClick(w.DateTimePicker1, Qt::Key_Return);
+    ASSERT_EQ(w.DateTimePicker1->date(), QDate(2005, 5, 2));
+    w.ComboBox1->setFocus();
+    QTest::keyClicks(w.ComboBox1, QStringLiteral("Alfa K"));
+    QTest::keyClick(w.ComboBox1, Qt::Key_Return);
+    EXPECT_EQ(prompt::shownTexts().size(), 1) << prompt::shownTexts().join(u'|').toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(tripCount(), 0);
+}

@@ -350,7 +350,7 @@ TEST_F(Generation, NoDestinationPassingTheFilterEndsTheRun)
     req.filter = DestinationFilter::ForeignOnly;
     GenerationResult r = RunGeneration(req);
     EXPECT_EQ(r.status, GenerationStatus::NoDestination);
-    EXPECT_EQ(r.message, QStringLiteral("A megadott kritériumnak nincs megfelelő partner az adott gépjárműhöz rögítve!"));
+    EXPECT_EQ(r.message, QStringLiteral("A megadott kritériumnak nincs megfelelő partner az adott gépjárműhöz rögzítve!"));
     EXPECT_EQ(r.tripsBooked, 0);
 
     req.plate = QStringLiteral("NINCS1");  // a car without destinations
@@ -554,7 +554,7 @@ TEST(GenerationInputs, AreCheckedInTheirFixedOrder)
         {{false, -1, -1, -1, -1, ""}, "Kérem válasszon ki egy gépjárművet a listából...", false},
         {{true, -1, -1, -1, -1, ""}, "Kérem adja meg, hogy melyik időszakra végezze el a generálást a program...", false},
         {{true, 0, -1, -1, -1, ""}, "Kérem adja meg, hogy a munkaszüneti napokat figyelembe vegye-e a program...", false},
-        {{true, 0, 1, -1, -1, ""}, "Kérem adja meg, hogy összegre, távolságra vagy üzemanyagra mennyiségre kívánja "
+        {{true, 0, 1, -1, -1, ""}, "Kérem adja meg, hogy összegre, távolságra vagy üzemanyag-mennyiségre kívánja "
                                    "elvégeztetni a generálást...", false},
         {{true, 0, 1, 2, -1, ""}, "Kérem adja meg, hogy mely partnerekhez történjen a generálás...", false},
         {{true, 0, 1, 0, 0, " "}, "Kérem adja meg, mekkora összegre végezze el a program a generálást...", true},

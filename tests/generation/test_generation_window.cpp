@@ -56,7 +56,7 @@ TEST_F(GenerationWindowTest, ListsCarsWithDestinationsAndChecksInputsInOrder)
     w.RadioGroup1->button(1)->click();
     EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy a munkaszüneti napokat figyelembe vegye-e a program...");
     w.RadioGroup2->button(0)->click();
-    EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy összegre, távolságra vagy üzemanyagra mennyiségre kívánja "
+    EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy összegre, távolságra vagy üzemanyag-mennyiségre kívánja "
                               "elvégeztetni a generálást...");
     w.RadioGroup3->button(1)->click();
     EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy mely partnerekhez történjen a generálás...");
@@ -195,4 +195,21 @@ TEST_F(GenerationWindowTest, ARunawayIsRefusedAndTheUserMayCorrectIt)
     EXPECT_TRUE(prompt::shownTexts().first().contains("becslés szerint")) << prompt::shownTexts().first().toStdString();
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
     EXPECT_TRUE(w.Button2->isEnabled());
+}
+
+TEST_F(GenerationWindowTest, TargetFieldTakesEditingKeysAndEnterMovesOn)
+{
+    Tkonyveles_generalt w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.limit->setFocus();
+    QTest::keyClicks(w.limit, "1.5x");
+    EXPECT_EQ(w.limit->text(), "1,5");
+    // Ctrl+A selects the old target, so the new one replaces it instead of being appended.
+    QTest::keyClick(w.limit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.limit, "200000");
+    EXPECT_EQ(w.limit->text(), "200000");
+    QTest::keyClick(w.limit, Qt::Key_Return);
+    EXPECT_TRUE(w.Button2->hasFocus());
 }

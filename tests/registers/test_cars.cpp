@@ -7,6 +7,7 @@
 #include "registers/ui/tautok.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
 
 using namespace zirp;
 using namespace zirp::test;
@@ -47,16 +48,23 @@ QMap<QString, qint64> rowsOf(const QString &plate)
 
 class CarTest : public DbTest {
 protected:
-    // Walks the whole chain of a new car with valid values.
-    void enterCar(Tautok &w, const QString &plate, const QString &forg = {}, const QString &zold = {})
+    // A new car's chain up to the owner's town, which is focused then.
+    void enterUpToTown(Tautok &w, const QString &plate, const QString &norm = QStringLiteral("6.5"))
     {
         w.newClick();
         typeAndEnter(w.rsz, plate);
         typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
         typeAndEnter(w.ccm, QStringLiteral("1598"));
         typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
-        typeAndEnter(w.norma, QStringLiteral("6.5"));
+        typeAndEnter(w.norma, norm);
         typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
+    }
+
+    // Walks the whole chain of a new car with valid values.
+    void enterCar(Tautok &w, const QString &plate, const QString &forg = {}, const QString &zold = {},
+                  const QString &norm = QStringLiteral("6.5"))
+    {
+        enterUpToTown(w, plate, norm);
         typeAndEnter(w.varos, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
         typeAndEnter(w.cim, QStringLiteral("Fő tér 2."));
         typeInto(w.forg, forg);
@@ -140,7 +148,9 @@ TEST_F(CarTest, ChoicesAcceptOnlyTheirItemsLetterCaseAside)
         {w.uzemanyag, "98-as ólommentes", false, {}},  // no price: cannot run a car
         {w.uzemanyag, "Gázola", false, {}},
         {w.varos, "GÖDÖLLŐ (HUN - PEST - VÁROS)", true, 7},
-        {w.varos, "Gödöllő", false, {}},
+        {w.varos, "Gödöllő", true, 7},  // the bare name of one town
+        {w.varos, "  gödöllő ", true, 7},
+        {w.varos, "Gödöl", false, {}},
         {w.varos, "Wien (AUT - Wien - főváros)", false, {}},  // domestic towns only
     };
     for (const Case &c : cases) {
@@ -167,8 +177,9 @@ TEST_F(CarTest, KeyFiltersDropWhatTheFieldCannotHold)
         {w.rsz, "ő-kétszázegy", "Ő-KÉTSZÁZ"},  // at most 9 characters
         {w.ccm, "1a6b0c0", "1600"},
         {w.ccm, "12.5,", "125"},
-        {w.norma, "6.5l", "6.5"},
-        {w.norma, "7,2", "72"},
+        // Point and comma both are the decimal separator, shown as the regional comma.
+        {w.norma, "6.5l", "6,5"},
+        {w.norma, "7,2", "7,2"},
     };
     for (const Case &c : cases) {
         c.field->setEnabled(true);
@@ -292,8 +303,8 @@ TEST_F(CarTest, DuplicatePlateShowsTheReasonAndKeepsTheEntry)
     enterCar(w, QStringLiteral("abc123"));
     w.save->click();
     ASSERT_EQ(prompt::shown().size(), 1);
-    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("Az adatok mentése nem sikerült: "))) << lastPrompt().toStdString();
-    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("auto.rsz"))) << lastPrompt().toStdString();
+    // The user's own words, not the database's "UNIQUE constraint failed: auto.rsz".
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Ez a rendszám már szerepel az adatbázisban."));
     EXPECT_TRUE(w.Panel2->isVisible());
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
     EXPECT_EQ(w.rsz->text(), QStringLiteral("ABC123"));
@@ -397,6 +408,80 @@ TEST_F(CarTest, GridListsOnlyCarsWhoseFuelHasPricesAndSearchesByPlate)
     EXPECT_FALSE(w.erase->isEnabled());
 }
 
+TEST_F(CarTest, NormTypedWithADecimalCommaIsStoredAsThatNumber)
+{
+    for (const char *typed : {"7,5", "7.5"}) {
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM auto")));
+        Tautok w;
+        showWindow(w);
+        enterCar(w, QStringLiteral("NRM001"), {}, {}, QString::fromLatin1(typed));
+        EXPECT_EQ(w.norma->text(), QStringLiteral("7,5"));
+        QTest::keyClick(w.save, Qt::Key_Return);
+        EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(scalarDouble(QStringLiteral("SELECT norma FROM auto WHERE rsz = 'NRM001'")), 7.5) << typed;
+        prompt::clearShown();
+    }
+}
+
+TEST_F(CarTest, TownTypedByItsBareNameIsTaken)
+{
+    Tautok w;
+    showWindow(w);
+    enterUpToTown(w, QStringLiteral("BUD001"));
+    typeAndEnter(w.varos, QStringLiteral("Budapest"));
+    EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(w.varos->currentText(), kBudapest);
+    EXPECT_EQ(w.focusWidget(), w.cim);
+}
+
+TEST_F(CarTest, TownNameSharedByTwoTownsIsNamedAndListed)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO varos (id, megnevezes, tipus, megye, lakossagkod, orszagkod) "
+                                    "VALUES (16, 'Tata', 'község', 'Baranya', 1, 'HUN')")));
+    Tautok w;
+    showWindow(w);
+    w.varos->setEnabled(true);
+    w.varos->clearChoice();
+    typeInto(w.varos, QStringLiteral("tata"));
+    EXPECT_FALSE(w.varos->acceptText());
+    EXPECT_EQ(w.varos->ambiguity(),
+              QStringLiteral("Több elem is ezt a nevet viseli (tata):\nTata (HUN - Komárom-Esztergom - város)\n"
+                             "Tata (HUN - Baranya - község)\nKérem, válassza ki a listából a megfelelőt."));
+    // Through the chain: the message names them instead of asking for the address.
+    enterUpToTown(w, QStringLiteral("TAT001"));
+    prompt::clearShown();
+    typeAndEnter(w.varos, QStringLiteral("Tata"));
+    EXPECT_EQ(lastPrompt(), w.varos->ambiguity());
+    EXPECT_FALSE(w.cim->isEnabled());
+}
+
+TEST_F(CarTest, GridColumnsShowTheirWholeHeaderAndContentWithinTheWidth)
+{
+    addCar(QStringLiteral("SWI001"), 1, 5.5, 1, QStringLiteral("Kovács-Szabó Erzsébet"));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE auto SET tipus = 'Suzuki Swift 1.3 GLX', forgalmi = 'AB123456' "
+                                    "WHERE rsz = 'SWI001'")));
+    Tautok w;
+    showWindow(w);
+    QCoreApplication::processEvents();  // the window takes the width its grid asked for
+    QTableView *grid = w.cxGrid1;
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    const QFontMetrics header = grid->horizontalHeader()->fontMetrics();
+    const QFontMetrics cell = grid->fontMetrics();
+    int total = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        const QString text = grid->model()->index(0, c).data().toString();
+        const int width = grid->columnWidth(c);
+        EXPECT_GT(width, header.horizontalAdvance(caption)) << caption.toStdString();
+        EXPECT_GT(width, cell.horizontalAdvance(text)) << text.toStdString();
+        total += width;
+    }
+    // Nothing runs past the window: the last column takes what is left, no more.
+    EXPECT_LE(total, grid->viewport()->width() + 1);
+}
+
 TEST(CarChecks, EachRefusalNamesItsFieldAndSaysWhy)
 {
     struct Case {
@@ -411,7 +496,8 @@ TEST(CarChecks, EachRefusalNamesItsFieldAndSaysWhy)
         {"ccm", [](cars::NewCar &c) { c.ccm = QStringLiteral("1,6"); },
          "A megadott hengerűrtartalom (1,6) nem egész szám. Kérem számot adjon meg..."},
         {"norma", [](cars::NewCar &c) { c.norma = QStringLiteral("5..5"); },
-         "A megadott norma (5..5) nem szám. Kérem számot adjon meg, tizedesponttal..."},
+         "A megadott norma (5..5) nem szám. Kérem számot adjon meg, tizedesvesszővel..."},
+        {"", [](cars::NewCar &c) { c.norma = QStringLiteral("7,5"); }, ""},
         {"cim", [](cars::NewCar &c) { c.embercim = QString(51, u'x'); },
          "A tulajdonos címe legfeljebb 50 karakter lehet; kérem rövidítse le..."},
         {"zold", [](cars::NewCar &c) { c.zoldk = QString(26, u'9'); },
@@ -440,7 +526,7 @@ TEST_F(CarTest, RefusedValueShowsItsOwnMessageAndReturnsToItsField)
     QTest::keyClicks(w.norma, QStringLiteral("5..5"));
     w.save->click();
     ASSERT_EQ(prompt::shown().size(), 1);
-    EXPECT_EQ(lastPrompt(), QStringLiteral("A megadott norma (5..5) nem szám. Kérem számot adjon meg, tizedesponttal..."));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A megadott norma (5,,5) nem szám. Kérem számot adjon meg, tizedesvesszővel..."));
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
     EXPECT_EQ(w.focusWidget(), w.norma);
     EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 0);

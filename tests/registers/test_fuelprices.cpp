@@ -269,7 +269,37 @@ TEST_F(FuelPriceTest, FailedInsertShowsTheReasonAndKeepsTheEntry)
     exec(QStringLiteral("DROP TRIGGER no_price"));
     w.ar->setText(QStringLiteral("6.0,"));
     w.save->click();
-    EXPECT_EQ(lastPrompt(), QStringLiteral("Az adatok mentése nem sikerült: az ár nem szám: 6.0,"));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Az üzemanyag ára (6.0,) nem szám. Kérem, egész forintban adja meg..."));
     EXPECT_TRUE(w.Panel2->isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 1);
+}
+
+TEST_F(FuelPriceTest, PriceWithAFractionIsRefusedNotCut)
+{
+    struct Case {
+        const char *typed;
+        const char *message;  // empty: stored
+        int stored;
+    } cases[] = {
+        {"612,5", "Az üzemanyag árát egész forintban adja meg, tizedesjegyek nélkül (a megadott ár: 612,5)...", 0},
+        {"612.5", "Az üzemanyag árát egész forintban adja meg, tizedesjegyek nélkül (a megadott ár: 612,5)...", 0},
+        {"1234,5", "Az üzemanyag árát egész forintban adja meg, tizedesjegyek nélkül (a megadott ár: 1234,5)...", 0},
+        {"612,", "Az üzemanyag árát egész forintban adja meg, tizedesjegyek nélkül (a megadott ár: 612,)...", 0},
+        {"12345", "Az üzemanyag ára legfeljebb 9999 lehet (a megadott ár: 12345)...", 0},
+        {"612", "", 612},
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("DELETE FROM uzemanyag WHERE tipus = 2"));
+        prompt::clearShown();
+        Tbezin w;
+        showWindow(w);
+        enterPeriod(w, d("2024-03-01"), d("2024-03-31"), QStringLiteral("98-as ólommentes"),
+                    QString::fromLatin1(c.typed));
+        EXPECT_EQ(lastPrompt(), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag WHERE tipus = 2")), c.stored ? 1 : 0) << c.typed;
+        if (c.stored)
+            EXPECT_EQ(count(QStringLiteral("SELECT ar FROM uzemanyag WHERE tipus = 2")), c.stored);
+        else
+            EXPECT_TRUE(w.Panel2->isVisible()) << c.typed << ": the entry stays to be put right";
+    }
 }

@@ -220,6 +220,12 @@ TEST_F(PartnerCopy, OtherHomeTownCopiesOnlyKnownDistancesIntoBothColumns)
         QStringLiteral("SRC001"), QStringLiteral("GYOR01"), [&](int cur, int total) { progress.append({cur, total}); });
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.copied, 2);
+    EXPECT_EQ(r.noDistance, 2);
+    EXPECT_EQ(partners::copyReport(r, QStringLiteral("SRC001"), QStringLiteral("GYOR01")),
+              QStringLiteral("A(z) SRC001 gépjármű 4 partneréből 2 került át a(z) GYOR01 gépjárműhöz.\n"
+                             "2 partner kimaradt, mert a településének távolsága a(z) GYOR01 gépjármű telephelyétől "
+                             "nem ismert a program számára. Ezeket a partnereket a távolság megadásával kézzel "
+                             "veheti fel."));
     // Győr itself (no row from Győr to Győr) and Lisboa (none at all) stay behind; Budapest is
     // found through the row stored from Budapest to Győr.
     const int gyorBudapest = townDistance(2, 1);
@@ -229,7 +235,8 @@ TEST_F(PartnerCopy, OtherHomeTownCopiesOnlyKnownDistancesIntoBothColumns)
     EXPECT_EQ(rowsOf(QStringLiteral("GYOR01")),
               (QList<Row>{{QStringLiteral("Pesti Bt."), 1, gyorBudapest, gyorBudapest, 1, QString()},
                           {QStringLiteral("Bécsi GmbH"), 13, gyorWien, gyorWien, 3, QString()}}));
-    EXPECT_EQ(progress, (QList<QPair<int, int>>{{3, 4}, {4, 4}}));
+    // Every row is gone through, also those left out.
+    EXPECT_EQ(progress, (QList<QPair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
 }
 
 TEST_F(PartnerCopy, FailingInsertStopsKeepingEarlierRows)
@@ -240,6 +247,10 @@ TEST_F(PartnerCopy, FailingInsertStopsKeepingEarlierRows)
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.copied, 1);
     EXPECT_EQ(rowsOf(QStringLiteral("SAME01")).size(), 1);
+    const QString report = partners::copyReport(r, QStringLiteral("SRC001"), QStringLiteral("SAME01"));
+    EXPECT_TRUE(report.startsWith(QStringLiteral("A(z) SRC001 gépjármű 4 partneréből 1 került át"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("A másolás hiba miatt megállt, 3 partner nem került át. "
+                                               "A hiba oka: refused"))) << report.toStdString();
 }
 
 TEST_F(PartnerCopy, UnknownCarCopiesNothing)

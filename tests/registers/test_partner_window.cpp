@@ -157,7 +157,7 @@ TEST_F(PartnerWindow, ZeroDistanceMustBeOverwritten)
     EXPECT_TRUE(w.ComboBox2->isEnabled());
     EXPECT_FALSE(w.save->isEnabled());
     typeAndEnter(w.ComboBox2, QStringLiteral("6"));
-    EXPECT_EQ(lastPrompt(), QStringLiteral("A partner priorítását kötelező megadni..."));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A partner prioritását kötelező megadni..."));
     EXPECT_FALSE(w.save->isEnabled());
     w.ComboBox2->clearChoice();
     typeAndEnter(w.ComboBox2, QStringLiteral("2"));
@@ -214,6 +214,20 @@ TEST_F(PartnerWindow, MailOfferOnlyForAMissingDistanceToAnotherTown)
         EXPECT_EQ(w.model()->rowCount(), 1);
         EXPECT_FALSE(w.Panel2->isVisible());
     }
+}
+
+TEST_F(PartnerWindow, MailOfferWithoutAMailProgramShowsTheTextAndAddress)
+{
+    Tpartner w;
+    w.urlOpener = [](const QUrl &) { return false; };  // no program takes mailto: links
+    openRegister(w, QStringLiteral("BUD111"));
+    enterUpToTown(w, QStringLiteral("PRT"), kLisboa);
+    prompt::queueAnswer(true);
+    finishEntry(w, QStringLiteral("2500"));
+    EXPECT_EQ(lastPrompt(), partners::missingDistanceByHandText(1, 15, 2500, makerMailAddress()));
+    EXPECT_TRUE(lastPrompt().contains(makerMailAddress()));
+    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("honnan:1 hova:15 km:2500")));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner")), 1);
 }
 
 TEST_F(PartnerWindow, MailOfferDeclinedOpensNothing)
@@ -319,6 +333,7 @@ TEST_F(PartnerWindow, CopyPageCopiesToTheChosenCar)
     ASSERT_TRUE(w.Button9->isEnabled());
     w.Button9->click();
     EXPECT_EQ(w.copyProgress->text(), QStringLiteral("2/2"));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A(z) BUD111 gépjármű 2 partneréből 2 került át a(z) BUD333 gépjárműhöz."));
     EXPECT_TRUE(w.Button10->isEnabled());
     EXPECT_TRUE(w.Button9->isEnabled());
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = 'BUD333' AND "
@@ -329,6 +344,10 @@ TEST_F(PartnerWindow, CopyPageCopiesToTheChosenCar)
     w.ListBox2->setCurrentRow(1);
     w.Button9->click();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = 'GYO222'")), 0);
+    // Nothing copied is said, with the reason, instead of a counter that reached its end.
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("A(z) BUD111 gépjármű 2 partneréből 0 került át a(z) GYO222 "
+                                                       "gépjárműhöz.\n2 partner kimaradt, mert")))
+        << lastPrompt().toStdString();
     EXPECT_TRUE(w.Button10->isEnabled());
 }
 

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
 
 namespace zirp {
 
@@ -35,6 +36,37 @@ void CommandDialog::keyPressEvent(QKeyEvent *e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+void CommandDialog::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    keepOnScreen();
+}
+
+void CommandDialog::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    keepOnScreen();
+}
+
+void CommandDialog::keepOnScreen()
+{
+    if (!isVisible() || !screen())
+        return;
+    // A window that grew (an entry panel opened) moves up and left until its buttons are back
+    // on the screen; its top-left corner never leaves it.
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint to = frame.topLeft();
+    if (frame.right() > available.right())
+        to.setX(available.right() - frame.width() + 1);
+    if (frame.bottom() > available.bottom())
+        to.setY(available.bottom() - frame.height() + 1);
+    to.setX(qMax(to.x(), available.left()));
+    to.setY(qMax(to.y(), available.top()));
+    if (to != frame.topLeft())
+        move(pos() + (to - frame.topLeft()));
 }
 
 void CommandDialog::closeEvent(QCloseEvent *e)

@@ -20,6 +20,11 @@ protected:
 
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+    // Moves the window back onto its screen when it grew past an edge.
+    void keepOnScreen();
 
 private:
     bool m_closeBox = false;

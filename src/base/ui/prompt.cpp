@@ -33,6 +33,8 @@ void box(QMessageBox::Icon icon, Kind kind, QWidget *parent, const QString &text
         return;
     }
     QMessageBox mb(icon, titleOr(title), text, QMessageBox::Ok, parent);
+    // A message can be selected and copied: an address to write to, a reason to pass on.
+    mb.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     mb.exec();
 }
 

@@ -172,7 +172,7 @@ QWidget *Tkonyveles_kezi::buildMonthPage()
     paintPanel(Panel1, QColor(0xC0, 0xDC, 0xC0));  // money green
     auto *p1 = new QVBoxLayout(Panel1);
     cxGrid1DBTableView1 = named(new MonthGridView(Panel1), "cxGrid1DBTableView1");
-    cxGrid1DBTableView1->setFixedSize(960, 220);
+    cxGrid1DBTableView1->setFixedSize(960, 204);
 
     QFont bold = font();
     bold.setBold(true);
@@ -327,7 +327,7 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     ListBox3 = named(new QListWidget(page), "ListBox3");
     ListBox4 = named(new QListWidget(page), "ListBox4");
     for (QListWidget *l : {ListBox3, ListBox4})
-        l->setFixedSize(400, 130);
+        l->setFixedSize(400, 116);
     Button3 = makeButton(QStringLiteral("->"), "Button3", page, QStringLiteral("Hozzáadás"));
     Button4 = makeButton(QStringLiteral("<-"), "Button4", page, QStringLiteral("Törlés"));
     Button5 = makeButton(QStringLiteral("Pihenő"), "Button5", page, QStringLiteral("Pihenőnap beszúrása"));
@@ -356,9 +356,11 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     g->addWidget(ListBox3, 2, 0, 1, 2);
     g->addLayout(middle, 2, 2);
     g->addWidget(ListBox4, 2, 3);
-    g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 3, 0, 1, 4);
-    g->addWidget(Memo2, 4, 0, 1, 4);
-    g->addWidget(RadioGroup2, 5, 0, 1, 4);
+    // The comment beside its label, as on the single-trip page: the open entry keeps the window
+    // within a 768-pixel screen.
+    g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 3, 0, Qt::AlignTop);
+    g->addWidget(Memo2, 3, 1, 1, 3);
+    g->addWidget(RadioGroup2, 4, 0, 1, 4);
 
     DateTimePicker2->installEventFilter(this);
     Memo2->installEventFilter(this);
@@ -772,6 +774,9 @@ void Tkonyveles_kezi::ComboBox1Change()
         return;
     }
     if (m_dayPrice == -1) {
+        // The entry ends before the message: the completion may change the text again while the
+        // message is up, and that must not bring a second one.
+        endEntry();
         prompt::information(this, noFuelPriceMessage());
         leave(QDialog::Rejected);
         return;

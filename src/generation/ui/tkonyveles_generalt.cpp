@@ -6,6 +6,7 @@
 #include "base/ui/datepicker.h"
 #include "base/ui/help.h"
 #include "base/ui/jobview.h"
+#include "base/ui/keyfilters.h"
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
 #include "base/ui/steps.h"
@@ -76,7 +77,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     datum = makeDatePicker(QStringLiteral("datum"), step2);
     step2->layout()->addWidget(datum);
     QLabel *dateHint = wrapLabel(
-        QStringLiteral("Adjon meg egy dátumot. A dátumból ha évet válaszott ki, akkor csak az évet fogja figyelembe "
+        QStringLiteral("Adjon meg egy dátumot. A dátumból ha évet választott ki, akkor csak az évet fogja figyelembe "
                        "venni a program, ha hónapot választott ki, akkor csak arra a hónapra fog generálni a program, "
                        "amelyikbe a megadott dátum is esik."), step2);
     dateHint->setMinimumWidth(300);
@@ -113,6 +114,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     limit->setObjectName(QStringLiteral("limit"));
     limit->setMaxLength(8);
     limit->installEventFilter(this);
+    installKeyFilter(limit, KeyFilter::Decimal);
     step5->layout()->addWidget(limit);
     step5->layout()->addWidget(wrapLabel(
         QStringLiteral("Az adott időszakra vonatkozó megkötés (limit) típusát megadhatja összegben, távolságban, vagy a "
@@ -200,10 +202,6 @@ bool Tkonyveles_generalt::eventFilter(QObject *watched, QEvent *event)
             Button2->setFocus();
             return true;
         }
-        if (k->key() == Qt::Key_Backspace || k->text().isEmpty())
-            return false;
-        const QChar c = k->text().at(0);
-        return !(c.isDigit() || c == u',' || c == u'.');
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -42,10 +42,10 @@ ChoiceField::ChoiceField(QWidget *parent)
 
 void ChoiceField::setItems(const ChoiceList &items)
 {
-    setItems(items.texts, items.keys);
+    setItems(items.texts, items.keys, items.names);
 }
 
-void ChoiceField::setItems(const QStringList &texts, const QVariantList &keys)
+void ChoiceField::setItems(const QStringList &texts, const QVariantList &keys, const QStringList &names)
 {
     m_keys = keys;
     while (m_keys.size() < texts.size())
@@ -54,6 +54,9 @@ void ChoiceField::setItems(const QStringList &texts, const QVariantList &keys)
     m_index.reserve(texts.size());
     for (int i = int(texts.size()) - 1; i >= 0; --i)
         m_index.insert(texts[i].toCaseFolded(), i);
+    m_names.clear();
+    for (int i = 0; i < names.size() && i < texts.size(); ++i)
+        m_names.insert(names[i].toCaseFolded(), i);
 
     // Lower-cased once, not in every comparison of the sort.
     QList<QPair<QString, int>> lowered;
@@ -78,14 +81,34 @@ QVariant ChoiceField::keyAt(int index) const
 
 int ChoiceField::matchIndex(const QString &text) const
 {
-    return m_index.value(text.toCaseFolded(), -1);
+    const QString folded = text.trimmed().toCaseFolded();
+    const int exact = m_index.value(folded, -1);
+    if (exact >= 0)
+        return exact;
+    return m_names.count(folded) == 1 ? m_names.value(folded) : -1;
 }
 
 bool ChoiceField::acceptText()
 {
+    m_ambiguity.clear();
     const int i = matchIndex(currentText());
-    if (i < 0)
+    if (i < 0) {
+        const QString typed = currentText().trimmed();
+        QList<int> shared = m_names.values(typed.toCaseFolded());
+        if (shared.size() > 1) {
+            std::sort(shared.begin(), shared.end());
+            QStringList which;
+            for (int k : shared)
+                which << itemText(k);
+            m_ambiguity = QStringLiteral("Több elem is ezt a nevet viseli (%1):\n%2\nKérem, válassza ki a listából "
+                                         "a megfelelőt.")
+                              .arg(typed, which.join(u'\n'));
+            // The drop-down opens on them, so the right one is a click away.
+            m_completer->setCompletionPrefix(typed);
+            m_completer->complete();
+        }
         return false;
+    }
     if (currentIndex() != i || currentText() != itemText(i))
         setCurrentIndex(i);
     setEditText(itemText(i));

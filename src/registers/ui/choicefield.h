@@ -11,7 +11,8 @@ namespace zirp {
 
 // A choice field of the entry panels: an editable combo box whose items are display texts and
 // whose stored keys sit at the same index in a parallel list. A typed text is accepted when it
-// equals an item, letter case aside. Long lists (thousands of towns) stay quick: the items live
+// equals an item, letter case aside, or the bare name of exactly one item ("Budapest" for
+// "Budapest (HUN - Budapest - főváros)"). Long lists (thousands of towns) stay quick: the items live
 // in one string model, typing completes by prefix over a case-insensitively sorted copy, and
 // the typed text is matched through a hash instead of a walk over the items.
 class ChoiceField : public QComboBox {
@@ -20,15 +21,19 @@ public:
     explicit ChoiceField(QWidget *parent = nullptr);
 
     void setItems(const ChoiceList &items);
-    void setItems(const QStringList &texts, const QVariantList &keys = {});
+    void setItems(const QStringList &texts, const QVariantList &keys = {}, const QStringList &names = {});
     int itemCount() const { return int(m_keys.size()); }
     QVariant keyAt(int index) const;
 
-    // Index of the item that equals `text` apart from letter case; -1 when none does.
+    // Index of the item that equals `text` apart from letter case, or else whose bare name it is
+    // when only one has that name; -1 when none does.
     int matchIndex(const QString &text) const;
     // The field's check on Enter: when the text names an item, that item becomes the current one
-    // (its text replaces what was typed) and true comes back.
+    // (its text replaces what was typed) and true comes back. When it is the bare name of several
+    // items, false comes back, `ambiguity()` says which and the drop-down shows them.
     bool acceptText();
+    // The message for a typed name that several items share; empty otherwise.
+    QString ambiguity() const { return m_ambiguity; }
     // Key of the current item; invalid when the text names no item.
     QVariant currentKey() const;
     // Loading a stored row: selects the item with that key (the text is emptied when none has it).
@@ -49,6 +54,8 @@ private:
     QCompleter *m_completer;
     QVariantList m_keys;
     QHash<QString, int> m_index;  // case-folded text -> first index
+    QMultiHash<QString, int> m_names;  // case-folded bare name -> every index with it
+    QString m_ambiguity;
 };
 
 } // namespace zirp

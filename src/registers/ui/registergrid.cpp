@@ -1,11 +1,14 @@
 #include "registers/ui/registergrid.h"
 #include "base/ui/readonlygrid.h"
 
+#include "base/collation.h"
 #include "base/regional.h"
 #include "data/database.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -99,7 +102,7 @@ bool lessValue(const QVariant &a, const QVariant &b)
     };
     if (an && bn && numeric(a) && numeric(b))
         return ad < bd;
-    return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+    return lessHungarian(a.toString(), b.toString());
 }
 } // namespace
 
@@ -227,6 +230,34 @@ void RegisterGrid::applyColumns()
     for (int i = 0; i < cols.size(); ++i)
         setColumnHidden(i, cols[i].hidden);
     m_search.clear();
+    fitColumns();
+}
+
+void RegisterGrid::fitColumns()
+{
+    const int wanted = fitColumnsToWidth(this);
+    if (wanted != m_wantedWidth) {
+        m_wantedWidth = wanted;
+        updateGeometry();  // the window may grow to show the columns whole
+    }
+}
+
+QSize RegisterGrid::sizeHint() const
+{
+    QSize hint = QTableView::sizeHint();
+    // As wide as the columns want, within the screen less the window's own margins.
+    const int frame = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    int width = m_wantedWidth + frame;
+    if (QScreen *s = screen())
+        width = qMin(width, s->availableGeometry().width() - 80);
+    hint.setWidth(qMax(hint.width(), width));
+    return hint;
+}
+
+void RegisterGrid::resizeEvent(QResizeEvent *e)
+{
+    QTableView::resizeEvent(e);
+    fitColumns();
 }
 
 int RegisterGrid::currentRow() const

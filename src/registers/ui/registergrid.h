@@ -63,8 +63,8 @@ private:
     QList<QVariantList> m_rows;
 };
 
-// The read-only grid `cxGrid1`: whole rows selected, columns neither moved nor resized and
-// fitted to the width, one line per cell, headers centred. Typing searches incrementally in the
+// The read-only grid `cxGrid1`: whole rows selected, columns neither moved nor resized by the
+// user and sized to header and content within the width, one line per cell, headers centred. Typing searches incrementally in the
 // search column: the first row whose text starts with what was typed becomes the current one.
 class RegisterGrid : public QTableView {
     Q_OBJECT
@@ -77,16 +77,20 @@ public:
     QString searchText() const { return m_search; }
     // Current row, -1 when none.
     int currentRow() const;
-    // Shows the hidden columns of the model as hidden and stretches the others.
+    // Shows the hidden columns of the model as hidden and sizes the others to header and content.
     void applyColumns();
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     bool searchFor(const QString &text);
+    void fitColumns();
     RegisterModel *m_model;
+    int m_wantedWidth = 0;
     int m_searchColumn = 0;
     QString m_search;
 };

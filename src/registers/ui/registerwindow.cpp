@@ -3,6 +3,7 @@
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
+#include "data/database.h"
 #include "registers/ui/carselectpage.h"
 #include "registers/ui/choicefield.h"
 
@@ -85,12 +86,9 @@ RegisterWindow::RegisterWindow(QWidget *parent)
     m_listLayout->addWidget(cxGrid1, 1);
     m_listLayout->addLayout(m_buttonRow);
 
-    // The entry panel: fields over "Mentés" and "Mégsem". Its place is kept while it is hidden,
-    // so the window does not jump.
+    // The entry panel: fields over "Mentés" and "Mégsem". While it is hidden the grid takes its
+    // place; the page keeps room for both, so the window does not jump (see reserveEntryRoom).
     Panel2 = panel(QStringLiteral("Panel2"), QColor(0xA6, 0xCA, 0xF0), registerPage);  // sky blue
-    QSizePolicy keep = Panel2->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    Panel2->setSizePolicy(keep);
     save = button(QStringLiteral("save"), QStringLiteral("Mentés"), Panel2);
     cancel = button(QStringLiteral("cancel"), QStringLiteral("Mégsem"), Panel2);
     m_entryGrid = new QGridLayout;
@@ -291,8 +289,11 @@ void RegisterWindow::enterPressed(QWidget *field)
         spin->interpretText();
     const Step &step = m_steps[i];
     if (step.check && !step.check()) {
-        if (!step.message.isEmpty())
-            prompt::information(this, step.message);
+        const auto *choice = qobject_cast<ChoiceField *>(field);
+        const QString message = choice && !choice->ambiguity().isEmpty() ? choice->ambiguity() : step.message;
+        // A step with nothing to say (its check showed its own message) shows no empty box.
+        if (!message.isEmpty())
+            prompt::information(this, message);
         field->setFocus();
         return;
     }
@@ -341,7 +342,7 @@ bool RegisterWindow::reloadList()
         ok = model()->load(m_listSql, m_listBinds, &reason);
     }
     if (!ok)
-        prompt::error(this, QStringLiteral("Az adatok betöltése nem sikerült: ") + reason);
+        prompt::error(this, failureMessage(QStringLiteral("Az adatok betöltése nem sikerült"), reason));
     return ok;
 }
 
@@ -387,7 +388,7 @@ void RegisterWindow::saveClick()
         break;
     case SaveResult::Failed:
         // What was typed stays, so the user can put it right or cancel.
-        prompt::error(this, QStringLiteral("Az adatok mentése nem sikerült: ") + r.text);
+        prompt::error(this, failureMessage(QStringLiteral("Az adatok mentése nem sikerült"), r.text));
         break;
     case SaveResult::Invalid:
         // The rule's own message, then back to the field it is about.
@@ -426,7 +427,7 @@ void RegisterWindow::eraseClick()
         ok = eraseSelected(&reason);
     }
     if (!ok) {
-        prompt::error(this, QStringLiteral("A tétel törlése nem sikerült: ") + reason);
+        prompt::error(this, failureMessage(QStringLiteral("A tétel törlése nem sikerült"), reason));
         return;
     }
     // The row that was selected is gone: nothing is selected any more.
@@ -460,8 +461,17 @@ void RegisterWindow::showEvent(QShowEvent *e)
     CommandDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
+        reserveEntryRoom();
         FormShow();
     }
+}
+
+void RegisterWindow::reserveEntryRoom()
+{
+    // The register page is as tall as the list and the entry panel together; browsing, the
+    // grid has all of it and shows as many rows as it can.
+    const int spacing = qMax(0, registerPage->layout()->spacing());
+    registerPage->setMinimumHeight(Panel1->minimumSizeHint().height() + spacing + Panel2->sizeHint().height());
 }
 
 bool RegisterWindow::eventFilter(QObject *watched, QEvent *event)

@@ -158,6 +158,7 @@ private:
     void enterPressed(QWidget *field);
     void startEntry(Mode mode);
     void endEntry();
+    void reserveEntryRoom();
 
     QList<Step> m_steps;
     QList<QWidget *> m_extraBrowse;

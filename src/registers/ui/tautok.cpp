@@ -36,8 +36,8 @@ QString Tautok::eraseWarningText()
 {
     return QStringLiteral(
         " Figyelem!\n\r\r\n A gépjármű törlése során az adatbázisból nem csak a gépjármű adatai törlődnek, hanem ezzel "
-        "együtt a következők is:\n\r - a gépjárműhöz tartozó valamenyi partner is!\n\r - a gépjárműhöz tartozó "
-        "könyvelt adatok is!\n\r - a gépjárműhöz tartozó tankolás adatok is!\n\r - a gépjárműhöz tartozó szervíz "
+        "együtt a következők is:\n\r - a gépjárműhöz tartozó valamennyi partner is!\n\r - a gépjárműhöz tartozó "
+        "könyvelt adatok is!\n\r - a gépjárműhöz tartozó tankolás adatok is!\n\r - a gépjárműhöz tartozó szerviz "
         "adatok is!\n\r - a gépjárműhöz tartozó autópálya matrica adatok is!\n\r\r\n Csak akkor törölje a gépjárművet "
         "az adatbázisból, ha biztos benne!");
 }

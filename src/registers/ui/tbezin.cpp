@@ -63,7 +63,8 @@ Tbezin::Tbezin(QWidget *parent)
     uzemanyag->setItems(fuelprices::fuelNames(), {});
     ar = new QLineEdit(Panel2);
     ar->setObjectName(QStringLiteral("ar"));
-    ar->setMaxLength(4);
+    // Room for a typed fraction, so that the rule can refuse it instead of the field cutting it off.
+    ar->setMaxLength(7);
     installKeyFilter(ar, KeyFilter::DecimalComma);
     arLabel = new QLabel(priceCaption(), Panel2);
     arLabel->setObjectName(QStringLiteral("arLabel"));
@@ -113,9 +114,10 @@ SaveResult Tbezin::saveEntry()
         return SaveResult::failed(QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
     const QString name = uzemanyag->currentText();
     bool priceOk = false;
-    const int price = fuelprices::parsePrice(ar->text(), &priceOk);
+    QString priceProblem;
+    const int price = fuelprices::parsePrice(ar->text(), &priceOk, &priceProblem);
     if (!priceOk)
-        return SaveResult::failed(fuelprices::priceMessage(ar->text()));
+        return SaveResult::invalid(ar->objectName(), priceProblem);
 
     const int tipus = fuelprices::fuelTypeOfName(name);
     if (tipus == 0)

@@ -177,7 +177,7 @@ void Tpartner::buildGeneratorPage()
     };
     pair(QStringLiteral("A kiválasztott jármű rendszáma:"), rsz);
     pair(QStringLiteral("Az adott járműhöz tartozó partnerek száma:"), darab);
-    pair(QStringLiteral("Generált ellemek száma:"), gen);
+    pair(QStringLiteral("Generált elemek száma:"), gen);
     pair(QStringLiteral("Az aktuális generált partner adatai:"), adat);
     pair(QStringLiteral("Melyik település körzetében történjen a generálás:"), ComboBox4);
     pair(QStringLiteral("A generált partner maximális távolsága (km):"), SpinEdit1);
@@ -303,7 +303,7 @@ void Tpartner::buildEntryFields()
         return ok;
     }, QStringLiteral("A távolságot kötelező megadni! Km-ben!"));
     // The priority is the last thing required: saving is possible from here on, the memo is optional.
-    addStep({ComboBox2}, isChoice(ComboBox2), QStringLiteral("A partner priorítását kötelező megadni..."),
+    addStep({ComboBox2}, isChoice(ComboBox2), QStringLiteral("A partner prioritását kötelező megadni..."),
             [this] { save->setEnabled(true); });
     addStep({Memo2});
 }
@@ -436,13 +436,19 @@ void Tpartner::Button9Click()
     Button10->setEnabled(false);
     Button9->setEnabled(false);
     ListBox2->setEnabled(false);
+    partners::CopyResult result;
     {
         BusyCursor busy;
         LongJob job;
         JobView view(job);
         view.showTextIn(copyProgress);
-        partners::copyDestinations(m_copySource, target, job);
+        result = partners::copyDestinations(m_copySource, target, job);
     }
+    // The counter shows the rows gone through; how many were copied and left out is said here.
+    if (result.failed)
+        prompt::error(this, partners::copyReport(result, m_copySource, target));
+    else
+        prompt::information(this, partners::copyReport(result, m_copySource, target));
     ListBox2->setEnabled(true);
     Button9->setEnabled(true);
     Button10->setEnabled(true);
@@ -480,7 +486,7 @@ SaveResult Tpartner::saveEntry()
 {
     QString error;
     if (!ComboBox2->acceptText())
-        return SaveResult::invalid(ComboBox2->objectName(), QStringLiteral("A partner priorítását kötelező megadni..."));
+        return SaveResult::invalid(ComboBox2->objectName(), QStringLiteral("A partner prioritását kötelező megadni..."));
     const int prior = ComboBox2->currentKey().toInt();
     if (mode() == Mode::Change) {
         if (!partners::updateDestination(selectedValue(QStringLiteral("id")).toInt(), prior, Memo2->toPlainText(),
@@ -519,8 +525,14 @@ void Tpartner::offerToMailDistance(int town, int typedKm)
     QApplication::restoreOverrideCursor();
     const bool yes = prompt::question(this, partners::missingDistanceQuestion());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (yes && urlOpener)
-        urlOpener(partners::missingDistanceMailLink(m_homeTown, town, typedKm, makerMailAddress()));
+    if (!yes)
+        return;
+    const QString address = makerMailAddress();
+    if (!urlOpener || !urlOpener(partners::missingDistanceMailLink(m_homeTown, town, typedKm, address))) {
+        QApplication::restoreOverrideCursor();
+        prompt::information(this, partners::missingDistanceByHandText(m_homeTown, town, typedKm, address));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
 }
 
 bool Tpartner::eraseSelected(QString *error)

@@ -51,7 +51,7 @@ Treport_partner::Treport_partner(const QString &plate, bool printComments)
     const QList<QPair<QString, double>> captions = {
         {QStringLiteral("Azonosító"), kId},      {QStringLiteral("Partner neve"), kName},
         {QStringLiteral("Város"), kTown},        {QStringLiteral("Partner címe"), kAddress},
-        {QStringLiteral("Priorítás"), kPrior},
+        {QStringLiteral("Prioritás"), kPrior},
     };
     for (const auto &c : captions)
         columns.add(Item::label(c.first, c.second, 1)).size(10);
