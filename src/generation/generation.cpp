@@ -151,30 +151,31 @@ bool Run::loadDestinations(bool *anyPassesFilter, QString *error)
 bool Run::loadTotals(QString *error)
 {
     // Every trip of the car in the period counts, whatever its destination; the class
-    // totals follow the current priority of the trip's destination.
-    QSqlQuery q = run(QStringLiteral("SELECT u.datum, u.km, u.liter, u.forint, p.prior FROM utazas u "
+    // totals follow the current priority of the trip's destination. Summed in SQL by day and
+    // priority (litres in hundredths, each trip rounded as it is stored), so that a period
+    // holding many trips is read as a few hundred rows.
+    static const char *const measures[] = {"u.forint", "u.km", "CAST(ROUND(u.liter * 100) AS INTEGER)"};
+    QSqlQuery q = run(QStringLiteral("SELECT u.datum, p.prior, SUM(%1) FROM utazas u "
                                      "LEFT JOIN partner p ON p.id = u.partnerid "
-                                     "WHERE u.rendszam = ? AND u.datum >= ? AND u.datum < ?"),
+                                     "WHERE u.rendszam = ? AND u.datum >= ? AND u.datum < ? "
+                                     "GROUP BY u.datum, p.prior")
+                          .arg(QLatin1String(measures[int(m_req.limitKind)])),
                       {m_req.plate, sqlDate(m_period.first), sqlDate(m_period.last.addDays(1))}, error);
     if (!q.isActive())
         return false;
+    QString lastDay;
+    qint64 julian = 0;
     while (q.next()) {
-        qint64 units = 0;
-        switch (m_req.limitKind) {
-        case LimitKind::Money:
-            units = q.value(3).toLongLong();
-            break;
-        case LimitKind::Kilometres:
-            units = q.value(1).toLongLong();
-            break;
-        case LimitKind::Litres:
-            units = roundedUnits(q.value(2).toDouble());
-            break;
+        const qint64 units = q.value(2).toLongLong();
+        const QString day = q.value(0).toString();
+        if (day != lastDay) {
+            lastDay = day;
+            julian = dateFromSql(day).toJulianDay();
         }
         m_total += units;
-        m_dayTotal[dateFromSql(q.value(0)).toJulianDay()] += units;
-        if (!q.value(4).isNull()) {
-            const int prior = q.value(4).toInt();
+        m_dayTotal[julian] += units;
+        if (!q.value(1).isNull()) {
+            const int prior = q.value(1).toInt();
             if (prior >= 1 && prior <= 5)
                 m_classTotal[prior] += units;
         }

@@ -110,6 +110,29 @@ QList<CandidateTown> candidateTowns(int homeTown, int populationClass, int maxKm
     return towns;
 }
 
+CandidatesAround candidatesAround(int homeTown, int maxKm, QString *error)
+{
+    const QString limit = QLatin1String(kWithinLimit);
+    QSqlQuery q = run(QStringLiteral(
+        "SELECT v.lakossagkod, v.id, t.km, v.orszagkod = 'HUN' FROM tavolsag t JOIN varos v ON v.id = t.hova "
+        " WHERE t.honnan = ? AND v.lakossagkod BETWEEN 1 AND 6 AND %1 "
+        "UNION "
+        "SELECT v.lakossagkod, v.id, t.km, v.orszagkod = 'HUN' FROM tavolsag t JOIN varos v ON v.id = t.honnan "
+        " WHERE t.hova = ? AND v.lakossagkod BETWEEN 1 AND 6 AND %1 "
+        "ORDER BY 1, 2, 3").arg(limit),
+        {homeTown, maxKm, maxKm, homeTown, maxKm, maxKm}, error);
+    CandidatesAround around;
+    if (!q.isActive())
+        return around;
+    while (q.next()) {
+        const int populationClass = q.value(0).toInt();
+        around.byClass[populationClass].append({q.value(1).toInt(), q.value(2).toInt()});
+        if (q.value(3).toInt() == 1)
+            around.domesticClasses.insert(populationClass);
+    }
+    return around;
+}
+
 QString GeneratedPartner::name() const
 {
     return prefix + surname + u' ' + givenName;
@@ -178,44 +201,60 @@ PartnerGenerationResult PartnerGenerator::run(const QString &plate, int homeTown
     PartnerGenerationResult result;
     if (!m_tables.usable())
         return result;
-    const QMap<int, int> shares = classShares(populationClassesAround(homeTown, maxKm), total);
+    QString error;
+    const CandidatesAround around = candidatesAround(homeTown, maxKm, &error);
+    if (!error.isEmpty()) {
+        result.failed = true;
+        result.error = error;
+        return result;
+    }
+    const QMap<int, int> shares = classShares(around.domesticClasses, total);
     if (shares.isEmpty())
         return result;
 
-    QSqlQuery insert(db());
-    if (!insert.prepare(QStringLiteral(
-            "INSERT INTO partner (rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior) "
-            "VALUES (?, ?, ?, ?, ?, ?, 1)"))) {
-        result.failed = true;
-        result.error = insert.lastError().text();
-        return result;
-    }
-
-    for (int q = 6; q >= 1; --q) {
-        const int n = shares.value(q, 0);
-        if (n <= 0)
-            continue;
-        const QList<CandidateTown> candidates = candidateTowns(homeTown, q, maxKm);
-        if (candidates.isEmpty())
-            continue;
-        for (int i = 0; i < n; ++i) {
-            const GeneratedPartner p = draw(candidates);
-            insert.bindValue(0, plate);
-            insert.bindValue(1, p.name());
-            insert.bindValue(2, p.town);
-            insert.bindValue(3, p.address());
-            insert.bindValue(4, p.km);
-            insert.bindValue(5, p.km);
-            if (!insert.exec()) {
-                // Going on after a refused row would only repeat the failure: stop, keep what is written.
-                result.failed = true;
-                result.error = insert.lastError().text();
-                return result;
-            }
-            ++result.generated;
-            if (progress)
-                progress({result.generated, p});
+    // One transaction for the run. A refused row ends the work but still commits the partners
+    // written before it, as when every row was committed on its own.
+    const bool committed = inTransaction([&](QString *) {
+        QSqlQuery insert(db());
+        if (!insert.prepare(QStringLiteral(
+                "INSERT INTO partner (rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior) "
+                "VALUES (?, ?, ?, ?, ?, ?, 1)"))) {
+            result.failed = true;
+            result.error = insert.lastError().text();
+            return true;
         }
+        for (int q = 6; q >= 1; --q) {
+            const int n = shares.value(q, 0);
+            if (n <= 0)
+                continue;
+            const QList<CandidateTown> candidates = around.byClass.value(q);
+            if (candidates.isEmpty())
+                continue;
+            for (int i = 0; i < n; ++i) {
+                const GeneratedPartner p = draw(candidates);
+                insert.bindValue(0, plate);
+                insert.bindValue(1, p.name());
+                insert.bindValue(2, p.town);
+                insert.bindValue(3, p.address());
+                insert.bindValue(4, p.km);
+                insert.bindValue(5, p.km);
+                if (!insert.exec()) {
+                    // Going on after a refused row would only repeat the failure: stop, keep what is written.
+                    result.failed = true;
+                    result.error = insert.lastError().text();
+                    return true;
+                }
+                ++result.generated;
+                if (progress)
+                    progress({result.generated, p});
+            }
+        }
+        return true;
+    }, &error);
+    if (!committed) {
+        result.failed = true;
+        result.error = error;
+        result.generated = 0;
     }
     return result;
 }
