@@ -79,7 +79,7 @@ QString unknownCarText(const QString &plate)
 int carsCommand(Context &c)
 {
     QString error;
-    QSqlQuery q = run(QStringLiteral("SELECT a.rsz, a.embernev, a.tipus, v.megnevezes FROM auto a "
+    QSqlQuery q = zirp::run(QStringLiteral("SELECT a.rsz, a.embernev, a.tipus, v.megnevezes FROM auto a "
                                      "LEFT JOIN varos v ON v.id = a.embervaros ORDER BY a.rsz"),
                       {}, &error);
     if (!q.isActive())
