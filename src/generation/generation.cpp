@@ -229,7 +229,9 @@ bool Run::bookTrip(int p)
     for (;;) {
         QDate day;
         do {
-            day = DrawDayUnderChoice(m_req.period, m_req.dayChoice, m_req.date, m_rng);
+            day = m_req.period == PeriodKind::Range
+                ? DrawDayBetween(m_period.first, m_period.last, m_req.dayChoice, m_rng)
+                : DrawDayUnderChoice(m_req.period, m_req.dayChoice, m_req.date, m_rng);
         } while (dayIsFull(day));
 
         const std::vector<Destination> &candidates = m_classes[p];
@@ -319,14 +321,17 @@ GenerationResult Run::execute()
         return m_result;
     }
 
-    m_period = PeriodBounds(m_req.period, m_req.date);
+    m_period = m_req.period == PeriodKind::Range ? DateRange{m_req.date, m_req.lastDate}
+                                                  : PeriodBounds(m_req.period, m_req.date);
     if (!loadTotals(&error)) {
         stop(GenerationStatus::DatabaseError, QStringLiteral("Hiba! ") + error + kEndLine + kGenerationOver);
         return m_result;
     }
     m_result.startTotal = shown(m_total);
     m_committedTotal = m_total;
-    m_eligibleDays = CountEligibleDays(m_req.period, m_req.dayChoice, m_req.date);
+    m_eligibleDays = m_req.period == PeriodKind::Range
+        ? CountEligibleDaysBetween(m_period.first, m_period.last, m_req.dayChoice)
+        : CountEligibleDays(m_req.period, m_req.dayChoice, m_req.date);
     stop(GenerationStatus::Finished, generationFinishedText());
 
     auto finish = [this]() {

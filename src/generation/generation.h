@@ -20,6 +20,7 @@ struct GenerationRequest {
     int fuelType = 0;    // the car's `uzemanyagtipus`
     PeriodKind period = PeriodKind::Year;
     QDate date;
+    QDate lastDate;      // with PeriodKind::Range the period is date..lastDate, both included
     DayChoice dayChoice = DayChoice::AnyDay;
     DestinationFilter filter = DestinationFilter::All;
     LimitKind limitKind = LimitKind::Money;

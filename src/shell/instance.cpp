@@ -1,6 +1,7 @@
 #include "shell/instance.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace zirp {
@@ -24,6 +25,11 @@ QString SingleInstance::defaultLockPath()
     if (dir.isEmpty())
         dir = QDir::tempPath();
     return dir + QStringLiteral("/ZIRP.lock");
+}
+
+QString SingleInstance::lockPathFor(const QString &databasePath)
+{
+    return QFileInfo(databasePath).absolutePath() + QStringLiteral("/ZIRP.lock");
 }
 
 QString secondInstanceMessage()

@@ -13,6 +13,9 @@ public:
     explicit SingleInstance(const QString &lockPath = defaultLockPath());
     bool tryAcquire();
     static QString defaultLockPath();
+    // The lock of one database file: beside it, so every copy and every batch job that works
+    // on that file takes the same lock.
+    static QString lockPathFor(const QString &databasePath);
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -490,6 +490,33 @@ TEST_F(Generation, FixedSeedRepeatsTheRun)
     EXPECT_EQ(signature(), first);
 }
 
+TEST_F(Generation, ARangeCoveringAMonthBooksWhatTheMonthBooks)
+{
+    // Batch work names its period by first and last day; over a calendar month it must draw
+    // exactly what the window's month draws with the same seed.
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    addPartner(kPlate, QStringLiteral("Béta Bt."), 7, 45, 2);
+    auto signature = [] {
+        QStringList out;
+        for (const Trip &t : tripsOf())
+            out << t.day.toString(Qt::ISODate) + QString::number(t.partnerId) + QString::number(t.forint);
+        return out;
+    };
+    GenerationRequest month = request(LimitKind::Money, 200000);
+    month.dayChoice = DayChoice::WorkingDaysOnly;
+    RunGeneration(month);
+    const QStringList first = signature();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+    GenerationRequest range = month;
+    range.period = PeriodKind::Range;
+    range.date = QDate(2024, 1, 1);
+    range.lastDate = QDate(2024, 1, 31);
+    const GenerationResult r = RunGeneration(range);
+    EXPECT_EQ(r.status, GenerationStatus::Finished);
+    EXPECT_EQ(signature(), first);
+}
+
 } // namespace
 
 TEST(GenerationInputs, AreCheckedInTheirFixedOrder)

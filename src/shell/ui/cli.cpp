@@ -1,0 +1,315 @@
+#include "shell/ui/cli.h"
+
+#include "base/appstate.h"
+#include "base/regional.h"
+#include "base/settings.h"
+#include "booking/triprules.h"
+#include "data/database.h"
+#include "generation/generation.h"
+#include "shell/instance.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace zirp::cli {
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = true;
+}
+
+// What every command gets: its own options, and the streams.
+struct Context {
+    QCommandLineParser &parser;
+    QTextStream &out;
+    QTextStream &err;
+};
+
+struct Command {
+    QString name;
+    QString summary;
+    QList<QCommandLineOption> options;
+    QString usage;  // the line after "zirpenda-cli [--db FÁJL] "
+    bool writes = false;
+    std::function<int(Context &)> run;
+};
+
+QCommandLineOption valueOption(const QString &name, const QString &description, const QString &valueName)
+{
+    return QCommandLineOption(QStringList{name}, description, valueName);
+}
+
+// "2024.01.31" or "2024-01-31"; an invalid date otherwise.
+QDate parseDay(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+int fail(Context &c, const QString &message, int code = 1)
+{
+    c.err << message << Qt::endl;
+    return code;
+}
+
+bool carExists(const QString &plate)
+{
+    return scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE rsz = ?"), {plate}) > 0;
+}
+
+QString unknownCarText(const QString &plate)
+{
+    return QStringLiteral("Nincs ilyen rendszámú gépjármű az adatbázisban: %1. A gépjárműveket a \"cars\" parancs "
+                          "sorolja fel.").arg(plate);
+}
+
+int carsCommand(Context &c)
+{
+    QString error;
+    QSqlQuery q = zirp::run(QStringLiteral("SELECT a.rsz, a.embernev, a.tipus, v.megnevezes FROM auto a "
+                                     "LEFT JOIN varos v ON v.id = a.embervaros ORDER BY a.rsz"),
+                      {}, &error);
+    if (!q.isActive())
+        return fail(c, QStringLiteral("A gépjárművek beolvasása nem sikerült: ") + error);
+    while (q.next()) {
+        c.out << q.value(0).toString() << '\t' << q.value(1).toString() << '\t' << q.value(2).toString() << '\t'
+              << q.value(3).toString() << '\n';
+    }
+    return 0;
+}
+
+int generateCommand(Context &c)
+{
+    QCommandLineParser &p = c.parser;
+    const QString plate = p.value(QStringLiteral("car")).trimmed();
+    if (plate.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
+    const QDate from = parseDay(p.value(QStringLiteral("from")));
+    const QDate to = parseDay(p.value(QStringLiteral("to")));
+    if (!from.isValid() || !to.isValid())
+        return fail(c, QStringLiteral("Adja meg az időszak első és utolsó napját (--from, --to) így: 2024.01.31 "
+                                      "vagy 2024-01-31."), 2);
+    if (to < from)
+        return fail(c, QStringLiteral("Az időszak utolsó napja (%1) korábbi, mint az első (%2).")
+                           .arg(regional::formatDate(to), regional::formatDate(from)), 2);
+
+    const QStringList kinds{QStringLiteral("money"), QStringLiteral("km"), QStringLiteral("litres")};
+    int kind = -1;
+    for (int i = 0; i < kinds.size(); ++i) {
+        if (p.isSet(kinds[i])) {
+            if (kind >= 0)
+                return fail(c, QStringLiteral("Csak egy célt adjon meg: --money, --km vagy --litres."), 2);
+            kind = i;
+        }
+    }
+    if (kind < 0)
+        return fail(c, QStringLiteral("Adja meg a célt: --money ÖSSZEG, --km TÁVOLSÁG vagy --litres LITER."), 2);
+
+    DayChoice days = DayChoice::WorkingDaysOnly;
+    const QString daysText = p.value(QStringLiteral("days"));
+    if (daysText == QStringLiteral("any"))
+        days = DayChoice::AnyDay;
+    else if (!daysText.isEmpty() && daysText != QStringLiteral("workdays"))
+        return fail(c, QStringLiteral("A --days értéke \"workdays\" (csak munkanap) vagy \"any\" (bármely nap) lehet."), 2);
+
+    // The window's checks, in its order: the same messages for the same faults.
+    const GenerationInputCheck check =
+        checkGenerationInputs({true, int(PeriodKind::Range), int(days), kind, int(DestinationFilter::All),
+                               p.value(kinds[kind])});
+    if (!check.ok())
+        return fail(c, check.message, 2);
+
+    const std::optional<TripCar> car = loadTripCar(plate);
+    if (!car)
+        return fail(c, unknownCarText(plate));
+
+    GenerationRequest request;
+    request.plate = car->plate;
+    request.norm = car->norm;
+    request.fuelType = car->fuelType;
+    request.period = PeriodKind::Range;
+    request.date = from;
+    request.lastDate = to;
+    request.dayChoice = days;
+    request.filter = DestinationFilter::All;
+    request.limitKind = LimitKind(kind);
+    request.target = check.target;
+    request.kmforint = appState().settings.kmforint;
+    if (p.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        const quint32 seed = p.value(QStringLiteral("seed")).toUInt(&ok);
+        if (!ok)
+            return fail(c, QStringLiteral("A --seed értéke nem nemnegatív egész szám."), 2);
+        request.seed = seed;
+    }
+
+    const bool terminal = isatty(STDERR_FILENO);
+    g_interrupted = false;
+    auto previous = std::signal(SIGINT, onInterrupt);
+    const GenerationResult result = RunGeneration(request, [&](const GenerationProgress &progress) {
+        if (terminal) {
+            c.err << '\r' << generationProgressText(progress.current, progress.target) << "  ("
+                  << progress.tripsBooked << " utazás)" << Qt::flush;
+        }
+        return !g_interrupted.load();
+    });
+    std::signal(SIGINT, previous);
+    if (terminal)
+        c.err << '\n';
+
+    c.out << QStringLiteral("%1 utazás könyvelve %2 és %3 között; az időszak összesen: %4 (kezdetben %5).")
+                 .arg(result.tripsBooked)
+                 .arg(regional::formatDate(from), regional::formatDate(to),
+                      regional::formatInt(qRound64(result.finalTotal)),
+                      regional::formatInt(qRound64(result.startTotal)))
+          << Qt::endl;
+    if (result.status != GenerationStatus::Finished)
+        return fail(c, QString(result.message).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    return 0;
+}
+
+QList<Command> commands()
+{
+    return {
+        {QStringLiteral("cars"), QStringLiteral("felsorolja a gépjárműveket (rendszám, tulajdonos, típus, lakhely)"),
+         {}, QStringLiteral("cars"), false, carsCommand},
+        {QStringLiteral("generate"),
+         QStringLiteral("utazásokat generál egy gépjárműnek egy időszakra, amíg a cél teljesül"),
+         {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
+          valueOption(QStringLiteral("from"), QStringLiteral("Az időszak első napja (2024.01.31 vagy 2024-01-31)."),
+                      QStringLiteral("DÁTUM")),
+          valueOption(QStringLiteral("to"), QStringLiteral("Az időszak utolsó napja, vele együtt."),
+                      QStringLiteral("DÁTUM")),
+          valueOption(QStringLiteral("money"), QStringLiteral("Cél: összeg (egész)."), QStringLiteral("N")),
+          valueOption(QStringLiteral("km"), QStringLiteral("Cél: távolság km-ben (egész)."), QStringLiteral("N")),
+          valueOption(QStringLiteral("litres"), QStringLiteral("Cél: üzemanyag literben (egész)."),
+                      QStringLiteral("N")),
+          valueOption(QStringLiteral("days"),
+                      QStringLiteral("workdays: csak munkanapokra (alapértelmezés), any: bármely napra."),
+                      QStringLiteral("workdays|any")),
+          valueOption(QStringLiteral("seed"), QStringLiteral("A sorsolás kezdőértéke (ismételhető futásokhoz)."),
+                      QStringLiteral("N"))},
+         QStringLiteral("generate --car RENDSZÁM --from DÁTUM --to DÁTUM (--money N | --km N | --litres N) "
+                        "[--days workdays|any] [--seed N]"),
+         true, generateCommand},
+    };
+}
+
+QString mainHelp(const QList<Command> &list)
+{
+    QString text = QStringLiteral("Használat: zirpenda-cli [--db FÁJL] PARANCS [KAPCSOLÓK]\n\n"
+                                  "Az adatbázis alapértelmezésben a program melletti rdb.zsd.\n\nParancsok:\n");
+    for (const Command &c : list)
+        text += QStringLiteral("  %1  %2\n").arg(c.name, -10).arg(c.summary);
+    text += QStringLiteral("\nEgy parancs kapcsolóit a \"zirpenda-cli PARANCS --help\" írja ki.\n");
+    return text;
+}
+
+} // namespace
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QStringList args = arguments.mid(1);
+    QString dbPath = QCoreApplication::applicationDirPath() + QStringLiteral("/rdb.zsd");
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--db")) {
+            if (i + 1 >= args.size()) {
+                err << QStringLiteral("A --db után adja meg az adatbázisfájl nevét.") << Qt::endl;
+                return 2;
+            }
+            dbPath = args[i + 1];
+            args.remove(i, 2);
+            break;
+        }
+        if (args[i].startsWith(QStringLiteral("--db="))) {
+            dbPath = args[i].mid(5);
+            args.remove(i);
+            break;
+        }
+    }
+
+    const QList<Command> list = commands();
+    if (args.isEmpty() || args.first() == QStringLiteral("--help") || args.first() == QStringLiteral("-h")
+        || args.first() == QStringLiteral("help")) {
+        (args.isEmpty() ? err : out) << mainHelp(list);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Command &c) { return c.name == args.first(); });
+    if (it == list.end()) {
+        err << QStringLiteral("Ismeretlen parancs: %1.").arg(args.first()) << '\n' << mainHelp(list) << Qt::flush;
+        return 2;
+    }
+    const Command &command = *it;
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")},
+                                  QStringLiteral("Ez a súgó."));
+    parser.addOption(help);
+    parser.addOptions(command.options);
+    if (!parser.parse(QStringList{QStringLiteral("zirpenda-cli")} + args.mid(1))) {
+        err << QStringLiteral("Hibás kapcsoló: %1. Segítség: zirpenda-cli %2 --help")
+                   .arg(parser.errorText(), command.name)
+            << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        out << QStringLiteral("Használat: zirpenda-cli [--db FÁJL] ") << command.usage << "\n\n"
+            << command.summary << "\n\n";
+        for (const QCommandLineOption &o : command.options)
+            out << QStringLiteral("  --%1 %2\n      %3\n").arg(o.names().first(), o.valueName(), o.description());
+        out.flush();
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        err << QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli %2 --help")
+                   .arg(parser.positionalArguments().join(QLatin1Char(' ')), command.name)
+            << Qt::endl;
+        return 2;
+    }
+
+    const QFileInfo dbInfo(dbPath);
+    if (!dbInfo.isFile()) {
+        err << QStringLiteral("Az adatbázisfájl nem található: %1. Adja meg a --db kapcsolóval.").arg(dbPath)
+            << Qt::endl;
+        return 1;
+    }
+    // A running window and a batch job never work on one database at once.
+    SingleInstance instance(SingleInstance::lockPathFor(dbInfo.absoluteFilePath()));
+    if (!instance.tryAcquire()) {
+        err << QStringLiteral("Az adatbázist (%1) éppen egy másik példány használja. Zárja be azt, majd "
+                              "próbálja újra.").arg(dbInfo.absoluteFilePath())
+            << Qt::endl;
+        return 1;
+    }
+    QString error;
+    if (!openDatabase(dbInfo.absoluteFilePath(), &error)) {
+        err << QStringLiteral("Az adatbázis megnyitása nem sikerült (%1): %2").arg(dbPath, error) << Qt::endl;
+        return 1;
+    }
+    appState().programDir = dbInfo.absolutePath();
+    appState().iniPath = dbInfo.absolutePath() + QStringLiteral("/zirpenda.ini");
+    appState().settings = Settings::read(appState().iniPath);
+
+    Context context{parser, out, err};
+    const int code = command.run(context);
+    out.flush();
+    err.flush();
+    closeDatabase();
+    return code;
+}
+
+} // namespace zirp::cli
