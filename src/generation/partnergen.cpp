@@ -1,5 +1,6 @@
 #include "generation/partnergen.h"
 
+#include "data/batchwriter.h"
 #include "data/database.h"
 
 #include <QSqlError>
@@ -143,6 +144,20 @@ QString GeneratedPartner::address() const
     return street + u' ' + QString::number(houseNumber);
 }
 
+Destination GeneratedPartner::toDestination(const QString &plate) const
+{
+    // Both distance columns hold the distance table's figure; no comment.
+    Destination d;
+    d.plate = plate;
+    d.name = name();
+    d.town = town;
+    d.address = address();
+    d.enteredKm = km;
+    d.foundKm = km;
+    d.prior = 1;
+    return d.withDistances();
+}
+
 QString GeneratedPartner::displayText() const
 {
     return QStringLiteral("Név:") + prefix + u' ' + surname + u' ' + givenName + QStringLiteral("; Városkód: ")
@@ -198,6 +213,29 @@ GeneratedPartner PartnerGenerator::draw(const QList<CandidateTown> &candidates)
 PartnerGenerationResult PartnerGenerator::run(const QString &plate, int homeTown, int maxKm,
                                               const ProgressFn &progress, int total)
 {
+    return runWith(plate, homeTown, maxKm, total, [&](const PartnerGenerationProgress &p) {
+        if (progress)
+            progress(p);
+        return true;
+    });
+}
+
+PartnerGenerationResult PartnerGenerator::run(const QString &plate, int homeTown, int maxKm, LongJob &job, int total)
+{
+    PartnerGenerationProgress last;
+    const PartnerGenerationResult r = runWith(plate, homeTown, maxKm, total, [&](const PartnerGenerationProgress &p) {
+        last = p;
+        return job.report({p.generated, p.planned, p.last.displayText()});
+    });
+    // The last partner is shown whatever the throttle let through before.
+    if (r.generated > 0)
+        job.notify({last.generated, last.planned, last.last.displayText()});
+    return r;
+}
+
+PartnerGenerationResult PartnerGenerator::runWith(const QString &plate, int homeTown, int maxKm, int total,
+                                                  const std::function<bool(const PartnerGenerationProgress &)> &step)
+{
     PartnerGenerationResult result;
     if (!m_tables.usable())
         return result;
@@ -212,49 +250,44 @@ PartnerGenerationResult PartnerGenerator::run(const QString &plate, int homeTown
     if (shares.isEmpty())
         return result;
 
-    // One transaction for the run. A refused row ends the work but still commits the partners
-    // written before it, as when every row was committed on its own.
-    const bool committed = inTransaction([&](QString *) {
-        QSqlQuery insert(db());
-        if (!insert.prepare(QStringLiteral(
-                "INSERT INTO partner (rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior) "
-                "VALUES (?, ?, ?, ?, ?, ?, 1)"))) {
-            result.failed = true;
-            result.error = insert.lastError().text();
-            return true;
-        }
-        for (int q = 6; q >= 1; --q) {
-            const int n = shares.value(q, 0);
-            if (n <= 0)
-                continue;
-            const QList<CandidateTown> candidates = around.byClass.value(q);
-            if (candidates.isEmpty())
-                continue;
-            for (int i = 0; i < n; ++i) {
-                const GeneratedPartner p = draw(candidates);
-                insert.bindValue(0, plate);
-                insert.bindValue(1, p.name());
-                insert.bindValue(2, p.town);
-                insert.bindValue(3, p.address());
-                insert.bindValue(4, p.km);
-                insert.bindValue(5, p.km);
-                if (!insert.exec()) {
-                    // Going on after a refused row would only repeat the failure: stop, keep what is written.
-                    result.failed = true;
-                    result.error = insert.lastError().text();
-                    return true;
-                }
-                ++result.generated;
-                if (progress)
-                    progress({result.generated, p});
+    int planned = 0;
+    for (int n : shares)
+        planned += n;
+
+    // One transaction for the run; a refused row or a stop still keeps what was written.
+    BatchWriter insert(db(), destinationInsertSql(), BatchPolicy::whole());
+    if (!insert.isReady(&result.error)) {
+        result.failed = true;
+        return result;
+    }
+
+    for (int q = 6; q >= 1; --q) {
+        const int n = shares.value(q, 0);
+        if (n <= 0)
+            continue;
+        const QList<CandidateTown> candidates = around.byClass.value(q);
+        if (candidates.isEmpty())
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const GeneratedPartner p = draw(candidates);
+            if (!insert.write(destinationInsertValues(p.toDestination(plate)), &result.error)) {
+                // Going on after a refused row would only repeat the failure: stop, keep what is written.
+                result.failed = true;
+                insert.commit();
+                return result;
+            }
+            ++result.generated;
+            if (!step({result.generated, p, planned})) {
+                // Stopped by the user: what is written stays.
+                result.cancelled = true;
+                insert.commit();
+                return result;
             }
         }
-        return true;
-    }, &error);
-    if (!committed) {
+    }
+    if (!insert.commit(&result.error)) {
         result.failed = true;
-        result.error = error;
-        result.generated = 0;
+        result.generated = insert.committedRows();
     }
     return result;
 }
