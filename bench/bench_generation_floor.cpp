@@ -76,7 +76,7 @@ bool prepare(const QString &path, const Case &c)
                             3, QStringLiteral("Fő utca 1."), 2, QVariant(), QVariant(), QVariant()});
         }
         closeDatabase();
-        if (bench::floorInsertSeconds(path, kTripInsert, rows) < 0 || !openDatabase(path, &error))
+        if (bench::floorInsert(path, kTripInsert, rows).wall < 0 || !openDatabase(path, &error))
             return false;
     }
     return true;
@@ -110,15 +110,16 @@ void runCase(benchmark::State &state, const Case &c)
     req.target = startKm + c.newKm;
     req.seed = 2024;
 
-    std::vector<double> runs;
-    std::vector<double> floors;
+    std::vector<bench::Timing> runs;
+    std::vector<bench::Timing> floors;
     int trips = 0;
     for (auto _ : state) {
         const qint64 before = scalarInt(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM utazas"));
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = bench::cpuSeconds();
         const GenerationResult r = RunGeneration(req);
-        runs.push_back(clock.nsecsElapsed() / 1e9);
+        runs.push_back({clock.nsecsElapsed() / 1e9, bench::cpuSeconds() - cpuStart});
         if (r.status != GenerationStatus::Finished) {
             state.SkipWithError(qPrintable(r.message));
             return;
@@ -143,11 +144,11 @@ void runCase(benchmark::State &state, const Case &c)
         QFile::remove(copy + QStringLiteral("-wal"));
         QFile::remove(copy + QStringLiteral("-shm"));
         QFile::copy(pristine, copy);
-        floors.push_back(bench::floorInsertSeconds(copy, kTripInsert, rows));
+        floors.push_back(bench::floorInsert(copy, kTripInsert, rows));
         state.ResumeTiming();
     }
     state.counters["trips"] = trips;
-    bench::printRatio(c.name, bench::median(runs), bench::median(floors), c.target);
+    bench::printRatio(c.name, runs, floors, c.target);
     closeDatabase();
 }
 

@@ -8,6 +8,7 @@
 #include <QVector>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
 #include <vector>
 
@@ -15,14 +16,28 @@ namespace zirp::bench {
 
 using Row = QVector<QVariant>;
 
+// CPU seconds of this process: on a machine shared with other work the wall clock says more
+// about the neighbours than about the code.
+inline double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
 // Seconds to insert `rows` with `insertSql` (one ? per value) into the database at `path`.
 // Negative when the database refuses.
-inline double floorInsertSeconds(const QString &path, const char *insertSql, const std::vector<Row> &rows)
+inline Timing floorInsert(const QString &path, const char *insertSql, const std::vector<Row> &rows)
 {
     sqlite3 *handle = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &handle) != SQLITE_OK) {
         sqlite3_close(handle);
-        return -1;
+        return {-1, -1};
     }
     sqlite3_exec(handle, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF", nullptr,
                  nullptr, nullptr);
@@ -34,6 +49,7 @@ inline double floorInsertSeconds(const QString &path, const char *insertSql, con
     }
     QElapsedTimer clock;
     clock.start();
+    const double cpuStart = cpuSeconds();
     sqlite3_stmt *stmt = nullptr;
     bool ok = sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
         && sqlite3_prepare_v2(handle, insertSql, -1, &stmt, nullptr) == SQLITE_OK;
@@ -60,9 +76,9 @@ inline double floorInsertSeconds(const QString &path, const char *insertSql, con
     }
     sqlite3_finalize(stmt);
     ok = ok && sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    const Timing t{clock.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart};
     sqlite3_close(handle);
-    return ok ? seconds : -1;
+    return ok ? t : Timing{-1, -1};
 }
 
 inline double median(std::vector<double> v)
@@ -74,11 +90,23 @@ inline double median(std::vector<double> v)
 }
 
 // The one line per target that the speed work is judged by.
-inline void printRatio(const char *what, double seconds, double floorSeconds, double target)
+// The ratio is taken on CPU time; the wall-clock figures follow for the record.
+inline void printRatio(const char *what, const std::vector<Timing> &runs, const std::vector<Timing> &floors,
+                       double target)
 {
-    const double ratio = floorSeconds > 0 ? seconds / floorSeconds : 0;
-    std::printf("%s: %.1f ms, floor %.1f ms, ratio %.2f (target %.1f)\n", what, seconds * 1e3, floorSeconds * 1e3,
-                ratio, target);
+    std::vector<double> runCpu, runWall, floorCpu, floorWall;
+    for (const Timing &t : runs) {
+        runCpu.push_back(t.cpu);
+        runWall.push_back(t.wall);
+    }
+    for (const Timing &t : floors) {
+        floorCpu.push_back(t.cpu);
+        floorWall.push_back(t.wall);
+    }
+    const double cpu = median(runCpu), floorCpuMedian = median(floorCpu);
+    const double ratio = floorCpuMedian > 0 ? cpu / floorCpuMedian : 0;
+    std::printf("%s: %.1f ms CPU (%.1f ms wall), floor %.1f ms CPU (%.1f ms wall)\nratio %.2f (target %.1f)\n", what,
+                cpu * 1e3, median(runWall) * 1e3, floorCpuMedian * 1e3, median(floorWall) * 1e3, ratio, target);
     std::fflush(stdout);
 }
 

@@ -1,7 +1,6 @@
 #include "base/regional.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace zirp::regional {
@@ -168,7 +167,11 @@ QString formatMagnitude(double magnitude, const NumberPattern &p)
     while (keep > minDecimals && frac[keep - 1] == u'0')
         --keep;
     frac = frac.left(keep);
-    whole.remove(QRegularExpression(QStringLiteral("^0+")));
+    // Leading zeros go (a regular expression here was compiled anew for every number printed).
+    qsizetype zeros = 0;
+    while (zeros < whole.size() && whole[zeros] == u'0')
+        ++zeros;
+    whole.remove(0, zeros);
     while (whole.size() < minIntDigits)
         whole.prepend(u'0');
     QString out = grouped ? groupDigits(whole) : whole;

@@ -74,6 +74,7 @@ private:
     QHash<qint64, int> m_priceOfDay;
     CalendarRng m_rng;
 
+    std::unique_ptr<FuelPriceLookup> m_fuelPrice;
     std::unique_ptr<TripWriter> m_writer;  // batches of 1000 trips or 250 ms
     QElapsedTimer m_progressClock;
     int m_committedTrips = 0;
@@ -209,7 +210,7 @@ bool Run::bookTrip(int p)
         auto cached = m_priceOfDay.constFind(day.toJulianDay());
         const int price = cached != m_priceOfDay.constEnd()
             ? *cached
-            : *m_priceOfDay.insert(day.toJulianDay(), LookupFuelPrice(m_req.fuelType, day));
+            : *m_priceOfDay.insert(day.toJulianDay(), (*m_fuelPrice)(day));
         if (price < 0) {
             stop(GenerationStatus::NoFuelPrice, noFuelPriceText(day));
             return false;
@@ -336,7 +337,10 @@ GenerationResult Run::execute()
     else
         m_rng.seed(std::random_device{}());
 
-    m_writer = std::make_unique<TripWriter>();
+    m_fuelPrice = std::make_unique<FuelPriceLookup>(m_req.fuelType);
+    // Few, large batches: each commit rewrites the index pages it touched, so a commit every
+    // thousand trips cost a quarter of a long run. A second's work is what a crash may lose.
+    m_writer = std::make_unique<TripWriter>(BatchPolicy{0, 1000});
 
     bool going = true;
     while (going && !reached()) {
