@@ -1,6 +1,7 @@
 #include "data/trips.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
 #include <sqlite3.h>
 
 namespace zirp {
@@ -119,6 +120,8 @@ bool TripWriter::step(const TripRow &r, QString *error)
     bindText(s, 13, r.comment);
     const int rc = sqlite3_step(s);
     bool ok = rc == SQLITE_DONE;
+    if (ok)
+        m_lastId = sqlite3_last_insert_rowid(sqlite3_db_handle(s));
     if (!ok && error)
         *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s)));
     // Reset so that the statement holds nothing open when a batch ends.
@@ -132,6 +135,28 @@ bool TripWriter::write(const TripRow &r, QString *error)
     if (!isReady(error))
         return false;
     return m_writer.writeWith([&](QString *reason) { return step(r, reason); }, error);
+}
+
+int deleteTripsById(const QList<qint64> &ids, QString *error)
+{
+    int deleted = 0;
+    const bool ok = inTransaction([&](QString *reason) {
+        QSqlQuery q(db());
+        if (!q.prepare(QStringLiteral("DELETE FROM utazas WHERE id = ?"))) {
+            if (reason) *reason = q.lastError().text();
+            return false;
+        }
+        for (const qint64 id : ids) {
+            q.bindValue(0, id);
+            if (!q.exec()) {
+                if (reason) *reason = q.lastError().text();
+                return false;
+            }
+            deleted += q.numRowsAffected();
+        }
+        return true;
+    }, error);
+    return ok ? deleted : -1;
 }
 
 bool writeTripRows(const QList<TripRow> &rows, QString *error)

@@ -46,6 +46,8 @@ public:
     // Writes one row; a refused row leaves the rows before it in the open batch.
     bool write(const TripRow &row, QString *error = nullptr);
     bool commit(QString *error = nullptr) { return m_writer.commit(error); }
+    // The id of the row written last.
+    qint64 lastInsertId() const { return m_lastId; }
     void discard() { m_writer.discard(); }
     const BatchWriter &batches() const { return m_writer; }
 
@@ -62,7 +64,12 @@ private:
     ::sqlite3_stmt *m_stmt = nullptr;
     QString m_stmtError;
     QHash<qint64, QString> m_dayTexts;  // a run books many trips on few days
+    qint64 m_lastId = 0;
 };
+
+// Takes back trips by their ids (a generation run's), all or nothing; other rows stay.
+// Returns the number of rows deleted, -1 on failure.
+int deleteTripsById(const QList<qint64> &ids, QString *error = nullptr);
 
 // Writes all rows as one: either every row is stored or none.
 bool writeTripRows(const QList<TripRow> &rows, QString *error = nullptr);

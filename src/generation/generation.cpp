@@ -188,6 +188,7 @@ void Run::batchFailed(const QString &reason)
 {
     // A batch that could not be kept is taken back whole: the run reports what is stored.
     m_result.tripsBooked = m_committedTrips;
+    m_result.tripIds.resize(m_committedTrips);
     m_total = m_committedTotal;
     stop(GenerationStatus::DatabaseError,
          QStringLiteral("Hiba! A generált utazások mentése nem sikerült: ") + reason + kEndLine + kGenerationOver);
@@ -270,6 +271,7 @@ bool Run::bookTrip(int p)
         m_classTotal[p] += units;
         m_dayTotal[day.toJulianDay()] += units;
         ++m_result.tripsBooked;
+        m_result.tripIds.append(m_writer->lastInsertId());
         if (!m_writer->batches().hasOpenBatch()) {
             m_committedTrips = m_result.tripsBooked;
             m_committedTotal = m_total;

@@ -51,6 +51,7 @@ struct GenerationResult {
     int tripsBooked = 0;
     double startTotal = 0.0;
     double finalTotal = 0.0;  // litres with two decimals, the others whole
+    QList<qint64> tripIds;    // the ids of the trips this run stored, so it can be taken back
 };
 
 // Called when the run starts, after every `progressIntervalMs` of work and at the end;

@@ -1,4 +1,5 @@
 #include "generation/generation.h"
+#include "data/trips.h"
 
 #include "common/testdb.h"
 #include "data/database.h"
@@ -488,6 +489,34 @@ TEST_F(Generation, FixedSeedRepeatsTheRun)
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
     RunGeneration(request(LimitKind::Money, 300000));
     EXPECT_EQ(signature(), first);
+}
+
+TEST_F(Generation, TakingBackARunDeletesItsTripsAndNothingElse)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    addTrip(QStringLiteral("2024-01-10"), 11, 0.83, 500);  // booked by hand
+    const GenerationResult earlier = RunGeneration(request(LimitKind::Kilometres, 600));
+    ASSERT_EQ(earlier.status, GenerationStatus::Finished);
+    const qint64 before = scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas"));
+    const GenerationResult run = RunGeneration(request(LimitKind::Kilometres, 2400));
+    ASSERT_EQ(run.status, GenerationStatus::Finished);
+    ASSERT_GT(run.tripsBooked, 0);
+    EXPECT_EQ(run.tripIds.size(), run.tripsBooked);
+    QString error;
+    EXPECT_EQ(deleteTripsById(run.tripIds, &error), run.tripsBooked) << error.toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), before);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE km = 11")), 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE id IN (%1)")
+                            .arg([&] {
+                                QStringList ids;
+                                for (qint64 id : earlier.tripIds)
+                                    ids << QString::number(id);
+                                return ids.join(u',');
+                            }())),
+              earlier.tripsBooked);
+    // Taken back twice, nothing more goes.
+    EXPECT_EQ(deleteTripsById(run.tripIds, &error), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), before);
 }
 
 TEST_F(Generation, ARangeCoveringAMonthBooksWhatTheMonthBooks)
