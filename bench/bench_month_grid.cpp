@@ -19,18 +19,9 @@ constexpr int kTrips = 1000;
 
 bool fillDatabase()
 {
-    QString error;
-    if (!createSchema(db(), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return false;
-    }
     return inTransaction([](QString *err) {
-        for (int t = 1; t <= 20; ++t) {
-            if (!exec(QStringLiteral("INSERT INTO varos (id, megnevezes, tipus, megye, orszagkod) VALUES (?,?,?,?,?)"),
-                      {t, QStringLiteral("Város %1").arg(t), QStringLiteral("város"), QStringLiteral("Pest"),
-                       QStringLiteral("HUN")}, err))
-                return false;
-        }
+        if (!bench::addPlainTowns(20, err))
+            return false;
         // The month asked for among its neighbours, and another car's trips in the same month.
         const QString sql = QStringLiteral(
             "INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, partnervaros, "
@@ -81,12 +72,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    QString error;
-    if (!openDatabase(dir.path() + QStringLiteral("/rdb.zsd"), &error)) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(error));
-        return 1;
-    }
-    if (!fillDatabase())
+    if (!zirp::bench::openScratchDatabase(dir.path()) || !fillDatabase())
         return 1;
     std::printf("A month of %d trips of one car among %d rows, loaded and painted per iteration\n", kTrips,
                 4 * kTrips);

@@ -167,7 +167,7 @@ QString formatMagnitude(double magnitude, const NumberPattern &p)
     while (keep > minDecimals && frac[keep - 1] == u'0')
         --keep;
     frac = frac.left(keep);
-    // Leading zeros go (a regular expression here was compiled anew for every number printed).
+    // Leading zeros go; the mask's required digits come back below.
     qsizetype zeros = 0;
     while (zeros < whole.size() && whole[zeros] == u'0')
         ++zeros;
@@ -214,6 +214,23 @@ QString formatInt(qint64 value)
 QString formatAmount2(double value)
 {
     return formatNumber(value, QStringLiteral("#,##0.#0"));
+}
+
+QString formatGeneral(double value)
+{
+    QString t = QString::number(value, 'g', 15);
+    const int e = t.indexOf(u'e');
+    if (e >= 0) {
+        // "1e+20" -> "1E20", "1.5e-07" -> "1,5E-7"
+        QString exponent = t.mid(e + 1);
+        const bool negative = exponent.startsWith(u'-');
+        exponent.remove(0, exponent.startsWith(u'-') || exponent.startsWith(u'+') ? 1 : 0);
+        while (exponent.size() > 1 && exponent.startsWith(u'0'))
+            exponent.remove(0, 1);
+        t = t.left(e) + u'E' + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
+    t.replace(u'.', decimalSeparator());
+    return t;
 }
 
 double parseDecimal(const QString &text, bool *ok)

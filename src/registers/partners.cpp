@@ -189,34 +189,6 @@ QString listSql()
         "FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? ORDER BY p.nev, p.id");
 }
 
-namespace {
-QString documentText(const QString &caption, const QVariant &number, const QVariant &validUntil)
-{
-    return caption + number.toString() + u'(' + regional::formatDate(dateFromSql(validUntil)) + u')';
-}
-} // namespace
-
-CarBlock carBlock(const QString &plate)
-{
-    CarBlock b;
-    QSqlQuery q = run(QStringLiteral(
-        "SELECT a.tipus, a.ccm, a.norma, a.embernev, a.embercim, a.forgalmi, a.forgalmierv, a.zoldk, a.zoldkerv, "
-        "v.megnevezes, v.orszagkod, "
-        "(SELECT u.megnevezes FROM uzemanyag u WHERE u.tipus = a.uzemanyagtipus LIMIT 1) "
-        "FROM auto a JOIN varos v ON v.id = a.embervaros WHERE a.rsz = ?"), {plate});
-    if (!q.next())
-        return b;
-    b.type = q.value(0).toString();
-    b.capacity = q.value(1).toString() + QStringLiteral(" ccm");
-    b.norm = regional::formatNumber(q.value(2).toDouble(), QStringLiteral("0.##")) + QStringLiteral(" liter");
-    b.owner = q.value(3).toString();
-    b.site = u'(' + q.value(10).toString() + QStringLiteral(") ") + q.value(9).toString() + u' ' + q.value(4).toString();
-    b.registration = documentText(QStringLiteral("Forgalmi eng.: "), q.value(5), q.value(6));
-    b.inspection = documentText(QStringLiteral("Környezetvédelmi eng.: "), q.value(7), q.value(8));
-    b.fuel = q.value(11).toString();
-    return b;
-}
-
 report::DataTable listing(const QString &plate)
 {
     QSqlQuery q = run(QStringLiteral(

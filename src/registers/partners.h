@@ -2,6 +2,7 @@
 #include "base/inputcheck.h"
 #include "base/longjob.h"
 #include "data/destinations.h"
+#include "data/carheading.h"
 #include "reports/datatable.h"
 
 #include <QString>
@@ -84,11 +85,12 @@ QStringList otherPlates(const QString &plate);
 // The grid: the car's destinations with their towns, sorted by partner name. Binds: the plate.
 QString listSql();
 
-// The listing's car block: the car with its owner's town and the name of its fuel, as texts.
-struct CarBlock {
-    QString owner, type, capacity, fuel, site, norm, registration, inspection;
-};
-CarBlock carBlock(const QString &plate);
+// The listing's car block is the car heading every printout shares.
+using CarBlock = CarHeading;
+inline CarBlock carBlock(const QString &plate)
+{
+    return carHeading(plate);
+}
 // The listing's rows: the car's destinations sorted by name with their town's name (varosnev)
 // and country code, and the distance `tav` (entered, or found when none was entered).
 report::DataTable listing(const QString &plate);

@@ -1,10 +1,18 @@
 #include "shell/ui/windows.h"
 #include "shell/ui/mainform.h"
 #include "booking/ui/tkonyveles_kezi.h"
+#include "expenses/ui/tfigyelmeztetes.h"
+#include "expenses/ui/tmatrica.h"
+#include "expenses/ui/tszerviz.h"
+#include "expenses/ui/ttankolas.h"
+#include "expenses/ui/warningcheck.h"
+#include "exchange/ui/texport.h"
+#include "exchange/ui/timport.h"
 #include "generation/ui/tkonyveles_generalt.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
 #include "registers/ui/tpartner.h"
+#include "reports/ui/tjelentes.h"
 
 #include <QDialog>
 
@@ -26,12 +34,20 @@ QList<CommandWindow> commandWindows()
         {QStringLiteral("ticlok1"), make<Tpartner>()},
         {QStringLiteral("Kziknyvels1"), make<Tkonyveles_kezi>()},
         {QStringLiteral("Automatngenerltadatok1"), make<Tkonyveles_generalt>()},
+        {QStringLiteral("ankolsoknyilvntartsa1"), make<Ttankolas>()},
+        {QStringLiteral("Szervizelseknyilvntartsa1"), make<Tszerviz>()},
+        {QStringLiteral("Autplyamatricknyilvntartsa1"), make<Tmatrica>()},
+        {QStringLiteral("Figyelmeztetseknyilvntartsa1"), make<Tfigyelmeztetes>()},
+        {QStringLiteral("Exportls1"), make<Texport>()},
+        {QStringLiteral("Importls1"),
+         [](QWidget *parent, Tmainform *main) -> QDialog * { return new Timport(main->importFileName(), parent); }},
+        {QStringLiteral("Jelentsek1"), make<Tjelentes>()},
     };
 }
 
 void runWarningCheck(QWidget *parent)
 {
-    Q_UNUSED(parent);
+    CheckWarnings(parent);
 }
 
 } // namespace zirp

@@ -1,0 +1,48 @@
+#pragma once
+#include "base/settings.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace zirp::exchange {
+
+// The kinds of data the export offers, in the order of the kind list.
+enum class ExportKind { Partners = 0, Trips, Refuellings, Services, Vignettes, Package };
+
+// How a stored value is shown: dates and numbers take the regional forms in the text
+// formats, and stay numbers and dates in the workbook.
+enum class CellType { Text, Integer, Decimal, Date, Flag };
+
+struct ExportColumn {
+    CellType type;
+    QString csvTitle;
+    QString htmlTitle;  // also the workbook's title
+    QString xmlName;
+};
+
+// One kind of one car's rows, ready for any writer. Values are as stored: texts, numbers,
+// dates as YYYY-MM-DD text, flags as 0/1; null where the database has null.
+struct ExportTable {
+    QString xmlRow;
+    QList<ExportColumn> columns;
+    QList<QVariantList> rows;
+};
+
+QString kindText(ExportKind kind);
+// Plates of every car that has a row of any kind, in plate order.
+QStringList exportPlates();
+// The kinds offered for a car: those with rows, then always the package.
+QList<ExportKind> offeredKinds(const QString &plate);
+// The format items of a kind: the four files, or "IZD" for the package.
+QStringList formatItems(ExportKind kind);
+
+// Reads the car's rows of one kind (not the package). False with the database's reason.
+bool loadExportTable(ExportKind kind, const QString &plate, const Settings &settings, ExportTable *out,
+                     QString *error = nullptr);
+
+// A value as the text formats write it: regional date, decimal comma, "True"/"False", empty for null.
+QString cellText(CellType type, const QVariant &value);
+
+} // namespace zirp::exchange

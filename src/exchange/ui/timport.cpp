@@ -1,0 +1,129 @@
+#include "exchange/ui/timport.h"
+
+#include "base/longjob.h"
+#include "base/ui/busy.h"
+#include "base/ui/help.h"
+#include "base/ui/prompt.h"
+#include "exchange/package.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zirp {
+
+using namespace exchange;
+
+Timport::Timport(const QString &fileName, QWidget *parent) : CommandDialog(parent), m_fileName(fileName)
+{
+    setObjectName(QStringLiteral("Timport"));
+    setWindowTitle(QStringLiteral("Importálás"));
+
+    Label1 = new QLabel(QStringLiteral(
+        "Figyelem! Az importálás során, ha már az adatbázisban szereplő gépjárművel megegyező rendszámú gépjármű "
+        "adatait importáljuk, abban az esetben az adatbázisban az adott gépjármű minden adata törlésre kerül az "
+        "importálás kezdetén. Ezért ilyen esetben csak akkor végezzük el az importálást, ha biztosan ezt akarjuk "
+        "tenni!"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label2 = new QLabel(QStringLiteral("Részletes információk:"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Button2 = new QPushButton(QStringLiteral("Importálás"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Image2 = makeHelpImage(this, QStringLiteral("Image2"));
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Image2);
+    bottom->addStretch();
+    bottom->addWidget(Button2);
+    bottom->addWidget(Button1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addWidget(Memo1, 1);
+    layout->addLayout(bottom);
+    resize(560, 420);
+
+    connect(Button2, &QPushButton::clicked, this, &Timport::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (!m_running)
+            leave();
+    });
+    connect(Image2, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicImport); });
+}
+
+void Timport::showEvent(QShowEvent *e)
+{
+    CommandDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Timport::FormShow()
+{
+    Memo1->clear();
+    QFile f(m_fileName);
+    m_readable = f.open(QIODevice::ReadOnly);
+    m_file = m_readable ? f.readAll() : QByteArray();
+    const QStringList info = packageInfoLines(m_file);
+    if (info.isEmpty())
+        return;
+    Memo1->setPlainText(info.join(u'\n') + u'\n');
+}
+
+void Timport::setLastLine(const QString &text)
+{
+    QTextCursor c(Memo1->document()->lastBlock());
+    c.movePosition(QTextCursor::StartOfBlock);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(text);
+}
+
+void Timport::Button2Click()
+{
+    Button2->setEnabled(false);
+    if (!m_readable || m_file.count("\r\n") < 2) {
+        prompt::error(this, QStringLiteral("A(z) %1 fájl nem olvasható vagy nem csomag, az importálás elmaradt. "
+                                           "Válasszon egy exportált .izd fájlt.")
+                                .arg(m_fileName));
+        return;
+    }
+    PackageError error;
+    bool ok = false;
+    m_running = true;
+    {
+        BusyCursor busy;
+        Package package;
+        // The whole file is read and checked before anything is deleted.
+        ok = parsePackage(m_file, &package, &error) && checkPackageReferences(package, &error);
+        if (ok) {
+            LongJob job;
+            job.setListener([this](const JobProgress &p) {
+                setLastLine(p.text);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+            ok = importPackage(package, &error, &job, int(m_file.count("\r\n")) - 1);
+        }
+    }
+    m_running = false;
+    if (!ok)
+        prompt::error(this, error.text());
+}
+
+} // namespace zirp

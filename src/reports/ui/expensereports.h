@@ -1,0 +1,31 @@
+#pragma once
+#include "data/carheading.h"
+#include "reports/allexpenses.h"
+#include "reports/engine/report.h"
+#include "reports/triplog.h"
+
+class QWidget;
+
+namespace zirp::reports {
+
+// A month of every expense of a car on one portrait page: trips, refuellings, vignettes,
+// services and their total, also in words.
+class Treport_minden : public report::Report {
+public:
+    Treport_minden(const ReportSelection &selection, const CarHeading &car, const report::DataTable &figures,
+                   const TripLogOptions &options);
+};
+
+// A year of every expense by month, with the months' totals and the year's total in words.
+class Treport_minden_eves : public report::Report {
+public:
+    Treport_minden_eves(const ReportSelection &selection, const CarHeading &car, const report::DataTable &figures,
+                        const TripLogOptions &options);
+};
+
+// Read the sums and preview; a failing statement shows the database's reason and opens no
+// preview. Each returns whether the preview opened.
+bool PrintMonthExpenses(QWidget *parent, const ReportSelection &selection);
+bool PrintYearExpenses(QWidget *parent, const ReportSelection &selection);
+
+} // namespace zirp::reports

@@ -1,0 +1,122 @@
+#include "reports/ui/reportparts.h"
+
+#include "base/appstate.h"
+#include "base/ui/busy.h"
+#include "base/ui/prompt.h"
+
+#include <algorithm>
+
+namespace zirp::reports {
+
+using report::Band;
+using report::BandKind;
+using report::Item;
+using report::PrintContext;
+
+Band &addPageHeader(report::Report &r, double height)
+{
+    Band &b = r.addBand(BandKind::PageHeader, height);
+    // Read when the band prints, as the register listings do.
+    b.add(Item::computed([](const PrintContext &) { return printHeaderText(); }, 0, 1))
+        .named(QStringLiteral("header"));
+    return b;
+}
+
+Band &addPageFooter(report::Report &r, double height, bool pageNumber, double infoX, bool alignRight)
+{
+    Band &b = r.addBand(BandKind::PageFooter, height);
+    if (pageNumber)
+        b.add(Item::pageNumber(0, 1.5)).named(QStringLiteral("pageNumber"));
+    Item &info = b.add(Item::computed([](const PrintContext &) { return printFooterText(); }, infoX, 1.5))
+                     .box(-1)
+                     .named(QStringLiteral("footer"));
+    if (alignRight)
+        info.alignRight();
+    return b;
+}
+
+QString reportDataErrorText(const QString &reason)
+{
+    return QStringLiteral("A jelentés adatait nem sikerült beolvasni az adatbázisból, ezért a jelentés nem "
+                          "készült el. Ellenőrizze az adatbázist, majd próbálja újra. ")
+           + reason;
+}
+
+bool previewReport(QWidget *parent, const std::function<std::unique_ptr<report::Report>(QString *error)> &build)
+{
+    QString error;
+    std::unique_ptr<report::Report> layout;
+    {
+        BusyCursor busy;
+        layout = build(&error);
+    }
+    if (!layout || !error.isEmpty()) {
+        prompt::error(parent, reportDataErrorText(error));
+        return false;
+    }
+    layout->preview(parent);
+    return true;
+}
+
+void addTitleText(Band &title, const QString &text)
+{
+    title.add(Item::label(text, 0, 0.8)).box(-1).centred().size(16).underline().named(QStringLiteral("title"));
+}
+
+void addCarHeading(Band &title, const CarHeading &car, const CarHeadingPlaces &at)
+{
+    auto pair = [&](const QString &caption, double captionX, const QString &value, double valueX, double y,
+                    double nextX, const QString &name) {
+        title.add(Item::label(caption, captionX, y)).box(std::max(1.0, valueX - captionX - 0.3));
+        title.add(Item::label(value, valueX, y)).box(std::max(1.0, nextX - valueX - 0.5)).named(name);
+    };
+    pair(QStringLiteral("Tulajdonos:"), at.ownerCaption, car.owner, at.owner, at.line1, at.typeCaption,
+         QStringLiteral("owner"));
+    pair(QStringLiteral("Gépjármű típusa:"), at.typeCaption, car.type, at.type, at.line1, at.capacityCaption,
+         QStringLiteral("type"));
+    if (at.capacityBelow) {
+        title.add(Item::label(QStringLiteral("Hengerűrtartalom:"), at.capacityCaption, at.line1));
+        title.add(Item::label(car.capacity, at.capacityCaption, at.line2))
+            .box(at.rightEdge - at.capacityCaption)
+            .named(QStringLiteral("capacity"));
+    } else {
+        pair(QStringLiteral("Hengerűrtartalom:"), at.capacityCaption, car.capacity, at.capacity, at.line1,
+             at.normCaption, QStringLiteral("capacity"));
+    }
+    const double normY = at.normLine < 0 ? at.line1 : at.normLine;
+    if (at.normCaptionBoxed)
+        title.add(Item::label(at.normCaptionText, at.normCaption, normY)).box(at.normCaptionWidth, 9).centred().wrap();
+    else
+        title.add(Item::label(at.normCaptionText, at.normCaption, normY)).box(std::max(1.0, at.norm - at.normCaption - 0.3));
+    title.add(Item::label(car.norm, at.norm, normY)).box(std::max(1.0, at.rightEdge - at.norm)).named(QStringLiteral("norm"));
+
+    pair(QStringLiteral("Üzemanyag típusa:"), at.fuelCaption, car.fuel, at.fuel, at.line2, at.siteCaption,
+         QStringLiteral("fuel"));
+    const double siteEnd = at.capacityBelow ? at.capacityCaption : at.normCaption;
+    pair(QStringLiteral("Gépjármű telephelye:"), at.siteCaption, car.site, at.site, at.line2, siteEnd,
+         QStringLiteral("site"));
+
+    title.add(Item::label(car.registration, at.registration, at.permits))
+        .box(std::max(1.0, at.inspection - at.registration - 0.5))
+        .named(QStringLiteral("registration"));
+    title.add(Item::label(car.inspection, at.inspection, at.permits))
+        .box(std::max(1.0, at.rightEdge - at.inspection))
+        .named(QStringLiteral("inspection"));
+}
+
+void addOdometerLines(Band &title, double y, double openingX, double closingX)
+{
+    const QString dots(26, u'.');
+    title.add(Item::label(QStringLiteral("Kezdő kmóra állás: ") + dots + QStringLiteral(" km"), openingX, y));
+    title.add(Item::label(QStringLiteral("Záró kmóra állás: ") + dots + QStringLiteral(" km"), closingX, y));
+}
+
+void addDateAndSignature(Band &band, double dateX, double dotsX, double y, double signatureX, double signatureWidth)
+{
+    band.add(Item::label(QStringLiteral("Dátum:"), dateX, y));
+    band.add(Item::label(QString(67, u'.'), dotsX, y));
+    band.add(Item::label(QString(80, u'.'), signatureX, y)).box(signatureWidth).centred();
+    band.add(Item::label(QStringLiteral("aláírás"), signatureX, y + 4.6)).box(signatureWidth).centred();
+}
+
+} // namespace zirp::reports

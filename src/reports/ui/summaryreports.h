@@ -1,0 +1,28 @@
+#pragma once
+#include "data/carheading.h"
+#include "reports/engine/report.h"
+#include "reports/summaries.h"
+#include "reports/triplog.h"
+
+class QWidget;
+
+namespace zirp::reports {
+
+// A yearly summary: one landscape page with the car heading, the twelve months and the year.
+// The trip summary (`Treport_jelentes_osszesito`) adds the odometer lines and the amount in
+// words; the refuelling, service and vignette summaries (`Treport_tankolas_osszesito`,
+// `Treport_szerviz_osszesito`, `Treport_matrica_osszesito`) have one or two columns.
+class YearSummaryReport : public report::Report {
+public:
+    YearSummaryReport(SummaryKind kind, const QString &plate, int year, const CarHeading &car,
+                      const report::DataTable &figures, const TripLogOptions &options);
+};
+
+// Read the figures and preview; a failing statement shows the database's reason and opens
+// no preview. Each returns whether the preview opened.
+bool PrintTripSummary(QWidget *parent, const ReportSelection &selection);
+bool PrintRefuellingSummary(QWidget *parent, const ReportSelection &selection);
+bool PrintServiceSummary(QWidget *parent, const ReportSelection &selection);
+bool PrintVignetteSummary(QWidget *parent, const ReportSelection &selection);
+
+} // namespace zirp::reports

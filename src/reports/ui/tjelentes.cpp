@@ -1,0 +1,271 @@
+#include "reports/ui/tjelentes.h"
+
+#include "base/ui/busy.h"
+#include "base/ui/help.h"
+#include "base/ui/prompt.h"
+#include "base/ui/radiogroup.h"
+#include "registers/cars.h"
+#include "reports/ui/expensereports.h"
+#include "reports/ui/registerlistings.h"
+#include "reports/ui/summaryreports.h"
+#include "reports/ui/treport_jelentes.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zirp {
+
+using namespace reports;
+
+namespace {
+QGroupBox *stepBox(const QString &number, QWidget *parent, const QString &objectName)
+{
+    auto *box = new QGroupBox(number, parent);
+    box->setObjectName(objectName);
+    new QVBoxLayout(box);
+    return box;
+}
+} // namespace
+
+Tjelentes::Tjelentes(QWidget *parent) : CommandDialog(parent)
+{
+    setObjectName(QStringLiteral("Tjelentes"));
+    setWindowTitle(QStringLiteral("Könyvelt adatok nyomtatása"));
+
+    GroupBox1 = stepBox(QStringLiteral("1"), this, QStringLiteral("GroupBox1"));
+    Label1 = new QLabel(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik "
+                                       "adatait szeretné kinyomtatni:"), GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setMinimumHeight(Label1->fontMetrics().lineSpacing() * 3);
+    ListBox1 = new QListWidget(GroupBox1);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setMinimumSize(200, 160);
+    GroupBox1->layout()->addWidget(Label1);
+    GroupBox1->layout()->addWidget(ListBox1);
+
+    GroupBox4 = stepBox(QStringLiteral("2"), this, QStringLiteral("GroupBox4"));
+    RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"), QStringLiteral("Nyomtatás tartalma?"), {}, GroupBox4);
+    GroupBox4->layout()->addWidget(RadioGroup2);
+    static_cast<QVBoxLayout *>(GroupBox4->layout())->addStretch(1);
+
+    GroupBox3 = stepBox(QStringLiteral("3"), this, QStringLiteral("GroupBox3"));
+    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Nyomtatás időszaka?"),
+                                 {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra")}, GroupBox3);
+    GroupBox3->layout()->addWidget(RadioGroup1);
+    static_cast<QVBoxLayout *>(GroupBox3->layout())->addStretch(1);
+
+    GroupBox2 = stepBox(QStringLiteral("4"), this, QStringLiteral("GroupBox2"));
+    Label2 = new QLabel(QStringLiteral("Válassza ki a konkrét időszakot"), GroupBox2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    ListBox2 = new QListWidget(GroupBox2);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->setMinimumSize(140, 160);
+    GroupBox2->layout()->addWidget(Label2);
+    GroupBox2->layout()->addWidget(ListBox2);
+
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Nyomtatás"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Image1 = makeHelpImage(this);
+    Image1->setToolTip(QStringLiteral("Súgó a program ezen funkciójáról"));
+
+    auto *steps = new QHBoxLayout;
+    steps->addWidget(GroupBox1, 2);
+    steps->addWidget(GroupBox4, 1);
+    steps->addWidget(GroupBox3, 1);
+    steps->addWidget(GroupBox2, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Image1);
+    bottom->addWidget(Label3, 1);
+    bottom->addWidget(Button2);
+    bottom->addWidget(Button1);
+    auto *main = new QVBoxLayout(this);
+    main->setSizeConstraint(QLayout::SetFixedSize);  // not resizable, sized to its content
+    main->addLayout(steps);
+    main->addLayout(bottom);
+
+    // A list that gets the focus makes its first row current without choosing it; only a
+    // selection counts, and selections made by the program are made with signals blocked.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &Tjelentes::ListBox1Click);
+    connect(RadioGroup2, &RadioGroup::clicked, this, &Tjelentes::RadioGroup2Click);
+    connect(RadioGroup1, &RadioGroup::clicked, this, &Tjelentes::RadioGroup1Click);
+    connect(ListBox2, &QListWidget::itemSelectionChanged, this, &Tjelentes::ListBox2Click);
+    connect(Button2, &QPushButton::clicked, this, &Tjelentes::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, [this] { leave(); });
+    connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicReports); });
+}
+
+void Tjelentes::showEvent(QShowEvent *e)
+{
+    CommandDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void Tjelentes::clearList(QListWidget *list)
+{
+    const QSignalBlocker block(list);
+    list->clearSelection();
+    list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
+
+void Tjelentes::FormShow()
+{
+    {
+        BusyCursor busy;
+        const QSignalBlocker block(ListBox1);
+        ListBox1->clear();
+        ListBox1->addItems(cars::plates());
+    }
+    for (RadioGroup *g : {RadioGroup2, RadioGroup1}) {
+        g->setItemIndex(-1);
+        g->setEnabled(false);
+    }
+    clearList(ListBox1);
+    clearList(ListBox2);
+    ListBox2->setEnabled(false);
+    Button2->setEnabled(false);
+    Label3->clear();
+}
+
+QString Tjelentes::chosenPlate() const
+{
+    const QList<QListWidgetItem *> chosen = ListBox1->selectedItems();
+    return chosen.isEmpty() ? QString() : chosen.first()->text();
+}
+
+void Tjelentes::ListBox1Click()
+{
+    {
+        const QSignalBlocker block(ListBox2);
+        ListBox2->clear();
+    }
+    RadioGroup2->setItemIndex(-1);
+    const QString plate = chosenPlate();
+    if (!plate.isEmpty()) {
+        BusyCursor busy;
+        Label3->setText(cars::ownerAndType(plate));
+        QStringList items;
+        for (Content c : contentsFor(plate))
+            items << contentText(c);
+        RadioGroup2->setItems(items);
+        RadioGroup2->setEnabled(true);
+    }
+    Button2->setEnabled(false);
+    ListBox2->setEnabled(false);
+    RadioGroup1->setEnabled(false);
+    RadioGroup1->setItemIndex(-1);
+}
+
+void Tjelentes::RadioGroup2Click(int index)
+{
+    if (index >= 0)
+        RadioGroup1->setEnabled(true);
+    {
+        const QSignalBlocker block(ListBox2);
+        ListBox2->clear();
+    }
+    ListBox2->setEnabled(false);
+    Button2->setEnabled(false);
+    RadioGroup1->setItemIndex(-1);
+}
+
+void Tjelentes::RadioGroup1Click(int index)
+{
+    const auto content = contentFromText(RadioGroup2->items().value(RadioGroup2->itemIndex()));
+    {
+        BusyCursor busy;
+        const QSignalBlocker block(ListBox2);
+        ListBox2->clear();
+        if (content && index >= 0)
+            ListBox2->addItems(periodsFor(chosenPlate(), *content, PeriodKind(index)));
+    }
+    clearList(ListBox2);
+    ListBox2->setEnabled(ListBox2->count() > 0);
+    Button2->setEnabled(false);
+}
+
+void Tjelentes::ListBox2Click()
+{
+    if (!ListBox2->selectedItems().isEmpty())
+        Button2->setEnabled(true);
+}
+
+std::optional<ReportSelection> Tjelentes::selection() const
+{
+    const QString plate = chosenPlate();
+    const auto content = contentFromText(RadioGroup2->items().value(RadioGroup2->itemIndex()));
+    const QList<QListWidgetItem *> period = ListBox2->selectedItems();
+    if (plate.isEmpty() || !content || RadioGroup1->itemIndex() < 0 || period.isEmpty())
+        return std::nullopt;
+    ReportSelection s;
+    s.plate = plate;
+    s.content = *content;
+    s.period.kind = PeriodKind(RadioGroup1->itemIndex());
+    s.period.text = period.first()->text();
+    if (!s.period.isValid())
+        return std::nullopt;
+    return s;
+}
+
+void Tjelentes::Button2Click()
+{
+    const std::optional<ReportSelection> chosen = selection();
+    if (!chosen) {
+        prompt::warning(this, QStringLiteral("Kérem válassza ki a gépjárművet, a nyomtatás tartalmát és az időszakot, "
+                                             "majd nyomja meg újra a \"Nyomtatás\" gombot."));
+        return;
+    }
+    bool rows = true;
+    if (asksRowsOrSummary(chosen->content, chosen->period.kind))
+        rows = prompt::question(this, rowsOrSummaryQuestion());
+    run(routineFor(chosen->content, chosen->period.kind, rows), *chosen);
+}
+
+void Tjelentes::run(Routine routine, const ReportSelection &s)
+{
+    switch (routine) {
+    case Routine::TripLog:
+        PrintTripLog(this, s);
+        return;
+    case Routine::TripSummary:
+        PrintTripSummary(this, s);
+        return;
+    case Routine::RefuellingSummary:
+        PrintRefuellingSummary(this, s);
+        return;
+    case Routine::ServiceSummary:
+        PrintServiceSummary(this, s);
+        return;
+    case Routine::VignetteSummary:
+        PrintVignetteSummary(this, s);
+        return;
+    case Routine::MonthExpenses:
+        PrintMonthExpenses(this, s);
+        return;
+    case Routine::YearExpenses:
+        PrintYearExpenses(this, s);
+        return;
+    case Routine::RefuellingListing:
+        PrintRefuellingListing(this, s);
+        return;
+    case Routine::ServiceListing:
+        PrintServiceListing(this, s);
+        return;
+    case Routine::VignetteListing:
+        PrintVignetteListing(this, s);
+        return;
+    }
+}
+
+} // namespace zirp

@@ -1,0 +1,54 @@
+#pragma once
+#include "base/ui/commanddialog.h"
+#include "reports/selection.h"
+
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class QGroupBox;
+
+namespace zirp {
+
+class RadioGroup;
+
+// The report selection: car, content, period kind and period in four steps, each enabled
+// only after the one before; "Nyomtatás" runs the chosen printout with the choice as a value.
+class Tjelentes : public CommandDialog {
+    Q_OBJECT
+public:
+    explicit Tjelentes(QWidget *parent = nullptr);
+
+    QGroupBox *GroupBox1, *GroupBox4, *GroupBox3, *GroupBox2;
+    QLabel *Label1, *Label2, *Label3;
+    QListWidget *ListBox1;     // plates
+    RadioGroup *RadioGroup2;   // content
+    RadioGroup *RadioGroup1;   // period kind
+    QListWidget *ListBox2;     // periods
+    QPushButton *Button1;      // "Kilépés"
+    QPushButton *Button2;      // "Nyomtatás"
+    QToolButton *Image1;
+
+    // The current choice, when all four steps are made.
+    std::optional<reports::ReportSelection> selection() const;
+
+public slots:
+    void FormShow();
+    void ListBox1Click();
+    void RadioGroup2Click(int index);
+    void RadioGroup1Click(int index);
+    void ListBox2Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    QString chosenPlate() const;
+    void clearList(QListWidget *list);
+    void run(reports::Routine routine, const reports::ReportSelection &selection);
+};
+
+} // namespace zirp

@@ -1,0 +1,23 @@
+#pragma once
+#include "data/carheading.h"
+#include "reports/engine/report.h"
+#include "reports/triplog.h"
+
+class QWidget;
+
+namespace zirp::reports {
+
+// The trip log: A4 landscape, the car heading under the title, the column header on every
+// page, a row per trip (with its comment on a second line when comments print), the totals
+// with the amount in words, and room for the date and the signature.
+class Treport_jelentes : public report::Report {
+public:
+    Treport_jelentes(const ReportSelection &selection, const CarHeading &car, const report::DataTable &rows,
+                     const TripLogOptions &options);
+};
+
+// Reads the selected car's trips and previews its log. A failing statement shows the
+// database's reason and opens no preview; returns whether the preview opened.
+bool PrintTripLog(QWidget *parent, const ReportSelection &selection);
+
+} // namespace zirp::reports

@@ -1,0 +1,205 @@
+// The export and import windows driven as a user does, and the main window's hand-over.
+#include "exchangefixture.h"
+
+#include "base/appstate.h"
+#include "base/codepage.h"
+#include "base/ui/prompt.h"
+#include "base/ui/radiogroup.h"
+#include "exchange/package.h"
+#include "exchange/ui/texport.h"
+#include "exchange/ui/timport.h"
+#include "shell/ui/mainform.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace zirp;
+using namespace zirp::exchange;
+using namespace zirp::test;
+
+namespace {
+
+class ExchangeWindows : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        fillExchangeFixture();
+    }
+    void pickPlate(Texport &w, const QString &plate)
+    {
+        const QList<QListWidgetItem *> items = w.ListBox1->findItems(plate, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        const QRect r = w.ListBox1->visualItemRect(items.first());
+        QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void pick(RadioGroup *group, const QString &item)
+    {
+        const int i = int(group->items().indexOf(item));
+        ASSERT_GE(i, 0) << item.toStdString();
+        // Items made after the window was shown are laid out by the event loop, as on screen.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(group->button(i)->isVisible());
+        // The space bar, as a user picks an item from the keyboard (two quick mouse clicks
+        // would be taken for a double click).
+        group->button(i)->setFocus();
+        QTest::keyClick(group->button(i), Qt::Key_Space);
+        ASSERT_EQ(group->itemIndex(), i);
+    }
+    QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(ExchangeWindows, ExportWalksTheThreeStepsAndWritesTheChosenFile)
+{
+    Texport w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Adatok exportálása"));
+    EXPECT_EQ(w.ListBox1->count(), 2);
+    EXPECT_FALSE(w.Button2->isEnabled());
+
+    pickPlate(w, kCar);
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("O'Neil Ödön (Opel Astra)"));
+    EXPECT_EQ(w.RadioGroup1->items().size(), 6);
+    pick(w.RadioGroup1, QStringLiteral("A gépjármű szervizeléseinek adatait"));
+    EXPECT_EQ(w.RadioGroup2->items(), (QStringList{"CSV", "HTML", "XLSX", "XML"}));
+    EXPECT_FALSE(w.Button2->isEnabled());
+    pick(w.RadioGroup2, QStringLiteral("CSV"));
+    ASSERT_TRUE(w.Button2->isEnabled());
+
+    // Cancelling the save dialog writes nothing and keeps the choices.
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::SaveFile);
+    EXPECT_EQ(w.RadioGroup2->itemIndex(), 0);
+
+    const QString csv = database->dir() + QStringLiteral("/szerviz.csv");
+    prompt::queueFileName(csv);
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    EXPECT_TRUE(readFile(csv).startsWith(codepage::toWindows1250(QStringLiteral("Dátum;Km_óra_állás;Elvégzett_Munka;"))));
+    EXPECT_TRUE(w.isVisible());  // the window comes back after the progress window
+    EXPECT_EQ(prompt::shown().size(), 2);  // no message on success
+
+    // A trip CSV cannot hold the Greek partner: the user is told which row, and no file is left.
+    pick(w.RadioGroup1, QStringLiteral("A gépjármű utazásainak adatait"));
+    pick(w.RadioGroup2, QStringLiteral("CSV"));
+    const QString trips = database->dir() + QStringLiteral("/utak.csv");
+    prompt::queueFileName(trips);
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Error);
+    EXPECT_TRUE(prompt::shown().last().text.contains(QStringLiteral("2. sor"))) << prompt::shown().last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(trips));
+    EXPECT_TRUE(w.isVisible());
+
+    pick(w.RadioGroup1, QStringLiteral("Minden adat másik Z.I.R.P. számára"));
+    EXPECT_EQ(w.RadioGroup2->items(), QStringList{QStringLiteral("IZD")});
+    pick(w.RadioGroup2, QStringLiteral("IZD"));
+    const QString izd = database->dir() + QStringLiteral("/auto.izd");
+    prompt::queueFileName(izd);
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    EXPECT_EQ(prompt::shown().last().text, QStringLiteral("Exportálás befejezve."));
+    EXPECT_EQ(packageInfoLines(readFile(izd)).value(1), QStringLiteral("Rendszám: ABC123"));
+}
+
+TEST_F(ExchangeWindows, ImportShowsThePackageAndReplacesTheCarsRows)
+{
+    const QString izd = database->dir() + QStringLiteral("/auto.izd");
+    QString err;
+    ASSERT_TRUE(writePackage(kCar, izd, &err)) << err.toStdString();
+    const auto carBefore = tableRows(QStringLiteral("SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, "
+                                                    "embervaros, embercim, forgalmi, forgalmierv, zoldk, zoldkerv "
+                                                    "FROM auto WHERE rsz = ?"),
+                                     {kCar});
+    execOrFail(QStringLiteral("INSERT INTO szerviz (rsz, datum, munka) VALUES (?,?,?)"),
+               {kCar, QStringLiteral("2025-01-01"), QStringLiteral("később felvett")});
+
+    Timport w(izd);
+    w.show();
+    const QStringList memo = w.Memo1->toPlainText().split(u'\n');
+    ASSERT_EQ(memo.size(), 10);
+    EXPECT_TRUE(memo[0].startsWith(QStringLiteral("Exportálás dátuma: ")));
+    EXPECT_EQ(memo[1], QStringLiteral("Rendszám: ABC123"));
+    EXPECT_EQ(memo[7], QStringLiteral("Figyelmeztetések: 1"));
+    EXPECT_EQ(memo[9], QString());
+
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    EXPECT_FALSE(w.Button2->isEnabled());
+    EXPECT_TRUE(prompt::shown().isEmpty());
+    EXPECT_EQ(w.Memo1->toPlainText().split(u'\n').last(), QStringLiteral("Feldolgozott sorok száma: 21/21"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz WHERE rsz = ?"), {kCar}), 1);
+    const QString car = QStringLiteral("SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, "
+                                       "forgalmi, forgalmierv, zoldk, zoldkerv FROM auto WHERE rsz = ?");
+    EXPECT_EQ(tableRows(car, {kCar}), carBefore);
+}
+
+TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
+{
+    const QString izd = database->dir() + QStringLiteral("/broken.izd");
+    QByteArray bytes;
+    QString err;
+    ASSERT_TRUE(packageBytes(kCar, QDateTime::currentDateTime(), &bytes, &err));
+    QFile f(izd);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.left(bytes.size() - 30));
+    f.close();
+    const auto before = snapshot();
+
+    Timport w(izd);
+    w.show();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Error);
+    EXPECT_TRUE(prompt::shown().first().text.contains(QStringLiteral("adatbázis nem változott")));
+    EXPECT_EQ(snapshot(), before);
+
+    Timport missing(database->dir() + QStringLiteral("/nincs.izd"));
+    missing.show();
+    EXPECT_TRUE(missing.Memo1->toPlainText().isEmpty());
+    QTest::mouseClick(missing.Button2, Qt::LeftButton);
+    EXPECT_EQ(prompt::shown().size(), 2);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ExchangeWindows, MainWindowOpensBothCommandsWithTheirWindows)
+{
+    const QString izd = database->dir() + QStringLiteral("/auto.izd");
+    QString err;
+    ASSERT_TRUE(writePackage(kCar, izd, &err));
+    execOrFail(QStringLiteral("DELETE FROM utazas WHERE rendszam = ?"), {kCar});
+
+    Tmainform main;
+    ASSERT_TRUE(main.FormCreate(database->dir(), {"zirpenda"}, false));
+    main.RefreshMainWindow();
+    bool exportSeen = false;
+    QTimer::singleShot(0, &main, [&] {
+        auto *w = main.findChild<Texport *>();
+        exportSeen = w != nullptr;
+        if (w)
+            QTest::mouseClick(w->Button1, Qt::LeftButton);
+    });
+    main.runCommand(QStringLiteral("Exportls1"));
+    EXPECT_TRUE(exportSeen);
+
+    prompt::queueFileName(izd);
+    QTimer::singleShot(0, &main, [&] {
+        if (auto *w = main.findChild<Timport *>()) {
+            QTest::mouseClick(w->Button2, Qt::LeftButton);
+            QTest::mouseClick(w->Button1, Qt::LeftButton);
+        }
+    });
+    main.runCommand(QStringLiteral("Importls1"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE rendszam = ?"), {kCar}), 5);
+}
+
+} // namespace
