@@ -135,3 +135,33 @@ TEST_F(Cli, EveryCommandHasItsHelp)
             << o.out.toStdString();
     }
 }
+
+TEST_F(Cli, BooksAMonthAndPrintsItsTripLog)
+{
+    ASSERT_EQ(cli({QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+                   QStringLiteral("2024.02.01"), QStringLiteral("--to"), QStringLiteral("2024.02.29"),
+                   QStringLiteral("--money"), QStringLiteral("60000"), QStringLiteral("--seed"), QStringLiteral("3")})
+                  .code,
+              0);
+    const qint64 money = scalarInt(QStringLiteral("SELECT SUM(forint) FROM utazas"));
+    const QString pdf = database->dir() + QStringLiteral("/napló.pdf");
+    const Outcome o = cli({QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate,
+                           QStringLiteral("--period"), QStringLiteral("2024.02"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(kPlate)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("azaz"))) << text.toStdString();
+    // The total in words is the month's sum of the trips' money.
+    EXPECT_GT(money, 0);
+    EXPECT_TRUE(text.simplified().remove(u' ').contains(QString::number(money))) << money;
+
+    const Outcome refused = cli({QStringLiteral("report"), QStringLiteral("summary"), QStringLiteral("--car"), kPlate,
+                                 QStringLiteral("--period"), QStringLiteral("2024.13"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Az időszak"))) << refused.err.toStdString();
+    const Outcome unknown = cli({QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"),
+                                 QStringLiteral("NINCS-1"), QStringLiteral("--period"), QStringLiteral("2024"),
+                                 QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("Nincs ilyen rendszámú"))) << unknown.err.toStdString();
+}

@@ -3,6 +3,10 @@
 #include "base/appstate.h"
 #include "base/regional.h"
 #include "base/settings.h"
+#include "base/ui/prompt.h"
+#include "reports/engine/report.h"
+#include "reports/selection.h"
+#include "reports/ui/tjelentes.h"
 #include "booking/triprules.h"
 #include "data/database.h"
 #include "generation/generation.h"
@@ -181,6 +185,71 @@ int generateCommand(Context &c)
     return 0;
 }
 
+// The prompts a printout would show, as one text for standard error.
+QString promptedText()
+{
+    QStringList texts;
+    for (const prompt::Shown &s : prompt::shown())
+        texts << QString(s.text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return texts.join(QLatin1Char('\n'));
+}
+
+int reportCommand(Context &c)
+{
+    using namespace reports;
+    QCommandLineParser &p = c.parser;
+    const QStringList positional = p.positionalArguments();
+    struct Kind {
+        const char *name;
+        Content content;
+        bool rows;
+    };
+    static const Kind kinds[] = {
+        {"triplog", Content::TripLog, true},       {"summary", Content::TripLog, false},
+        {"expenses", Content::AllExpenses, true},  {"refuellings", Content::Refuelling, true},
+        {"services", Content::Service, true},      {"vignettes", Content::Vignette, true},
+    };
+    const Kind *kind = nullptr;
+    for (const Kind &k : kinds) {
+        if (positional.size() == 1 && positional.first() == QLatin1String(k.name))
+            kind = &k;
+    }
+    if (!kind)
+        return fail(c, QStringLiteral("Adja meg a nyomtatvány fajtáját: triplog, summary, expenses, refuellings, "
+                                      "services vagy vignettes."), 2);
+    const QString plate = p.value(QStringLiteral("car")).trimmed();
+    if (plate.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
+    const QString periodText = p.value(QStringLiteral("period")).trimmed();
+    Period period;
+    period.kind = periodText.size() == 4 ? reports::PeriodKind::Year : reports::PeriodKind::Month;
+    period.text = periodText;
+    if (!period.isValid())
+        return fail(c, QStringLiteral("Az időszak (%1) egy év (2024) vagy egy hónap (2024.03) lehet.").arg(periodText), 2);
+    if (!kind->rows && period.kind != reports::PeriodKind::Year)
+        return fail(c, QStringLiteral("Az éves összesítő csak egy egész évre kérhető (--period 2024)."), 2);
+    const QString pdf = p.value(QStringLiteral("pdf")).trimmed();
+    if (pdf.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a PDF fájl nevét: --pdf FÁJL."), 2);
+    if (!carExists(plate))
+        return fail(c, unknownCarText(plate));
+
+    const ReportSelection selection{plate, kind->content, period};
+    QString renderError;
+    bool rendered = false;
+    report::Report::setPreviewSink([&](const report::Report &r) { rendered = r.renderPdf(pdf, &renderError); });
+    prompt::setScripted(true);
+    prompt::clearShown();
+    const bool made = printRoutine(nullptr, routineFor(kind->content, period.kind, kind->rows), selection);
+    report::Report::setPreviewSink({});
+    if (!made)
+        return fail(c, promptedText());
+    if (!rendered)
+        return fail(c, renderError.isEmpty() ? QStringLiteral("A PDF fájl (%1) nem készült el.").arg(pdf) : renderError);
+    c.out << QStringLiteral("A nyomtatvány elkészült: %1").arg(pdf) << Qt::endl;
+    return 0;
+}
+
 QList<Command> commands()
 {
     return {
@@ -205,6 +274,15 @@ QList<Command> commands()
          QStringLiteral("generate --car RENDSZÁM --from DÁTUM --to DÁTUM (--money N | --km N | --litres N) "
                         "[--days workdays|any] [--seed N]"),
          true, generateCommand},
+        {QStringLiteral("report"),
+         QStringLiteral("egy nyomtatványt PDF fájlba ír (útnyilvántartás, összesítő, kiadások, listák)"),
+         {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
+          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
+                      QStringLiteral("IDŐSZAK")),
+          valueOption(QStringLiteral("pdf"), QStringLiteral("A PDF fájl neve."), QStringLiteral("FÁJL"))},
+         QStringLiteral("report triplog|summary|expenses|refuellings|services|vignettes --car RENDSZÁM "
+                        "--period ÉÉÉÉ|ÉÉÉÉ.HH --pdf FÁJL"),
+         false, reportCommand},
     };
 }
 
@@ -274,7 +352,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         out.flush();
         return 0;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    if (command.name != QStringLiteral("report") && !parser.positionalArguments().isEmpty()) {
         err << QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli %2 --help")
                    .arg(parser.positionalArguments().join(QLatin1Char(' ')), command.name)
             << Qt::endl;
