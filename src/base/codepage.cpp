@@ -1,5 +1,7 @@
 #include "base/codepage.h"
 
+#include <QStringDecoder>
+
 #include <cerrno>
 #include <iconv.h>
 
@@ -52,6 +54,19 @@ QByteArray toWindows1250(const QString &text)
 QString fromWindows1250(const QByteArray &bytes)
 {
     return QString::fromUtf8(convert("UTF-8", "WINDOWS-1250", bytes, '?'));
+}
+
+bool fitsWindows1250(const QString &text)
+{
+    // A round trip keeps exactly the characters the code page holds.
+    return fromWindows1250(toWindows1250(text)) == text;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
 } // namespace zirp::codepage

@@ -9,4 +9,9 @@ namespace zirp::codepage {
 QByteArray toWindows1250(const QString &text);
 QString fromWindows1250(const QByteArray &bytes);
 
+// Whether every character of `text` has a place in Windows-1250.
+bool fitsWindows1250(const QString &text);
+// Whether `bytes` are well-formed UTF-8.
+bool isValidUtf8(const QByteArray &bytes);
+
 } // namespace zirp::codepage

@@ -1,5 +1,6 @@
 #include "base/settings.h"
 #include "base/codepage.h"
+#include "base/textrules.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,12 +22,67 @@ const QStringList &keyOrder()
     return keys;
 }
 
-QStringList readLines(const QString &path)
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+// How a settings file was written, so that it is written back the same way.
+enum class FileEncoding { Windows1250, Utf8, Utf8WithMark };
+
+FileEncoding detectEncoding(const QByteArray &bytes)
 {
+    if (bytes.startsWith(kUtf8Mark))
+        return FileEncoding::Utf8WithMark;
+    // Plain ASCII reads the same either way; non-ASCII bytes that form valid UTF-8 are
+    // practically never Windows-1250 text (its accented letters are single high bytes).
+    bool ascii = true;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii && codepage::isValidUtf8(bytes))
+        return FileEncoding::Utf8;
+    return FileEncoding::Windows1250;
+}
+
+QString decode(const QByteArray &bytes, FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf8WithMark:
+        return QString::fromUtf8(bytes.mid(kUtf8Mark.size()));
+    case FileEncoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case FileEncoding::Windows1250:
+        break;
+    }
+    return codepage::fromWindows1250(bytes);
+}
+
+QByteArray encode(const QString &text, FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf8WithMark:
+        return kUtf8Mark + text.toUtf8();
+    case FileEncoding::Utf8:
+        return text.toUtf8();
+    case FileEncoding::Windows1250:
+        break;
+    }
+    return codepage::toWindows1250(text);
+}
+
+QStringList readLines(const QString &path, FileEncoding *encoding = nullptr)
+{
+    if (encoding)
+        *encoding = FileEncoding::Windows1250;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QString text = codepage::fromWindows1250(f.readAll());
+    const QByteArray bytes = f.readAll();
+    const FileEncoding found = detectEncoding(bytes);
+    if (encoding)
+        *encoding = found;
+    QString text = decode(bytes, found);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -77,6 +133,13 @@ int readInt(const QHash<QString, QString> &v, const QString &key, int def)
     return ok ? n : def;
 }
 
+// A value outside its field's range counts as malformed: the default, never a negative rate.
+int readIntInRange(const QHash<QString, QString> &v, const QString &key, int def, int low, int high)
+{
+    const int n = readInt(v, key, def);
+    return n >= low && n <= high ? n : def;
+}
+
 bool readBool(const QHash<QString, QString> &v, const QString &key, bool def)
 {
     return readInt(v, key, def ? 1 : 0) != 0;
@@ -94,7 +157,7 @@ Settings Settings::read(const QString &iniPath)
 {
     const auto v = readSection(iniPath);
     Settings s;
-    s.kmforint = readInt(v, "kmforint", s.kmforint);
+    s.kmforint = readIntInRange(v, "kmforint", s.kmforint, 0, kMaxKmforint);
     s.money = readText(v, "money", s.money);
     s.shortmoney = readText(v, "shortmoney", s.shortmoney);
     s.printpartner = readBool(v, "printpartner", s.printpartner);
@@ -113,8 +176,29 @@ bool Settings::readIdezet(const QString &iniPath)
     return readBool(readSection(iniPath), "idezet", false);
 }
 
+QString Settings::problem() const
+{
+    if (kmforint < 0 || kmforint > kMaxKmforint)
+        return QStringLiteral("A km-enkénti átalánydíj 0 és 9 999 közötti egész szám lehet. Kérem javítsa!");
+    return textSettingProblem(money).isEmpty() ? textSettingProblem(shortmoney) : textSettingProblem(money);
+}
+
+QString textSettingProblem(const QString &text)
+{
+    if (firstLineOf(text) != text)
+        return QStringLiteral("A beállítás szövege nem tartalmazhat sortörést. Kérem javítsa!");
+    if (!codepage::fitsWindows1250(text))
+        return QStringLiteral("A(z) „%1” szövegben olyan karakter van, amelyet a beállítások fájlja (Windows-1250 "
+                              "kódlap) nem tud tárolni. Kérem csak magyar és közép-európai betűket használjon!")
+            .arg(text);
+    return QString();
+}
+
 bool Settings::write(const QString &iniPath) const
 {
+    // Nothing unchecked reaches the file: a value the file cannot hold keeps the file as it was.
+    if (!problem().isEmpty())
+        return false;
     auto b = [](bool x) { return x ? QStringLiteral("1") : QStringLiteral("0"); };
     const QStringList values{QString::number(kmforint), money, shortmoney, b(printpartner), b(printliter),
                              b(printkm), b(printforint), b(printcommentutazas), b(printcommentpartner),
@@ -123,37 +207,50 @@ bool Settings::write(const QString &iniPath) const
     for (int i = 0; i < keyOrder().size(); ++i)
         ours << keyOrder()[i] + u'=' + values[i];
 
-    // Keep every line we do not own: other sections, and unknown keys of CONFIG.
+    // Keep every line we do not own: other sections, and unknown keys of CONFIG. A file that
+    // has CONFIG more than once (an older copy appended one) gets one section again: the
+    // first, with the foreign lines of the later ones moved into it.
+    FileEncoding encoding = FileEncoding::Windows1250;
+    const QStringList lines = readLines(iniPath, &encoding);
     QStringList out;
+    QStringList configForeign;
+    qsizetype configAt = -1;
     bool inConfig = false;
-    bool wroteConfig = false;
-    for (const QString &line : readLines(iniPath)) {
+    for (const QString &line : lines) {
         QString name;
         if (isSectionHeader(line, &name)) {
             inConfig = name.compare(kSection, Qt::CaseInsensitive) == 0;
-            out << line;
-            if (inConfig && !wroteConfig) {
-                out << ours;
-                wroteConfig = true;
+            if (inConfig) {
+                if (configAt < 0) {
+                    out << line;
+                    configAt = out.size();
+                }
+                continue;
             }
+            out << line;
             continue;
         }
         if (inConfig) {
             const int eq = line.indexOf(u'=');
-            if (eq > 0 && keyOrder().contains(line.left(eq).trimmed(), Qt::CaseInsensitive))
-                continue;
+            if (!(eq > 0 && keyOrder().contains(line.left(eq).trimmed(), Qt::CaseInsensitive)))
+                configForeign << line;
+            continue;
         }
         out << line;
     }
-    if (!wroteConfig) {
+    if (configAt < 0) {
         out << QLatin1Char('[') + kSection + QLatin1Char(']');
-        out << ours;
+        configAt = out.size();
     }
+    // Our keys first, as always, then the section's other lines.
+    const QStringList section = ours + configForeign;
+    for (qsizetype i = 0; i < section.size(); ++i)
+        out.insert(configAt + i, section.at(i));
 
     QSaveFile f(iniPath);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(codepage::toWindows1250(out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    f.write(encode(out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding));
     return f.commit();
 }
 

@@ -3,6 +3,9 @@
 
 namespace zirp {
 
+// The flat rate's range: the settings field's four digits.
+constexpr int kMaxKmforint = 9999;
+
 // The user settings of section CONFIG, named after their keys, in the order of the file.
 struct Settings {
     int kmforint = 9;
@@ -18,14 +21,24 @@ struct Settings {
     bool csokk_fejlec = false;
 
     // Reads every key; a missing file or value, or one that is not an integer where one is
-    // expected, keeps the default. Never reports a failure.
+    // expected (or, for kmforint, outside 0..kMaxKmforint), keeps the default. A file with a
+    // UTF-8 mark, or valid UTF-8 with non-ASCII bytes, is read as UTF-8, any other as
+    // Windows-1250. Never reports a failure.
     static Settings read(const QString &iniPath);
     // Reads only `idezet` (the program entry does this before any window exists).
     static bool readIdezet(const QString &iniPath);
-    // Writes the eleven keys into [CONFIG], keeping every other line of the file.
-    // Returns false when the file could not be written; callers ignore it.
+    // Writes the eleven keys into the one [CONFIG] section, keeping every other line of the
+    // file and its encoding. Returns false (and leaves the file alone) when a value is not
+    // valid or the file could not be written; callers ignore it.
     bool write(const QString &iniPath) const;
+
+    // Why these settings cannot be written (the field's Hungarian message); empty when they can.
+    QString problem() const;
 };
+
+// Why a text setting (money, shortmoney) cannot be stored: a line break, or a character the
+// Windows-1250 file cannot hold. Empty when it can; the settings window refuses the field then.
+QString textSettingProblem(const QString &text);
 
 // The settings file beside the program: the program's path with ".ini".
 QString settingsPathFor(const QString &programPath);

@@ -1,5 +1,6 @@
 #include "booking/triprules.h"
 #include "base/regional.h"
+#include "base/textrules.h"
 #include "data/destinations.h"
 
 #include <QSqlError>
@@ -84,9 +85,7 @@ __int128 divideHalfUp(__int128 num, __int128 den)
 
 QString firstLine(const QString &text)
 {
-    QString line = text.section(QLatin1Char('\n'), 0, 0);
-    line.remove(QLatin1Char('\r'));
-    line.truncate(kCommentWidth);
+    const QString line = storedLine(text, kCommentWidth);
     // An empty comment is stored as empty text, not null: null marks generated trips.
     return line.isNull() ? QStringLiteral("") : line;
 }
@@ -99,7 +98,7 @@ TripRows failure(TripError error, const QString &message)
     return r;
 }
 
-TripRow legRow(const TripCar &car, const QDate &day, int km, int price, int kmforint, const QString &comment)
+TripRow legRow(const TripCar &car, const QDate &day, qint64 km, int price, int kmforint, const QString &comment)
 {
     TripRow row;
     row.plate = car.plate;
@@ -158,7 +157,7 @@ int FuelPriceLookup::operator()(const QDate &day)
     return price;
 }
 
-double tripLiters(int km, double norm)
+double tripLiters(qint64 km, double norm)
 {
     __int128 mantissa = 0;
     int scale = 0;
@@ -171,9 +170,13 @@ double tripLiters(int km, double norm)
     return double(static_cast<long long>(hundredths)) / 100.0;
 }
 
-qint64 tripCost(int km, double norm, int price, int kmforint)
+qint64 tripCost(qint64 km, double norm, int price, int kmforint)
 {
     const double value = double(km) * norm * double(price) / 100.0 + double(km) * double(kmforint);
+    // Far beyond any real trip, but never a wrapped or undefined number.
+    constexpr double kLimit = 9.0e18;
+    if (!std::isfinite(value) || std::fabs(value) >= kLimit)
+        return value < 0 ? -qint64(kLimit) : qint64(kLimit);
     const double lower = std::floor(value);
     const double rest = value - lower;
     double rounded = lower;
@@ -246,7 +249,7 @@ TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &d
     if (price < 0)
         return failure(TripError::NoFuelPrice, noFuelPriceMessage());
 
-    const int km = thereAndBack ? 2 * stop.homeKm : stop.homeKm;
+    const qint64 km = thereAndBack ? 2 * qint64(stop.homeKm) : qint64(stop.homeKm);
     TripRow row = legRow(car, day, km, price, kmforint, firstLine(comment));
     row.thereAndBack = thereAndBack;
     setPartner(&row, stop);
@@ -291,7 +294,7 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
 
     // Every leg is written once per repeated day; the k-th day's round trip is base + k.
     // Without a repeat the leg keeps its stop's own date.
-    auto writeLeg = [&](const QString &leg, const QDate &stopDay, int km, const TripStop &partner,
+    auto writeLeg = [&](const QString &leg, const QDate &stopDay, qint64 km, const TripStop &partner,
                         const TripCar *home) -> bool {
         const int price = LookupFuelPrice(car.fuelType, stopDay);
         if (price < 0)

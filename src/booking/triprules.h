@@ -32,11 +32,12 @@ private:
 
 // Litres of a trip: km × norm / 100, taking the norm as the decimal it was typed as,
 // rounded to two places with a half going up (37 km at 7.5 gives 2.78).
-double tripLiters(int km, double norm);
+double tripLiters(qint64 km, double norm);
 
 // Cost of a trip: km × norm × price / 100 + km × kmforint in double precision, rounded to
-// the nearest whole unit with an exact half going to the even neighbour.
-qint64 tripCost(int km, double norm, int price, int kmforint);
+// the nearest whole unit with an exact half going to the even neighbour. Kilometres and cost
+// are 64-bit, so a long distance there and back cannot wrap.
+qint64 tripCost(qint64 km, double norm, int price, int kmforint);
 
 // ---- Repeat days ---------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "data/schema.h"
 #include "data/database.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlError>
 
@@ -159,6 +161,27 @@ bool createSchema(QSqlDatabase db, QString *error)
         }
         return true;
     }, error);
+}
+
+int columnWidth(const QString &table, const QString &column)
+{
+    // Read from the statements themselves, so a rule can never hold a width the table does not.
+    static const QHash<QString, int> widths = [] {
+        QHash<QString, int> w;
+        static const QRegularExpression tableName(QStringLiteral("^CREATE TABLE (\\w+)"));
+        static const QRegularExpression varchar(QStringLiteral("[(,]\\s*(\\w+) VARCHAR\\((\\d+)\\)"));
+        for (const QString &stmt : schemaStatements()) {
+            const auto t = tableName.match(stmt);
+            if (!t.hasMatch())
+                continue;
+            for (auto it = varchar.globalMatch(stmt); it.hasNext();) {
+                const auto m = it.next();
+                w.insert(t.captured(1) + u'.' + m.captured(1), m.captured(2).toInt());
+            }
+        }
+        return w;
+    }();
+    return widths.value(table + u'.' + column, 0);
 }
 
 QStringList userTables()

@@ -10,6 +10,9 @@ QStringList schemaStatements();
 // Creates the whole schema on an empty database, in one transaction.
 bool createSchema(QSqlDatabase db, QString *error = nullptr);
 
+// The width a VARCHAR column of the schema holds; 0 for a column without one.
+int columnWidth(const QString &table, const QString &column);
+
 // Tables users fill, in the order the status line and the maintenance deletes use.
 QStringList userTables();
 // Reference tables shipped with the database.

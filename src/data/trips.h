@@ -17,7 +17,7 @@ namespace zirp {
 struct TripRow {
     QString plate;
     QDate day;
-    int km = 0;
+    qint64 km = 0;
     double liters = 0;
     qint64 cost = 0;
     bool thereAndBack = false;

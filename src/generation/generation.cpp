@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,12 @@ namespace {
 
 const QString kEndLine = QStringLiteral("\n\r");
 const QString kGenerationOver = QStringLiteral("Generálás befejezve...");
+
+QString targetRangeText(const QString &typed)
+{
+    return QStringLiteral("A megadott limit (%1) túl nagy: legfeljebb %2 lehet. Kérem adjon meg kisebb limitet!")
+        .arg(typed, regional::formatInt(kMaxGenerationTarget));
+}
 
 // Totals are kept in whole units of the measure; litres in hundredths, as they are stored.
 // Every comparison with the target is done in integers so that rounding cannot keep a
@@ -36,6 +43,11 @@ public:
 private:
     bool loadDestinations(bool *anyPassesFilter, QString *error);
     bool loadTotals(QString *error);
+    // The units one trip to `d` brings, priced at `price`.
+    qint64 unitsOf(const Destination &d, int price) const;
+    // Refuses a run that would need more trips than a car can drive; true when it may go on.
+    bool estimateFits();
+    QString cancelledText() const;
     bool reached() const { return __int128(200) * m_total >= __int128(199) * m_target; }
     bool classReached(int p) const
     {
@@ -118,7 +130,7 @@ bool Run::loadDestinations(bool *anyPassesFilter, QString *error)
         // the target: it is left out of the draws.
         if (d.homeKm <= 0)
             continue;
-        if (m_req.limitKind == LimitKind::Litres && roundedUnits(tripLiters(2 * d.homeKm, m_req.norm)) <= 0)
+        if (m_req.limitKind == LimitKind::Litres && roundedUnits(tripLiters(2 * qint64(d.homeKm), m_req.norm)) <= 0)
             continue;
         m_classes[d.prior].push_back(d);
     }
@@ -172,6 +184,59 @@ QString Run::unreachableText() const
         + kEndLine + kGenerationOver;
 }
 
+qint64 Run::unitsOf(const Destination &d, int price) const
+{
+    const qint64 km = 2 * qint64(d.homeKm);
+    switch (m_req.limitKind) {
+    case LimitKind::Money:
+        return tripCost(km, m_req.norm, price, m_req.kmforint);
+    case LimitKind::Kilometres:
+        return km;
+    case LimitKind::Litres:
+        return roundedUnits(tripLiters(km, m_req.norm));
+    }
+    return 0;
+}
+
+bool Run::estimateFits()
+{
+    // Money depends on the day's price: the average of the price periods the run can meet.
+    int price = 0;
+    if (m_req.limitKind == LimitKind::Money)
+        price = qRound(scalarDouble(QStringLiteral("SELECT AVG(ar) FROM uzemanyag WHERE tipus = ? AND kdatum <= ? "
+                                                   "AND vdatum >= ?"),
+                                    {m_req.fuelType, sqlDate(m_period.last), sqlDate(m_period.first)}));
+    double sum = 0;
+    int count = 0;
+    for (int p = 1; p <= 5; ++p) {
+        for (const Destination &d : m_classes[p]) {
+            sum += double(unitsOf(d, price));
+            ++count;
+        }
+    }
+    const double missing = double(m_target) * 0.995 - double(m_total);
+    m_result.estimatedTrips = count > 0 ? estimateTrips(missing, sum / count) : 0;
+    const qint64 limit = qint64(kMaxTripsPerDay) * m_eligibleDays;
+    if (m_result.estimatedTrips <= limit)
+        return true;
+    stop(GenerationStatus::TooManyTrips,
+         QStringLiteral("A megadott limit eléréséhez becslés szerint %1 utazást kellene könyvelni, a választott "
+                        "időszak %2 napjára naponta átlagosan %3-t. Ennyit egy gépjármű nem tud megtenni, ezért a "
+                        "program egyetlen utazást sem könyvelt. Kérem adjon meg kisebb limitet vagy hosszabb "
+                        "időszakot!")
+                 .arg(regional::formatInt(m_result.estimatedTrips), regional::formatInt(m_eligibleDays),
+                      regional::formatInt((m_result.estimatedTrips + m_eligibleDays - 1) / m_eligibleDays))
+             + kEndLine + kGenerationOver);
+    return false;
+}
+
+QString Run::cancelledText() const
+{
+    return QStringLiteral("A generálás leállítva: %1 utazás került könyvelésre, ezek megmaradtak az adatbázisban.")
+               .arg(regional::formatInt(m_result.tripsBooked))
+        + kEndLine + kGenerationOver;
+}
+
 bool Run::report(bool force)
 {
     if (!m_job.due(force))
@@ -217,21 +282,10 @@ bool Run::bookTrip(int p)
             return false;
         }
 
-        const int km = 2 * dest.homeKm;  // every generated trip goes there and back
+        const qint64 km = 2 * qint64(dest.homeKm);  // every generated trip goes there and back
         const double liters = tripLiters(km, m_req.norm);
         const qint64 cost = tripCost(km, m_req.norm, price, m_req.kmforint);
-        qint64 units = 0;
-        switch (m_req.limitKind) {
-        case LimitKind::Money:
-            units = cost;
-            break;
-        case LimitKind::Kilometres:
-            units = km;
-            break;
-        case LimitKind::Litres:
-            units = roundedUnits(liters);
-            break;
-        }
+        const qint64 units = unitsOf(dest, price);
         if (units <= 0) {
             // A free trip (a zero price with no flat rate) cannot help; draw again, but
             // give up when nothing else turns up.
@@ -277,7 +331,7 @@ bool Run::bookTrip(int p)
             m_committedTotal = m_total;
         }
         if (!report(false)) {
-            stop(GenerationStatus::Cancelled, QStringLiteral("A generálás megszakítva...") + kEndLine + kGenerationOver);
+            stop(GenerationStatus::Cancelled, cancelledText());
             return false;
         }
         return true;
@@ -286,6 +340,10 @@ bool Run::bookTrip(int p)
 
 GenerationResult Run::execute()
 {
+    if (m_req.target <= 0 || m_req.target > kMaxGenerationTarget) {
+        stop(GenerationStatus::InvalidTarget, targetRangeText(QString::number(m_req.target)));
+        return m_result;
+    }
     QString error;
     bool anyPassesFilter = false;
     if (!loadDestinations(&anyPassesFilter, &error)) {
@@ -317,7 +375,7 @@ GenerationResult Run::execute()
     };
 
     if (!report(true)) {
-        stop(GenerationStatus::Cancelled, QStringLiteral("A generálás megszakítva...") + kEndLine + kGenerationOver);
+        stop(GenerationStatus::Cancelled, cancelledText());
         return finish();
     }
     if (reached())
@@ -333,6 +391,9 @@ GenerationResult Run::execute()
                  + kEndLine + kGenerationOver);
         return finish();
     }
+
+    if (!estimateFits())
+        return finish();
 
     if (m_req.seed)
         m_rng.seed(*m_req.seed);
@@ -363,6 +424,14 @@ GenerationResult Run::execute()
 }
 
 } // namespace
+
+qint64 estimateTrips(double missing, double averagePerTrip)
+{
+    if (!(missing > 0) || !(averagePerTrip > 0))
+        return 0;
+    const double trips = std::ceil(missing / averagePerTrip);
+    return trips >= 9.0e18 ? qint64(9.0e18) : qint64(trips);
+}
 
 GenerationResult RunGeneration(const GenerationRequest &request, const GenerationProgressFn &progress,
                                int progressIntervalMs)
@@ -411,6 +480,8 @@ GenerationInputCheck checkGenerationInputs(const GenerationInputs &in)
     if (!whole || r.target <= 0)
         r.message = QStringLiteral("A megadott limit (%1) nem pozitív egész szám. Kérem egész számot adjon meg, "
                                    "tizedesjegyek nélkül...").arg(text);
+    else if (r.target > kMaxGenerationTarget)
+        r.message = targetRangeText(text);
     else
         r.focusTarget = false;
     return r;

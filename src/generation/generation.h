@@ -15,6 +15,12 @@ enum class LimitKind { Money = 0, Kilometres = 1, Litres = 2 };
 // Which of the car's destinations may be visited, in the order of the window's radio group.
 enum class DestinationFilter { All = 0, DomesticOnly = 1, ForeignOnly = 2 };
 
+// The largest target the window's field holds (eight digits); the run refuses a larger one
+// whoever asks for it.
+constexpr qint64 kMaxGenerationTarget = 99999999;
+// More trips a day than a car can drive: a run estimated beyond this is refused before it starts.
+constexpr int kMaxTripsPerDay = 50;
+
 struct GenerationRequest {
     QString plate;
     double norm = 0.0;   // the car's `norma`, litres per 100 km
@@ -37,6 +43,8 @@ enum class GenerationStatus {
     Unreachable,    // the target cannot be reached with the destinations and days at hand
     DatabaseError,  // the database refused a statement (a trip's insert); trips booked before stay
     Cancelled,      // the progress callback asked to stop; trips booked before stay
+    TooManyTrips,   // the estimate is beyond what a car can drive in the period; nothing booked
+    InvalidTarget,  // the target is not within 1..kMaxGenerationTarget; nothing booked
 };
 
 struct GenerationProgress {
@@ -49,6 +57,7 @@ struct GenerationResult {
     GenerationStatus status = GenerationStatus::Finished;
     QString message;        // the Hungarian text the window shows at the end
     int tripsBooked = 0;
+    qint64 estimatedTrips = 0;  // trips the run was expected to need (0 when not estimated)
     double startTotal = 0.0;
     double finalTotal = 0.0;  // litres with two decimals, the others whole
     QList<qint64> tripIds;    // the ids of the trips this run stored, so it can be taken back
@@ -59,7 +68,9 @@ struct GenerationResult {
 using GenerationProgressFn = std::function<bool(const GenerationProgress &)>;
 
 // Books there-and-back trips of the car on drawn days of the period until its total of
-// the measure reaches 99.5 % of the target, each priority class taking its share.
+// the measure reaches 99.5 % of the target, each priority class taking its share. Before the
+// first trip the trips needed are estimated (what is missing ÷ the average measure of the
+// drawable destinations); beyond kMaxTripsPerDay per eligible day the run books nothing.
 GenerationResult RunGeneration(const GenerationRequest &request, const GenerationProgressFn &progress = {},
                                int progressIntervalMs = LongJob::kDefaultIntervalMs);
 // The same under a long job: each report's text is generationProgressText, its `done` and
@@ -85,6 +96,10 @@ struct GenerationInputCheck {
     bool ok() const { return message.isEmpty(); }
 };
 GenerationInputCheck checkGenerationInputs(const GenerationInputs &in);
+
+// The run's estimate: trips needed for `missing` units when a trip brings `averagePerTrip`
+// on average (rounded up; 0 when nothing is missing or the average is not positive).
+qint64 estimateTrips(double missing, double averagePerTrip);
 
 // "Jelenleg: T / Elérendő: L", both as "#,##0".
 QString generationProgressText(double current, double target);

@@ -1,35 +1,87 @@
 #include "registers/cars.h"
 
+#include "base/textrules.h"
 #include "data/database.h"
+#include "data/schema.h"
+
+#include <cmath>
 
 namespace zirp::cars {
 
+namespace {
+int autoWidth(const char *column)
+{
+    return columnWidth(QStringLiteral("auto"), QLatin1String(column));
+}
+
+// Texts of one-line fields keep their first line, the same rule everywhere.
+NewCar oneLine(const NewCar &car)
+{
+    NewCar c = car;
+    for (QString *t : {&c.rsz, &c.tipus, &c.embernev, &c.embercim, &c.forgalmi, &c.zoldk})
+        *t = t->isNull() ? *t : oneLineText(*t);
+    return c;
+}
+
+CarDocuments oneLine(const CarDocuments &docs)
+{
+    CarDocuments d = docs;
+    for (QString *t : {&d.forgalmi, &d.zoldk})
+        *t = t->isNull() ? *t : oneLineText(*t);
+    return d;
+}
+} // namespace
+
+QString checkCapacity(const QString &typed, int *ccm)
+{
+    bool ok = false;
+    const qlonglong value = typed.trimmed().toLongLong(&ok);
+    if (!ok)
+        return QStringLiteral("A megadott hengerűrtartalom (%1) nem egész szám. Kérem számot adjon meg...").arg(typed);
+    if (value < kMinCapacity || value > kMaxCapacity)
+        return QStringLiteral("A hengerűrtartalom 1 és 99 999 cm³ közötti egész szám lehet (megadva: %1). Kérem "
+                              "javítsa!").arg(typed);
+    if (ccm)
+        *ccm = int(value);
+    return QString();
+}
+
+QString checkNorm(const QString &typed, double *norm)
+{
+    bool ok = false;
+    const double value = typed.trimmed().toDouble(&ok);
+    if (!ok)
+        return QStringLiteral("A megadott norma (%1) nem szám. Kérem számot adjon meg, tizedesponttal...").arg(typed);
+    // Written as a test that NaN fails too.
+    if (!std::isfinite(value) || !(value > 0.0 && value < kNormLimit))
+        return QStringLiteral("A gépjármű normája 0-nál nagyobb és 100-nál kisebb szám lehet (liter/100 km; "
+                              "megadva: %1). Kérem javítsa!").arg(typed);
+    if (norm)
+        *norm = value;
+    return QString();
+}
+
 InputCheck checkDocuments(const CarDocuments &docs)
 {
-    return firstRefusal({checkWidth(QStringLiteral("forg"), docs.forgalmi, 25, QStringLiteral("A forgalmi engedély száma")),
-                         checkWidth(QStringLiteral("zold"), docs.zoldk, 25,
+    const CarDocuments d = oneLine(docs);
+    return firstRefusal({checkWidth(QStringLiteral("forg"), d.forgalmi, autoWidth("forgalmi"),
+                                    QStringLiteral("A forgalmi engedély száma")),
+                         checkWidth(QStringLiteral("zold"), d.zoldk, autoWidth("zoldk"),
                                     QStringLiteral("A környezetvédelmi engedély száma"))});
 }
 
-InputCheck checkNewCar(const NewCar &car)
+InputCheck checkNewCar(const NewCar &typed)
 {
-    bool ccmOk = false;
-    car.ccm.trimmed().toInt(&ccmOk);
-    bool normOk = false;
-    car.norma.trimmed().toDouble(&normOk);
+    const NewCar car = oneLine(typed);
+    const QString ccmProblem = checkCapacity(car.ccm);
+    const QString normProblem = checkNorm(car.norma);
     return firstRefusal({
-        checkWidth(QStringLiteral("rsz"), car.rsz, 9, QStringLiteral("A rendszám")),
-        checkWidth(QStringLiteral("tipus"), car.tipus, 50, QStringLiteral("A gépjármű típusa")),
-        ccmOk ? InputCheck::pass()
-              : InputCheck::refuse(QStringLiteral("ccm"),
-                                   QStringLiteral("A megadott hengerűrtartalom (%1) nem egész szám. Kérem számot "
-                                                  "adjon meg...").arg(car.ccm)),
-        normOk ? InputCheck::pass()
-               : InputCheck::refuse(QStringLiteral("norma"),
-                                    QStringLiteral("A megadott norma (%1) nem szám. Kérem számot adjon meg, "
-                                                   "tizedesponttal...").arg(car.norma)),
-        checkWidth(QStringLiteral("nev"), car.embernev, 50, QStringLiteral("A tulajdonos neve")),
-        checkWidth(QStringLiteral("cim"), car.embercim, 50, QStringLiteral("A tulajdonos címe")),
+        checkWidth(QStringLiteral("rsz"), car.rsz, autoWidth("rsz"), QStringLiteral("A rendszám")),
+        checkWidth(QStringLiteral("tipus"), car.tipus, autoWidth("tipus"), QStringLiteral("A gépjármű típusa")),
+        ccmProblem.isEmpty() ? InputCheck::pass() : InputCheck::refuse(QStringLiteral("ccm"), ccmProblem),
+        normProblem.isEmpty() ? InputCheck::pass() : InputCheck::refuse(QStringLiteral("norma"), normProblem),
+        checkWidth(QStringLiteral("nev"), car.embernev, autoWidth("embernev"), QStringLiteral("A tulajdonos neve")),
+        checkWidth(QStringLiteral("cim"), car.embercim, autoWidth("embercim"), QStringLiteral("A tulajdonos címe")),
         checkDocuments({car.forgalmi, car.forgalmierv, car.zoldk, car.zoldkerv}),
     });
 }
@@ -66,7 +118,17 @@ QVariantList insertValues(const NewCar &car, bool *ok, QString *reason)
         else if (!normOk)
             *reason = QStringLiteral("a norma nem szám: ") + car.norma;
     }
-    return carInsertValues(toCar(car, ccm, norma));
+    // Numbers in range and texts that fit, whoever stores the car.
+    if (ccmOk && normOk) {
+        const InputCheck check = checkNewCar(car);
+        if (!check.ok()) {
+            if (ok)
+                *ok = false;
+            if (reason)
+                *reason = check.message;
+        }
+    }
+    return carInsertValues(toCar(oneLine(car), ccm, norma));
 }
 
 bool insertCar(const NewCar &car, QString *error)
@@ -79,7 +141,7 @@ bool insertCar(const NewCar &car, QString *error)
             *error = reason;
         return false;
     }
-    return zirp::insertCar(toCar(car, values.at(2).toInt(), values.at(4).toDouble()), error);
+    return zirp::insertCar(toCar(oneLine(car), values.at(2).toInt(), values.at(4).toDouble()), error);
 }
 
 namespace {
@@ -97,12 +159,18 @@ Car withDocuments(const QString &rsz, const CarDocuments &docs)
 
 QVariantList updateValues(const QString &rsz, const CarDocuments &docs)
 {
-    return carDocumentValues(withDocuments(rsz, docs));
+    return carDocumentValues(withDocuments(rsz, oneLine(docs)));
 }
 
 bool updateDocuments(const QString &rsz, const CarDocuments &docs, QString *error)
 {
-    return updateCarDocuments(withDocuments(rsz, docs), error);
+    const InputCheck check = checkDocuments(docs);
+    if (!check.ok()) {
+        if (error)
+            *error = check.message;
+        return false;
+    }
+    return updateCarDocuments(withDocuments(rsz, oneLine(docs)), error);
 }
 
 bool deleteCar(const QString &rsz, QString *error)

@@ -34,8 +34,17 @@ struct CarDocuments {
     QDate zoldkerv;
 };
 
+// The ranges of the numbers of a car: capacity in cm³, norm in litres per 100 km (above 0, below 100).
+constexpr int kMinCapacity = 1;
+constexpr int kMaxCapacity = 99999;
+constexpr double kNormLimit = 100.0;
+// An empty text when the typed value is a number in range (the value is then stored in the
+// pointer); otherwise the field's Hungarian message.
+QString checkCapacity(const QString &typed, int *ccm = nullptr);
+QString checkNorm(const QString &typed, double *norm = nullptr);
+
 // The checks of a typed car before it is stored, in the order of the fields: the texts fit
-// their columns, the capacity is a whole number and the norm a number. Fields are named by the
+// their columns as one line, the capacity and the norm are numbers in their ranges. Fields are named by the
 // register's controls (rsz, tipus, ccm, norma, nev, cim, forg, zold).
 InputCheck checkNewCar(const NewCar &car);
 // The documents alone (what a change may touch).
@@ -46,7 +55,8 @@ Car toCar(const NewCar &car, int ccm, double norm);
 
 // Values of the insert, in the column order rsz, tipus, ccm, uzemanyagtipus, norma, embernev,
 // embervaros, embercim, forgalmi, forgalmierv, zoldk, zoldkerv. An empty certificate number is
-// kept as empty text, and its date is null. ok=false (with the reason) when a number is not one.
+// kept as empty text, and its date is null; texts keep their first line. ok=false (with the
+// reason) when a number is not one or checkNewCar refuses the car.
 QVariantList insertValues(const NewCar &car, bool *ok = nullptr, QString *reason = nullptr);
 bool insertCar(const NewCar &car, QString *error = nullptr);
 

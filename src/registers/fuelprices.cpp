@@ -1,7 +1,9 @@
 #include "registers/fuelprices.h"
 
 #include "base/regional.h"
+#include "base/textrules.h"
 #include "data/database.h"
+#include "data/schema.h"
 
 #include <cmath>
 
@@ -37,13 +39,35 @@ int parsePrice(const QString &typed, bool *ok)
 {
     bool parsed = false;
     const double value = regional::parseDecimal(typed, &parsed);
+    // The range is checked on the double, before any conversion could wrap the number.
+    const bool inRange = parsed && std::isfinite(value) && value >= 0 && std::lround(value) <= kMaxPrice;
     if (ok)
-        *ok = parsed && std::isfinite(value) && value >= 0;
-    return parsed ? int(std::lround(value)) : 0;
+        *ok = inRange;
+    return inRange ? int(std::lround(value)) : 0;
+}
+
+QString priceMessage(const QString &typed)
+{
+    bool parsed = false;
+    const double value = regional::parseDecimal(typed, &parsed);
+    if (!parsed || !std::isfinite(value))
+        return QStringLiteral("az ár nem szám: ") + typed;
+    return QStringLiteral("Az ár 0 és 9 999 közötti szám lehet (megadva: %1). Kérem javítsa!").arg(typed);
 }
 
 bool insertPeriod(const QString &name, const QDate &from, const QDate &to, int price, int tipus, QString *error)
 {
+    if (price < 0 || price > kMaxPrice) {
+        if (error)
+            *error = priceMessage(QString::number(price));
+        return false;
+    }
+    const int width = columnWidth(QStringLiteral("uzemanyag"), QStringLiteral("megnevezes"));
+    if (oneLineText(name).size() > width || !from.isValid() || !to.isValid()) {
+        if (error)
+            *error = QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni...");
+        return false;
+    }
     return exec(QStringLiteral("INSERT INTO uzemanyag (megnevezes, kdatum, vdatum, ar, tipus) VALUES (?,?,?,?,?)"),
                 {name, sqlDate(from), sqlDate(to), price, tipus}, error);
 }

@@ -23,9 +23,16 @@ enum class PeriodCheck {
 // every stored period of its fuel; a period ending on the new start day does not block it.
 PeriodCheck checkPeriod(int tipus, const QDate &from, const QDate &to);
 
-// The typed price as the whole number the table keeps; ok=false when it is not a number.
-int parsePrice(const QString &typed, bool *ok);
+// The price field's range: a whole number of its four digits.
+constexpr int kMaxPrice = 9999;
 
+// The typed price as the whole number the table keeps; ok=false when it is not a number or
+// out of range (0 to kMaxPrice).
+int parsePrice(const QString &typed, bool *ok);
+// The price field's message for what was typed.
+QString priceMessage(const QString &typed);
+
+// Refuses a price out of range (whoever calls it) with the field's message.
 bool insertPeriod(const QString &name, const QDate &from, const QDate &to, int price, int tipus,
                   QString *error = nullptr);
 

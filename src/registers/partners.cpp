@@ -1,9 +1,11 @@
 #include "registers/partners.h"
 
 #include "base/regional.h"
+#include "base/textrules.h"
 #include "data/database.h"
 #include "data/batchwriter.h"
 #include "data/car.h"
+#include "data/schema.h"
 #include "data/destinations.h"
 
 #include <QRegularExpression>
@@ -33,41 +35,73 @@ int parseDistance(const QString &typed, bool *ok)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
     const QString t = typed.trimmed();
-    int km = 0;
+    double km = 0;
     if (form.match(t).hasMatch())
-        km = int(std::nearbyint(t.toDouble()));  // halves to the even neighbour, as every rounding here
+        km = std::nearbyint(t.toDouble());  // halves to the even neighbour, as every rounding here
+    // Compared as a double first, so that no typed number can wrap into the range.
+    const bool inRange = std::isfinite(km) && km >= 1 && km <= kMaxDistance;
     if (ok)
-        *ok = km > 0;
-    return km > 0 ? km : 0;
+        *ok = inRange;
+    return inRange ? int(km) : 0;
+}
+
+QString distanceMessage(const QString &typed)
+{
+    bool number = false;
+    const double value = typed.trimmed().toDouble(&number);
+    if (!number || value < 0.5)
+        return QStringLiteral("A távolságot kötelező megadni! Km-ben!");
+    return QStringLiteral("A távolság 1 és 99 999 km közötti szám lehet (megadva: %1). Kérem javítsa!").arg(typed);
 }
 
 QString commentFromMemo(const QString &memo)
 {
-    QString line = memo.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
-    return line.left(255);
+    return storedLine(memo, columnWidth(QStringLiteral("partner"), QStringLiteral("comment")));
 }
 
 InputCheck checkNewDestination(const NewDestination &d)
 {
-    const bool distanceOk = d.enteredKm > 0 && d.enteredKm <= 99999;
+    auto width = [](const char *column) { return columnWidth(QStringLiteral("partner"), QLatin1String(column)); };
+    // A destination may stand at its found distance alone (entered 0), never at none.
+    const bool distanceOk = d.enteredKm >= 0 && d.enteredKm <= kMaxDistance && d.foundKm >= 0
+        && d.foundKm <= kMaxDistance && effectiveDistance(d.enteredKm, d.foundKm) > 0;
     return firstRefusal({
-        checkWidth(QStringLiteral("pnev"), d.name, 50, QStringLiteral("A partner neve")),
-        checkWidth(QStringLiteral("cim"), d.address, 50, QStringLiteral("A partner címe")),
+        checkWidth(QStringLiteral("pnev"), oneLineText(d.name), width("nev"), QStringLiteral("A partner neve")),
+        checkWidth(QStringLiteral("cim"), oneLineText(d.address), width("cim"), QStringLiteral("A partner címe")),
+        checkWidth(QStringLiteral("rendszam"), oneLineText(d.plate), width("rendszam"), QStringLiteral("A rendszám")),
         distanceOk ? InputCheck::pass()
-                   : InputCheck::refuse(QStringLiteral("ptavolsag"),
-                                        QStringLiteral("A távolságot kötelező megadni! Km-ben!")),
+                   : InputCheck::refuse(QStringLiteral("ptavolsag"), distanceMessage(QString::number(d.enteredKm))),
+        d.prior >= 1 && d.prior <= 5
+            ? InputCheck::pass()
+            : InputCheck::refuse(QStringLiteral("ComboBox2"), QStringLiteral("A partner priorítása 1 és 5 közötti "
+                                                                           "szám lehet...")),
     });
 }
 
 int insertDestination(const NewDestination &d, QString *error)
 {
+    // The rule holds whoever calls it, not only the window.
+    const InputCheck check = checkNewDestination(d);
+    if (!check.ok()) {
+        if (error)
+            *error = check.message;
+        return -1;
+    }
     NewDestination stored = d;
+    stored.plate = oneLineText(d.plate);
+    stored.name = oneLineText(d.name);
+    stored.address = oneLineText(d.address);
     stored.comment = commentFromMemo(d.comment);
     return zirp::insertDestination(stored, error);
 }
 
 bool updateDestination(int id, int prior, const QString &comment, QString *error)
 {
+    if (prior < 1 || prior > 5) {
+        if (error)
+            *error = QStringLiteral("A partner priorítása 1 és 5 közötti szám lehet...");
+        return false;
+    }
     return exec(QStringLiteral("UPDATE partner SET prior = ?, comment = ? WHERE id = ?"),
                 {prior, commentFromMemo(comment), id}, error);
 }

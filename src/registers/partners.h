@@ -27,22 +27,28 @@ struct DistanceProposal {
 };
 DistanceProposal proposeDistance(int homeTown, int town);
 
-// The typed distance as whole km; ok=false when it is empty, not a number or not above 0.
-int parseDistance(const QString &typed, bool *ok);
+// The distance field's range: whole km, 1 to 99 999 (its five digits).
+constexpr int kMaxDistance = 99999;
 
-// The memo's first line, as far as the column holds it.
+// The typed distance as whole km; ok=false when it is empty, not a number or out of range.
+int parseDistance(const QString &typed, bool *ok);
+// The distance field's message for what was typed: required when empty or 0, else the range.
+QString distanceMessage(const QString &typed);
+
+// The memo's first line, as far as the column holds it (whole characters only).
 QString commentFromMemo(const QString &memo);
 
 // The distance a destination stands at: the entered one, or the found one when none was entered.
 using zirp::effectiveDistance;
 
-// The checks of a new destination before it is stored: the name and the address fit their
-// columns (fields pnev and cim), the distance is a whole km above 0 that the column holds
-// (ptavolsag).
+// The checks of a new destination before it is stored: the name, the address and the plate fit
+// their columns as one line (fields pnev, cim, rendszam), both distances are 0..kMaxDistance and
+// the one the destination stands at is above 0 (ptavolsag), the priority 1..5 (ComboBox2). insertDestination
+// runs them itself.
 InputCheck checkNewDestination(const NewDestination &d);
 
 // New row: columns rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior,
-// comment. Returns the new id, or -1 with the database's reason.
+// comment. Returns the new id, or -1 with the rule's message or the database's reason.
 int insertDestination(const NewDestination &d, QString *error = nullptr);
 // A stored destination changes only its priority and comment.
 bool updateDestination(int id, int prior, const QString &comment, QString *error = nullptr);

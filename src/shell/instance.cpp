@@ -2,39 +2,47 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace zirp {
 
-SingleInstance::SingleInstance(const QString &lockPath) : m_lock(std::make_unique<QLockFile>(lockPath))
+SingleInstance::SingleInstance(const QString &lockPath)
+    : m_path(lockPath), m_lock(std::make_unique<QLockFile>(lockPath))
 {
     // Only a dead owner makes the lock stale, never its age: a copy may run for days.
     m_lock->setStaleLockTime(0);
 }
 
-bool SingleInstance::tryAcquire()
+SingleInstance SingleInstance::forDatabase(const QString &databasePath)
 {
-    return m_lock->tryLock(0);
-}
-
-QString SingleInstance::defaultLockPath()
-{
-    const QByteArray over = qgetenv("ZIRPENDA_LOCK_DIR");
-    QString dir = !over.isEmpty() ? QString::fromLocal8Bit(over)
-                                  : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + QStringLiteral("/ZIRP.lock");
+    return SingleInstance(lockPathFor(databasePath));
 }
 
 QString SingleInstance::lockPathFor(const QString &databasePath)
 {
-    return QFileInfo(databasePath).absolutePath() + QStringLiteral("/ZIRP.lock");
+    const QFileInfo fi(databasePath);
+    return fi.absolutePath() + QLatin1Char('/') + fi.fileName() + QStringLiteral(".ZIRP.lock");
+}
+
+SingleInstance::Outcome SingleInstance::acquire()
+{
+    const bool wasThere = QFileInfo::exists(m_path);
+    if (m_lock->tryLock(0)) {
+        m_recoveredStale = wasThere;
+        return Outcome::Acquired;
+    }
+    return m_lock->error() == QLockFile::LockFailedError ? Outcome::HeldByAnother : Outcome::FolderNotWritable;
 }
 
 QString secondInstanceMessage()
 {
     return QStringLiteral("A program már fut egy példányban!\rKérem használja azt, ne indítson el belőle másik példányt!");
+}
+
+QString lockFolderMessage(const QString &folder)
+{
+    return QStringLiteral("Az adatbázis mappájába (%1) nem lehet írni, így az adatbázis sem módosítható. Kérem adjon "
+                          "írási jogot a mappára, vagy indítsa a programot egy írható mappából!")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 } // namespace zirp

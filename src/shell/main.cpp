@@ -18,9 +18,21 @@ int main(int argc, char **argv)
     zirp::appState().iniPath = zirp::settingsPathFor(QCoreApplication::applicationFilePath());
     const bool idezet = zirp::Settings::readIdezet(zirp::appState().iniPath);
 
-    zirp::SingleInstance instance;
-    if (!instance.tryAcquire()) {
+    const QString dbPath = programDir + QStringLiteral("/rdb.zsd");
+    if (!QFileInfo::exists(dbPath)) {
+        zirp::prompt::error(nullptr, zirp::missingDatabaseAtEntryMessage());
+        return 1;
+    }
+    // One copy per database, whoever starts it: the lock lives beside the file.
+    zirp::SingleInstance instance = zirp::SingleInstance::forDatabase(dbPath);
+    switch (instance.acquire()) {
+    case zirp::SingleInstance::Outcome::Acquired:
+        break;
+    case zirp::SingleInstance::Outcome::HeldByAnother:
         zirp::prompt::error(nullptr, zirp::secondInstanceMessage());
+        return 1;
+    case zirp::SingleInstance::Outcome::FolderNotWritable:
+        zirp::prompt::error(nullptr, zirp::lockFolderMessage(programDir));
         return 1;
     }
 
@@ -33,11 +45,8 @@ int main(int argc, char **argv)
     }
     QApplication::setApplicationName(QStringLiteral("Zirpenda"));
 
-    if (!QFileInfo::exists(programDir + QStringLiteral("/rdb.zsd"))) {
-        zirp::prompt::error(nullptr, zirp::missingDatabaseAtEntryMessage());
-        return 1;
-    }
     zirp::Tmainform mainform;
+    mainform.setPreviousRunUnclean(instance.recoveredStaleLock());
     if (!mainform.FormCreate(programDir, app.arguments()))
         return 1;
     mainform.adjustSize();

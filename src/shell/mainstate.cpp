@@ -38,10 +38,15 @@ bool referenceCountInto(const char *table, qint64 *out)
 TableCounts countUserTables()
 {
     TableCounts c;
-    // Short-circuit: a failed count leaves it and every later one at 0.
-    countInto("uzemanyag", &c.uzemanyag) && countInto("auto", &c.autok) && countInto("tankolas", &c.tankolas)
-        && countInto("partner", &c.partner) && countInto("utazas", &c.utazas) && countInto("szerviz", &c.szerviz)
-        && countInto("matrica", &c.matrica) && countInto("figyelmeztetes", &c.figyelmeztetes);
+    // Each count on its own: one table that cannot be read must not hide the others.
+    countInto("uzemanyag", &c.uzemanyag);
+    countInto("auto", &c.autok);
+    countInto("tankolas", &c.tankolas);
+    countInto("partner", &c.partner);
+    countInto("utazas", &c.utazas);
+    countInto("szerviz", &c.szerviz);
+    countInto("matrica", &c.matrica);
+    countInto("figyelmeztetes", &c.figyelmeztetes);
     return c;
 }
 

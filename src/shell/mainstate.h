@@ -10,7 +10,7 @@ struct TableCounts {
     qint64 uzemanyag = 0, autok = 0, tankolas = 0, partner = 0, utazas = 0, szerviz = 0, matrica = 0,
            figyelmeztetes = 0;
 };
-// Counts in the fixed order; when one count fails, it and the ones after it stay 0.
+// Counts in the fixed order; a count that fails stays 0 and the others are still made.
 TableCounts countUserTables();
 
 // Row counts of the reference tables, counted once per run.

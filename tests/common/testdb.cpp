@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/refbuilder.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -86,6 +87,74 @@ int addPartner(const QString &plate, const QString &name, int town, int distance
         return -1;
     }
     return q.lastInsertId().toInt();
+}
+
+QByteArray fileChecksum(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    f.write(bytes);
+}
+
+void copyFixtureTo(const QString &path)
+{
+    if (!QFile::copy(fixtureDatabaseTemplate(), path))
+        ADD_FAILURE() << "cannot copy the fixture to " << path.toStdString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+namespace {
+// Results of one statement run on a file: the first column of every row.
+QStringList onFile(const QString &path, const QStringList &statements)
+{
+    const QString name = QStringLiteral("on_file");
+    QStringList rows;
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        conn.setDatabaseName(path);
+        if (!conn.open())
+            ADD_FAILURE() << "cannot open " << path.toStdString();
+        QSqlQuery q(conn);
+        for (const QString &sql : QStringList{QStringLiteral("PRAGMA journal_mode=DELETE")} + statements) {
+            if (!q.exec(sql))
+                ADD_FAILURE() << sql.toStdString();
+            rows.clear();
+            while (q.next())
+                rows << q.value(0).toString();
+        }
+        q = QSqlQuery();
+        conn.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+} // namespace
+
+void execOnFile(const QString &path, const QStringList &statements)
+{
+    onFile(path, statements);
+}
+
+void damageTable(const QString &path, const QString &table)
+{
+    const int page = onFile(path, {QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '") + table + "'"})
+                         .value(0).toInt();
+    const int pageSize = onFile(path, {QStringLiteral("PRAGMA page_size")}).value(0).toInt();
+    QFile f(path);
+    if (page < 2 || pageSize <= 0 || !f.open(QIODevice::ReadWrite) || !f.seek(qint64(page - 1) * pageSize)) {
+        ADD_FAILURE() << "cannot damage " << table.toStdString();
+        return;
+    }
+    f.write(QByteArray(64, '\xFF'));  // no valid b-tree page starts like this
 }
 
 QString pdfText(const QString &pdfPath)

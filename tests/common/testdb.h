@@ -37,6 +37,17 @@ void addCar(const QString &plate, int fuelType = 1, double norm = 7.5, int homeT
 int addPartner(const QString &plate, const QString &name, int town, int distance, int prior = 1,
                int foundDistance = 0, const QString &address = QStringLiteral("Petőfi utca 1."));
 
+// Files for the tests of bad databases.
+QByteArray fileChecksum(const QString &path);
+void writeBytes(const QString &path, const QByteArray &bytes);
+// A copy of the fixture database at `path` (writable, closed).
+void copyFixtureTo(const QString &path);
+// Runs statements on a database file through a connection of its own, in rollback-journal mode
+// so that nothing is left beside the file; creates the file when it is missing.
+void execOnFile(const QString &path, const QStringList &statements);
+// Breaks the first bytes of the root page of `table`, so that quick_check finds the damage.
+void damageTable(const QString &path, const QString &table);
+
 // Text of a PDF file, as pdftotext -layout reads it.
 QString pdfText(const QString &pdfPath);
 

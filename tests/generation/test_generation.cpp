@@ -3,9 +3,11 @@
 
 #include "common/testdb.h"
 #include "data/database.h"
+#include "base/regional.h"
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -544,6 +546,54 @@ TEST_F(Generation, ARangeCoveringAMonthBooksWhatTheMonthBooks)
     const GenerationResult r = RunGeneration(range);
     EXPECT_EQ(r.status, GenerationStatus::Finished);
     EXPECT_EQ(signature(), first);
+}
+
+TEST_F(Generation, RunawayTargetIsRefusedBeforeAnyTrip)
+{
+    // One destination 3 km away and a month: the probe that once booked millions of trips.
+    addPartner(kPlate, QStringLiteral("Közeli Kft."), 6, 3, 1);
+    for (LimitKind kind : {LimitKind::Litres, LimitKind::Kilometres, LimitKind::Money}) {
+        const GenerationResult r = RunGeneration(request(kind, kMaxGenerationTarget));
+        EXPECT_EQ(r.status, GenerationStatus::TooManyTrips) << int(kind);
+        EXPECT_GT(r.estimatedTrips, qint64(kMaxTripsPerDay) * 31) << int(kind);
+        EXPECT_TRUE(r.message.contains(regional::formatInt(r.estimatedTrips))) << r.message.toStdString();
+        EXPECT_EQ(r.tripsBooked, 0);
+        EXPECT_TRUE(tripsOf().empty());
+    }
+}
+
+TEST_F(Generation, TheBoundIsFiftyTripsPerEligibleDay)
+{
+    addPartner(kPlate, QStringLiteral("Tíz Kft."), 6, 10, 1);  // 20 km a trip
+    struct Case {
+        qint64 target;
+        GenerationStatus status;
+    };
+    // 31 days × 50 = 1550 trips; 0.995 × target ÷ 20 is the estimate.
+    const Case cases[] = {{31100, GenerationStatus::Finished}, {31200, GenerationStatus::TooManyTrips}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+        const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, c.target));
+        EXPECT_EQ(r.status, c.status) << c.target;
+        EXPECT_EQ(r.estimatedTrips, estimateTrips(0.995 * c.target, 20)) << c.target;
+    }
+    EXPECT_EQ(estimateTrips(100, 30), 4);
+    EXPECT_EQ(estimateTrips(0, 30), 0);
+    EXPECT_EQ(estimateTrips(100, 0), 0);
+}
+
+TEST_F(Generation, TargetsBeyondTheFieldAreRefusedWhoeverAsks)
+{
+    addPartner(kPlate, QStringLiteral("Tíz Kft."), 6, 10, 1);
+    for (qint64 target : {kMaxGenerationTarget + 1, qint64(-5), std::numeric_limits<qint64>::max()}) {
+        const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, target));
+        EXPECT_EQ(r.status, GenerationStatus::InvalidTarget) << target;
+        EXPECT_TRUE(tripsOf().empty());
+    }
+    const GenerationInputCheck check = checkGenerationInputs({true, 1, 0, 1, 0, QStringLiteral("100000000")});
+    EXPECT_FALSE(check.ok());
+    EXPECT_TRUE(check.focusTarget);
+    EXPECT_TRUE(check.message.startsWith(QStringLiteral("A megadott limit (100000000) túl nagy")));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "base/appstate.h"
+#include "base/regional.h"
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
 #include "common/testdb.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace zirp;
 using zirp::test::DbTest;
@@ -132,4 +134,65 @@ TEST_F(GenerationWindowTest, AltF4LeavesTheWindowOpen)
     w.show();
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(GenerationWindowTest, TheStopButtonEndsARunAndSaysWhatWasBooked)
+{
+    test::addFuelPrice(1, "95-ös ólommentes", "2024-04-01", "2024-12-31", 600);
+    Tkonyveles_generalt w;
+    w.setSeed(5);
+    w.show();
+    pick(w, "ABC123");                  // 30 km away: 60 km a trip
+    w.RadioGroup1->button(0)->click();  // a whole year
+    w.datum->setDate(QDate(2024, 6, 1));
+    w.RadioGroup2->button(0)->click();
+    w.RadioGroup3->button(1)->click();  // kilometres
+    w.RadioGroup4->button(0)->click();
+    QTest::keyClicks(w.limit, "1080000");  // about 18 000 trips: within the bound, far from done in 30 ms
+    EXPECT_FALSE(w.Leallitas->isEnabled());
+
+    // The user presses "Leállítás" once the run has shown progress.
+    QTimer stopper;
+    bool pressed = false;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!pressed && w.Leallitas->isEnabled() && !w.Label4->text().startsWith("Jelenleg: 0 ")) {
+            pressed = true;
+            QTest::mouseClick(w.Leallitas, Qt::LeftButton);
+        }
+    });
+    stopper.start(1);
+    prompt::clearShown();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    stopper.stop();
+
+    ASSERT_TRUE(pressed);
+    const qint64 booked = scalarInt("SELECT COUNT(*) FROM utazas");
+    EXPECT_GT(booked, 0);
+    EXPECT_LT(scalarInt("SELECT SUM(km) FROM utazas"), 1080000 * 995 / 1000);
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Information);
+    EXPECT_TRUE(prompt::shown().first().text.startsWith(
+        QStringLiteral("A generálás leállítva: %1 utazás került könyvelésre").arg(regional::formatInt(booked))))
+        << prompt::shown().first().text.toStdString();
+    EXPECT_FALSE(w.Leallitas->isEnabled());
+    EXPECT_TRUE(w.Button1->isEnabled());
+}
+
+TEST_F(GenerationWindowTest, ARunawayIsRefusedAndTheUserMayCorrectIt)
+{
+    Tkonyveles_generalt w;
+    w.show();
+    pick(w, "ABC123");
+    w.RadioGroup1->button(1)->click();
+    w.datum->setDate(QDate(2024, 1, 15));
+    w.RadioGroup2->button(0)->click();
+    w.RadioGroup3->button(2)->click();  // litres
+    w.RadioGroup4->button(0)->click();
+    QTest::keyClicks(w.limit, "99999999");
+    prompt::clearShown();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    ASSERT_EQ(prompt::shownTexts().size(), 1);
+    EXPECT_TRUE(prompt::shownTexts().first().contains("becslés szerint")) << prompt::shownTexts().first().toStdString();
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
+    EXPECT_TRUE(w.Button2->isEnabled());
 }

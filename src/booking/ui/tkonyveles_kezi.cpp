@@ -782,7 +782,7 @@ void Tkonyveles_kezi::ComboBox1Change()
         return;
     }
     m_partner = stop;
-    m_tripKm = CheckBox1->isChecked() ? 2 * stop->homeKm : stop->homeKm;
+    m_tripKm = CheckBox1->isChecked() ? 2 * qint64(stop->homeKm) : qint64(stop->homeKm);
     m_tripCost = zirp::tripCost(m_tripKm, carNorm(), m_dayPrice, appState().settings.kmforint);
     Label12->setText(regional::formatInt(m_tripKm));
     Label13->setText(regional::formatInt(m_tripCost));

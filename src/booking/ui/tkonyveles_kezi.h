@@ -41,7 +41,7 @@ public:
 
     // The entry state the rules work from.
     int dayPrice() const { return m_dayPrice; }
-    int tripKm() const { return m_tripKm; }
+    qint64 tripKm() const { return m_tripKm; }
     qint64 tripCost() const { return m_tripCost; }
     QStringList availableIds() const;
     QStringList stopIds() const;
@@ -161,7 +161,7 @@ private:
     int carFuelType() const { return m_tripCar ? m_tripCar->fuelType : 0; }
     int m_dayPrice = -1;
     std::optional<TripStop> m_partner;  // the single trip's chosen destination
-    int m_tripKm = 0;
+    qint64 m_tripKm = 0;
     qint64 m_tripCost = 0;
     QList<int> m_availableIds;
     QList<TripStop> m_stops;     // the round trip's stops in order; rest days included

@@ -124,6 +124,10 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Generálás"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    Leallitas = new QPushButton(QStringLiteral("Leállítás"), this);
+    Leallitas->setObjectName(QStringLiteral("Leallitas"));
+    // Enabled only while a run goes (the job view enables it for the run).
+    Leallitas->setEnabled(false);
     Image1 = makeHelpImage(this);
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (!m_running)
@@ -143,6 +147,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     bottom->addWidget(Image1);
     bottom->addWidget(Label4, 1);
     bottom->addWidget(Button2);
+    bottom->addWidget(Leallitas);
     bottom->addWidget(Button1);
     grid->addLayout(bottom, 2, 0, 1, 3);
 }
@@ -252,7 +257,7 @@ void Tkonyveles_generalt::Button2Click()
     GenerationResult result;
     {
         JobView view(job);
-        view.showTextIn(Label4);
+        view.showTextIn(Label4).stopWith(Leallitas);
         m_job = &job;
         result = RunGeneration(request, job);
         m_job = nullptr;
@@ -260,9 +265,11 @@ void Tkonyveles_generalt::Button2Click()
     m_running = false;
     Label4->setText(generationProgressText(result.finalTotal, double(target)));
     Button1->setEnabled(true);
-    // A window runs one generation; it stays finished whatever the outcome.
-    Button2->setEnabled(false);
-    if (result.status == GenerationStatus::Finished)
+    // A window runs one generation; it stays finished whatever the outcome. A run refused
+    // before its first trip changed nothing, so the user may correct the inputs.
+    Button2->setEnabled(result.status == GenerationStatus::TooManyTrips
+                        || result.status == GenerationStatus::InvalidTarget);
+    if (result.status == GenerationStatus::Finished || result.status == GenerationStatus::Cancelled)
         prompt::information(this, result.message);
     else
         prompt::error(this, result.message);

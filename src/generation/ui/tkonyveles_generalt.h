@@ -31,6 +31,7 @@ public:
     QLabel *Label4;           // progress
     QPushButton *Button1;     // "Kilépés"
     QPushButton *Button2;     // "Generálás"
+    QPushButton *Leallitas;   // "Leállítás": stops a running generation
     QToolButton *Image1;
 
     // A fixed seed makes a run repeatable (tests); by default every run is seeded afresh.

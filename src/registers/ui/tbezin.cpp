@@ -115,7 +115,7 @@ SaveResult Tbezin::saveEntry()
     bool priceOk = false;
     const int price = fuelprices::parsePrice(ar->text(), &priceOk);
     if (!priceOk)
-        return SaveResult::failed(QStringLiteral("az ár nem szám: ") + ar->text());
+        return SaveResult::failed(fuelprices::priceMessage(ar->text()));
 
     const int tipus = fuelprices::fuelTypeOfName(name);
     if (tipus == 0)

@@ -494,7 +494,7 @@ SaveResult Tpartner::saveEntry()
     bool ok = false;
     const int typedKm = partners::parseDistance(ptavolsag->text(), &ok);
     if (!ok)
-        return SaveResult::invalid(ptavolsag->objectName(), QStringLiteral("A távolságot kötelező megadni! Km-ben!"));
+        return SaveResult::invalid(ptavolsag->objectName(), partners::distanceMessage(ptavolsag->text()));
     partners::NewDestination d;
     d.plate = m_car;
     d.name = pnev->text();

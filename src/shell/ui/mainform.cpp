@@ -6,7 +6,9 @@
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
 #include "shell/ui/windows.h"
+#include "data/backup.h"
 #include "data/database.h"
+#include "data/dbcheck.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,7 +43,7 @@ QString missingDatabaseMessage()
 
 QString connectionFailedMessage(const QString &message, const QString &kind)
 {
-    return QStringLiteral("Hiba keletkezett az adatbázis megnyitása során. Üzenet: %1 (%2)").arg(message, kind);
+    return databaseErrorMessage(QStringLiteral("rdb.zsd"), message) + QStringLiteral(" [%1]").arg(kind);
 }
 
 Tmainform::Tmainform(QWidget *parent) : QMainWindow(parent)
@@ -66,6 +68,7 @@ Tmainform::Tmainform(QWidget *parent) : QMainWindow(parent)
     addItem(nullptr, QStringLiteral("Jelentések"), QStringLiteral("Jelentsek1"));
     addItem(nullptr, QStringLiteral("Exportálás"), QStringLiteral("Exportls1"));
     addItem(nullptr, QStringLiteral("Importálás"), QStringLiteral("Importls1"));
+    addItem(nullptr, QStringLiteral("Biztonsági mentés"), QStringLiteral("Biztonsgimentes1"));
     addItem(nullptr, QStringLiteral("Beállítások"), QStringLiteral("Frissts1"));
     addItem(nullptr, QStringLiteral("Segítség"), QStringLiteral("Segtsg1"));
     addItem(nullptr, QStringLiteral("Kilépés"), QStringLiteral("Kilps1"));
@@ -119,6 +122,14 @@ bool Tmainform::FormCreate(const QString &programDir, const QStringList &argumen
     const QString dbPath = programDir + QStringLiteral("/rdb.zsd");
     if (!QFileInfo::exists(dbPath)) {
         prompt::error(this, missingDatabaseMessage());
+        return false;
+    }
+    // Looked at read-only before anything may write to it or switch its journal: a wrong,
+    // empty or damaged file is left exactly as it was.
+    const bool unclean = m_previousRunUnclean || hasLeftoverJournal(dbPath);
+    const DatabaseFileCheck check = checkDatabaseFile(dbPath, unclean, true);
+    if (!check.ok()) {
+        prompt::error(this, check.message);
         return false;
     }
     QString error;
@@ -227,7 +238,8 @@ void Tmainform::Segtsg1Click()
 void Tmainform::Kilps1Click()
 {
     appState().settings.write(appState().iniPath);
-    closeDatabase();
+    // The database file alone is then complete: a copy of it holds every change.
+    checkpointAndClose();
     m_quitting = true;
     close();
     QApplication::quit();

@@ -26,6 +26,9 @@ public:
 
     void RefreshMainWindow();
 
+    // The last run left its lock behind: the database is checked for damage before use.
+    void setPreviousRunUnclean(bool unclean) { m_previousRunUnclean = unclean; }
+
     // Runs one command by its menu item name, as a click on the item does.
     void runCommand(const QString &itemName);
     // The file handed to the import window by "Importálás".
@@ -57,6 +60,7 @@ private:
     bool m_referenceCounted = false;
     bool m_quitting = false;
     bool m_refreshedOnShow = false;
+    bool m_previousRunUnclean = false;
     QString m_importFile;
 };
 

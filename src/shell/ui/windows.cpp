@@ -13,6 +13,7 @@
 #include "registers/ui/tbezin.h"
 #include "registers/ui/tpartner.h"
 #include "reports/ui/tjelentes.h"
+#include "settings/ui/tbiztonsagimentes.h"
 
 #include <QDialog>
 
@@ -42,6 +43,7 @@ QList<CommandWindow> commandWindows()
         {QStringLiteral("Importls1"),
          [](QWidget *parent, Tmainform *main) -> QDialog * { return new Timport(main->importFileName(), parent); }},
         {QStringLiteral("Jelentsek1"), make<Tjelentes>()},
+        {QStringLiteral("Biztonsgimentes1"), make<Tbiztonsagimentes>()},
     };
 }
 

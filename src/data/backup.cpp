@@ -1,0 +1,211 @@
+#include "data/backup.h"
+#include "data/database.h"
+#include "data/dbcheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zirp {
+
+namespace {
+
+QString temporarySibling(const QString &target)
+{
+    const QFileInfo fi(target);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".")
+        + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// The data reach the disk before the name points at them.
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// rename(2) replaces the target in one step; QFile::rename would refuse an existing one.
+bool replaceFile(const QString &from, const QString &to, QString *error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("A(z) %1 fájl nem írható felül. Kérem ellenőrizze, hogy a mappa írható!")
+                     .arg(QDir::toNativeSeparators(to));
+    return false;
+}
+
+// A copy of our own is turned into a rollback-journal file: it then stands alone, and checking
+// it read-only leaves no -wal or -shm beside it.
+void makeStandalone(const QString &path)
+{
+    const QString name = QStringLiteral("zirp_standalone_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        conn.setDatabaseName(path);
+        if (conn.open()) {
+            QSqlQuery q(conn);
+            q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        conn.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void removeWithJournals(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+QString defaultBackupFileName(const QDate &day)
+{
+    return QStringLiteral("rdb-mentes-%1.zsd").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
+{
+    if (!conn.isOpen()) {
+        setError(error, QStringLiteral("Az adatbázis nincs megnyitva, így nem menthető."));
+        return false;
+    }
+    const QString live = conn.databaseName();
+    for (const QString &own : {live, live + QStringLiteral("-wal"), live + QStringLiteral("-shm")}) {
+        if (sameFile(target, own)) {
+            setError(error, QStringLiteral("A biztonsági mentés nem kerülhet a használatban lévő adatbázis helyére. "
+                                           "Kérem válasszon más fájlnevet vagy mappát!"));
+            return false;
+        }
+    }
+    const QString temp = temporarySibling(target);
+    QSqlQuery q(conn);
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(temp);
+    if (!q.exec()) {
+        const QString reason = q.lastError().databaseText().trimmed();
+        removeWithJournals(temp);
+        setError(error, QStringLiteral("A biztonsági mentés nem készült el. Kérem ellenőrizze, hogy a választott "
+                                       "mappa írható és van elég hely! (%1)").arg(reason));
+        return false;
+    }
+    makeStandalone(temp);
+    // The copy must be one the restore would take back.
+    const DatabaseFileCheck check = checkDatabaseFile(temp, true, false, QFileInfo(target).fileName());
+    if (!check.ok() || !syncFile(temp)) {
+        removeWithJournals(temp);
+        setError(error, QStringLiteral("A biztonsági mentés nem készült el: az elkészült másolat ellenőrzése "
+                                       "nem sikerült. ") + check.message);
+        return false;
+    }
+    if (!replaceFile(temp, target, error)) {
+        removeWithJournals(temp);
+        return false;
+    }
+    return true;
+}
+
+bool checkpointAndClose(QString *error)
+{
+    bool ok = true;
+    {
+        QSqlDatabase conn = db();
+        if (conn.isOpen()) {
+            QSqlQuery q(conn);
+            // Row: busy flag, frames in the log, frames checkpointed. Busy means a reader kept
+            // part of the log; the close below still folds what it can.
+            if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || (q.next() && q.value(0).toInt() != 0)) {
+                ok = false;
+                setError(error, q.lastError().databaseText());
+            }
+        }
+    }
+    closeDatabase();
+    return ok;
+}
+
+bool restoreDatabase(const QString &source, const QString &livePath, QString *error)
+{
+    if (sameFile(source, livePath)) {
+        setError(error, QStringLiteral("A használatban lévő adatbázis önmagából nem állítható vissza. Kérem egy "
+                                       "biztonsági mentés fájlját válassza!"));
+        return false;
+    }
+    // The chosen file is only read: it is copied next to the database (so the swap itself is
+    // one rename on one disk) and the copy, byte for byte the chosen file, is what gets checked.
+    const QString temp = temporarySibling(livePath);
+    if (!QFile::copy(source, temp) || !syncFile(temp)) {
+        removeWithJournals(temp);
+        setError(error, QStringLiteral("A visszaállítás nem sikerült: a mentés nem másolható az adatbázis mellé. "
+                                       "Kérem ellenőrizze, hogy a mappa írható és van elég hely! Az adatbázis "
+                                       "változatlan maradt."));
+        return false;
+    }
+    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // Looked at before anything writes to it; only a sound copy is made standalone and checked again.
+    const QString shown = QFileInfo(source).fileName();
+    DatabaseFileCheck copied = checkDatabaseFile(temp, true, false, shown);
+    if (copied.ok()) {
+        makeStandalone(temp);
+        copied = checkDatabaseFile(temp, true, false, shown);
+    }
+    if (!copied.ok()) {
+        removeWithJournals(temp);
+        setError(error, QStringLiteral("A kiválasztott fájlból nem lehet visszaállítani, az adatbázis változatlan "
+                                       "maradt. ") + copied.message);
+        return false;
+    }
+
+    // After the checkpoint the old file is complete on its own: if anything below fails,
+    // opening it again loses nothing.
+    const bool wasOpen = db().isOpen() && sameFile(db().databaseName(), livePath);
+    checkpointAndClose();
+    // A journal of the old file must never be replayed into the restored one.
+    QFile::remove(livePath + QStringLiteral("-wal"));
+    QFile::remove(livePath + QStringLiteral("-shm"));
+    QString reason;
+    const bool swapped = replaceFile(temp, livePath, &reason);
+    if (!swapped)
+        removeWithJournals(temp);
+    else
+        syncFile(QFileInfo(livePath).absolutePath());
+    QString openError;
+    if (wasOpen && !openDatabase(livePath, &openError)) {
+        setError(error, databaseErrorMessage(QFileInfo(livePath).fileName(), openError));
+        return false;
+    }
+    if (!swapped) {
+        setError(error, QStringLiteral("A visszaállítás nem sikerült, az adatbázis változatlan maradt. ") + reason);
+        return false;
+    }
+    return true;
+}
+
+} // namespace zirp

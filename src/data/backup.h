@@ -1,0 +1,27 @@
+#pragma once
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace zirp {
+
+// The name the backup file dialog proposes: the database's name with the day in it.
+QString defaultBackupFileName(const QDate &day = QDate::currentDate());
+
+// Writes a consistent copy of the open database (whatever still lives in its -wal included)
+// into `target` as one self-contained file. The copy is made beside the target under a
+// temporary name, checked, and only then renamed over it, so a failed backup never leaves a
+// half file under the chosen name. The live database itself is refused as a target.
+bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error = nullptr);
+
+// Puts the backup `source` in place of the database at `livePath`: the source is checked
+// first (layout and quick_check) and nothing is touched when it fails; otherwise the program's
+// connection is checkpointed and closed, the copy is swapped in with one rename, the stale
+// -wal and -shm are removed and the connection is opened again on the restored file.
+bool restoreDatabase(const QString &source, const QString &livePath, QString *error = nullptr);
+
+// Folds the -wal into the database file (wal_checkpoint(TRUNCATE)) so that the file alone is
+// complete, then closes the program's connection. Every clean exit ends with this.
+bool checkpointAndClose(QString *error = nullptr);
+
+} // namespace zirp

@@ -1,0 +1,283 @@
+#include "data/dbcheck.h"
+#include "data/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+
+namespace zirp {
+
+namespace {
+
+using Layout = QHash<QString, QStringList>;  // table -> columns in order
+
+QString sqlErrorText(const QSqlError &e)
+{
+    return (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
+}
+
+// Tables and their columns as the connection sees them; false with SQLite's text when it
+// cannot even read the catalogue (not a database, damaged header, ...).
+bool readLayout(QSqlDatabase conn, Layout *layout, QString *error)
+{
+    QSqlQuery tables(conn);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"))) {
+        *error = sqlErrorText(tables.lastError());
+        return false;
+    }
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString &name : names) {
+        QSqlQuery cols(conn);
+        cols.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+        cols.addBindValue(name);
+        if (!cols.exec()) {
+            *error = sqlErrorText(cols.lastError());
+            return false;
+        }
+        QStringList columns;
+        while (cols.next())
+            columns << cols.value(0).toString();
+        layout->insert(name.toLower(), columns);
+    }
+    return true;
+}
+
+// The layout the schema makes, built once in memory so that it can never drift from the schema.
+const Layout &expectedLayout()
+{
+    static const Layout layout = [] {
+        Layout l;
+        const QString name = QStringLiteral("zirp_schema_reference");
+        {
+            QSqlDatabase mem = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            mem.setDatabaseName(QStringLiteral(":memory:"));
+            QString error;
+            if (mem.open() && createSchema(mem, &error))
+                readLayout(mem, &l, &error);
+            mem.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        l.remove(QStringLiteral("sqlite_sequence"));
+        return l;
+    }();
+    return layout;
+}
+
+QString layoutProblemOf(const Layout &found)
+{
+    // Tables in the schema's own order, so the message names the first gap a reader would.
+    for (const QString &stmt : schemaStatements()) {
+        if (!stmt.startsWith(QLatin1String("CREATE TABLE ")))
+            continue;
+        const QString table = stmt.mid(13).section(QLatin1Char(' '), 0, 0).toLower();
+        const auto it = found.constFind(table);
+        if (it == found.constEnd())
+            return QStringLiteral("hiányzik belőle a(z) „%1” tábla.").arg(table);
+        QStringList missing;
+        for (const QString &column : expectedLayout().value(table)) {
+            if (!it->contains(column, Qt::CaseInsensitive))
+                missing << column;
+        }
+        if (!missing.isEmpty())
+            return QStringLiteral("a(z) „%1” táblájából hiányzik: %2.").arg(table, missing.join(QStringLiteral(", ")));
+    }
+    return QString();
+}
+
+bool writableByMode(const QFileInfo &fi)
+{
+    // The mode bits count even for an administrator: a file marked read-only is left alone.
+    const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return fi.isWritable() && (fi.permissions() & anyWrite);
+}
+
+QString displayName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+DatabaseFileCheck verdict(DatabaseFileCheck::Verdict v, const QString &message)
+{
+    return {v, message};
+}
+
+const QString kUnchanged = QStringLiteral(" A program a fájlon nem változtatott.");
+// The program cannot start on such a file, so the way back is by hand: a backup put in its
+// place, without the journal files of the old one.
+const QString kRestoreByHand = QStringLiteral(" Kérem másoljon egy biztonsági mentést rdb.zsd néven a helyére (a "
+                                            "mellette lévő rdb.zsd-wal és rdb.zsd-shm fájlt előtte törölje), vagy "
+                                            "másolja vissza az eredeti fájlt!");
+
+// A read-only connection of its own that is removed with the object. Without a journal beside
+// the file it opens the file as immutable: even a read-only connection would otherwise leave
+// an empty -wal and -shm next to a WAL-mode file, and the next start would take them for the
+// traces of a crash. With a journal there, it must be read through it.
+class ReadOnlyConnection {
+public:
+    explicit ReadOnlyConnection(const QString &path)
+        : m_name(QStringLiteral("zirp_check_") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        if (hasLeftoverJournal(path)) {
+            conn.setDatabaseName(path);
+            conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        } else {
+            conn.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                                 + QStringLiteral("?immutable=1"));
+            conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        }
+        if (!conn.open())
+            m_error = sqlErrorText(conn.lastError());
+    }
+    ~ReadOnlyConnection()
+    {
+        {
+            QSqlDatabase conn = QSqlDatabase::database(m_name, false);
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase get() const { return QSqlDatabase::database(m_name, false); }
+    QString openError() const { return m_error; }
+
+private:
+    QString m_name;
+    QString m_error;
+};
+
+bool isNotADatabaseText(const QString &t)
+{
+    return t.contains(QLatin1String("not a database"), Qt::CaseInsensitive);
+}
+
+bool isMalformedText(const QString &t)
+{
+    return t.contains(QLatin1String("malformed"), Qt::CaseInsensitive)
+        || t.contains(QLatin1String("corrupt"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString layoutProblem(QSqlDatabase conn)
+{
+    Layout found;
+    QString error;
+    if (!readLayout(conn, &found, &error))
+        return QStringLiteral("a táblái nem olvashatók (%1).").arg(error);
+    return layoutProblemOf(found);
+}
+
+bool hasLeftoverJournal(const QString &path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
+QString databaseErrorMessage(const QString &fileName, const QString &sqliteText, bool restoreHint)
+{
+    const QString hint = restoreHint ? kRestoreByHand : QString();
+    QString sentence;
+    if (isNotADatabaseText(sqliteText))
+        sentence = QStringLiteral("A(z) %1 fájl nem adatbázis, vagy annyira sérült, hogy nem olvasható.").arg(fileName)
+            + hint;
+    else if (isMalformedText(sqliteText))
+        sentence = QStringLiteral("A(z) %1 adatbázis megsérült.").arg(fileName) + hint;
+    else if (sqliteText.contains(QLatin1String("readonly"), Qt::CaseInsensitive)
+             || sqliteText.contains(QLatin1String("read-only"), Qt::CaseInsensitive))
+        sentence = QStringLiteral("A(z) %1 adatbázisba nem lehet írni (csak olvasható). Kérem adjon írási jogot a "
+                                  "fájlra és a mappájára, majd indítsa újra a programot!").arg(fileName);
+    else if (sqliteText.contains(QLatin1String("unable to open"), Qt::CaseInsensitive))
+        sentence = QStringLiteral("A(z) %1 adatbázis nem nyitható meg. Kérem ellenőrizze, hogy a fájl és a mappája "
+                                  "elérhető és írható, majd indítsa újra a programot!").arg(fileName);
+    else if (sqliteText.contains(QLatin1String("locked"), Qt::CaseInsensitive)
+             || sqliteText.contains(QLatin1String("busy"), Qt::CaseInsensitive))
+        sentence = QStringLiteral("A(z) %1 adatbázist egy másik program éppen használja. Kérem zárja be azt, majd "
+                                  "próbálja újra!").arg(fileName);
+    else
+        sentence = QStringLiteral("Hiba keletkezett a(z) %1 adatbázis használata során.").arg(fileName);
+    return sqliteText.isEmpty() ? sentence : sentence + QStringLiteral(" (") + sqliteText + u')';
+}
+
+DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting, const QString &shownName)
+{
+    using V = DatabaseFileCheck::Verdict;
+    const QFileInfo fi(path);
+    const QString name = shownName.isEmpty() ? displayName(path) : shownName;
+    // Only the database the program runs on is put back by hand; a chosen file is just refused.
+    const QString restoreHint = forWriting ? kRestoreByHand : QString();
+    if (!fi.exists() || !fi.isFile())
+        return verdict(V::Missing, QStringLiteral("A(z) %1 adatbázisfájl nem található (%2). Kérem másolja vissza, "
+                                                  "vagy állítsa vissza egy biztonsági mentésből!")
+                                       .arg(name, QDir::toNativeSeparators(fi.absoluteFilePath())));
+
+    if (forWriting) {
+        const QFileInfo folder(fi.absolutePath());
+        if (!writableByMode(folder))
+            return verdict(V::ReadOnlyFolder,
+                           QStringLiteral("Az adatbázis mappájába (%1) nem lehet írni, pedig a program ott tartja a "
+                                          "munkafájljait (%2-wal, %2-shm). Kérem adjon írási jogot a mappára, majd "
+                                          "indítsa újra a programot!")
+                               .arg(QDir::toNativeSeparators(folder.absoluteFilePath()), name));
+        if (!writableByMode(fi))
+            return verdict(V::ReadOnlyFile, QStringLiteral("A(z) %1 adatbázisfájl csak olvasható, így a program nem "
+                                                           "tudná menteni a változásokat. Kérem adjon írási jogot a "
+                                                           "fájlra, majd indítsa újra a programot!").arg(name));
+        const QFileInfo shm(path + QStringLiteral("-shm"));
+        if (shm.exists() && !writableByMode(shm))
+            return verdict(V::ReadOnlyLeftover,
+                           QStringLiteral("Egy korábbi futásból megmaradt a(z) %1 fájl, és csak olvasható, ezért az "
+                                          "adatbázis nem nyitható meg. Kérem törölje ezt a fájlt (vagy adjon rá írási "
+                                          "jogot), majd indítsa újra a programot!").arg(shm.fileName()));
+        const QFileInfo wal(path + QStringLiteral("-wal"));
+        if (wal.exists() && !writableByMode(wal))
+            return verdict(V::ReadOnlyLeftover,
+                           QStringLiteral("Egy korábbi futásból megmaradt a(z) %1 fájl, és csak olvasható. Kérem adjon "
+                                          "rá írási jogot (ne törölje: az utolsó változások benne vannak), majd "
+                                          "indítsa újra a programot!").arg(wal.fileName()));
+    }
+
+    if (fi.size() == 0)
+        return verdict(V::Empty, QStringLiteral("A(z) %1 adatbázisfájl üres (0 bájt), ez nem a program adatbázisa.")
+                                     .arg(name) + kUnchanged + restoreHint);
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return verdict(V::NotADatabase, databaseErrorMessage(name, f.errorString(), forWriting));
+        if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+            return verdict(V::NotADatabase, QStringLiteral("A(z) %1 fájl nem adatbázis.").arg(name) + kUnchanged
+                                                + restoreHint + QStringLiteral(" (file is not a database)"));
+    }
+
+    ReadOnlyConnection conn(path);
+    if (!conn.openError().isEmpty())
+        return verdict(V::NotADatabase, databaseErrorMessage(name, conn.openError(), forWriting));
+    Layout found;
+    QString error;
+    if (!readLayout(conn.get(), &found, &error))
+        return verdict(isMalformedText(error) ? V::Damaged : V::NotADatabase, databaseErrorMessage(name, error, forWriting));
+    const QString problem = layoutProblemOf(found);
+    if (!problem.isEmpty())
+        return verdict(V::WrongLayout, QStringLiteral("A(z) %1 fájl nem a program adatbázisa, vagy hiányos: ").arg(name)
+                                           + problem + kUnchanged + restoreHint);
+    if (quickCheck) {
+        QSqlQuery q(conn.get());
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+            return verdict(V::Damaged, databaseErrorMessage(name, sqlErrorText(q.lastError()), forWriting));
+        QStringList findings;
+        while (q.next() && findings.size() < 3)
+            findings << q.value(0).toString();
+        if (findings != QStringList{QStringLiteral("ok")})
+            return verdict(V::Damaged, QStringLiteral("A(z) %1 adatbázis megsérült: az ellenőrzés hibát talált benne.")
+                                           .arg(name) + kUnchanged + restoreHint + QStringLiteral(" (")
+                                           + findings.join(QStringLiteral("; ")) + u')');
+    }
+    return {};
+}
+
+} // namespace zirp

@@ -1,0 +1,44 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+namespace zirp {
+
+// What was found when a database file was looked at without touching it.
+struct DatabaseFileCheck {
+    enum class Verdict {
+        Usable,
+        Missing,          // no such file
+        Empty,            // 0 bytes: never a database the program made
+        NotADatabase,     // not an SQLite file, or one SQLite cannot read
+        WrongLayout,      // an SQLite file without the program's tables and columns
+        Damaged,          // quick_check found damage
+        ReadOnlyFile,     // the file cannot be written
+        ReadOnlyFolder,   // its folder cannot be written (the journal files live there)
+        ReadOnlyLeftover, // a -shm or -wal left by an earlier run cannot be written
+    };
+    Verdict verdict = Verdict::Usable;
+    QString message;  // a Hungarian sentence the user can act on; empty when usable
+    bool ok() const { return verdict == Verdict::Usable; }
+};
+
+// The layout against the schema: every table and every column of it must be there (more is
+// allowed). An empty result means the layout fits; otherwise a Hungarian sentence naming
+// what is missing.
+QString layoutProblem(QSqlDatabase conn);
+
+// Opens `path` read-only (never creating or changing it), checks the layout and, when
+// `quickCheck` is set, runs PRAGMA quick_check. With `forWriting` the file, its folder and any
+// leftover journal files must also be writable, and a refusal says how to put a backup in its
+// place. Messages name the file `shownName` when given (a copy checked for the file it copies).
+DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting,
+                                    const QString &shownName = QString());
+
+// A journal left beside the database: the last run did not end cleanly.
+bool hasLeftoverJournal(const QString &path);
+
+// The Hungarian sentence for an error SQLite gave while opening or reading `fileName`;
+// the database's own text follows it. `restoreHint` adds how to put a backup in its place.
+QString databaseErrorMessage(const QString &fileName, const QString &sqliteText, bool restoreHint = true);
+
+} // namespace zirp

@@ -1,0 +1,245 @@
+#include "common/testdb.h"
+#include "data/backup.h"
+#include "data/database.h"
+#include "data/dbcheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QUuid>
+
+using namespace zirp;
+using zirp::test::DbTest;
+
+namespace {
+
+// Rows of a table in a database file, read through a connection of its own.
+qint64 countIn(const QString &path, const QString &table)
+{
+    const QString name = QStringLiteral("count_") + QUuid::createUuid().toString(QUuid::Id128);
+    qint64 n = -1;
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        conn.setDatabaseName(path);
+        conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (conn.open()) {
+            QSqlQuery q(conn);
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && q.next())
+                n = q.value(0).toLongLong();
+        }
+        conn.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return n;
+}
+
+using test::damageTable;
+using test::execOnFile;
+using test::writeBytes;
+
+
+class BackupTest : public DbTest {};
+
+} // namespace
+
+TEST_F(BackupTest, BadFilesAreRefusedAndLeftByteForByte)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> make;
+        DatabaseFileCheck::Verdict verdict;
+        const char *saying;  // a part of the message
+    };
+    auto fromFixture = [](const QString &path, const QString &sql) {
+        test::copyFixtureTo(path);
+        execOnFile(path, {sql});
+    };
+    using V = DatabaseFileCheck::Verdict;
+    const Case cases[] = {
+        {"empty", [](const QString &p) { writeBytes(p, {}); }, V::Empty, "üres (0 bájt)"},
+        {"text", [](const QString &p) { writeBytes(p, QByteArray("Ez egy levél, nem adatbázis.\n").repeated(200)); },
+         V::NotADatabase, "nem adatbázis"},
+        {"other program",
+         [](const QString &p) { execOnFile(p, {QStringLiteral("CREATE TABLE recept (nev TEXT, hozzavalok TEXT)")}); },
+         V::WrongLayout, "„auto” tábla"},
+        {"table missing", [&](const QString &p) { fromFixture(p, QStringLiteral("DROP TABLE utazas")); },
+         V::WrongLayout, "„utazas” tábla"},
+        {"column missing",
+         [&](const QString &p) { fromFixture(p, QStringLiteral("ALTER TABLE partner DROP COLUMN comment")); },
+         V::WrongLayout, "„partner” táblájából hiányzik: comment"},
+        {"damaged", [&](const QString &p) {
+             fromFixture(p, QStringLiteral("SELECT 1"));
+             damageTable(p, QStringLiteral("auto"));
+         }, V::Damaged, "megsérült"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/rdb.zsd");
+        c.make(path);
+        const QByteArray before = test::fileChecksum(path);
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+        // quick_check as after an unclean end: the damaged page must be found.
+        const DatabaseFileCheck check = checkDatabaseFile(path, true, true);
+        EXPECT_EQ(check.verdict, c.verdict) << c.what;
+        EXPECT_TRUE(check.message.contains(QString::fromUtf8(c.saying))) << c.what << ": " << check.message.toStdString();
+        EXPECT_EQ(test::fileChecksum(path), before) << c.what;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore) << c.what;
+    }
+}
+
+TEST_F(BackupTest, ReadOnlyPlacesAreNamedBeforeAnythingOpens)
+{
+    using V = DatabaseFileCheck::Verdict;
+    struct Case {
+        const char *what;
+        std::function<void(const QString &dir, const QString &db)> make;
+        V verdict;
+        const char *saying;
+    };
+    const Case cases[] = {
+        {"read-only file", [](const QString &, const QString &db) { QFile::setPermissions(db, QFile::ReadOwner); },
+         V::ReadOnlyFile, "csak olvasható"},
+        {"read-only folder",
+         [](const QString &dir, const QString &) {
+             QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+         },
+         V::ReadOnlyFolder, "mappájába"},
+        {"leftover read-only -shm",
+         [](const QString &, const QString &db) {
+             writeBytes(db + "-shm", QByteArray(32768, '\0'));
+             QFile::setPermissions(db + "-shm", QFile::ReadOwner);
+         },
+         V::ReadOnlyLeftover, "rdb.zsd-shm"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString db = dir.path() + QStringLiteral("/rdb.zsd");
+        test::copyFixtureTo(db);
+        c.make(dir.path(), db);
+        const QByteArray before = test::fileChecksum(db);
+        const DatabaseFileCheck check = checkDatabaseFile(db, false, true);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(check.verdict, c.verdict) << c.what;
+        EXPECT_TRUE(check.message.contains(QString::fromUtf8(c.saying))) << c.what << ": " << check.message.toStdString();
+        EXPECT_EQ(test::fileChecksum(db), before) << c.what;
+    }
+}
+
+TEST_F(BackupTest, SqliteErrorsGetAHungarianSentenceFirst)
+{
+    for (const char *english : {"file is not a database", "database disk image is malformed",
+                                "attempt to write a readonly database", "unable to open database file"}) {
+        const QString m = databaseErrorMessage(QStringLiteral("rdb.zsd"), QString::fromLatin1(english));
+        EXPECT_TRUE(m.startsWith(QStringLiteral("A(z) rdb.zsd"))) << m.toStdString();
+        EXPECT_TRUE(m.endsWith(QStringLiteral("(") + QString::fromLatin1(english) + u')')) << m.toStdString();
+    }
+}
+
+TEST_F(BackupTest, CrashLeftJournalIsKeptAndTheBackupHoldsItsRows)
+{
+    // A copy that "crashed": its last rows live only in the -wal beside it.
+    QTemporaryDir crashed;
+    const QString live = crashed.path() + QStringLiteral("/rdb.zsd");
+    {
+        const QString writer = database->dir() + QStringLiteral("/writer.zsd");
+        test::copyFixtureTo(writer);
+        QSqlDatabase conn = openNamedDatabase(writer, QStringLiteral("writer"));
+        ASSERT_TRUE(conn.isOpen());
+        QSqlQuery q(conn);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        for (int i = 0; i < 25; ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km) VALUES ('WAL001', '2024-01-05', %1)").arg(i)));
+        ASSERT_TRUE(QFile::copy(writer, live));
+        ASSERT_TRUE(QFile::copy(writer + QStringLiteral("-wal"), live + QStringLiteral("-wal")));
+        conn.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    ASSERT_TRUE(hasLeftoverJournal(live));
+
+    ASSERT_TRUE(checkDatabaseFile(live, true, true).ok());
+    ASSERT_TRUE(QFileInfo::exists(live + QStringLiteral("-wal"))) << "the check must not lose the journal";
+    closeDatabase();
+    ASSERT_TRUE(openDatabase(live));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE rendszam = 'WAL001'")), 25);
+
+    const QString target = crashed.path() + u'/' + defaultBackupFileName(QDate(2025, 3, 1));
+    EXPECT_TRUE(target.endsWith(QStringLiteral("rdb-mentes-2025-03-01.zsd")));
+    QString error;
+    ASSERT_TRUE(backupDatabase(db(), target, &error)) << error.toStdString();
+    // The backup stands alone: moved away from everything, it still has every row.
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.path() + QStringLiteral("/copy.zsd");
+    ASSERT_TRUE(QFile::copy(target, moved));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
+    EXPECT_EQ(countIn(moved, QStringLiteral("utazas WHERE rendszam = 'WAL001'")), 25);
+    EXPECT_EQ(countIn(moved, QStringLiteral("varos")), countIn(live, QStringLiteral("varos")));
+    EXPECT_EQ(QDir(crashed.path()).entryList({QStringLiteral(".*tmp*")}, QDir::Files | QDir::Hidden), QStringList());
+
+    // The live database itself is never a target.
+    EXPECT_FALSE(backupDatabase(db(), live, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(checkDatabaseFile(live, true, false).ok());
+}
+
+TEST_F(BackupTest, RestoreSwapsInACheckedBackupAndDropsTheStaleJournal)
+{
+    const QString live = database->path();
+    test::addCar(QStringLiteral("MENT01"));
+    const QString backup = database->dir() + QStringLiteral("/mentes.zsd");
+    ASSERT_TRUE(backupDatabase(db(), backup));
+
+    // Work after the backup, kept in the -wal only.
+    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    test::addCar(QStringLiteral("UTANA1"));
+    exec(QStringLiteral("DELETE FROM auto WHERE rsz = 'MENT01'"));
+
+    QString error;
+    ASSERT_TRUE(restoreDatabase(backup, live, &error)) << error.toStdString();
+    ASSERT_TRUE(db().isOpen());
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto ORDER BY rsz")), QStringList{"MENT01"});
+    EXPECT_TRUE(checkDatabaseFile(live, true, true).ok());
+    // The backup was only read.
+    EXPECT_EQ(countIn(backup, QStringLiteral("auto")), 1);
+    EXPECT_EQ(QDir(database->dir()).entryList({QStringLiteral(".*tmp*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(BackupTest, RestoreRefusesADamagedOrForeignFileAndChangesNothing)
+{
+    const QString live = database->path();
+    test::addCar(QStringLiteral("MARAD1"));
+    const QString damaged = database->dir() + QStringLiteral("/serult.zsd");
+    ASSERT_TRUE(backupDatabase(db(), damaged));
+    damageTable(damaged, QStringLiteral("auto"));
+    const QString foreign = database->dir() + QStringLiteral("/idegen.zsd");
+    writeBytes(foreign, "SQLite format 3");
+
+    for (const QString &source : {damaged, foreign}) {
+        exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const QByteArray before = test::fileChecksum(live);
+        const QByteArray sourceBefore = test::fileChecksum(source);
+        QString error;
+        EXPECT_FALSE(restoreDatabase(source, live, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("A kiválasztott fájlból nem lehet visszaállítani"))) << error.toStdString();
+        // The chosen file is named, not the copy that was checked in its stead.
+        EXPECT_TRUE(error.contains(QFileInfo(source).fileName())) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral(".tmp"))) << error.toStdString();
+        EXPECT_EQ(test::fileChecksum(live), before);
+        EXPECT_EQ(test::fileChecksum(source), sourceBefore);
+        ASSERT_TRUE(db().isOpen());
+        EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto")), QStringList{"MARAD1"});
+    }
+    EXPECT_EQ(QDir(database->dir()).entryList({QStringLiteral(".*tmp*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(BackupTest, CleanCloseLeavesTheFileComplete)
+{
+    const QString live = database->path();
+    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    test::addCar(QStringLiteral("ZARAS1"));
+    ASSERT_TRUE(checkpointAndClose());
+    EXPECT_FALSE(db().isOpen());
+    EXPECT_FALSE(QFileInfo::exists(live + QStringLiteral("-wal")) && QFileInfo(live + QStringLiteral("-wal")).size() > 0);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::copy(live, elsewhere.path() + QStringLiteral("/rdb.zsd")));
+    EXPECT_EQ(countIn(elsewhere.path() + QStringLiteral("/rdb.zsd"), QStringLiteral("auto WHERE rsz = 'ZARAS1'")), 1);
+}

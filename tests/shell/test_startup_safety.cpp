@@ -1,0 +1,126 @@
+#include "base/ui/prompt.h"
+#include "common/testdb.h"
+#include "data/database.h"
+#include "shell/instance.h"
+#include "shell/mainstate.h"
+#include "shell/ui/mainform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSysInfo>
+
+using namespace zirp;
+using zirp::test::DbTest;
+
+class StartupSafetyTest : public DbTest {};
+
+TEST_F(StartupSafetyTest, BadDatabaseFilesEndTheStartWithTheFileUnchanged)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> make;
+        const char *saying;
+    };
+    const Case cases[] = {
+        {"0 bytes", [](const QString &p) { test::writeBytes(p, {}); }, "üres (0 bájt)"},
+        {"another program's database",
+         [](const QString &p) { test::execOnFile(p, {QStringLiteral("CREATE TABLE jegyzet (szoveg TEXT)")}); },
+         "nem a program adatbázisa"},
+        {"a table missing",
+         [](const QString &p) {
+             test::copyFixtureTo(p);
+             test::execOnFile(p, {QStringLiteral("DROP TABLE matrica")});
+         },
+         "„matrica” tábla"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString db = dir.path() + QStringLiteral("/rdb.zsd");
+        c.make(db);
+        const QByteArray before = test::fileChecksum(db);
+        prompt::clearShown();
+        Tmainform w;
+        EXPECT_FALSE(w.FormCreate(dir.path(), {"zirpenda"}, false)) << c.what;
+        ASSERT_EQ(prompt::shown().size(), 1) << c.what;
+        EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Error);
+        EXPECT_TRUE(prompt::shown().first().text.contains(QString::fromUtf8(c.saying)))
+            << c.what << ": " << prompt::shown().first().text.toStdString();
+        EXPECT_EQ(test::fileChecksum(db), before) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal"))) << c.what;
+    }
+}
+
+TEST_F(StartupSafetyTest, DamageIsLookedForAfterAnUncleanEnd)
+{
+    QTemporaryDir dir;
+    const QString db = dir.path() + QStringLiteral("/rdb.zsd");
+    test::copyFixtureTo(db);
+    test::damageTable(db, QStringLiteral("partner"));
+    const QByteArray before = test::fileChecksum(db);
+
+    prompt::clearShown();
+    Tmainform w;
+    w.setPreviousRunUnclean(true);  // the lock of a dead copy was found
+    EXPECT_FALSE(w.FormCreate(dir.path(), {"zirpenda"}, false));
+    ASSERT_EQ(prompt::shownTexts().size(), 1);
+    EXPECT_TRUE(prompt::shownTexts().first().contains(QStringLiteral("megsérült"))) << prompt::shownTexts().first().toStdString();
+    EXPECT_EQ(test::fileChecksum(db), before);
+}
+
+TEST_F(StartupSafetyTest, OneFailingCountDoesNotZeroTheOthers)
+{
+    test::addCar(QStringLiteral("SZAM01"));
+    test::addPartner(QStringLiteral("SZAM01"), QStringLiteral("Kft"), 2, 10);
+    exec(QStringLiteral("INSERT INTO matrica (rsz, datum) VALUES ('SZAM01', '2024-01-05')"));
+    ASSERT_TRUE(exec(QStringLiteral("DROP TABLE tankolas")));
+    const TableCounts c = countUserTables();
+    EXPECT_EQ(c.tankolas, 0);
+    EXPECT_EQ(c.autok, 1);
+    EXPECT_EQ(c.partner, 1);
+    EXPECT_EQ(c.matrica, 1);
+    EXPECT_GT(c.uzemanyag, 0);
+}
+
+TEST(SingleInstanceSafety, TheLockBelongsToTheDatabaseNotToTheUser)
+{
+    QTemporaryDir data;
+    QTemporaryDir runtimeA;
+    QTemporaryDir runtimeB;
+    const QString db = data.path() + QStringLiteral("/rdb.zsd");
+    test::writeBytes(db, {});
+    // Two users: each has a lock folder of their own.
+    qputenv("ZIRPENDA_LOCK_DIR", runtimeA.path().toLocal8Bit());
+    SingleInstance first = SingleInstance::forDatabase(db);
+    ASSERT_EQ(first.acquire(), SingleInstance::Outcome::Acquired);
+    EXPECT_FALSE(first.recoveredStaleLock());
+    qputenv("ZIRPENDA_LOCK_DIR", runtimeB.path().toLocal8Bit());
+    SingleInstance second = SingleInstance::forDatabase(db);
+    EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldByAnother);
+    EXPECT_TRUE(first.lockPath().startsWith(data.path()));
+    qunsetenv("ZIRPENDA_LOCK_DIR");
+
+    // Another database is another lock.
+    QTemporaryDir otherData;
+    SingleInstance other = SingleInstance::forDatabase(otherData.path() + QStringLiteral("/rdb.zsd"));
+    EXPECT_EQ(other.acquire(), SingleInstance::Outcome::Acquired);
+}
+
+TEST(SingleInstanceSafety, ALockOfADeadCopyMeansAnUncleanEnd)
+{
+    QTemporaryDir data;
+    const QString db = data.path() + QStringLiteral("/rdb.zsd");
+    test::writeBytes(SingleInstance::lockPathFor(db),
+              "2147480000\nzirpenda\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    SingleInstance instance = SingleInstance::forDatabase(db);
+    ASSERT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired);
+    EXPECT_TRUE(instance.recoveredStaleLock());
+}
+
+TEST(SingleInstanceSafety, AnUnwritableFolderIsSaidInHungarian)
+{
+    const QString m = lockFolderMessage(QStringLiteral("/srv/zirp"));
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Az adatbázis mappájába (/srv/zirp) nem lehet írni")));
+    SingleInstance nowhere(QStringLiteral("/nonexistent-folder/rdb.zsd.ZIRP.lock"));
+    EXPECT_EQ(nowhere.acquire(), SingleInstance::Outcome::FolderNotWritable);
+}
