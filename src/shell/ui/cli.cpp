@@ -9,6 +9,7 @@
 #include "reports/ui/tjelentes.h"
 #include "booking/triprules.h"
 #include "data/database.h"
+#include "data/dbcheck.h"
 #include "generation/generation.h"
 #include "shell/instance.h"
 
@@ -366,16 +367,31 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return 1;
     }
     // A running window and a batch job never work on one database at once.
-    SingleInstance instance(SingleInstance::lockPathFor(dbInfo.absoluteFilePath()));
-    if (!instance.tryAcquire()) {
+    SingleInstance instance = SingleInstance::forDatabase(dbInfo.absoluteFilePath());
+    switch (instance.acquire()) {
+    case SingleInstance::Outcome::Acquired:
+        break;
+    case SingleInstance::Outcome::HeldByAnother:
         err << QStringLiteral("Az adatbázist (%1) éppen egy másik példány használja. Zárja be azt, majd "
                               "próbálja újra.").arg(dbInfo.absoluteFilePath())
             << Qt::endl;
         return 1;
+    case SingleInstance::Outcome::FolderNotWritable:
+        err << lockFolderMessage(dbInfo.absolutePath()).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
+        return 1;
+    }
+    // Nothing touches a file that is not this program's database, or one left damaged.
+    const DatabaseFileCheck check =
+        checkDatabaseFile(dbInfo.absoluteFilePath(),
+                          instance.recoveredStaleLock() || hasLeftoverJournal(dbInfo.absoluteFilePath()),
+                          command.writes);
+    if (!check.ok()) {
+        err << QString(check.message).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
+        return 1;
     }
     QString error;
     if (!openDatabase(dbInfo.absoluteFilePath(), &error)) {
-        err << QStringLiteral("Az adatbázis megnyitása nem sikerült (%1): %2").arg(dbPath, error) << Qt::endl;
+        err << databaseErrorMessage(dbInfo.fileName(), error).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
         return 1;
     }
     appState().programDir = dbInfo.absolutePath();
