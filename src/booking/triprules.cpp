@@ -125,18 +125,36 @@ QString stopLabel(const TripStop &stop)
 
 } // namespace
 
+namespace {
+// "First" is the row entered first, so the answer does not depend on the query plan.
+const char *const kFuelPriceSql =
+    "SELECT ar FROM uzemanyag WHERE tipus = ? AND kdatum <= ? AND vdatum >= ? ORDER BY rowid LIMIT 1";
+} // namespace
+
 int LookupFuelPrice(int fuelType, const QDate &day)
 {
-    if (!day.isValid())
+    return FuelPriceLookup(fuelType)(day);
+}
+
+FuelPriceLookup::FuelPriceLookup(int fuelType) : m_fuelType(fuelType), m_query(db())
+{
+    m_query.setForwardOnly(true);
+    m_prepared = m_query.prepare(QLatin1String(kFuelPriceSql));
+}
+
+int FuelPriceLookup::operator()(const QDate &day)
+{
+    if (!day.isValid() || !m_prepared)
         return -1;
     const QString d = sqlDate(day);
-    // "First" is the row entered first, so the answer does not depend on the query plan.
-    QSqlQuery q = run(QStringLiteral("SELECT ar FROM uzemanyag WHERE tipus = ? AND kdatum <= ? AND vdatum >= ? "
-                                     "ORDER BY rowid LIMIT 1"),
-                      {fuelType, d, d});
-    if (q.isActive() && q.next() && !q.value(0).isNull())
-        return q.value(0).toInt();
-    return -1;
+    m_query.bindValue(0, m_fuelType);
+    m_query.bindValue(1, d);
+    m_query.bindValue(2, d);
+    int price = -1;
+    if (m_query.exec() && m_query.next() && !m_query.value(0).isNull())
+        price = m_query.value(0).toInt();
+    m_query.finish();
+    return price;
 }
 
 double tripLiters(qint64 km, double norm)

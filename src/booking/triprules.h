@@ -18,6 +18,18 @@ namespace zirp {
 // period covers the day; -1 when there is none.
 int LookupFuelPrice(int fuelType, const QDate &day);
 
+// The same lookup with its statement prepared once, for runs that ask day after day.
+class FuelPriceLookup {
+public:
+    explicit FuelPriceLookup(int fuelType);
+    int operator()(const QDate &day);
+
+private:
+    int m_fuelType;
+    QSqlQuery m_query;
+    bool m_prepared = false;
+};
+
 // Litres of a trip: km × norm / 100, taking the norm as the decimal it was typed as,
 // rounded to two places with a half going up (37 km at 7.5 gives 2.78).
 double tripLiters(qint64 km, double norm);

@@ -61,6 +61,20 @@ bool BatchWriter::writeBound(QString *error)
     return !full || commit(error);
 }
 
+bool BatchWriter::writeWith(const std::function<bool(QString *)> &step, QString *error)
+{
+    m_commitFailed = false;
+    if (!open(error))
+        return false;
+    if (!step(error))
+        return false;
+    ++m_written;
+    ++m_inBatch;
+    const bool full = (m_policy.rows > 0 && m_inBatch >= m_policy.rows)
+        || (m_policy.ms > 0 && m_clock.elapsed() >= m_policy.ms);
+    return !full || commit(error);
+}
+
 bool BatchWriter::write(const QVariantList &values, QString *error)
 {
     for (int i = 0; i < values.size(); ++i)

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <functional>
 #include <memory>
 
 namespace zirp {
@@ -33,6 +34,9 @@ public:
     // Runs the insert with the values bound now. A refused row leaves the rows before it in the
     // open batch, for the caller to keep (`commit`) or take back (`discard`).
     bool writeBound(QString *error = nullptr);
+    // The same for a row that `step` writes itself (on the connection's own handle); `step`
+    // returns false with the database's reason when the row is refused.
+    bool writeWith(const std::function<bool(QString *)> &step, QString *error = nullptr);
     bool write(const QVariantList &values, QString *error = nullptr);
     QVariant lastInsertId() const { return m_query.lastInsertId(); }
 

@@ -138,7 +138,8 @@ QStringList schemaStatements()
         "CREATE INDEX varos_lakossagkod ON varos(lakossagkod)",
         "CREATE INDEX uzemanyag_tipus_kdatum ON uzemanyag(tipus, kdatum)",
         "CREATE INDEX partner_rendszam ON partner(rendszam)",
-        "CREATE INDEX utazas_rendszam_datum ON utazas(rendszam, datum)",
+        // Covers the sums of a car's period by day and destination (automatic booking).
+        "CREATE INDEX utazas_rendszam_datum ON utazas(rendszam, datum, partnerid, km, liter, forint)",
         "CREATE INDEX utazas_partnerid ON utazas(partnerid)",
         "CREATE INDEX utazas_korutid ON utazas(korutid)",
         "CREATE INDEX tankolas_rsz ON tankolas(rsz, datum)",

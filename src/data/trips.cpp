@@ -1,5 +1,9 @@
 #include "data/trips.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
+#include <sqlite3.h>
+
 namespace zirp {
 
 QList<TripRow> loadTrips(const QString &plate, const DateRange &range)
@@ -34,34 +38,125 @@ QList<TripRow> loadTrips(const QString &plate, const DateRange &range)
     return trips;
 }
 
-TripWriter::TripWriter(BatchPolicy policy, QSqlDatabase conn)
-    : m_writer(conn,
-               QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, "
-                              "partnervaros, partnercim, partnerid, korut, korutid, comment) "
-                              "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-               policy)
+namespace {
+const char *const kTripInsertSql =
+    "INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, partnervaros, partnercim, "
+    "partnerid, korut, korutid, comment) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+sqlite3 *sqliteHandle(QSqlDatabase conn)
 {
+    const QVariant v = conn.driver() ? conn.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// A null text is stored as NULL, as Qt binds it.
+int bindText(sqlite3_stmt *stmt, int index, const QString &text)
+{
+    if (text.isNull())
+        return sqlite3_bind_null(stmt, index);
+    return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+}
+} // namespace
+
+TripWriter::TripWriter(BatchPolicy policy, QSqlDatabase conn)
+    : m_writer(conn, QLatin1String(kTripInsertSql), policy)
+{
+    sqlite3 *handle = sqliteHandle(conn);
+    if (!handle)
+        m_stmtError = QStringLiteral("A kapcsolat nem SQLite-adatbázishoz tartozik.");
+    else if (sqlite3_prepare_v2(handle, kTripInsertSql, -1, &m_stmt, nullptr) != SQLITE_OK)
+        m_stmtError = QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+TripWriter::~TripWriter()
+{
+    // The open batch is kept, as the batch writer keeps it; the statement must be done first.
+    sqlite3_finalize(m_stmt);
+}
+
+bool TripWriter::isReady(QString *error) const
+{
+    if (!m_stmtError.isEmpty()) {
+        if (error) *error = m_stmtError;
+        return false;
+    }
+    return m_writer.isReady(error);
+}
+
+bool TripWriter::step(const TripRow &r, QString *error)
+{
+    if (!m_stmt) {
+        if (error) *error = m_stmtError;
+        return false;
+    }
+    const qint64 julian = r.day.toJulianDay();
+    auto day = m_dayTexts.constFind(julian);
+    if (day == m_dayTexts.constEnd())
+        day = m_dayTexts.insert(julian, sqlDate(r.day));
+    sqlite3_stmt *s = m_stmt;
+    bindText(s, 1, r.plate);
+    if (r.day.isValid())
+        bindText(s, 2, *day);
+    else
+        sqlite3_bind_null(s, 2);
+    sqlite3_bind_int64(s, 3, r.km);
+    sqlite3_bind_double(s, 4, r.liters);
+    sqlite3_bind_int64(s, 5, r.cost);
+    sqlite3_bind_int(s, 6, r.thereAndBack ? 1 : 0);
+    bindText(s, 7, r.partnerName);
+    sqlite3_bind_int64(s, 8, r.partnerTown);
+    bindText(s, 9, r.partnerAddress);
+    sqlite3_bind_int64(s, 10, r.partnerId);
+    if (r.leg.isEmpty())
+        sqlite3_bind_null(s, 11);
+    else
+        bindText(s, 11, r.leg);
+    if (r.roundTripId)
+        sqlite3_bind_int64(s, 12, *r.roundTripId);
+    else
+        sqlite3_bind_null(s, 12);
+    bindText(s, 13, r.comment);
+    const int rc = sqlite3_step(s);
+    bool ok = rc == SQLITE_DONE;
+    if (ok)
+        m_lastId = sqlite3_last_insert_rowid(sqlite3_db_handle(s));
+    if (!ok && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s)));
+    // Reset so that the statement holds nothing open when a batch ends.
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return ok;
 }
 
 bool TripWriter::write(const TripRow &r, QString *error)
 {
-    // Bound in place: this runs once per generated trip.
-    QSqlQuery &q = m_writer.query();
-    q.bindValue(0, r.plate);
-    q.bindValue(1, sqlDate(r.day));
-    q.bindValue(2, r.km);
-    q.bindValue(3, r.liters);
-    q.bindValue(4, r.cost);
-    q.bindValue(5, r.thereAndBack ? 1 : 0);
-    q.bindValue(6, r.partnerName);
-    q.bindValue(7, r.partnerTown);
-    q.bindValue(8, r.partnerAddress);
-    q.bindValue(9, r.partnerId);
-    // An invalid variant is what the driver binds as null.
-    q.bindValue(10, r.leg.isEmpty() ? QVariant() : QVariant(r.leg));
-    q.bindValue(11, r.roundTripId ? QVariant(*r.roundTripId) : QVariant());
-    q.bindValue(12, r.comment.isNull() ? QVariant() : QVariant(r.comment));
-    return m_writer.writeBound(error);
+    if (!isReady(error))
+        return false;
+    return m_writer.writeWith([&](QString *reason) { return step(r, reason); }, error);
+}
+
+int deleteTripsById(const QList<qint64> &ids, QString *error)
+{
+    int deleted = 0;
+    const bool ok = inTransaction([&](QString *reason) {
+        QSqlQuery q(db());
+        if (!q.prepare(QStringLiteral("DELETE FROM utazas WHERE id = ?"))) {
+            if (reason) *reason = q.lastError().text();
+            return false;
+        }
+        for (const qint64 id : ids) {
+            q.bindValue(0, id);
+            if (!q.exec()) {
+                if (reason) *reason = q.lastError().text();
+                return false;
+            }
+            deleted += q.numRowsAffected();
+        }
+        return true;
+    }, error);
+    return ok ? deleted : -1;
 }
 
 bool writeTripRows(const QList<TripRow> &rows, QString *error)

@@ -3,10 +3,13 @@
 #include "data/database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+
+struct sqlite3_stmt;
 
 namespace zirp {
 
@@ -39,16 +42,34 @@ class TripWriter {
 public:
     explicit TripWriter(BatchPolicy policy = {}, QSqlDatabase conn = db());
 
-    bool isReady(QString *error = nullptr) const { return m_writer.isReady(error); }
+    bool isReady(QString *error = nullptr) const;
     // Writes one row; a refused row leaves the rows before it in the open batch.
     bool write(const TripRow &row, QString *error = nullptr);
     bool commit(QString *error = nullptr) { return m_writer.commit(error); }
+    // The id of the row written last.
+    qint64 lastInsertId() const { return m_lastId; }
     void discard() { m_writer.discard(); }
     const BatchWriter &batches() const { return m_writer; }
 
+    ~TripWriter();
+    TripWriter(const TripWriter &) = delete;
+    TripWriter &operator=(const TripWriter &) = delete;
+
 private:
+    bool step(const TripRow &row, QString *error);
+
     BatchWriter m_writer;
+    // The insert runs once per generated trip: it is bound and stepped on SQLite's own handle
+    // of the connection (Qt's binding cost more than SQLite's insert), inside the same batches.
+    ::sqlite3_stmt *m_stmt = nullptr;
+    QString m_stmtError;
+    QHash<qint64, QString> m_dayTexts;  // a run books many trips on few days
+    qint64 m_lastId = 0;
 };
+
+// Takes back trips by their ids (a generation run's), all or nothing; other rows stay.
+// Returns the number of rows deleted, -1 on failure.
+int deleteTripsById(const QList<qint64> &ids, QString *error = nullptr);
 
 // Writes all rows as one: either every row is stored or none.
 bool writeTripRows(const QList<TripRow> &rows, QString *error = nullptr);

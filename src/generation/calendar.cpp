@@ -79,6 +79,7 @@ DateRange PeriodBounds(PeriodKind kind, const QDate &day)
         return {monday, monday.addDays(7)};
     }
     case PeriodKind::Day:
+    case PeriodKind::Range:
         break;
     }
     return {day, day};
@@ -96,6 +97,7 @@ QDate DrawDay(PeriodKind kind, const QDate &day, CalendarRng &rng)
     case PeriodKind::Week:
         return mondayOf(day).addDays(drawBetween(rng, 0, 7));
     case PeriodKind::Day:
+    case PeriodKind::Range:
         break;
     }
     return day;
@@ -132,6 +134,7 @@ int CountEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day)
         last = first.addDays(6);
         break;
     case PeriodKind::Day:
+    case PeriodKind::Range:
         first = last = day;
         break;
     }
@@ -143,6 +146,43 @@ int CountEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day)
             ++count;
     }
     return count;
+}
+
+int CountEligibleDaysBetween(const QDate &first, const QDate &last, DayChoice choice)
+{
+    if (!first.isValid() || !last.isValid() || last < first)
+        return 0;
+    if (choice == DayChoice::AnyDay)
+        return int(first.daysTo(last)) + 1;
+    int count = 0;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        if (satisfies(choice, d))
+            ++count;
+    }
+    return count;
+}
+
+QDate DrawDayBetween(const QDate &first, const QDate &last, DayChoice choice, CalendarRng &rng)
+{
+    if (!first.isValid() || !last.isValid() || last < first)
+        return {};
+    const int span = int(first.daysTo(last));
+    // Redraws end quickly whenever eligible days are not rare; after many misses the draw
+    // picks among the eligible days directly, so a range without any ends too.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QDate drawn = first.addDays(drawBetween(rng, 0, span));
+        if (satisfies(choice, drawn))
+            return drawn;
+    }
+    const int eligible = CountEligibleDaysBetween(first, last, choice);
+    if (eligible == 0)
+        return {};
+    int k = drawBetween(rng, 0, eligible - 1);
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        if (satisfies(choice, d) && k-- == 0)
+            return d;
+    }
+    return {};
 }
 
 } // namespace zirp

@@ -7,7 +7,8 @@
 namespace zirp {
 
 // Period kinds in the order of the generation window's radio group.
-enum class PeriodKind { Year = 0, Month = 1, Week = 2, Day = 3 };
+enum class PeriodKind { Year = 0, Month = 1, Week = 2, Day = 3,
+                        Range = 4 };  // any first..last days, both included (batch work)
 
 // Which days may carry a generated trip, in the order of the window's radio group.
 enum class DayChoice { AnyDay = 0, WorkingDaysOnly = 1, NonWorkingDaysOnly = 2 };
@@ -37,5 +38,12 @@ QDate DrawDayUnderChoice(PeriodKind kind, DayChoice choice, const QDate &day, Ca
 // Days of the period that satisfy the choice. With AnyDay a week counts 7; otherwise
 // a week counts from its Tuesday to the following Monday.
 int CountEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day);
+
+// Days from `first` to `last`, both included, that satisfy the choice.
+int CountEligibleDaysBetween(const QDate &first, const QDate &last, DayChoice choice);
+
+// A uniformly drawn day of first..last that satisfies the choice; an invalid date when none does.
+// The draw takes one number per try, as a year's or a month's draw does.
+QDate DrawDayBetween(const QDate &first, const QDate &last, DayChoice choice, CalendarRng &rng);
 
 } // namespace zirp

@@ -86,6 +86,7 @@ private:
     QHash<qint64, int> m_priceOfDay;
     CalendarRng m_rng;
 
+    std::unique_ptr<FuelPriceLookup> m_fuelPrice;
     std::unique_ptr<TripWriter> m_writer;  // batches of 1000 trips or 250 ms
     QElapsedTimer m_progressClock;
     int m_committedTrips = 0;
@@ -143,30 +144,31 @@ bool Run::loadDestinations(bool *anyPassesFilter, QString *error)
 bool Run::loadTotals(QString *error)
 {
     // Every trip of the car in the period counts, whatever its destination; the class
-    // totals follow the current priority of the trip's destination.
-    QSqlQuery q = run(QStringLiteral("SELECT u.datum, u.km, u.liter, u.forint, p.prior FROM utazas u "
+    // totals follow the current priority of the trip's destination. Summed in SQL by day and
+    // priority (litres in hundredths, each trip rounded as it is stored), so that a period
+    // holding many trips is read as a few hundred rows.
+    static const char *const measures[] = {"u.forint", "u.km", "CAST(ROUND(u.liter * 100) AS INTEGER)"};
+    QSqlQuery q = run(QStringLiteral("SELECT u.datum, p.prior, SUM(%1) FROM utazas u "
                                      "LEFT JOIN partner p ON p.id = u.partnerid "
-                                     "WHERE u.rendszam = ? AND u.datum >= ? AND u.datum < ?"),
+                                     "WHERE u.rendszam = ? AND u.datum >= ? AND u.datum < ? "
+                                     "GROUP BY u.datum, p.prior")
+                          .arg(QLatin1String(measures[int(m_req.limitKind)])),
                       {m_req.plate, sqlDate(m_period.first), sqlDate(m_period.last.addDays(1))}, error);
     if (!q.isActive())
         return false;
+    QString lastDay;
+    qint64 julian = 0;
     while (q.next()) {
-        qint64 units = 0;
-        switch (m_req.limitKind) {
-        case LimitKind::Money:
-            units = q.value(3).toLongLong();
-            break;
-        case LimitKind::Kilometres:
-            units = q.value(1).toLongLong();
-            break;
-        case LimitKind::Litres:
-            units = roundedUnits(q.value(2).toDouble());
-            break;
+        const qint64 units = q.value(2).toLongLong();
+        const QString day = q.value(0).toString();
+        if (day != lastDay) {
+            lastDay = day;
+            julian = dateFromSql(day).toJulianDay();
         }
         m_total += units;
-        m_dayTotal[dateFromSql(q.value(0)).toJulianDay()] += units;
-        if (!q.value(4).isNull()) {
-            const int prior = q.value(4).toInt();
+        m_dayTotal[julian] += units;
+        if (!q.value(1).isNull()) {
+            const int prior = q.value(1).toInt();
             if (prior >= 1 && prior <= 5)
                 m_classTotal[prior] += units;
         }
@@ -251,6 +253,7 @@ void Run::batchFailed(const QString &reason)
 {
     // A batch that could not be kept is taken back whole: the run reports what is stored.
     m_result.tripsBooked = m_committedTrips;
+    m_result.tripIds.resize(m_committedTrips);
     m_total = m_committedTotal;
     stop(GenerationStatus::DatabaseError,
          QStringLiteral("Hiba! A generált utazások mentése nem sikerült: ") + reason + kEndLine + kGenerationOver);
@@ -261,7 +264,9 @@ bool Run::bookTrip(int p)
     for (;;) {
         QDate day;
         do {
-            day = DrawDayUnderChoice(m_req.period, m_req.dayChoice, m_req.date, m_rng);
+            day = m_req.period == PeriodKind::Range
+                ? DrawDayBetween(m_period.first, m_period.last, m_req.dayChoice, m_rng)
+                : DrawDayUnderChoice(m_req.period, m_req.dayChoice, m_req.date, m_rng);
         } while (dayIsFull(day));
 
         const std::vector<Destination> &candidates = m_classes[p];
@@ -271,7 +276,7 @@ bool Run::bookTrip(int p)
         auto cached = m_priceOfDay.constFind(day.toJulianDay());
         const int price = cached != m_priceOfDay.constEnd()
             ? *cached
-            : *m_priceOfDay.insert(day.toJulianDay(), LookupFuelPrice(m_req.fuelType, day));
+            : *m_priceOfDay.insert(day.toJulianDay(), (*m_fuelPrice)(day));
         if (price < 0) {
             stop(GenerationStatus::NoFuelPrice, noFuelPriceText(day));
             return false;
@@ -320,6 +325,7 @@ bool Run::bookTrip(int p)
         m_classTotal[p] += units;
         m_dayTotal[day.toJulianDay()] += units;
         ++m_result.tripsBooked;
+        m_result.tripIds.append(m_writer->lastInsertId());
         if (!m_writer->batches().hasOpenBatch()) {
             m_committedTrips = m_result.tripsBooked;
             m_committedTotal = m_total;
@@ -349,14 +355,17 @@ GenerationResult Run::execute()
         return m_result;
     }
 
-    m_period = PeriodBounds(m_req.period, m_req.date);
+    m_period = m_req.period == PeriodKind::Range ? DateRange{m_req.date, m_req.lastDate}
+                                                  : PeriodBounds(m_req.period, m_req.date);
     if (!loadTotals(&error)) {
         stop(GenerationStatus::DatabaseError, QStringLiteral("Hiba! ") + error + kEndLine + kGenerationOver);
         return m_result;
     }
     m_result.startTotal = shown(m_total);
     m_committedTotal = m_total;
-    m_eligibleDays = CountEligibleDays(m_req.period, m_req.dayChoice, m_req.date);
+    m_eligibleDays = m_req.period == PeriodKind::Range
+        ? CountEligibleDaysBetween(m_period.first, m_period.last, m_req.dayChoice)
+        : CountEligibleDays(m_req.period, m_req.dayChoice, m_req.date);
     stop(GenerationStatus::Finished, generationFinishedText());
 
     auto finish = [this]() {
@@ -391,7 +400,10 @@ GenerationResult Run::execute()
     else
         m_rng.seed(std::random_device{}());
 
-    m_writer = std::make_unique<TripWriter>();
+    m_fuelPrice = std::make_unique<FuelPriceLookup>(m_req.fuelType);
+    // Few, large batches: each commit rewrites the index pages it touched, so a commit every
+    // thousand trips cost a quarter of a long run. A second's work is what a crash may lose.
+    m_writer = std::make_unique<TripWriter>(BatchPolicy{0, 1000});
 
     bool going = true;
     while (going && !reached()) {

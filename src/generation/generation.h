@@ -27,6 +27,7 @@ struct GenerationRequest {
     int fuelType = 0;    // the car's `uzemanyagtipus`
     PeriodKind period = PeriodKind::Year;
     QDate date;
+    QDate lastDate;      // with PeriodKind::Range the period is date..lastDate, both included
     DayChoice dayChoice = DayChoice::AnyDay;
     DestinationFilter filter = DestinationFilter::All;
     LimitKind limitKind = LimitKind::Money;
@@ -59,6 +60,7 @@ struct GenerationResult {
     qint64 estimatedTrips = 0;  // trips the run was expected to need (0 when not estimated)
     double startTotal = 0.0;
     double finalTotal = 0.0;  // litres with two decimals, the others whole
+    QList<qint64> tripIds;    // the ids of the trips this run stored, so it can be taken back
 };
 
 // Called when the run starts, after every `progressIntervalMs` of work and at the end;

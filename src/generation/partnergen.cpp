@@ -111,6 +111,29 @@ QList<CandidateTown> candidateTowns(int homeTown, int populationClass, int maxKm
     return towns;
 }
 
+CandidatesAround candidatesAround(int homeTown, int maxKm, QString *error)
+{
+    const QString limit = QLatin1String(kWithinLimit);
+    QSqlQuery q = run(QStringLiteral(
+        "SELECT v.lakossagkod, v.id, t.km, v.orszagkod = 'HUN' FROM tavolsag t JOIN varos v ON v.id = t.hova "
+        " WHERE t.honnan = ? AND v.lakossagkod BETWEEN 1 AND 6 AND %1 "
+        "UNION "
+        "SELECT v.lakossagkod, v.id, t.km, v.orszagkod = 'HUN' FROM tavolsag t JOIN varos v ON v.id = t.honnan "
+        " WHERE t.hova = ? AND v.lakossagkod BETWEEN 1 AND 6 AND %1 "
+        "ORDER BY 1, 2, 3").arg(limit),
+        {homeTown, maxKm, maxKm, homeTown, maxKm, maxKm}, error);
+    CandidatesAround around;
+    if (!q.isActive())
+        return around;
+    while (q.next()) {
+        const int populationClass = q.value(0).toInt();
+        around.byClass[populationClass].append({q.value(1).toInt(), q.value(2).toInt()});
+        if (q.value(3).toInt() == 1)
+            around.domesticClasses.insert(populationClass);
+    }
+    return around;
+}
+
 QString GeneratedPartner::name() const
 {
     return prefix + surname + u' ' + givenName;
@@ -216,7 +239,14 @@ PartnerGenerationResult PartnerGenerator::runWith(const QString &plate, int home
     PartnerGenerationResult result;
     if (!m_tables.usable())
         return result;
-    const QMap<int, int> shares = classShares(populationClassesAround(homeTown, maxKm), total);
+    QString error;
+    const CandidatesAround around = candidatesAround(homeTown, maxKm, &error);
+    if (!error.isEmpty()) {
+        result.failed = true;
+        result.error = error;
+        return result;
+    }
+    const QMap<int, int> shares = classShares(around.domesticClasses, total);
     if (shares.isEmpty())
         return result;
 
@@ -224,7 +254,8 @@ PartnerGenerationResult PartnerGenerator::runWith(const QString &plate, int home
     for (int n : shares)
         planned += n;
 
-    BatchWriter insert(db(), destinationInsertSql());
+    // One transaction for the run; a refused row or a stop still keeps what was written.
+    BatchWriter insert(db(), destinationInsertSql(), BatchPolicy::whole());
     if (!insert.isReady(&result.error)) {
         result.failed = true;
         return result;
@@ -234,7 +265,7 @@ PartnerGenerationResult PartnerGenerator::runWith(const QString &plate, int home
         const int n = shares.value(q, 0);
         if (n <= 0)
             continue;
-        const QList<CandidateTown> candidates = candidateTowns(homeTown, q, maxKm);
+        const QList<CandidateTown> candidates = around.byClass.value(q);
         if (candidates.isEmpty())
             continue;
         for (int i = 0; i < n; ++i) {

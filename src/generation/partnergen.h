@@ -51,6 +51,15 @@ QSet<int> populationClassesAround(int homeTown, int maxKm, QString *error = null
 // (0: any), as distinct pairs of town and distance.
 QList<CandidateTown> candidateTowns(int homeTown, int populationClass, int maxKm, QString *error = nullptr);
 
+// The towns around a home town by population class, read by one query from the distance index:
+// the candidates of each class (as candidateTowns gives them) and the classes present among the
+// domestic ones (as populationClassesAround gives them).
+struct CandidatesAround {
+    QSet<int> domesticClasses;
+    QMap<int, QList<CandidateTown>> byClass;
+};
+CandidatesAround candidatesAround(int homeTown, int maxKm, QString *error = nullptr);
+
 // One fictitious partner.
 struct GeneratedPartner {
     QString prefix;     // "" or with its trailing blank
@@ -94,7 +103,8 @@ public:
     GeneratedPartner draw(const QList<CandidateTown> &candidates);
 
     // Adds about `total` partners with priority 1 to `plate` around `homeTown`, within `maxKm`
-    // (0: any distance). `progress` is called after every partner written.
+    // (0: any distance). `progress` is called after every partner written. The run is one
+    // transaction; when an insert is refused, the partners written before it are kept.
     using ProgressFn = std::function<void(const PartnerGenerationProgress &)>;
     PartnerGenerationResult run(const QString &plate, int homeTown, int maxKm, const ProgressFn &progress = {},
                                 int total = 500);

@@ -14,6 +14,25 @@ bool countInto(const char *table, qint64 *out)
     *out = q.value(0).toLongLong();
     return true;
 }
+// The reference tables are written only when the database is built, which ends with ANALYZE,
+// so the row count kept in sqlite_stat1 is exact; counting 1.4 million distances at every start
+// is not. The kept figure is trusted only while the table's largest rowid still equals it (these
+// tables only ever grow by appending); otherwise the rows are counted.
+bool referenceCountInto(const char *table, qint64 *out)
+{
+    const QString name = QLatin1String(table);
+    QSqlQuery stat = run(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl = ? LIMIT 1"), {name});
+    if (stat.isActive() && stat.next()) {
+        bool ok = false;
+        const qint64 kept = stat.value(0).toString().section(QLatin1Char(' '), 0, 0).toLongLong(&ok);
+        QSqlQuery last = run(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM ") + name);
+        if (ok && last.isActive() && last.next() && last.value(0).toLongLong() == kept) {
+            *out = kept;
+            return true;
+        }
+    }
+    return countInto(table, out);
+}
 } // namespace
 
 TableCounts countUserTables()
@@ -34,11 +53,11 @@ TableCounts countUserTables()
 ReferenceCounts countReferenceTables()
 {
     ReferenceCounts r;
-    countInto("varos", &r.varos);
-    countInto("tavolsag", &r.tavolsag);
-    countInto("utcanevek", &r.utcanevek);
-    countInto("vezeteknevek", &r.vezeteknevek);
-    countInto("keresztnevek", &r.keresztnevek);
+    referenceCountInto("varos", &r.varos);
+    referenceCountInto("tavolsag", &r.tavolsag);
+    referenceCountInto("utcanevek", &r.utcanevek);
+    referenceCountInto("vezeteknevek", &r.vezeteknevek);
+    referenceCountInto("keresztnevek", &r.keresztnevek);
     return r;
 }
 

@@ -165,6 +165,35 @@ TEST(Calendar, AWorkingDayDrawnInTheWeekOfGoodFridayNeverFallsOnIt)
     EXPECT_EQ(seen, expected);
 }
 
+TEST(Calendar, DaysBetweenTwoDates)
+{
+    struct Case { QDate first; QDate last; DayChoice choice; int count; };
+    const Case cases[] = {
+        {d(2024, 1, 1), d(2024, 12, 31), DayChoice::AnyDay, 366},
+        {d(2007, 1, 1), d(2007, 1, 31), DayChoice::WorkingDaysOnly, 22},
+        {d(2007, 1, 1), d(2007, 1, 31), DayChoice::NonWorkingDaysOnly, 9},
+        {d(2024, 3, 29), d(2024, 4, 1), DayChoice::WorkingDaysOnly, 0},  // Good Friday to Easter Monday
+        {d(2024, 3, 29), d(2024, 4, 2), DayChoice::WorkingDaysOnly, 1},
+        {d(2024, 2, 1), d(2024, 1, 31), DayChoice::AnyDay, 0},           // last before first
+    };
+    CalendarRng rng(5);
+    for (const Case &c : cases) {
+        EXPECT_EQ(CountEligibleDaysBetween(c.first, c.last, c.choice), c.count)
+            << c.first.toString(Qt::ISODate).toStdString();
+        const QDate drawn = DrawDayBetween(c.first, c.last, c.choice, rng);
+        if (c.count == 0) {
+            EXPECT_FALSE(drawn.isValid());
+        } else {
+            EXPECT_GE(drawn, c.first);
+            EXPECT_LE(drawn, c.last);
+            if (c.choice == DayChoice::WorkingDaysOnly)
+                EXPECT_FALSE(IsNonWorkingDay(drawn));
+        }
+    }
+    // One working day in a long free stretch is still found.
+    EXPECT_EQ(DrawDayBetween(d(2024, 3, 29), d(2024, 4, 2), DayChoice::WorkingDaysOnly, rng), d(2024, 4, 2));
+}
+
 TEST(Calendar, OneDayThatMissesTheChoiceGivesNoDate)
 {
     CalendarRng rng(3);

@@ -1,4 +1,5 @@
 #include "generation/generation.h"
+#include "data/trips.h"
 
 #include "common/testdb.h"
 #include "data/database.h"
@@ -489,6 +490,61 @@ TEST_F(Generation, FixedSeedRepeatsTheRun)
     const QStringList first = signature();
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
     RunGeneration(request(LimitKind::Money, 300000));
+    EXPECT_EQ(signature(), first);
+}
+
+TEST_F(Generation, TakingBackARunDeletesItsTripsAndNothingElse)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    addTrip(QStringLiteral("2024-01-10"), 11, 0.83, 500);  // booked by hand
+    const GenerationResult earlier = RunGeneration(request(LimitKind::Kilometres, 600));
+    ASSERT_EQ(earlier.status, GenerationStatus::Finished);
+    const qint64 before = scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas"));
+    const GenerationResult run = RunGeneration(request(LimitKind::Kilometres, 2400));
+    ASSERT_EQ(run.status, GenerationStatus::Finished);
+    ASSERT_GT(run.tripsBooked, 0);
+    EXPECT_EQ(run.tripIds.size(), run.tripsBooked);
+    QString error;
+    EXPECT_EQ(deleteTripsById(run.tripIds, &error), run.tripsBooked) << error.toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), before);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE km = 11")), 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE id IN (%1)")
+                            .arg([&] {
+                                QStringList ids;
+                                for (qint64 id : earlier.tripIds)
+                                    ids << QString::number(id);
+                                return ids.join(u',');
+                            }())),
+              earlier.tripsBooked);
+    // Taken back twice, nothing more goes.
+    EXPECT_EQ(deleteTripsById(run.tripIds, &error), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), before);
+}
+
+TEST_F(Generation, ARangeCoveringAMonthBooksWhatTheMonthBooks)
+{
+    // Batch work names its period by first and last day; over a calendar month it must draw
+    // exactly what the window's month draws with the same seed.
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    addPartner(kPlate, QStringLiteral("Béta Bt."), 7, 45, 2);
+    auto signature = [] {
+        QStringList out;
+        for (const Trip &t : tripsOf())
+            out << t.day.toString(Qt::ISODate) + QString::number(t.partnerId) + QString::number(t.forint);
+        return out;
+    };
+    GenerationRequest month = request(LimitKind::Money, 200000);
+    month.dayChoice = DayChoice::WorkingDaysOnly;
+    RunGeneration(month);
+    const QStringList first = signature();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+    GenerationRequest range = month;
+    range.period = PeriodKind::Range;
+    range.date = QDate(2024, 1, 1);
+    range.lastDate = QDate(2024, 1, 31);
+    const GenerationResult r = RunGeneration(range);
+    EXPECT_EQ(r.status, GenerationStatus::Finished);
     EXPECT_EQ(signature(), first);
 }
 

@@ -262,3 +262,17 @@ TEST_F(PartnerGenDb, FailingInsertStopsOnceAndKeepsWhatWasWritten)
 }
 
 } // namespace
+
+TEST_F(PartnerGenDb, OneCandidateQueryGivesWhatTheQueriesPerClassGave)
+{
+    for (const int home : {1, 2, 5}) {
+        for (const int maxKm : {0, 60, 150}) {
+            QString error;
+            const CandidatesAround around = candidatesAround(home, maxKm, &error);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(around.domesticClasses, populationClassesAround(home, maxKm)) << home << "/" << maxKm;
+            for (int q = 1; q <= 6; ++q)
+                EXPECT_EQ(around.byClass.value(q), candidateTowns(home, q, maxKm)) << home << "/" << maxKm << "/" << q;
+        }
+    }
+}

@@ -234,38 +234,34 @@ void Tjelentes::Button2Click()
 
 void Tjelentes::run(Routine routine, const ReportSelection &s)
 {
+    printRoutine(this, routine, s);
+}
+
+bool printRoutine(QWidget *parent, Routine routine, const ReportSelection &s)
+{
     switch (routine) {
     case Routine::TripLog:
-        PrintTripLog(this, s);
-        return;
+        return PrintTripLog(parent, s);
     case Routine::TripSummary:
-        PrintTripSummary(this, s);
-        return;
+        return PrintTripSummary(parent, s);
     case Routine::RefuellingSummary:
-        PrintRefuellingSummary(this, s);
-        return;
+        return PrintRefuellingSummary(parent, s);
     case Routine::ServiceSummary:
-        PrintServiceSummary(this, s);
-        return;
+        return PrintServiceSummary(parent, s);
     case Routine::VignetteSummary:
-        PrintVignetteSummary(this, s);
-        return;
+        return PrintVignetteSummary(parent, s);
     case Routine::MonthExpenses:
-        PrintMonthExpenses(this, s);
-        return;
+        return PrintMonthExpenses(parent, s);
     case Routine::YearExpenses:
-        PrintYearExpenses(this, s);
-        return;
+        return PrintYearExpenses(parent, s);
     case Routine::RefuellingListing:
-        PrintRefuellingListing(this, s);
-        return;
+        return PrintRefuellingListing(parent, s);
     case Routine::ServiceListing:
-        PrintServiceListing(this, s);
-        return;
+        return PrintServiceListing(parent, s);
     case Routine::VignetteListing:
-        PrintVignetteListing(this, s);
-        return;
+        return PrintVignetteListing(parent, s);
     }
+    return false;
 }
 
 } // namespace zirp

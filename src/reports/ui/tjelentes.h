@@ -14,6 +14,10 @@ namespace zirp {
 
 class RadioGroup;
 
+// Runs one of the ten printouts for a choice: its preview opens (or goes to the preview sink).
+// False when the report could not be made (the reason was shown).
+bool printRoutine(QWidget *parent, reports::Routine routine, const reports::ReportSelection &selection);
+
 // The report selection: car, content, period kind and period in four steps, each enabled
 // only after the one before; "Nyomtatás" runs the chosen printout with the choice as a value.
 class Tjelentes : public CommandDialog {

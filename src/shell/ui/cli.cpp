@@ -1,0 +1,409 @@
+#include "shell/ui/cli.h"
+
+#include "base/appstate.h"
+#include "base/regional.h"
+#include "base/settings.h"
+#include "base/ui/prompt.h"
+#include "reports/engine/report.h"
+#include "reports/selection.h"
+#include "reports/ui/tjelentes.h"
+#include "booking/triprules.h"
+#include "data/database.h"
+#include "data/dbcheck.h"
+#include "generation/generation.h"
+#include "shell/instance.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace zirp::cli {
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = true;
+}
+
+// What every command gets: its own options, and the streams.
+struct Context {
+    QCommandLineParser &parser;
+    QTextStream &out;
+    QTextStream &err;
+};
+
+struct Command {
+    QString name;
+    QString summary;
+    QList<QCommandLineOption> options;
+    QString usage;  // the line after "zirpenda-cli [--db FÁJL] "
+    bool writes = false;
+    std::function<int(Context &)> run;
+};
+
+QCommandLineOption valueOption(const QString &name, const QString &description, const QString &valueName)
+{
+    return QCommandLineOption(QStringList{name}, description, valueName);
+}
+
+// "2024.01.31" or "2024-01-31"; an invalid date otherwise.
+QDate parseDay(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+int fail(Context &c, const QString &message, int code = 1)
+{
+    c.err << message << Qt::endl;
+    return code;
+}
+
+bool carExists(const QString &plate)
+{
+    return scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE rsz = ?"), {plate}) > 0;
+}
+
+QString unknownCarText(const QString &plate)
+{
+    return QStringLiteral("Nincs ilyen rendszámú gépjármű az adatbázisban: %1. A gépjárműveket a \"cars\" parancs "
+                          "sorolja fel.").arg(plate);
+}
+
+int carsCommand(Context &c)
+{
+    QString error;
+    QSqlQuery q = zirp::run(QStringLiteral("SELECT a.rsz, a.embernev, a.tipus, v.megnevezes FROM auto a "
+                                     "LEFT JOIN varos v ON v.id = a.embervaros ORDER BY a.rsz"),
+                      {}, &error);
+    if (!q.isActive())
+        return fail(c, QStringLiteral("A gépjárművek beolvasása nem sikerült: ") + error);
+    while (q.next()) {
+        c.out << q.value(0).toString() << '\t' << q.value(1).toString() << '\t' << q.value(2).toString() << '\t'
+              << q.value(3).toString() << '\n';
+    }
+    return 0;
+}
+
+int generateCommand(Context &c)
+{
+    QCommandLineParser &p = c.parser;
+    const QString plate = p.value(QStringLiteral("car")).trimmed();
+    if (plate.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
+    const QDate from = parseDay(p.value(QStringLiteral("from")));
+    const QDate to = parseDay(p.value(QStringLiteral("to")));
+    if (!from.isValid() || !to.isValid())
+        return fail(c, QStringLiteral("Adja meg az időszak első és utolsó napját (--from, --to) így: 2024.01.31 "
+                                      "vagy 2024-01-31."), 2);
+    if (to < from)
+        return fail(c, QStringLiteral("Az időszak utolsó napja (%1) korábbi, mint az első (%2).")
+                           .arg(regional::formatDate(to), regional::formatDate(from)), 2);
+
+    const QStringList kinds{QStringLiteral("money"), QStringLiteral("km"), QStringLiteral("litres")};
+    int kind = -1;
+    for (int i = 0; i < kinds.size(); ++i) {
+        if (p.isSet(kinds[i])) {
+            if (kind >= 0)
+                return fail(c, QStringLiteral("Csak egy célt adjon meg: --money, --km vagy --litres."), 2);
+            kind = i;
+        }
+    }
+    if (kind < 0)
+        return fail(c, QStringLiteral("Adja meg a célt: --money ÖSSZEG, --km TÁVOLSÁG vagy --litres LITER."), 2);
+
+    DayChoice days = DayChoice::WorkingDaysOnly;
+    const QString daysText = p.value(QStringLiteral("days"));
+    if (daysText == QStringLiteral("any"))
+        days = DayChoice::AnyDay;
+    else if (!daysText.isEmpty() && daysText != QStringLiteral("workdays"))
+        return fail(c, QStringLiteral("A --days értéke \"workdays\" (csak munkanap) vagy \"any\" (bármely nap) lehet."), 2);
+
+    // The window's checks, in its order: the same messages for the same faults.
+    const GenerationInputCheck check =
+        checkGenerationInputs({true, int(PeriodKind::Range), int(days), kind, int(DestinationFilter::All),
+                               p.value(kinds[kind])});
+    if (!check.ok())
+        return fail(c, check.message, 2);
+
+    const std::optional<TripCar> car = loadTripCar(plate);
+    if (!car)
+        return fail(c, unknownCarText(plate));
+
+    GenerationRequest request;
+    request.plate = car->plate;
+    request.norm = car->norm;
+    request.fuelType = car->fuelType;
+    request.period = PeriodKind::Range;
+    request.date = from;
+    request.lastDate = to;
+    request.dayChoice = days;
+    request.filter = DestinationFilter::All;
+    request.limitKind = LimitKind(kind);
+    request.target = check.target;
+    request.kmforint = appState().settings.kmforint;
+    if (p.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        const quint32 seed = p.value(QStringLiteral("seed")).toUInt(&ok);
+        if (!ok)
+            return fail(c, QStringLiteral("A --seed értéke nem nemnegatív egész szám."), 2);
+        request.seed = seed;
+    }
+
+    const bool terminal = isatty(STDERR_FILENO);
+    g_interrupted = false;
+    auto previous = std::signal(SIGINT, onInterrupt);
+    const GenerationResult result = RunGeneration(request, [&](const GenerationProgress &progress) {
+        if (terminal) {
+            c.err << '\r' << generationProgressText(progress.current, progress.target) << "  ("
+                  << progress.tripsBooked << " utazás)" << Qt::flush;
+        }
+        return !g_interrupted.load();
+    });
+    std::signal(SIGINT, previous);
+    if (terminal)
+        c.err << '\n';
+
+    c.out << QStringLiteral("%1 utazás könyvelve %2 és %3 között; az időszak összesen: %4 (kezdetben %5).")
+                 .arg(result.tripsBooked)
+                 .arg(regional::formatDate(from), regional::formatDate(to),
+                      regional::formatInt(qRound64(result.finalTotal)),
+                      regional::formatInt(qRound64(result.startTotal)))
+          << Qt::endl;
+    if (result.status != GenerationStatus::Finished)
+        return fail(c, QString(result.message).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    return 0;
+}
+
+// The prompts a printout would show, as one text for standard error.
+QString promptedText()
+{
+    QStringList texts;
+    for (const prompt::Shown &s : prompt::shown())
+        texts << QString(s.text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return texts.join(QLatin1Char('\n'));
+}
+
+int reportCommand(Context &c)
+{
+    using namespace reports;
+    QCommandLineParser &p = c.parser;
+    const QStringList positional = p.positionalArguments();
+    struct Kind {
+        const char *name;
+        Content content;
+        bool rows;
+    };
+    static const Kind kinds[] = {
+        {"triplog", Content::TripLog, true},       {"summary", Content::TripLog, false},
+        {"expenses", Content::AllExpenses, true},  {"refuellings", Content::Refuelling, true},
+        {"services", Content::Service, true},      {"vignettes", Content::Vignette, true},
+    };
+    const Kind *kind = nullptr;
+    for (const Kind &k : kinds) {
+        if (positional.size() == 1 && positional.first() == QLatin1String(k.name))
+            kind = &k;
+    }
+    if (!kind)
+        return fail(c, QStringLiteral("Adja meg a nyomtatvány fajtáját: triplog, summary, expenses, refuellings, "
+                                      "services vagy vignettes."), 2);
+    const QString plate = p.value(QStringLiteral("car")).trimmed();
+    if (plate.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
+    const QString periodText = p.value(QStringLiteral("period")).trimmed();
+    Period period;
+    period.kind = periodText.size() == 4 ? reports::PeriodKind::Year : reports::PeriodKind::Month;
+    period.text = periodText;
+    if (!period.isValid())
+        return fail(c, QStringLiteral("Az időszak (%1) egy év (2024) vagy egy hónap (2024.03) lehet.").arg(periodText), 2);
+    if (!kind->rows && period.kind != reports::PeriodKind::Year)
+        return fail(c, QStringLiteral("Az éves összesítő csak egy egész évre kérhető (--period 2024)."), 2);
+    const QString pdf = p.value(QStringLiteral("pdf")).trimmed();
+    if (pdf.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a PDF fájl nevét: --pdf FÁJL."), 2);
+    if (!carExists(plate))
+        return fail(c, unknownCarText(plate));
+
+    const ReportSelection selection{plate, kind->content, period};
+    QString renderError;
+    bool rendered = false;
+    report::Report::setPreviewSink([&](const report::Report &r) { rendered = r.renderPdf(pdf, &renderError); });
+    prompt::setScripted(true);
+    prompt::clearShown();
+    const bool made = printRoutine(nullptr, routineFor(kind->content, period.kind, kind->rows), selection);
+    report::Report::setPreviewSink({});
+    if (!made)
+        return fail(c, promptedText());
+    if (!rendered)
+        return fail(c, renderError.isEmpty() ? QStringLiteral("A PDF fájl (%1) nem készült el.").arg(pdf) : renderError);
+    c.out << QStringLiteral("A nyomtatvány elkészült: %1").arg(pdf) << Qt::endl;
+    return 0;
+}
+
+QList<Command> commands()
+{
+    return {
+        {QStringLiteral("cars"), QStringLiteral("felsorolja a gépjárműveket (rendszám, tulajdonos, típus, lakhely)"),
+         {}, QStringLiteral("cars"), false, carsCommand},
+        {QStringLiteral("generate"),
+         QStringLiteral("utazásokat generál egy gépjárműnek egy időszakra, amíg a cél teljesül"),
+         {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
+          valueOption(QStringLiteral("from"), QStringLiteral("Az időszak első napja (2024.01.31 vagy 2024-01-31)."),
+                      QStringLiteral("DÁTUM")),
+          valueOption(QStringLiteral("to"), QStringLiteral("Az időszak utolsó napja, vele együtt."),
+                      QStringLiteral("DÁTUM")),
+          valueOption(QStringLiteral("money"), QStringLiteral("Cél: összeg (egész)."), QStringLiteral("N")),
+          valueOption(QStringLiteral("km"), QStringLiteral("Cél: távolság km-ben (egész)."), QStringLiteral("N")),
+          valueOption(QStringLiteral("litres"), QStringLiteral("Cél: üzemanyag literben (egész)."),
+                      QStringLiteral("N")),
+          valueOption(QStringLiteral("days"),
+                      QStringLiteral("workdays: csak munkanapokra (alapértelmezés), any: bármely napra."),
+                      QStringLiteral("workdays|any")),
+          valueOption(QStringLiteral("seed"), QStringLiteral("A sorsolás kezdőértéke (ismételhető futásokhoz)."),
+                      QStringLiteral("N"))},
+         QStringLiteral("generate --car RENDSZÁM --from DÁTUM --to DÁTUM (--money N | --km N | --litres N) "
+                        "[--days workdays|any] [--seed N]"),
+         true, generateCommand},
+        {QStringLiteral("report"),
+         QStringLiteral("egy nyomtatványt PDF fájlba ír (útnyilvántartás, összesítő, kiadások, listák)"),
+         {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
+          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
+                      QStringLiteral("IDŐSZAK")),
+          valueOption(QStringLiteral("pdf"), QStringLiteral("A PDF fájl neve."), QStringLiteral("FÁJL"))},
+         QStringLiteral("report triplog|summary|expenses|refuellings|services|vignettes --car RENDSZÁM "
+                        "--period ÉÉÉÉ|ÉÉÉÉ.HH --pdf FÁJL"),
+         false, reportCommand},
+    };
+}
+
+QString mainHelp(const QList<Command> &list)
+{
+    QString text = QStringLiteral("Használat: zirpenda-cli [--db FÁJL] PARANCS [KAPCSOLÓK]\n\n"
+                                  "Az adatbázis alapértelmezésben a program melletti rdb.zsd.\n\nParancsok:\n");
+    for (const Command &c : list)
+        text += QStringLiteral("  %1  %2\n").arg(c.name, -10).arg(c.summary);
+    text += QStringLiteral("\nEgy parancs kapcsolóit a \"zirpenda-cli PARANCS --help\" írja ki.\n");
+    return text;
+}
+
+} // namespace
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QStringList args = arguments.mid(1);
+    QString dbPath = QCoreApplication::applicationDirPath() + QStringLiteral("/rdb.zsd");
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--db")) {
+            if (i + 1 >= args.size()) {
+                err << QStringLiteral("A --db után adja meg az adatbázisfájl nevét.") << Qt::endl;
+                return 2;
+            }
+            dbPath = args[i + 1];
+            args.remove(i, 2);
+            break;
+        }
+        if (args[i].startsWith(QStringLiteral("--db="))) {
+            dbPath = args[i].mid(5);
+            args.remove(i);
+            break;
+        }
+    }
+
+    const QList<Command> list = commands();
+    if (args.isEmpty() || args.first() == QStringLiteral("--help") || args.first() == QStringLiteral("-h")
+        || args.first() == QStringLiteral("help")) {
+        (args.isEmpty() ? err : out) << mainHelp(list);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Command &c) { return c.name == args.first(); });
+    if (it == list.end()) {
+        err << QStringLiteral("Ismeretlen parancs: %1.").arg(args.first()) << '\n' << mainHelp(list) << Qt::flush;
+        return 2;
+    }
+    const Command &command = *it;
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")},
+                                  QStringLiteral("Ez a súgó."));
+    parser.addOption(help);
+    parser.addOptions(command.options);
+    if (!parser.parse(QStringList{QStringLiteral("zirpenda-cli")} + args.mid(1))) {
+        err << QStringLiteral("Hibás kapcsoló: %1. Segítség: zirpenda-cli %2 --help")
+                   .arg(parser.errorText(), command.name)
+            << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        out << QStringLiteral("Használat: zirpenda-cli [--db FÁJL] ") << command.usage << "\n\n"
+            << command.summary << "\n\n";
+        for (const QCommandLineOption &o : command.options)
+            out << QStringLiteral("  --%1 %2\n      %3\n").arg(o.names().first(), o.valueName(), o.description());
+        out.flush();
+        return 0;
+    }
+    if (command.name != QStringLiteral("report") && !parser.positionalArguments().isEmpty()) {
+        err << QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli %2 --help")
+                   .arg(parser.positionalArguments().join(QLatin1Char(' ')), command.name)
+            << Qt::endl;
+        return 2;
+    }
+
+    const QFileInfo dbInfo(dbPath);
+    if (!dbInfo.isFile()) {
+        err << QStringLiteral("Az adatbázisfájl nem található: %1. Adja meg a --db kapcsolóval.").arg(dbPath)
+            << Qt::endl;
+        return 1;
+    }
+    // A running window and a batch job never work on one database at once.
+    SingleInstance instance = SingleInstance::forDatabase(dbInfo.absoluteFilePath());
+    switch (instance.acquire()) {
+    case SingleInstance::Outcome::Acquired:
+        break;
+    case SingleInstance::Outcome::HeldByAnother:
+        err << QStringLiteral("Az adatbázist (%1) éppen egy másik példány használja. Zárja be azt, majd "
+                              "próbálja újra.").arg(dbInfo.absoluteFilePath())
+            << Qt::endl;
+        return 1;
+    case SingleInstance::Outcome::FolderNotWritable:
+        err << lockFolderMessage(dbInfo.absolutePath()).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
+        return 1;
+    }
+    // Nothing touches a file that is not this program's database, or one left damaged.
+    const DatabaseFileCheck check =
+        checkDatabaseFile(dbInfo.absoluteFilePath(),
+                          instance.recoveredStaleLock() || hasLeftoverJournal(dbInfo.absoluteFilePath()),
+                          command.writes);
+    if (!check.ok()) {
+        err << QString(check.message).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
+        return 1;
+    }
+    QString error;
+    if (!openDatabase(dbInfo.absoluteFilePath(), &error)) {
+        err << databaseErrorMessage(dbInfo.fileName(), error).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
+        return 1;
+    }
+    appState().programDir = dbInfo.absolutePath();
+    appState().iniPath = dbInfo.absolutePath() + QStringLiteral("/zirpenda.ini");
+    appState().settings = Settings::read(appState().iniPath);
+
+    Context context{parser, out, err};
+    const int code = command.run(context);
+    out.flush();
+    err.flush();
+    closeDatabase();
+    return code;
+}
+
+} // namespace zirp::cli

@@ -1,0 +1,167 @@
+#include "common/testdb.h"
+#include "data/database.h"
+#include "generation/calendar.h"
+#include "shell/instance.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+const QString kPlate = QStringLiteral("ABC-123");
+
+struct Outcome {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class Cli : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        addCar(kPlate, 1, 7.5, 1, QStringLiteral("Kovács Éva"));
+        addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 12, 1);
+        addPartner(kPlate, QStringLiteral("Béta Bt."), 2, 37, 2);
+    }
+
+    Outcome cli(QStringList arguments) const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(QStringLiteral(ZIRP_CLI_PATH), QStringList{QStringLiteral("--db"), database->path()} + arguments);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+};
+
+} // namespace
+
+TEST_F(Cli, ListsTheCarsWithOwnerTypeAndHomeTown)
+{
+    const Outcome o = cli({QStringLiteral("cars")});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.startsWith(kPlate + QStringLiteral("\tKovács Éva\t"))) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("\tBudapest\n"))) << o.out.toStdString();
+}
+
+TEST_F(Cli, GeneratesWorkingDayTripsWithinThePeriodUpToTheTarget)
+{
+    const Outcome o = cli({QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+                           QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024-02-15"),
+                           QStringLiteral("--km"), QStringLiteral("3000"), QStringLiteral("--seed"),
+                           QStringLiteral("7")});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    const qint64 trips = scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE rendszam = ?"), {kPlate});
+    EXPECT_GT(trips, 0);
+    EXPECT_TRUE(o.out.startsWith(QString::number(trips) + QStringLiteral(" utazás könyvelve"))) << o.out.toStdString();
+    const qint64 km = scalarInt(QStringLiteral("SELECT SUM(km) FROM utazas"));
+    EXPECT_GE(km, 2985);  // 99.5 % of the target
+    EXPECT_LE(km, 3000 + 2 * 37);
+    QSqlQuery q = run(QStringLiteral("SELECT datum FROM utazas"));
+    while (q.next()) {
+        const QDate day = dateFromSql(q.value(0));
+        ASSERT_GE(day, QDate(2024, 1, 1));
+        ASSERT_LE(day, QDate(2024, 2, 15));
+        ASSERT_FALSE(IsNonWorkingDay(day)) << day.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST_F(Cli, RefusesWithTheReasonAndAFailingExitCode)
+{
+    struct Case {
+        QStringList arguments;
+        int code;
+        QString message;
+    };
+    const QStringList period{QStringLiteral("--from"), QStringLiteral("2024.01.01"), QStringLiteral("--to"),
+                             QStringLiteral("2024.01.31")};
+    const Case cases[] = {
+        {QStringList{QStringLiteral("generate"), QStringLiteral("--car"), QStringLiteral("XXX-999")} + period
+             + QStringList{QStringLiteral("--km"), QStringLiteral("100")},
+         1, QStringLiteral("Nincs ilyen rendszámú gépjármű")},
+        {{QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+          QStringLiteral("2024.13.01"), QStringLiteral("--to"), QStringLiteral("2024.01.31"), QStringLiteral("--km"),
+          QStringLiteral("100")},
+         2, QStringLiteral("első és utolsó napját")},
+        {{QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+          QStringLiteral("2024.02.01"), QStringLiteral("--to"), QStringLiteral("2024.01.31"), QStringLiteral("--km"),
+          QStringLiteral("100")},
+         2, QStringLiteral("korábbi")},
+        {QStringList{QStringLiteral("generate"), QStringLiteral("--car"), kPlate} + period, 2,
+         QStringLiteral("Adja meg a célt")},
+        {QStringList{QStringLiteral("generate"), QStringLiteral("--car"), kPlate} + period
+             + QStringList{QStringLiteral("--money"), QStringLiteral("1,5")},
+         2, QStringLiteral("nem pozitív egész szám")},
+        // No fuel price after March 2024 in the fixture: the run cannot price a trip.
+        {{QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+          QStringLiteral("2030.01.01"), QStringLiteral("--to"), QStringLiteral("2030.01.31"), QStringLiteral("--km"),
+          QStringLiteral("100")},
+         1, QStringLiteral("2030")},
+        {{QStringLiteral("frobnicate")}, 2, QStringLiteral("Ismeretlen parancs: frobnicate")},
+        {{QStringLiteral("generate"), QStringLiteral("--colour"), QStringLiteral("red")}, 2,
+         QStringLiteral("Hibás kapcsoló")},
+    };
+    for (const Case &c : cases) {
+        const Outcome o = cli(c.arguments);
+        EXPECT_EQ(o.code, c.code) << c.arguments.join(' ').toStdString() << "\n" << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(c.message)) << c.arguments.join(' ').toStdString() << "\n" << o.err.toStdString();
+    }
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
+}
+
+TEST_F(Cli, ALockedDatabaseIsLeftAlone)
+{
+    SingleInstance running(SingleInstance::lockPathFor(database->path()));
+    ASSERT_TRUE(running.tryAcquire());
+    const Outcome o = cli({QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+                           QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.01.31"),
+                           QStringLiteral("--km"), QStringLiteral("500")});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("másik példány"))) << o.err.toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
+}
+
+TEST_F(Cli, EveryCommandHasItsHelp)
+{
+    for (const QString &command : {QStringLiteral("cars"), QStringLiteral("generate")}) {
+        const Outcome o = cli({command, QStringLiteral("--help")});
+        EXPECT_EQ(o.code, 0);
+        EXPECT_TRUE(o.out.startsWith(QStringLiteral("Használat: zirpenda-cli [--db FÁJL] ") + command))
+            << o.out.toStdString();
+    }
+}
+
+TEST_F(Cli, BooksAMonthAndPrintsItsTripLog)
+{
+    ASSERT_EQ(cli({QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+                   QStringLiteral("2024.02.01"), QStringLiteral("--to"), QStringLiteral("2024.02.29"),
+                   QStringLiteral("--money"), QStringLiteral("60000"), QStringLiteral("--seed"), QStringLiteral("3")})
+                  .code,
+              0);
+    const qint64 money = scalarInt(QStringLiteral("SELECT SUM(forint) FROM utazas"));
+    const QString pdf = database->dir() + QStringLiteral("/napló.pdf");
+    const Outcome o = cli({QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate,
+                           QStringLiteral("--period"), QStringLiteral("2024.02"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(kPlate)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("azaz"))) << text.toStdString();
+    // The total in words is the month's sum of the trips' money.
+    EXPECT_GT(money, 0);
+    EXPECT_TRUE(text.simplified().remove(u' ').contains(QString::number(money))) << money;
+
+    const Outcome refused = cli({QStringLiteral("report"), QStringLiteral("summary"), QStringLiteral("--car"), kPlate,
+                                 QStringLiteral("--period"), QStringLiteral("2024.13"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Az időszak"))) << refused.err.toStdString();
+    const Outcome unknown = cli({QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"),
+                                 QStringLiteral("NINCS-1"), QStringLiteral("--period"), QStringLiteral("2024"),
+                                 QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("Nincs ilyen rendszámú"))) << unknown.err.toStdString();
+}
