@@ -213,3 +213,38 @@ TEST_F(GenerationWindowTest, TargetFieldTakesEditingKeysAndEnterMovesOn)
     QTest::keyClick(w.limit, Qt::Key_Return);
     EXPECT_TRUE(w.Button2->hasFocus());
 }
+
+TEST_F(GenerationWindowTest, TakingBackTheRunLeavesOtherTripsAlone)
+{
+    // A trip booked by hand in the same month stays whatever happens.
+    ASSERT_TRUE(exec("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza) "
+                     "VALUES ('ABC123', '2024-01-05', 7, 0.53, 400, 0)"));
+    Tkonyveles_generalt w;
+    w.setSeed(11);
+    w.show();
+    EXPECT_FALSE(w.Visszavonas->isEnabled());
+    pick(w, "ABC123");
+    w.RadioGroup1->button(1)->click();  // a month
+    w.datum->setDate(QDate(2024, 1, 15));
+    w.RadioGroup2->button(0)->click();
+    w.RadioGroup3->button(1)->click();  // kilometres
+    w.RadioGroup4->button(0)->click();
+    QTest::keyClicks(w.limit, "1200");
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    const qint64 afterRun = scalarInt("SELECT COUNT(*) FROM utazas");
+    ASSERT_GT(afterRun, 1);
+    ASSERT_TRUE(w.Visszavonas->isEnabled());
+
+    // "Nem" keeps everything; "Igen" takes back the run's trips only.
+    prompt::queueAnswer(false);
+    QTest::mouseClick(w.Visszavonas, Qt::LeftButton);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), afterRun);
+    prompt::clearShown();
+    prompt::queueAnswer(true);
+    QTest::mouseClick(w.Visszavonas, Qt::LeftButton);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 1);
+    EXPECT_EQ(scalarInt("SELECT km FROM utazas"), 7);
+    EXPECT_EQ(prompt::shownTexts().last(),
+              QStringLiteral("%1 generált utazás törölve.").arg(regional::formatInt(afterRun - 1)));
+    EXPECT_FALSE(w.Visszavonas->isEnabled());
+}

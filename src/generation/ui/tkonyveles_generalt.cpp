@@ -11,6 +11,7 @@
 #include "base/ui/radiogroup.h"
 #include "base/ui/steps.h"
 #include "booking/triprules.h"
+#include "data/trips.h"
 #include "generation/generation.h"
 #include "data/car.h"
 
@@ -130,6 +131,10 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     Leallitas->setObjectName(QStringLiteral("Leallitas"));
     // Enabled only while a run goes (the job view enables it for the run).
     Leallitas->setEnabled(false);
+    Visszavonas = new QPushButton(QStringLiteral("Visszavonás"), this);
+    Visszavonas->setObjectName(QStringLiteral("Visszavonas"));
+    Visszavonas->setEnabled(false);
+    connect(Visszavonas, &QPushButton::clicked, this, &Tkonyveles_generalt::VisszavonasClick);
     Image1 = makeHelpImage(this);
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (!m_running)
@@ -150,6 +155,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     bottom->addWidget(Label4, 1);
     bottom->addWidget(Button2);
     bottom->addWidget(Leallitas);
+    bottom->addWidget(Visszavonas);
     bottom->addWidget(Button1);
     grid->addLayout(bottom, 2, 0, 1, 3);
 }
@@ -261,6 +267,8 @@ void Tkonyveles_generalt::Button2Click()
         m_job = nullptr;
     }
     m_running = false;
+    m_runTrips = result.tripIds;
+    Visszavonas->setEnabled(!m_runTrips.isEmpty());
     Label4->setText(generationProgressText(result.finalTotal, double(target)));
     Button1->setEnabled(true);
     // A window runs one generation; it stays finished whatever the outcome. A run refused
@@ -271,6 +279,26 @@ void Tkonyveles_generalt::Button2Click()
         prompt::information(this, result.message);
     else
         prompt::error(this, result.message);
+}
+
+void Tkonyveles_generalt::VisszavonasClick()
+{
+    if (m_running || m_runTrips.isEmpty())
+        return;
+    if (!prompt::question(this, QStringLiteral("Visszavonja a most generált %1 utazást? A kézzel könyvelt és a korábban "
+                                               "generált utazások megmaradnak.")
+                                    .arg(regional::formatInt(m_runTrips.size()))))
+        return;
+    QString error;
+    const int deleted = deleteTripsById(m_runTrips, &error);
+    if (deleted < 0) {
+        prompt::error(this, QStringLiteral("A generált utazások törlése nem sikerült, az adatbázis nem változott: ")
+                                + error);
+        return;
+    }
+    m_runTrips.clear();
+    Visszavonas->setEnabled(false);
+    prompt::information(this, QStringLiteral("%1 generált utazás törölve.").arg(regional::formatInt(deleted)));
 }
 
 } // namespace zirp

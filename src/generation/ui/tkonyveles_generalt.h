@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include "base/longjob.h"
 #include "base/ui/commanddialog.h"
 #include "base/ui/steps.h"
@@ -32,6 +33,7 @@ public:
     QPushButton *Button1;     // "Kilépés"
     QPushButton *Button2;     // "Generálás"
     QPushButton *Leallitas;   // "Leállítás": stops a running generation
+    QPushButton *Visszavonas; // "Visszavonás": takes back the trips of the window's run
     QToolButton *Image1;
 
     // A fixed seed makes a run repeatable (tests); by default every run is seeded afresh.
@@ -44,6 +46,8 @@ public slots:
     void Button2Click();
     // Stops a running generation at its next trip; the trips booked so far stay.
     void stopGeneration();
+    // Deletes exactly the trips the run of this window stored, in one transaction.
+    void VisszavonasClick();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -55,6 +59,7 @@ private:
     StepSequence m_steps;
     bool m_running = false;
     LongJob *m_job = nullptr;  // the running generation
+    QList<qint64> m_runTrips;  // ids of the trips the last run stored; kept only in memory
     bool m_hasSeed = false;
     quint32 m_seed = 0;
 };
