@@ -5,6 +5,7 @@
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
 #include "registers/ui/tpartner.h"
+#include "settings/ui/tbeallitasok.h"
 
 #include <QDialog>
 
@@ -26,6 +27,7 @@ QList<CommandWindow> commandWindows()
         {QStringLiteral("ticlok1"), make<Tpartner>()},
         {QStringLiteral("Kziknyvels1"), make<Tkonyveles_kezi>()},
         {QStringLiteral("Automatngenerltadatok1"), make<Tkonyveles_generalt>()},
+        {QStringLiteral("Frissts1"), make<Tbeallitasok>()},
     };
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace zirp {
+
+// "rdb.zsd" (exactly so, letter case counts) is the current database's own name and may not be
+// chosen as the older file.
+bool isRefusedUpgradeFileName(const QString &path);
+QString refusedUpgradeFileMessage();
+
+// Row counts of the older file; a table the file does not have counts 0.
+struct UpgradeCounts {
+    qint64 cars = 0, partners = 0, trips = 0, refuellings = 0, services = 0, vignettes = 0, warnings = 0;
+};
+
+struct UpgradeProgress {
+    QString label;   // "Gépjármű importálása: " and the like
+    qint64 row = 0;  // the row being copied, from 1
+    qint64 total = 0;
+    QString text() const;  // label + row + "/" + total
+};
+// Called at the start of each table, after every `intervalMs` of work and at each table's last
+// row; returning false stops the upgrade, which then changes nothing.
+using UpgradeProgressFn = std::function<bool(const UpgradeProgress &)>;
+
+enum class UpgradeStatus { Finished, Failed, Stopped };
+struct UpgradeResult {
+    UpgradeStatus status = UpgradeStatus::Failed;
+    QString message;
+};
+
+// An older database file of the program, opened read-only. `open` decides its layout by the
+// columns it has and refuses a file that is no database of the program before anything is
+// changed; `copyInto` then replaces the users' data of the program's database with the file's
+// in one transaction (fuel prices and reference tables stay).
+class UpgradeSource {
+public:
+    explicit UpgradeSource(const QString &path);
+    ~UpgradeSource();
+    UpgradeSource(const UpgradeSource &) = delete;
+    UpgradeSource &operator=(const UpgradeSource &) = delete;
+
+    bool open(QString *error);
+    const UpgradeCounts &counts() const;
+    // The lines of counts shown before the copy, the last one empty.
+    QStringList countLines() const;
+    UpgradeResult copyInto(const UpgradeProgressFn &progress = {}, int intervalMs = 50);
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+} // namespace zirp
