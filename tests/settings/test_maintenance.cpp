@@ -20,11 +20,14 @@ protected:
         addCar(QStringLiteral("ABC123"));
         const int p = addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa Kft."), 2, 25);
         // Enough rows that deleting them leaves free pages for the compaction to drop.
-        for (int i = 0; i < 2000; ++i)
-            exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, "
+        inTransaction([&](QString *) {
+            for (int i = 0; i < 2000; ++i)
+                exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, "
                                 "partnervaros, partnercim, partnerid, comment) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
                  {"ABC123", "2024-01-02", 50, 3.75, 2400, 1, "Alfa Kft.", 2, "Petőfi utca 1.", p,
                   QString(200, u'x')});
+            return true;
+        });
         exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, uzemanyagtipus, liter) VALUES "
                             "('ABC123', '2024-01-03', 1000, 1, 30)"));
         exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, tipus, aktiv) VALUES "

@@ -263,8 +263,10 @@ TEST_F(SettingsWindowTest, UpgradeRefusesRdbZsdAndBrokenFilesAndCopiesAGoodOne)
     prompt::queueFileName(good);
     prompt::queueAnswer(true);  // the current file's own cars give way
     click(window->Button3);
-    ASSERT_EQ(prompt::shown().size(), 2);
-    EXPECT_EQ(prompt::shown()[0].kind, prompt::Kind::Question);
+    QList<prompt::Kind> kinds;
+    for (const prompt::Shown &p : prompt::shown())
+        kinds << p.kind;
+    EXPECT_EQ(kinds, (QList<prompt::Kind>{prompt::Kind::OpenFile, prompt::Kind::Question, prompt::Kind::Information}));
     EXPECT_EQ(lastPrompt(), QStringLiteral("A frissítés befejeződött..."));
     const QStringList memo = window->Memo1->toPlainText().split(u'\n');
     EXPECT_EQ(memo.first(), QStringLiteral("Az importálandó gépjárművek száma: 1"));
