@@ -148,6 +148,7 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
     g1->addWidget(Button5, r++, 1, Qt::AlignLeft);
     g1->addWidget(Image1, r++, 0, Qt::AlignLeft);
     g1->setRowStretch(r, 1);
+    g1->setColumnMinimumWidth(0, 340);
     g1->setColumnStretch(1, 1);
     PageControl1->addTab(tab1, QStringLiteral("Verzió"));
 
