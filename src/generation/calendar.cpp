@@ -60,7 +60,11 @@ bool IsNonWorkingDay(const QDate &day)
         if (day.month() == h[0] && day.day() == h[1])
             return true;
     }
-    return day == EasterMonday(day.year()) || day == WhitMonday(day.year());
+    const QDate easterMonday = EasterMonday(day.year());
+    // Good Friday has been a public holiday since 2017; logs of earlier years stay as they were.
+    if (day.year() >= 2017 && day == easterMonday.addDays(-3))
+        return true;
+    return day == easterMonday || day == WhitMonday(day.year());
 }
 
 DateRange PeriodBounds(PeriodKind kind, const QDate &day)

@@ -18,7 +18,8 @@ using CalendarRng = std::mt19937;
 QDate EasterMonday(int year);
 QDate WhitMonday(int year);  // Easter Monday + 49 days
 
-// Saturdays, Sundays, the fixed public holidays, Easter Monday and Whit Monday.
+// Saturdays, Sundays, the fixed public holidays, Easter Monday and Whit Monday, and
+// from 2017 on Good Friday.
 // Days moved by decree (bridge days, working Saturdays) count by their weekday.
 bool IsNonWorkingDay(const QDate &day);
 

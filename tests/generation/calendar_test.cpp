@@ -44,7 +44,11 @@ TEST(Calendar, NonWorkingDays)
         {d(2006, 4, 18), false, "the Tuesday after it"},
         {d(2024, 5, 20), true, "Whit Monday 2024"},
         {d(2024, 3, 31), true, "Easter Sunday 2024"},
-        {d(2024, 3, 29), false, "Good Friday"},
+        {d(2016, 3, 25), false, "Good Friday 2016, before it became a holiday"},
+        {d(2017, 4, 14), true, "Good Friday 2017"},
+        {d(2024, 3, 29), true, "Good Friday 2024"},
+        {d(2026, 4, 3), true, "Good Friday 2026"},
+        {d(2026, 4, 2), false, "Maundy Thursday 2026"},
         {d(2025, 4, 1), false, "Easter Monday's date of 2024, a Tuesday in 2025"},
         {d(2007, 1, 6), true, "a Saturday"},
         {d(2007, 1, 7), true, "a Sunday"},
@@ -82,6 +86,9 @@ TEST(Calendar, CountEligibleDays)
         {PeriodKind::Month, DayChoice::AnyDay, d(2006, 4, 1), 30},
         {PeriodKind::Month, DayChoice::WorkingDaysOnly, d(2006, 4, 1), 19},
         {PeriodKind::Month, DayChoice::NonWorkingDaysOnly, d(2006, 4, 1), 11},
+        // April 2017: Good Friday (14th) and Easter Monday (17th) besides ten weekend days.
+        {PeriodKind::Month, DayChoice::WorkingDaysOnly, d(2017, 4, 1), 18},
+        {PeriodKind::Month, DayChoice::NonWorkingDaysOnly, d(2017, 4, 1), 12},
         {PeriodKind::Year, DayChoice::WorkingDaysOnly, d(2007, 7, 1), 251},
         {PeriodKind::Year, DayChoice::NonWorkingDaysOnly, d(2007, 7, 1), 114},
         {PeriodKind::Year, DayChoice::AnyDay, d(2007, 7, 1), 365},
@@ -144,6 +151,18 @@ TEST(Calendar, DrawDayUnderChoiceKeepsToTheChoice)
     EXPECT_EQ(working.size(), 6u);
     EXPECT_TRUE(working.count(d(2007, 2, 5).toJulianDay()));
     EXPECT_EQ(free.size(), 9u);
+}
+
+TEST(Calendar, AWorkingDayDrawnInTheWeekOfGoodFridayNeverFallsOnIt)
+{
+    CalendarRng rng(29);
+    std::set<qint64> seen;
+    for (int i = 0; i < 400; ++i)
+        seen.insert(DrawDayUnderChoice(PeriodKind::Week, DayChoice::WorkingDaysOnly, d(2024, 3, 27), rng).toJulianDay());
+    // Monday 25 to Thursday 28 March; Good Friday and Easter Monday (1 April, the week's last day) are free.
+    const std::set<qint64> expected{d(2024, 3, 25).toJulianDay(), d(2024, 3, 26).toJulianDay(),
+                                    d(2024, 3, 27).toJulianDay(), d(2024, 3, 28).toJulianDay()};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(Calendar, OneDayThatMissesTheChoiceGivesNoDate)
