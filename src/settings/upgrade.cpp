@@ -105,6 +105,18 @@ bool convert(const Column &c, const QVariant &in, QVariant *out, QString *why)
     }
     const bool isText = in.typeId() == QMetaType::QString || in.typeId() == QMetaType::QByteArray;
     const QString s = isText ? in.toString().trimmed() : QString();
+    // Numbers as the old file held them: stored as numbers, or as texts (with a decimal comma too).
+    auto number = [&](bool whole, const QString &notWhat) {
+        bool ok = false;
+        const QVariant v = whole ? QVariant(isText ? s.toLongLong(&ok) : in.toLongLong(&ok))
+                                 : QVariant(isText ? QString(s).replace(u',', u'.').toDouble(&ok) : in.toDouble(&ok));
+        if (!ok) {
+            *why = QStringLiteral("a(z) %1 mező értéke (%2) %3").arg(c.name, shown(in), notWhat);
+            return false;
+        }
+        *out = v;
+        return true;
+    };
     switch (c.kind) {
     case Kind::Text: {
         const QString t = in.toString();
@@ -120,49 +132,28 @@ bool convert(const Column &c, const QVariant &in, QVariant *out, QString *why)
         *out = (c.name == QLatin1String("korut") && t.isEmpty()) ? QVariant() : QVariant(t);
         return true;
     }
-    case Kind::Int: {
+    case Kind::Int:
         if (isText && s.isEmpty()) {
             *out = QVariant();
             return true;
         }
-        bool ok = false;
-        const qlonglong n = isText ? s.toLongLong(&ok) : in.toLongLong(&ok);
-        if (!ok) {
-            *why = QStringLiteral("a(z) %1 mező értéke (%2) nem egész szám").arg(c.name, shown(in));
-            return false;
-        }
-        *out = n;
-        return true;
-    }
-    case Kind::Real: {
+        return number(true, QStringLiteral("nem egész szám"));
+    case Kind::Real:
         if (isText && s.isEmpty()) {
             *out = QVariant();
             return true;
         }
-        bool ok = false;
-        const double x = isText ? QString(s).replace(u',', u'.').toDouble(&ok) : in.toDouble(&ok);
-        if (!ok) {
-            *why = QStringLiteral("a(z) %1 mező értéke (%2) nem szám").arg(c.name, shown(in));
-            return false;
-        }
-        *out = x;
-        return true;
-    }
-    case Kind::Flag: {
+        return number(false, QStringLiteral("nem szám"));
+    case Kind::Flag:
         if (isText && (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
                        || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)) {
             *out = s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? 1 : 0;
             return true;
         }
-        bool ok = false;
-        const qlonglong n = isText ? s.toLongLong(&ok) : in.toLongLong(&ok);
-        if (!ok) {
-            *why = QStringLiteral("a(z) %1 mező értéke (%2) nem igen/nem érték").arg(c.name, shown(in));
+        if (!number(true, QStringLiteral("nem igen/nem érték")))
             return false;
-        }
-        *out = n != 0 ? 1 : 0;  // older files wrote true as -1
+        *out = out->toLongLong() != 0 ? 1 : 0;  // older files wrote true as -1
         return true;
-    }
     case Kind::Date: {
         if (in.typeId() == QMetaType::QDate || in.typeId() == QMetaType::QDateTime) {
             *out = sqlDate(in.toDate());

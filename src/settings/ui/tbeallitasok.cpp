@@ -387,19 +387,17 @@ void Tbeallitasok::Button1Click()
     m_busy = false;
 }
 
-void Tbeallitasok::Button2Click()
+void Tbeallitasok::wipeAndCompact(const QString &question, bool (*wipe)(QString *))
 {
-    if (!prompt::question(this, QStringLiteral("Az összes gépjármű törlődik a tankolásaival, szervizeléseivel, autópálya "
-                                               "matricáival, úticéljaival, figyelmeztetéseivel és könyvelt útjaival "
-                                               "együtt; csak az üzemanyagárak maradnak meg. A törlés nem vonható "
-                                               "vissza. Biztosan törli az adatbázis adatait?")))
+    // Both wipes take away what the user typed, with no way back: they ask first.
+    if (!prompt::question(this, question))
         return;
     m_busy = true;
     setEnabled(false);
     {
         BusyCursor busy;
         QString error;
-        if (deleteAllUserData(&error))
+        if (wipe(&error))
             compact();
         else
             prompt::error(this, error);
@@ -408,23 +406,19 @@ void Tbeallitasok::Button2Click()
     m_busy = false;
 }
 
+void Tbeallitasok::Button2Click()
+{
+    wipeAndCompact(QStringLiteral("Az összes gépjármű törlődik a tankolásaival, szervizeléseivel, autópálya matricáival, "
+                                  "úticéljaival, figyelmeztetéseivel és könyvelt útjaival együtt; csak az üzemanyagárak "
+                                  "maradnak meg. A törlés nem vonható vissza. Biztosan törli az adatbázis adatait?"),
+                   &deleteAllUserData);
+}
+
 void Tbeallitasok::Button4Click()
 {
-    if (!prompt::question(this, QStringLiteral("Minden gépjármű összes könyvelt útja törlődik. A törlés nem vonható "
-                                               "vissza. Biztosan törli a könyveléseket?")))
-        return;
-    m_busy = true;
-    setEnabled(false);
-    {
-        BusyCursor busy;
-        QString error;
-        if (deleteAllTrips(&error))
-            compact();
-        else
-            prompt::error(this, error);
-    }
-    setEnabled(true);
-    m_busy = false;
+    wipeAndCompact(QStringLiteral("Minden gépjármű összes könyvelt útja törlődik. A törlés nem vonható vissza. Biztosan "
+                                  "törli a könyveléseket?"),
+                   &deleteAllTrips);
 }
 
 void Tbeallitasok::setMemoProgressLine(const QString &text)

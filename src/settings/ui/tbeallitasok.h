@@ -77,6 +77,7 @@ protected:
 
 private:
     bool compact();
+    void wipeAndCompact(const QString &question, bool (*wipe)(QString *));
     void setMemoProgressLine(const QString &text);
 
     VersionCheck *m_versionCheck;
