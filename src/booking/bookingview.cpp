@@ -49,38 +49,9 @@ QDate latestPriceStart(int fuelType)
 
 QList<MonthTrip> loadMonthTrips(const QString &plate, const QDate &day)
 {
-    QList<MonthTrip> trips;
     if (!day.isValid())
-        return trips;
-    const DateRange month = monthRange(day.year(), day.month());
-    // A left join: a trip whose town is missing from the town table still counts in the
-    // totals, so it must show in the grid too.
-    QSqlQuery q = run(QStringLiteral(
-        "SELECT u.id, u.rendszam, u.datum, u.korut, u.korutid, u.odavissza, u.partnernev, v.megnevezes, "
-        "u.partnercim, u.km, u.liter, u.forint, u.partnervaros, u.partnerid, u.comment "
-        "FROM utazas u LEFT JOIN varos v ON v.id = u.partnervaros "
-        "WHERE u.rendszam = ? AND u.datum >= ? AND u.datum <= ? ORDER BY u.datum, u.id"),
-        {plate, sqlDate(month.first), sqlDate(month.last)});
-    while (q.next()) {
-        MonthTrip t;
-        t.id = q.value(0).toLongLong();
-        t.plate = q.value(1).toString();
-        t.day = dateFromSql(q.value(2));
-        t.leg = q.value(3).toString();
-        t.roundTripId = q.value(4);
-        t.thereAndBack = q.value(5).toInt() != 0;
-        t.partnerName = q.value(6).toString();
-        t.townName = q.value(7).toString();
-        t.partnerAddress = q.value(8).toString();
-        t.km = q.value(9).toLongLong();
-        t.liters = q.value(10).toDouble();
-        t.cost = q.value(11).toLongLong();
-        t.partnerTown = q.value(12).toInt();
-        t.partnerId = q.value(13).toInt();
-        t.comment = q.value(14).toString();
-        trips << t;
-    }
-    return trips;
+        return {};
+    return loadTrips(plate, monthRange(day.year(), day.month()));
 }
 
 QString legDisplayText(const QString &leg)
@@ -142,42 +113,21 @@ QString emptyYearTotalsLine(const QString &money)
 
 // ---- Destinations of the entry panel ----------------------------------------------------------
 
-namespace {
-QList<BookingDestination> readDestinations(QSqlQuery &q)
-{
-    QList<BookingDestination> list;
-    while (q.next()) {
-        BookingDestination d;
-        d.id = q.value(0).toInt();
-        d.name = q.value(1).toString();
-        d.town = q.value(2).toInt();
-        d.countryCode = q.value(3).toString();
-        d.townName = q.value(4).toString();
-        d.address = q.value(5).toString();
-        d.prior = q.value(6).toInt();
-        list << d;
-    }
-    return list;
-}
-
-const char *const kDestinationColumns =
-    "SELECT p.id, p.nev, p.varos, v.orszagkod, v.megnevezes, p.cim, p.prior "
-    "FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? ";
-} // namespace
-
 QList<BookingDestination> carDestinations(const QString &plate)
 {
-    QSqlQuery q = run(QLatin1String(kDestinationColumns) + QStringLiteral("ORDER BY p.nev, p.id"), {plate});
-    return readDestinations(q);
+    DestinationQuery query;
+    query.plate = plate;
+    query.knownTownOnly = true;
+    return loadDestinations(query);
 }
 
 QList<BookingDestination> reachableDestinations(const QString &plate, int fromTown)
 {
-    QSqlQuery q = run(QLatin1String(kDestinationColumns) +
-                          QStringLiteral("AND p.varos IN (SELECT hova FROM tavolsag WHERE honnan = ? "
-                                         "UNION SELECT honnan FROM tavolsag WHERE hova = ?) ORDER BY p.nev, p.id"),
-                      {plate, fromTown, fromTown});
-    return readDestinations(q);
+    DestinationQuery query;
+    query.plate = plate;
+    query.knownTownOnly = true;
+    query.reachableFrom = fromTown;
+    return loadDestinations(query);
 }
 
 QString destinationShortText(const BookingDestination &d)

@@ -1,4 +1,7 @@
 #pragma once
+#include "data/destinations.h"
+#include "data/trips.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -32,23 +35,7 @@ QDate latestPriceStart(int fuelType);
 // ---- The month grid ------------------------------------------------------------------------
 
 // One trip of the month as the grid holds it: the stored values, hidden ones included.
-struct MonthTrip {
-    qint64 id = 0;
-    QString plate;
-    QDate day;
-    QString leg;            // "", "E", "K" or "V"
-    QVariant roundTripId;   // null for single trips
-    bool thereAndBack = false;
-    QString partnerName;
-    QString townName;
-    QString partnerAddress;
-    qint64 km = 0;
-    double liters = 0;
-    qint64 cost = 0;
-    int partnerTown = 0;
-    int partnerId = 0;
-    QString comment;
-};
+using MonthTrip = TripRow;
 
 // The car's trips in the month of `day` with their towns, by date and then by id.
 QList<MonthTrip> loadMonthTrips(const QString &plate, const QDate &day);
@@ -69,15 +56,7 @@ QString emptyYearTotalsLine(const QString &money);
 
 // ---- Destinations of the entry panel ----------------------------------------------------------
 
-struct BookingDestination {
-    int id = 0;
-    QString name;
-    int town = 0;
-    QString countryCode;
-    QString townName;
-    QString address;
-    int prior = 0;
-};
+using BookingDestination = Destination;
 
 // The car's destinations with their towns, by name.
 QList<BookingDestination> carDestinations(const QString &plate);

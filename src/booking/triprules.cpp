@@ -124,12 +124,6 @@ QString stopLabel(const TripStop &stop)
     return stop.townName.isEmpty() ? stop.name : QStringLiteral("%1 (%2)").arg(stop.name, stop.townName);
 }
 
-// An invalid variant is what the driver binds as null.
-QVariant nullable(const std::optional<qint64> &v)
-{
-    return v ? QVariant(*v) : QVariant();
-}
-
 } // namespace
 
 int LookupFuelPrice(int fuelType, const QDate &day)
@@ -217,36 +211,12 @@ QList<QDate> repeatDays(const QDate &anchor, RepeatChoice choice)
 
 std::optional<TripCar> loadTripCar(const QString &plate)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT rsz, norma, uzemanyagtipus, embernev, embervaros, embercim "
-                                     "FROM auto WHERE rsz = ?"),
-                      {plate});
-    if (!q.isActive() || !q.next())
-        return std::nullopt;
-    TripCar car;
-    car.plate = q.value(0).toString();
-    car.norm = q.value(1).toDouble();
-    car.fuelType = q.value(2).toInt();
-    car.ownerName = q.value(3).toString();
-    car.homeTown = q.value(4).toInt();
-    car.ownerAddress = q.value(5).toString();
-    return car;
+    return loadCar(plate);
 }
 
 std::optional<TripStop> loadTripStop(int partnerId)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT p.id, p.nev, p.varos, v.megnevezes, p.cim, ") + destinationDistanceSql()
-                          + QStringLiteral(" FROM partner p LEFT JOIN varos v ON v.id = p.varos WHERE p.id = ?"),
-                      {partnerId});
-    if (!q.isActive() || !q.next())
-        return std::nullopt;
-    TripStop stop;
-    stop.partnerId = q.value(0).toInt();
-    stop.name = q.value(1).toString();
-    stop.town = q.value(2).toInt();
-    stop.townName = q.value(3).toString();
-    stop.address = q.value(4).toString();
-    stop.homeKm = q.value(5).toInt();
-    return stop;
+    return loadDestination(partnerId);
 }
 
 TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &day, bool thereAndBack,
@@ -361,42 +331,6 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
 qint64 largestRoundTripNumber()
 {
     return scalarInt(QStringLiteral("SELECT MAX(korutid) FROM utazas"));
-}
-
-bool writeTripRows(const QList<TripRow> &rows, QString *error)
-{
-    return inTransaction(
-        [&](QString *reason) {
-            QSqlQuery q(db());
-            if (!q.prepare(QStringLiteral(
-                    "INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, partnervaros, "
-                    "partnercim, partnerid, korut, korutid, comment) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"))) {
-                *reason = q.lastError().text();
-                return false;
-            }
-            for (const TripRow &r : rows) {
-                q.addBindValue(r.plate);
-                q.addBindValue(sqlDate(r.day));
-                q.addBindValue(r.km);
-                q.addBindValue(r.liters);
-                q.addBindValue(r.cost);
-                q.addBindValue(r.thereAndBack ? 1 : 0);
-                q.addBindValue(r.partnerName);
-                q.addBindValue(r.partnerTown);
-                q.addBindValue(r.partnerAddress);
-                q.addBindValue(r.partnerId);
-                q.addBindValue(r.leg.isEmpty() ? QVariant() : QVariant(r.leg));
-                q.addBindValue(nullable(r.roundTripId));
-                q.addBindValue(r.comment);
-                if (!q.exec()) {
-                    const QSqlError e = q.lastError();
-                    *reason = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-                    return false;
-                }
-            }
-            return true;
-        },
-        error);
 }
 
 bool deleteTrip(qint64 tripId, QString *error)

@@ -1,5 +1,8 @@
 #pragma once
+#include "data/car.h"
 #include "data/database.h"
+#include "data/destinations.h"
+#include "data/trips.h"
 
 #include <QDate>
 #include <QList>
@@ -39,48 +42,13 @@ QList<QDate> repeatDays(const QDate &anchor, RepeatChoice choice);
 
 // ---- Trip rows -----------------------------------------------------------------------------
 
-// What a trip needs of its car.
-struct TripCar {
-    QString plate;
-    double norm = 0;       // litres per 100 km
-    int fuelType = 0;
-    QString ownerName;     // the last leg of a round trip is written to the owner
-    int homeTown = 0;
-    QString ownerAddress;
-};
-
-// One stop of a trip: a destination, or a rest day of a round trip.
-struct TripStop {
-    bool restDay = false;
-    int partnerId = 0;
-    QString name;
-    int town = 0;
-    QString townName;      // only for messages
-    QString address;
-    int homeKm = 0;        // typed distance from the car's home town, else the found one
-
-    static TripStop rest() { TripStop s; s.restDay = true; return s; }
-};
+// A trip is written for a car (the last leg of a round trip goes to its owner) to a stop: a
+// destination, or a rest day of a round trip. Both are the records of the data layer.
+using TripCar = Car;
+using TripStop = Destination;
 
 std::optional<TripCar> loadTripCar(const QString &plate);
 std::optional<TripStop> loadTripStop(int partnerId);
-
-// One row of `utazas` as it will be written.
-struct TripRow {
-    QString plate;
-    QDate day;
-    int km = 0;
-    double liters = 0;
-    qint64 cost = 0;
-    bool thereAndBack = false;
-    QString partnerName;
-    int partnerTown = 0;
-    QString partnerAddress;
-    int partnerId = 0;
-    QString leg;                        // "" single trip, "E" first, "K" middle, "V" last leg
-    std::optional<qint64> roundTripId;  // none for single trips
-    QString comment;
-};
 
 // The booking window's message for a day without a fuel price; the day is named when given.
 QString noFuelPriceMessage(const QDate &day = QDate());
@@ -113,9 +81,6 @@ QList<QDate> stopDays(const QDate &firstDay, const QList<TripStop> &stops);
 
 // The largest round-trip number of all cars; 0 when there is none.
 qint64 largestRoundTripNumber();
-
-// Writes all rows in one transaction: either every row is stored or none.
-bool writeTripRows(const QList<TripRow> &rows, QString *error = nullptr);
 
 // Deletes a trip by its id; a leg of a round trip takes every row of its number with it.
 bool deleteTrip(qint64 tripId, QString *error = nullptr);

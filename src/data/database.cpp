@@ -142,45 +142,80 @@ int transactionDepth(QSqlDatabase conn)
     return transactionDepths().value(conn.connectionName(), 0);
 }
 
-bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work, QString *error)
+static QString savepointName(int level)
+{
+    return QStringLiteral("zirp_sp%1").arg(level);
+}
+
+Transaction::Transaction(QSqlDatabase conn, QString *error) : m_conn(conn)
 {
     int &depth = transactionDepths()[conn.connectionName()];
-    const int level = depth;
-    const QString savepoint = QStringLiteral("zirp_sp%1").arg(level);
-    if (level == 0) {
+    m_level = depth;
+    if (m_level == 0) {
         if (!conn.transaction()) {
             if (error) *error = errorText(conn.lastError());
-            return false;
+            return;
         }
-    } else if (!runPlain(conn, QStringLiteral("SAVEPOINT ") + savepoint, error)) {
+    } else if (!runPlain(conn, QStringLiteral("SAVEPOINT ") + savepointName(m_level), error)) {
+        return;
+    }
+    ++depth;
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::commit(QString *error)
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    --transactionDepths()[m_conn.connectionName()];
+    if (m_level == 0) {
+        if (m_conn.commit())
+            return true;
+        if (error) *error = errorText(m_conn.lastError());
+        m_conn.rollback();
         return false;
     }
-    ++transactionDepths()[conn.connectionName()];
+    const QString savepoint = savepointName(m_level);
+    if (runPlain(m_conn, QStringLiteral("RELEASE ") + savepoint, error))
+        return true;
+    runPlain(m_conn, QStringLiteral("ROLLBACK TO ") + savepoint, nullptr);
+    runPlain(m_conn, QStringLiteral("RELEASE ") + savepoint, nullptr);
+    return false;
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    --transactionDepths()[m_conn.connectionName()];
+    if (m_level == 0) {
+        m_conn.rollback();
+    } else {
+        const QString savepoint = savepointName(m_level);
+        runPlain(m_conn, QStringLiteral("ROLLBACK TO ") + savepoint, nullptr);
+        runPlain(m_conn, QStringLiteral("RELEASE ") + savepoint, nullptr);
+    }
+}
+
+bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work, QString *error)
+{
+    Transaction level(conn, error);
+    if (!level.isOpen())
+        return false;
     QString reason;
-    const bool ok = work(&reason);
-    --transactionDepths()[conn.connectionName()];
-    if (!ok) {
-        if (level == 0)
-            conn.rollback();
-        else {
-            runPlain(conn, QStringLiteral("ROLLBACK TO ") + savepoint, nullptr);
-            runPlain(conn, QStringLiteral("RELEASE ") + savepoint, nullptr);
-        }
+    if (!work(&reason)) {
+        level.rollback();
         if (error) *error = reason;
         return false;
     }
-    if (level == 0) {
-        if (!conn.commit()) {
-            if (error) *error = errorText(conn.lastError());
-            conn.rollback();
-            return false;
-        }
-    } else if (!runPlain(conn, QStringLiteral("RELEASE ") + savepoint, error)) {
-        runPlain(conn, QStringLiteral("ROLLBACK TO ") + savepoint, nullptr);
-        runPlain(conn, QStringLiteral("RELEASE ") + savepoint, nullptr);
-        return false;
-    }
-    return true;
+    return level.commit(error);
 }
 
 bool inTransaction(const std::function<bool(QString *)> &work, QString *error)

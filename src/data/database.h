@@ -36,8 +36,32 @@ double scalarDouble(const QString &sql, const QVariantList &binds = {});
 // inner failure takes back only the inner work and the outer work decides on the rest.
 bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work, QString *error = nullptr);
 bool inTransaction(const std::function<bool(QString *)> &work, QString *error = nullptr);
-// How many inTransaction levels are open on the connection (0: none).
+// How many transaction levels (inTransaction or Transaction) are open on the connection (0: none).
 int transactionDepth(QSqlDatabase conn);
+
+// One transaction level as an object, for work that cannot sit in one function (a writer that
+// commits in batches): BEGIN when none is open on the connection, a SAVEPOINT inside an open
+// one. What is neither committed nor rolled back is rolled back when the object goes.
+// Levels close in the reverse order of their opening.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase conn, QString *error = nullptr);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isOpen() const { return m_open; }
+    // True when this level is the connection's own transaction, not a savepoint.
+    bool isOutermost() const { return m_level == 0; }
+    // Keeps the work (COMMIT or RELEASE); on a failed COMMIT the work is rolled back.
+    bool commit(QString *error = nullptr);
+    void rollback();
+
+private:
+    QSqlDatabase m_conn;
+    int m_level = 0;
+    bool m_open = false;
+};
 
 // Dates are stored as YYYY-MM-DD text.
 QString sqlDate(const QDate &d);

@@ -4,12 +4,13 @@
 #include "base/regional.h"
 #include "booking/triprules.h"
 #include "data/database.h"
+#include "data/trips.h"
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace zirp {
@@ -19,21 +20,13 @@ namespace {
 const QString kEndLine = QStringLiteral("\n\r");
 const QString kGenerationOver = QStringLiteral("Generálás befejezve...");
 
-struct Destination {
-    int id = 0;
-    QString name;
-    int town = 0;
-    QString address;
-    int oneWayKm = 0;
-};
-
 // Totals are kept in whole units of the measure; litres in hundredths, as they are stored.
 // Every comparison with the target is done in integers so that rounding cannot keep a
 // class just under its share forever.
 class Run {
 public:
-    Run(const GenerationRequest &req, const GenerationProgressFn &progress, int intervalMs)
-        : m_req(req), m_progress(progress), m_intervalMs(intervalMs),
+    Run(const GenerationRequest &req, const GenerationProgressFn &progress, LongJob &job)
+        : m_req(req), m_progress(progress), m_job(job),
           m_scale(req.limitKind == LimitKind::Litres ? 100 : 1), m_target(req.target * m_scale)
     {
     }
@@ -56,7 +49,7 @@ private:
     // One trip of class p; false when the run has to stop (the result says why).
     bool bookTrip(int p);
     bool report(bool force);
-    bool commitBatch(bool reopen);
+    void batchFailed(const QString &reason);
     void stop(GenerationStatus status, const QString &message)
     {
         m_result.status = status;
@@ -66,8 +59,8 @@ private:
     QString unreachableText() const;
 
     const GenerationRequest &m_req;
-    const GenerationProgressFn &m_progress;
-    const int m_intervalMs;
+    const GenerationProgressFn m_progress;
+    LongJob &m_job;
     const int m_scale;
     const qint64 m_target;
 
@@ -81,10 +74,7 @@ private:
     QHash<qint64, int> m_priceOfDay;
     CalendarRng m_rng;
 
-    QSqlQuery m_insert;
-    bool m_inTransaction = false;
-    int m_batchTrips = 0;
-    QElapsedTimer m_batchClock;
+    std::unique_ptr<TripWriter> m_writer;  // batches of 1000 trips or 250 ms
     QElapsedTimer m_progressClock;
     int m_committedTrips = 0;
     qint64 m_committedTotal = 0;
@@ -100,46 +90,36 @@ qint64 roundedUnits(double litres)
 
 bool Run::loadDestinations(bool *anyPassesFilter, QString *error)
 {
-    QString sql = QStringLiteral("SELECT p.id, p.nev, p.varos, p.cim, ") + destinationDistanceSql()
-        + QStringLiteral(", p.prior FROM partner p ");
-    QVariantList binds;
+    DestinationQuery query;
+    query.plate = m_req.plate;
+    query.order = DestinationQuery::Order::ById;
     switch (m_req.filter) {
     case DestinationFilter::All:
-        sql += QStringLiteral("WHERE p.rendszam = ? ");
-        binds = {m_req.plate};
         break;
     case DestinationFilter::DomesticOnly:
-        sql += QStringLiteral("JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? AND v.orszagkod = ? ");
-        binds = {m_req.plate, QStringLiteral("HUN")};
+        query.country = DestinationQuery::Country::Domestic;
         break;
     case DestinationFilter::ForeignOnly:
-        sql += QStringLiteral("JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? AND v.orszagkod <> ? ");
-        binds = {m_req.plate, QStringLiteral("HUN")};
+        query.country = DestinationQuery::Country::Foreign;
         break;
     }
-    sql += QStringLiteral("ORDER BY p.id");
-    QSqlQuery q = run(sql, binds, error);
-    if (!q.isActive())
+    QString reason;
+    const QList<Destination> all = zirp::loadDestinations(query, &reason);
+    if (!reason.isEmpty()) {
+        *error = reason;
         return false;
-    *anyPassesFilter = false;
-    while (q.next()) {
-        *anyPassesFilter = true;
-        Destination d;
-        d.id = q.value(0).toInt();
-        d.name = q.value(1).toString();
-        d.town = q.value(2).toInt();
-        d.address = q.value(3).toString();
-        d.oneWayKm = q.value(4).toInt();
-        const int prior = q.value(5).toInt();
-        if (prior < 1 || prior > 5)
+    }
+    *anyPassesFilter = !all.isEmpty();
+    for (const Destination &d : all) {
+        if (d.prior < 1 || d.prior > 5)
             continue;
         // A destination that adds nothing to the measure could never bring the total to
         // the target: it is left out of the draws.
-        if (d.oneWayKm <= 0)
+        if (d.homeKm <= 0)
             continue;
-        if (m_req.limitKind == LimitKind::Litres && roundedUnits(tripLiters(2 * d.oneWayKm, m_req.norm)) <= 0)
+        if (m_req.limitKind == LimitKind::Litres && roundedUnits(tripLiters(2 * d.homeKm, m_req.norm)) <= 0)
             continue;
-        m_classes[prior].push_back(d);
+        m_classes[d.prior].push_back(d);
     }
     for (int p = 1; p <= 5; ++p) {
         if (!m_classes[p].empty())
@@ -192,35 +172,23 @@ QString Run::unreachableText() const
 
 bool Run::report(bool force)
 {
-    if (!m_progress)
-        return true;
-    if (!force && m_intervalMs > 0 && m_progressClock.isValid() && m_progressClock.elapsed() < m_intervalMs)
-        return true;
-    m_progressClock.start();
-    return m_progress(GenerationProgress{shown(m_total), double(m_req.target), m_result.tripsBooked});
+    if (!m_job.due(force))
+        return m_job.goOn();
+    const GenerationProgress p{shown(m_total), double(m_req.target), m_result.tripsBooked};
+    if (m_progress && !m_progress(p))
+        m_job.cancel();
+    m_job.notify({qRound64(p.current), qRound64(p.target),
+                  generationProgressText(p.current, p.target)});
+    return m_job.goOn();
 }
 
-bool Run::commitBatch(bool reopen)
+void Run::batchFailed(const QString &reason)
 {
-    if (!m_inTransaction)
-        return true;
-    QSqlDatabase conn = db();
-    if (!conn.commit()) {
-        const QString reason = conn.lastError().text();
-        conn.rollback();
-        m_inTransaction = false;
-        m_result.tripsBooked = m_committedTrips;
-        m_total = m_committedTotal;
-        stop(GenerationStatus::DatabaseError,
-             QStringLiteral("Hiba! A generált utazások mentése nem sikerült: ") + reason + kEndLine + kGenerationOver);
-        return false;
-    }
-    m_committedTrips = m_result.tripsBooked;
-    m_committedTotal = m_total;
-    m_batchTrips = 0;
-    m_inTransaction = reopen && conn.transaction();
-    m_batchClock.start();
-    return true;
+    // A batch that could not be kept is taken back whole: the run reports what is stored.
+    m_result.tripsBooked = m_committedTrips;
+    m_total = m_committedTotal;
+    stop(GenerationStatus::DatabaseError,
+         QStringLiteral("Hiba! A generált utazások mentése nem sikerült: ") + reason + kEndLine + kGenerationOver);
 }
 
 bool Run::bookTrip(int p)
@@ -244,7 +212,7 @@ bool Run::bookTrip(int p)
             return false;
         }
 
-        const int km = 2 * dest.oneWayKm;  // every generated trip goes there and back
+        const int km = 2 * dest.homeKm;  // every generated trip goes there and back
         const double liters = tripLiters(km, m_req.norm);
         const qint64 cost = tripCost(km, m_req.norm, price, m_req.kmforint);
         qint64 units = 0;
@@ -270,19 +238,23 @@ bool Run::bookTrip(int p)
         }
         m_zeroTripsInARow = 0;
 
-        m_insert.bindValue(0, m_req.plate);
-        m_insert.bindValue(1, sqlDate(day));
-        m_insert.bindValue(2, km);
-        m_insert.bindValue(3, liters);
-        m_insert.bindValue(4, cost);
-        m_insert.bindValue(5, 1);
-        m_insert.bindValue(6, dest.name);
-        m_insert.bindValue(7, dest.town);
-        m_insert.bindValue(8, dest.address);
-        m_insert.bindValue(9, dest.id);
-        if (!m_insert.exec()) {
-            const QSqlError e = m_insert.lastError();
-            const QString reason = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        TripRow row;
+        row.plate = m_req.plate;
+        row.day = day;
+        row.km = km;
+        row.liters = liters;
+        row.cost = cost;
+        row.thereAndBack = true;
+        row.partnerName = dest.name;
+        row.partnerTown = dest.town;
+        row.partnerAddress = dest.address;
+        row.partnerId = dest.id;
+        QString reason;
+        if (!m_writer->write(row, &reason)) {
+            if (m_writer->batches().commitFailed()) {
+                batchFailed(reason);
+                return false;
+            }
             stop(GenerationStatus::DatabaseError,
                  QStringLiteral("Hiba! a(z) ") + regional::formatDate(day)
                      + QStringLiteral(" napra generált utazást az adatbázis nem fogadta el: ") + reason.trimmed()
@@ -294,9 +266,10 @@ bool Run::bookTrip(int p)
         m_classTotal[p] += units;
         m_dayTotal[day.toJulianDay()] += units;
         ++m_result.tripsBooked;
-        ++m_batchTrips;
-        if (m_inTransaction && (m_batchTrips >= 1000 || m_batchClock.elapsed() >= 250) && !commitBatch(true))
-            return false;
+        if (!m_writer->batches().hasOpenBatch()) {
+            m_committedTrips = m_result.tripsBooked;
+            m_committedTotal = m_total;
+        }
         if (!report(false)) {
             stop(GenerationStatus::Cancelled, QStringLiteral("A generálás megszakítva...") + kEndLine + kGenerationOver);
             return false;
@@ -357,11 +330,7 @@ GenerationResult Run::execute()
     else
         m_rng.seed(std::random_device{}());
 
-    m_insert = QSqlQuery(db());
-    m_insert.prepare(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, "
-                                    "partnervaros, partnercim, partnerid) VALUES (?,?,?,?,?,?,?,?,?,?)"));
-    m_inTransaction = db().transaction();
-    m_batchClock.start();
+    m_writer = std::make_unique<TripWriter>();
 
     bool going = true;
     while (going && !reached()) {
@@ -374,8 +343,10 @@ GenerationResult Run::execute()
     }
     // Whatever was booked stays, also when the run stopped on an error; only a failed
     // commit replaces the run's own ending.
-    commitBatch(false);
-    m_insert = QSqlQuery();
+    QString reason;
+    if (!m_writer->commit(&reason))
+        batchFailed(reason);
+    m_writer.reset();
     return finish();
 }
 
@@ -384,7 +355,14 @@ GenerationResult Run::execute()
 GenerationResult RunGeneration(const GenerationRequest &request, const GenerationProgressFn &progress,
                                int progressIntervalMs)
 {
-    Run run(request, progress, progressIntervalMs);
+    LongJob job(progressIntervalMs);
+    Run run(request, progress, job);
+    return run.execute();
+}
+
+GenerationResult RunGeneration(const GenerationRequest &request, LongJob &job)
+{
+    Run run(request, {}, job);
     return run.execute();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/longjob.h"
 #include "generation/calendar.h"
 
 #include <QDate>
@@ -58,7 +59,10 @@ using GenerationProgressFn = std::function<bool(const GenerationProgress &)>;
 // Books there-and-back trips of the car on drawn days of the period until its total of
 // the measure reaches 99.5 % of the target, each priority class taking its share.
 GenerationResult RunGeneration(const GenerationRequest &request, const GenerationProgressFn &progress = {},
-                               int progressIntervalMs = 30);
+                               int progressIntervalMs = LongJob::kDefaultIntervalMs);
+// The same under a long job: each report's text is generationProgressText, its `done` and
+// `total` the current total and the target; the job's cancel stops the run (Cancelled).
+GenerationResult RunGeneration(const GenerationRequest &request, LongJob &job);
 
 // What the generation window read from its steps; -1 where nothing is chosen.
 struct GenerationInputs {

@@ -1,5 +1,6 @@
 #include "generation/partnergen.h"
 
+#include "data/batchwriter.h"
 #include "data/database.h"
 
 #include <QSqlError>
@@ -120,6 +121,20 @@ QString GeneratedPartner::address() const
     return street + u' ' + QString::number(houseNumber);
 }
 
+Destination GeneratedPartner::toDestination(const QString &plate) const
+{
+    // Both distance columns hold the distance table's figure; no comment.
+    Destination d;
+    d.plate = plate;
+    d.name = name();
+    d.town = town;
+    d.address = address();
+    d.enteredKm = km;
+    d.foundKm = km;
+    d.prior = 1;
+    return d.withDistances();
+}
+
 QString GeneratedPartner::displayText() const
 {
     return QStringLiteral("Név:") + prefix + u' ' + surname + u' ' + givenName + QStringLiteral("; Városkód: ")
@@ -175,6 +190,29 @@ GeneratedPartner PartnerGenerator::draw(const QList<CandidateTown> &candidates)
 PartnerGenerationResult PartnerGenerator::run(const QString &plate, int homeTown, int maxKm,
                                               const ProgressFn &progress, int total)
 {
+    return runWith(plate, homeTown, maxKm, total, [&](const PartnerGenerationProgress &p) {
+        if (progress)
+            progress(p);
+        return true;
+    });
+}
+
+PartnerGenerationResult PartnerGenerator::run(const QString &plate, int homeTown, int maxKm, LongJob &job, int total)
+{
+    PartnerGenerationProgress last;
+    const PartnerGenerationResult r = runWith(plate, homeTown, maxKm, total, [&](const PartnerGenerationProgress &p) {
+        last = p;
+        return job.report({p.generated, p.planned, p.last.displayText()});
+    });
+    // The last partner is shown whatever the throttle let through before.
+    if (r.generated > 0)
+        job.notify({last.generated, last.planned, last.last.displayText()});
+    return r;
+}
+
+PartnerGenerationResult PartnerGenerator::runWith(const QString &plate, int homeTown, int maxKm, int total,
+                                                  const std::function<bool(const PartnerGenerationProgress &)> &step)
+{
     PartnerGenerationResult result;
     if (!m_tables.usable())
         return result;
@@ -182,12 +220,13 @@ PartnerGenerationResult PartnerGenerator::run(const QString &plate, int homeTown
     if (shares.isEmpty())
         return result;
 
-    QSqlQuery insert(db());
-    if (!insert.prepare(QStringLiteral(
-            "INSERT INTO partner (rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior) "
-            "VALUES (?, ?, ?, ?, ?, ?, 1)"))) {
+    int planned = 0;
+    for (int n : shares)
+        planned += n;
+
+    BatchWriter insert(db(), destinationInsertSql());
+    if (!insert.isReady(&result.error)) {
         result.failed = true;
-        result.error = insert.lastError().text();
         return result;
     }
 
@@ -200,22 +239,24 @@ PartnerGenerationResult PartnerGenerator::run(const QString &plate, int homeTown
             continue;
         for (int i = 0; i < n; ++i) {
             const GeneratedPartner p = draw(candidates);
-            insert.bindValue(0, plate);
-            insert.bindValue(1, p.name());
-            insert.bindValue(2, p.town);
-            insert.bindValue(3, p.address());
-            insert.bindValue(4, p.km);
-            insert.bindValue(5, p.km);
-            if (!insert.exec()) {
+            if (!insert.write(destinationInsertValues(p.toDestination(plate)), &result.error)) {
                 // Going on after a refused row would only repeat the failure: stop, keep what is written.
                 result.failed = true;
-                result.error = insert.lastError().text();
+                insert.commit();
                 return result;
             }
             ++result.generated;
-            if (progress)
-                progress({result.generated, p});
+            if (!step({result.generated, p, planned})) {
+                // Stopped by the user: what is written stays.
+                result.cancelled = true;
+                insert.commit();
+                return result;
+            }
         }
+    }
+    if (!insert.commit(&result.error)) {
+        result.failed = true;
+        result.generated = insert.committedRows();
     }
     return result;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include "base/longjob.h"
+#include "data/destinations.h"
+
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -60,6 +63,8 @@ struct GeneratedPartner {
 
     QString name() const;     // stored in partner.nev
     QString address() const;  // stored in partner.cim
+    // The destination it becomes for a car: priority 1, the distance in both columns.
+    Destination toDestination(const QString &plate) const;
     // The line the generator page shows for the last partner.
     QString displayText() const;
 };
@@ -67,11 +72,13 @@ struct GeneratedPartner {
 struct PartnerGenerationProgress {
     int generated = 0;  // partners written in this run so far
     GeneratedPartner last;
+    int planned = 0;    // partners the run means to write
 };
 
 struct PartnerGenerationResult {
     int generated = 0;
     bool failed = false;  // an insert failed: the run stopped there, earlier partners stay
+    bool cancelled = false;  // the long job was stopped: earlier partners stay
     QString error;
 };
 
@@ -91,9 +98,14 @@ public:
     using ProgressFn = std::function<void(const PartnerGenerationProgress &)>;
     PartnerGenerationResult run(const QString &plate, int homeTown, int maxKm, const ProgressFn &progress = {},
                                 int total = 500);
+    // The same under a long job: reports carry the partners written, the partners planned and
+    // the last partner's line; the job's cancel stops the run.
+    PartnerGenerationResult run(const QString &plate, int homeTown, int maxKm, LongJob &job, int total = 500);
 
 private:
     int uniform(int lo, int hi);  // inclusive
+    PartnerGenerationResult runWith(const QString &plate, int homeTown, int maxKm, int total,
+                                    const std::function<bool(const PartnerGenerationProgress &)> &step);
 
     NameTables m_tables;
     std::mt19937 m_engine;

@@ -4,17 +4,53 @@
 
 namespace zirp::cars {
 
-namespace {
-QVariant dateOrNull(const QString &number, const QDate &date)
+InputCheck checkDocuments(const CarDocuments &docs)
 {
-    return number.isEmpty() || !date.isValid() ? QVariant() : QVariant(sqlDate(date));
+    return firstRefusal({checkWidth(QStringLiteral("forg"), docs.forgalmi, 25, QStringLiteral("A forgalmi engedély száma")),
+                         checkWidth(QStringLiteral("zold"), docs.zoldk, 25,
+                                    QStringLiteral("A környezetvédelmi engedély száma"))});
 }
 
-QVariant textOrNull(const QString &text)
+InputCheck checkNewCar(const NewCar &car)
 {
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    bool ccmOk = false;
+    car.ccm.trimmed().toInt(&ccmOk);
+    bool normOk = false;
+    car.norma.trimmed().toDouble(&normOk);
+    return firstRefusal({
+        checkWidth(QStringLiteral("rsz"), car.rsz, 9, QStringLiteral("A rendszám")),
+        checkWidth(QStringLiteral("tipus"), car.tipus, 50, QStringLiteral("A gépjármű típusa")),
+        ccmOk ? InputCheck::pass()
+              : InputCheck::refuse(QStringLiteral("ccm"),
+                                   QStringLiteral("A megadott hengerűrtartalom (%1) nem egész szám. Kérem számot "
+                                                  "adjon meg...").arg(car.ccm)),
+        normOk ? InputCheck::pass()
+               : InputCheck::refuse(QStringLiteral("norma"),
+                                    QStringLiteral("A megadott norma (%1) nem szám. Kérem számot adjon meg, "
+                                                   "tizedesponttal...").arg(car.norma)),
+        checkWidth(QStringLiteral("nev"), car.embernev, 50, QStringLiteral("A tulajdonos neve")),
+        checkWidth(QStringLiteral("cim"), car.embercim, 50, QStringLiteral("A tulajdonos címe")),
+        checkDocuments({car.forgalmi, car.forgalmierv, car.zoldk, car.zoldkerv}),
+    });
 }
-} // namespace
+
+Car toCar(const NewCar &car, int ccm, double norm)
+{
+    Car c;
+    c.plate = car.rsz;
+    c.type = car.tipus;
+    c.ccm = ccm;
+    c.fuelType = car.uzemanyagtipus;
+    c.norm = norm;
+    c.ownerName = car.embernev;
+    c.homeTown = car.embervaros;
+    c.ownerAddress = car.embercim;
+    c.registration = car.forgalmi;
+    c.registrationValid = car.forgalmierv;
+    c.inspection = car.zoldk;
+    c.inspectionValid = car.zoldkerv;
+    return c;
+}
 
 QVariantList insertValues(const NewCar &car, bool *ok, QString *reason)
 {
@@ -30,18 +66,7 @@ QVariantList insertValues(const NewCar &car, bool *ok, QString *reason)
         else if (!normOk)
             *reason = QStringLiteral("a norma nem szám: ") + car.norma;
     }
-    return {car.rsz,
-            car.tipus,
-            ccm,
-            car.uzemanyagtipus,
-            norma,
-            car.embernev,
-            car.embervaros,
-            car.embercim,
-            car.forgalmi.isNull() ? QString(QLatin1String("")) : car.forgalmi,
-            dateOrNull(car.forgalmi, car.forgalmierv),
-            car.zoldk.isNull() ? QString(QLatin1String("")) : car.zoldk,
-            dateOrNull(car.zoldk, car.zoldkerv)};
+    return carInsertValues(toCar(car, ccm, norma));
 }
 
 bool insertCar(const NewCar &car, QString *error)
@@ -54,21 +79,30 @@ bool insertCar(const NewCar &car, QString *error)
             *error = reason;
         return false;
     }
-    return exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, "
-                               "embercim, forgalmi, forgalmierv, zoldk, zoldkerv) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                values, error);
+    return zirp::insertCar(toCar(car, values.at(2).toInt(), values.at(4).toDouble()), error);
 }
+
+namespace {
+Car withDocuments(const QString &rsz, const CarDocuments &docs)
+{
+    Car car;
+    car.plate = rsz;
+    car.registration = docs.forgalmi;
+    car.registrationValid = docs.forgalmierv;
+    car.inspection = docs.zoldk;
+    car.inspectionValid = docs.zoldkerv;
+    return car;
+}
+} // namespace
 
 QVariantList updateValues(const QString &rsz, const CarDocuments &docs)
 {
-    return {textOrNull(docs.forgalmi), dateOrNull(docs.forgalmi, docs.forgalmierv), textOrNull(docs.zoldk),
-            dateOrNull(docs.zoldk, docs.zoldkerv), rsz};
+    return carDocumentValues(withDocuments(rsz, docs));
 }
 
 bool updateDocuments(const QString &rsz, const CarDocuments &docs, QString *error)
 {
-    return exec(QStringLiteral("UPDATE auto SET forgalmi = ?, forgalmierv = ?, zoldk = ?, zoldkerv = ? WHERE rsz = ?"),
-                updateValues(rsz, docs), error);
+    return updateCarDocuments(withDocuments(rsz, docs), error);
 }
 
 bool deleteCar(const QString &rsz, QString *error)
@@ -104,21 +138,17 @@ QString listingSql()
 
 QStringList plates()
 {
-    return stringColumn(QStringLiteral("SELECT DISTINCT rsz FROM auto ORDER BY rsz"));
+    return carPlates();
 }
 
 QStringList platesWithDestinations()
 {
-    return stringColumn(QStringLiteral("SELECT DISTINCT a.rsz FROM auto a, partner p WHERE a.rsz = p.rendszam "
-                                       "ORDER BY a.rsz"));
+    return carPlatesWithDestinations();
 }
 
 QString ownerAndType(const QString &rsz)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT embernev, tipus FROM auto WHERE rsz = ?"), {rsz});
-    if (!q.next())
-        return QString();
-    return q.value(0).toString() + QStringLiteral(" (") + q.value(1).toString() + QStringLiteral(")");
+    return carOwnerAndType(rsz);
 }
 
 } // namespace zirp::cars

@@ -1,4 +1,7 @@
 #pragma once
+#include "base/inputcheck.h"
+#include "data/car.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -6,8 +9,8 @@
 
 namespace zirp::cars {
 
-// A new car as the entry panel gives it. Numbers are the typed texts: the database gets them
-// as numbers only when they are numbers.
+// A new car as the entry panel gives it: the typed texts, which become a Car (the record of
+// the data layer) only when the numbers are numbers.
 struct NewCar {
     QString rsz;
     QString tipus;
@@ -30,6 +33,16 @@ struct CarDocuments {
     QString zoldk;
     QDate zoldkerv;
 };
+
+// The checks of a typed car before it is stored, in the order of the fields: the texts fit
+// their columns, the capacity is a whole number and the norm a number. Fields are named by the
+// register's controls (rsz, tipus, ccm, norma, nev, cim, forg, zold).
+InputCheck checkNewCar(const NewCar &car);
+// The documents alone (what a change may touch).
+InputCheck checkDocuments(const CarDocuments &docs);
+
+// The record of a typed car, with its numbers already read.
+Car toCar(const NewCar &car, int ccm, double norm);
 
 // Values of the insert, in the column order rsz, tipus, ccm, uzemanyagtipus, norma, embernev,
 // embervaros, embercim, forgalmi, forgalmierv, zoldk, zoldkerv. An empty certificate number is

@@ -2,6 +2,8 @@
 
 #include "base/regional.h"
 #include "data/database.h"
+#include "data/batchwriter.h"
+#include "data/car.h"
 #include "data/destinations.h"
 
 #include <QRegularExpression>
@@ -13,25 +15,12 @@ namespace zirp::partners {
 
 namespace {
 
-const char *const kInsertSql =
-    "INSERT INTO partner (rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior, comment) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
-
-struct StoredDestination {
-    QString name;
-    int town = 0;
-    QString address;
-    QVariant enteredKm;
-    QVariant foundKm;
-    QVariant prior;
-    QVariant comment;
-};
-
 } // namespace
 
 int homeTown(const QString &plate)
 {
-    return int(scalarInt(QStringLiteral("SELECT embervaros FROM auto WHERE rsz = ?"), {plate}));
+    const std::optional<Car> car = loadCar(plate);
+    return car ? car->homeTown : 0;
 }
 
 DistanceProposal proposeDistance(int home, int town)
@@ -58,17 +47,23 @@ QString commentFromMemo(const QString &memo)
     return line.left(255);
 }
 
-int effectiveDistance(int enteredKm, int foundKm)
+InputCheck checkNewDestination(const NewDestination &d)
 {
-    return enteredKm != 0 ? enteredKm : foundKm;
+    const bool distanceOk = d.enteredKm > 0 && d.enteredKm <= 99999;
+    return firstRefusal({
+        checkWidth(QStringLiteral("pnev"), d.name, 50, QStringLiteral("A partner neve")),
+        checkWidth(QStringLiteral("cim"), d.address, 50, QStringLiteral("A partner címe")),
+        distanceOk ? InputCheck::pass()
+                   : InputCheck::refuse(QStringLiteral("ptavolsag"),
+                                        QStringLiteral("A távolságot kötelező megadni! Km-ben!")),
+    });
 }
 
 int insertDestination(const NewDestination &d, QString *error)
 {
-    QSqlQuery q = run(QLatin1String(kInsertSql),
-                      {d.plate, d.name, d.town, d.address, d.enteredKm, d.foundKm, d.prior, commentFromMemo(d.comment)},
-                      error);
-    return q.isActive() ? q.lastInsertId().toInt() : -1;
+    NewDestination stored = d;
+    stored.comment = commentFromMemo(d.comment);
+    return zirp::insertDestination(stored, error);
 }
 
 bool updateDestination(int id, int prior, const QString &comment, QString *error)
@@ -117,47 +112,57 @@ CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPla
         return result;
     }
 
-    QList<StoredDestination> rows;
-    {
-        QSqlQuery q = run(QStringLiteral("SELECT nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior, comment "
-                                         "FROM partner WHERE rendszam = ? ORDER BY id"),
-                          {sourcePlate}, &result.error);
-        if (!q.isActive()) {
-            result.failed = true;
-            return result;
-        }
-        while (q.next())
-            rows.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3), q.value(4),
-                         q.value(5), q.value(6)});
+    DestinationQuery query;
+    query.plate = sourcePlate;
+    query.order = DestinationQuery::Order::ById;
+    const QList<Destination> rows = loadDestinations(query, &result.error);
+    if (!result.error.isEmpty()) {
+        result.failed = true;
+        return result;
     }
     result.total = int(rows.size());
     const bool sameHome = sourceHome == targetHome;
 
-    QSqlQuery insert(db());
-    insert.prepare(QLatin1String(kInsertSql));
+    BatchWriter insert(db(), destinationInsertSql());
     for (int i = 0; i < rows.size(); ++i) {
-        const StoredDestination &d = rows.at(i);
-        QVariant entered = d.enteredKm;
-        QVariant found = d.foundKm;
+        Destination d = rows.at(i);
+        d.plate = targetPlate;
         if (!sameHome) {
             const int km = townDistance(targetHome, d.town);
             if (km <= 0)
                 continue;
-            entered = found = km;
+            d.enteredKm = d.foundKm = km;
         }
         if (progress)
             progress(i + 1, result.total);
-        const QVariantList values{targetPlate, d.name, d.town, d.address, entered, found, d.prior, d.comment};
-        for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values.at(v));
-        if (!insert.exec()) {
+        if (!insert.write(destinationInsertValues(d), &result.error)) {
+            // The rows copied before the refused one stay.
             result.failed = true;
-            result.error = insert.lastError().text();
+            insert.commit();
+            result.copied = insert.committedRows();
             return result;
         }
         ++result.copied;
     }
+    if (!insert.commit(&result.error)) {
+        result.failed = true;
+        result.copied = insert.committedRows();
+    }
     return result;
+}
+
+CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPlate, LongJob &job)
+{
+    // The counter shows the source row being copied; the last one whatever the throttle let by.
+    JobProgress at;
+    CopyResult r = copyDestinations(sourcePlate, targetPlate, [&](int current, int total) {
+        at = {current, total, QString::number(current) + u'/' + QString::number(total)};
+        if (job.due())
+            job.notify(at);
+    });
+    if (at.done > 0)
+        job.notify(at);
+    return r;
 }
 
 QStringList countryCodes()
@@ -173,7 +178,7 @@ int countDestinations(const QString &plate)
 
 QStringList otherPlates(const QString &plate)
 {
-    return stringColumn(QStringLiteral("SELECT DISTINCT rsz FROM auto WHERE rsz <> ? ORDER BY rsz"), {plate});
+    return otherCarPlates(plate);
 }
 
 QString listSql()

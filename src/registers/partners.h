@@ -1,4 +1,7 @@
 #pragma once
+#include "base/inputcheck.h"
+#include "base/longjob.h"
+#include "data/destinations.h"
 #include "reports/datatable.h"
 
 #include <QString>
@@ -8,17 +11,9 @@
 
 namespace zirp::partners {
 
-// A new destination as the entry panel gives it.
-struct NewDestination {
-    QString plate;
-    QString name;
-    int town = 0;
-    QString address;
-    int enteredKm = 0;  // rendszamtavolsag: as typed (or as proposed and accepted)
-    int foundKm = 0;    // rendszamtavolsag2: as the distance table knows it, 0 when it does not
-    int prior = 1;
-    QString comment;    // the memo's first line only is kept
-};
+// A new destination as the entry panel gives it: the destination record, whose comment is
+// still the memo's whole text.
+using NewDestination = Destination;
 
 // The car's home town (its owner's town); 0 when there is no such car.
 int homeTown(const QString &plate);
@@ -38,7 +33,12 @@ int parseDistance(const QString &typed, bool *ok);
 QString commentFromMemo(const QString &memo);
 
 // The distance a destination stands at: the entered one, or the found one when none was entered.
-int effectiveDistance(int enteredKm, int foundKm);
+using zirp::effectiveDistance;
+
+// The checks of a new destination before it is stored: the name and the address fit their
+// columns (fields pnev and cim), the distance is a whole km above 0 that the column holds
+// (ptavolsag).
+InputCheck checkNewDestination(const NewDestination &d);
 
 // New row: columns rendszam, nev, varos, cim, rendszamtavolsag, rendszamtavolsag2, prior,
 // comment. Returns the new id, or -1 with the database's reason.
@@ -70,6 +70,8 @@ struct CopyResult {
 using CopyProgressFn = std::function<void(int current, int total)>;
 CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPlate,
                             const CopyProgressFn &progress = {});
+// The same under a long job: each report's text is "current/total".
+CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPlate, LongJob &job);
 
 // The distinct country codes of the towns, in order (the country field's items).
 QStringList countryCodes();

@@ -396,3 +396,52 @@ TEST_F(CarTest, GridListsOnlyCarsWhoseFuelHasPricesAndSearchesByPlate)
     // Searching moves the row but is not a click: erase waits for one.
     EXPECT_FALSE(w.erase->isEnabled());
 }
+
+TEST(CarChecks, EachRefusalNamesItsFieldAndSaysWhy)
+{
+    struct Case {
+        const char *field;  // the refused field; empty: all pass
+        std::function<void(cars::NewCar &)> change;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"", [](cars::NewCar &) {}, ""},
+        {"rsz", [](cars::NewCar &c) { c.rsz = QStringLiteral("ABCDEFGHIJ"); },
+         "A rendszám legfeljebb 9 karakter lehet; kérem rövidítse le..."},
+        {"ccm", [](cars::NewCar &c) { c.ccm = QStringLiteral("1,6"); },
+         "A megadott hengerűrtartalom (1,6) nem egész szám. Kérem számot adjon meg..."},
+        {"norma", [](cars::NewCar &c) { c.norma = QStringLiteral("5..5"); },
+         "A megadott norma (5..5) nem szám. Kérem számot adjon meg, tizedesponttal..."},
+        {"cim", [](cars::NewCar &c) { c.embercim = QString(51, u'x'); },
+         "A tulajdonos címe legfeljebb 50 karakter lehet; kérem rövidítse le..."},
+        {"zold", [](cars::NewCar &c) { c.zoldk = QString(26, u'9'); },
+         "A környezetvédelmi engedély száma legfeljebb 25 karakter lehet; kérem rövidítse le..."},
+    };
+    for (const Case &c : cases) {
+        cars::NewCar car;
+        car.rsz = QStringLiteral("ABC123");
+        car.tipus = QStringLiteral("Opel Astra");
+        car.ccm = QStringLiteral("1598");
+        car.norma = QStringLiteral("6.5");
+        c.change(car);
+        const InputCheck check = cars::checkNewCar(car);
+        EXPECT_EQ(check.field.toStdString(), c.field);
+        EXPECT_EQ(check.message.toStdString(), c.message);
+    }
+}
+
+TEST_F(CarTest, RefusedValueShowsItsOwnMessageAndReturnsToItsField)
+{
+    Tautok w;
+    showWindow(w);
+    enterCar(w, QStringLiteral("XYZ987"));
+    // The chain let the norm through; it is changed afterwards, before saving.
+    w.norma->selectAll();
+    QTest::keyClicks(w.norma, QStringLiteral("5..5"));
+    w.save->click();
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A megadott norma (5..5) nem szám. Kérem számot adjon meg, tizedesponttal..."));
+    EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
+    EXPECT_EQ(w.focusWidget(), w.norma);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 0);
+}

@@ -433,3 +433,34 @@ TEST_F(ReportEngine, PreviewOutsideScriptedModeIsAModalPrintPreview)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportLayout, BandsAndItemsStayWhereTheyWereAsMoreAreAdded)
+{
+    // Layouts keep the band and item they added and finish them after adding more.
+    Report r;
+    Band &title = r.addBand(BandKind::Title, 10);
+    Item &first = title.add(Item::label(QStringLiteral("Első"), 0, 0));
+    for (int i = 0; i < 200; ++i) {
+        r.addBand(BandKind::Detail, 5);
+        title.add(Item::label(QString::number(i), 0, 0));
+    }
+    first.named(QStringLiteral("first"));
+    title.height = 12;
+    EXPECT_EQ(r.bands.front().height, 12);
+    ASSERT_NE(r.bands.front().item(QStringLiteral("first")), nullptr);
+    EXPECT_EQ(r.bands.front().item(QStringLiteral("first"))->text, QStringLiteral("Első"));
+}
+
+TEST(ReportLayout, UnwritablePdfPathIsReportedInHungarian)
+{
+    QTemporaryDir dir;
+    Report r;
+    QString error;
+    EXPECT_FALSE(r.renderPdf(dir.filePath(QStringLiteral("nincs/ilyen/mappa.pdf")), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("A(z) "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("válasszon olyan mappát"))) << error.toStdString();
+}
+
+} // namespace

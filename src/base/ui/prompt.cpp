@@ -1,6 +1,7 @@
 #include "base/ui/prompt.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QQueue>
@@ -41,6 +42,13 @@ QString nextFile(Kind kind, const QString &caption)
     return script().files.isEmpty() ? QString() : script().files.dequeue();
 }
 } // namespace
+
+void showWindow(QDialog &window)
+{
+    if (script().on)
+        return;
+    window.exec();
+}
 
 void information(QWidget *parent, const QString &text, const QString &title)
 {

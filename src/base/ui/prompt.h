@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace zirp::prompt {
@@ -22,6 +23,10 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &dir
 QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                      const QString &defaultSuffix = QString());
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir = QString());
+
+// A window that only informs (the program's description, a help page), run modally. In
+// scripted mode it is not shown: tests never wait for a person to close it.
+void showWindow(QDialog &window);
 
 // ---- scripted mode for tests ----
 struct Shown {

@@ -37,7 +37,7 @@ QString MonthGridModel::displayText(int row, int column) const
     switch (column) {
     case Date: return regional::formatDate(t.day);
     case Leg: return legDisplayText(t.leg);
-    case RoundTrip: return t.roundTripId.isNull() ? QString() : t.roundTripId.toString();
+    case RoundTrip: return t.roundTripId ? QString::number(*t.roundTripId) : QString();
     case ThereAndBack: return QString();  // drawn as a check box
     case Partner: return t.partnerName;
     case Town: return t.townName;

@@ -1,5 +1,5 @@
 #include "booking/ui/tkonyveles_kezi.h"
-#include "registers/cars.h"
+#include "data/car.h"
 #include "base/ui/datepicker.h"
 #include "base/appstate.h"
 #include "base/regional.h"
@@ -7,6 +7,7 @@
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
+#include "base/ui/steps.h"
 #include "booking/ui/monthgrid.h"
 
 #include <QApplication>
@@ -111,25 +112,24 @@ QWidget *Tkonyveles_kezi::buildSelectionPage()
     auto *page = named(new QWidget, "TabSheet_selection");
     auto *v = new QVBoxLayout(page);
 
-    GroupBox1 = named(new QGroupBox(QStringLiteral("1"), page), "GroupBox1");
+    m_carStep = named(new CarListStep(1, QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő "
+                                                          "gépjárművek közül melyik számára szeretne könyvelt adatokat "
+                                                          "létrehozni:"),
+                                      page),
+                      "GroupBox1");
+    GroupBox1 = m_carStep;
     auto *g1 = new QGridLayout(GroupBox1);
-    auto *label1 = named(new QLabel(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek "
-                                                   "közül melyik számára szeretne könyvelt adatokat létrehozni:"),
-                                    GroupBox1),
-                         "Label1");
-    label1->setWordWrap(true);
-    ListBox1 = named(new QListWidget(GroupBox1), "ListBox1");
-    ListBox1->setSortingEnabled(true);
+    named(m_carStep->heading, "Label1");
+    ListBox1 = named(m_carStep->list, "ListBox1");
     ListBox1->setMinimumSize(160, 150);
-    Label6 = named(new QLabel(GroupBox1), "Label6");
+    Label6 = named(m_carStep->owner, "Label6");
     Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label6->setWordWrap(true);
-    g1->addWidget(label1, 0, 0, 1, 2);
+    g1->addWidget(m_carStep->heading, 0, 0, 1, 2);
     g1->addWidget(ListBox1, 1, 0);
     g1->addWidget(Label6, 1, 1);
     g1->setColumnStretch(1, 1);
 
-    GroupBox2 = named(new QGroupBox(QStringLiteral("2"), page), "GroupBox2");
+    GroupBox2 = named(new StepBox(2, page), "GroupBox2");
     auto *g2 = new QVBoxLayout(GroupBox2);
     auto *label2 = named(new QLabel(QStringLiteral("Válassza ki a konkrét időszakot, vagy kezdjen el egy új hónapot:"),
                                     GroupBox2),
@@ -162,6 +162,8 @@ QWidget *Tkonyveles_kezi::buildSelectionPage()
     v->addLayout(groups);
     v->addLayout(buttons);
 
+    m_steps.add(GroupBox1);
+    m_steps.add(GroupBox2, [this] { ListBox2->clear(); });
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &Tkonyveles_kezi::ListBox1Click);
     connect(Button1, &QPushButton::clicked, this, &Tkonyveles_kezi::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &Tkonyveles_kezi::Button2Click);
@@ -495,10 +497,8 @@ void Tkonyveles_kezi::FormShow()
 {
     {
         BusyCursor busy;
-        ListBox1->clear();
-        ListBox1->addItems(cars::platesWithDestinations());
+        m_carStep->fill(carChoices(true));
     }
-    ListBox1->clearSelection();
     ListBox2->clearSelection();
     Button2->setEnabled(false);
     pages->setCurrentIndex(0);
@@ -512,11 +512,11 @@ void Tkonyveles_kezi::FormShow()
 void Tkonyveles_kezi::ListBox1Click()
 {
     BusyCursor busy;
-    ListBox2->clear();
+    // A new car resets the period step; the car step shows the owner itself.
+    m_steps.changed(0);
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item || !item->isSelected())
         return;
-    Label6->setText(cars::ownerAndType(item->text()));
     ListBox2->addItems(bookingPeriods(item->text()));
     Button2->setEnabled(true);
 }
@@ -533,8 +533,6 @@ void Tkonyveles_kezi::Button2Click()
     m_car = car->text();
     m_period = period->text();
     m_tripCar = loadTripCar(m_car);
-    m_carNorma = m_tripCar ? m_tripCar->norm : 0;
-    m_carFuelType = m_tripCar ? m_tripCar->fuelType : 0;
     const QDate first = periodFirstDay(m_period);
     if (first.isValid()) {
         ShowMonthTotals(m_car, first);
@@ -667,7 +665,7 @@ void Tkonyveles_kezi::newClick()
     QDate day = periodFirstDay(m_period);
     if (!day.isValid()) {
         const auto &trips = cxGrid1DBTableView1->monthModel()->trips();
-        day = !trips.isEmpty() ? trips.first().day : latestPriceStart(m_carFuelType);
+        day = !trips.isEmpty() ? trips.first().day : latestPriceStart(carFuelType());
     }
     if (!day.isValid())
         day = QDate::currentDate();
@@ -706,7 +704,7 @@ void Tkonyveles_kezi::newClick()
     RadioGroup2->setItemIndex(-1);
     clearPreview();
 
-    m_dayPrice = LookupFuelPrice(m_carFuelType, DateTimePicker1->date());
+    m_dayPrice = LookupFuelPrice(carFuelType(), DateTimePicker1->date());
     if (m_dayPrice == -1) {
         prompt::information(this, noFuelPriceMessage(DateTimePicker1->date()));
         leave(QDialog::Rejected);
@@ -761,7 +759,7 @@ bool Tkonyveles_kezi::comboTextIsItem() const
 
 void Tkonyveles_kezi::DateTimePicker1Change()
 {
-    m_dayPrice = LookupFuelPrice(m_carFuelType, DateTimePicker1->date());
+    m_dayPrice = LookupFuelPrice(carFuelType(), DateTimePicker1->date());
     RadioGroup1->setItems(repeatItemTexts(DateTimePicker1->date()));
     RadioGroup2->setItems(repeatItemTexts(DateTimePicker2->date()));
     // The cost shown is the cost that will be stored: a new day may have another price.
@@ -770,7 +768,7 @@ void Tkonyveles_kezi::DateTimePicker1Change()
             m_tripCost = 0;
             Label13->clear();
         } else {
-            m_tripCost = zirp::tripCost(m_tripKm, m_carNorma, m_dayPrice, appState().settings.kmforint);
+            m_tripCost = zirp::tripCost(m_tripKm, carNorm(), m_dayPrice, appState().settings.kmforint);
             Label13->setText(regional::formatInt(m_tripCost));
         }
     }
@@ -797,7 +795,7 @@ void Tkonyveles_kezi::ComboBox1Change()
     }
     m_partner = stop;
     m_tripKm = CheckBox1->isChecked() ? 2 * stop->homeKm : stop->homeKm;
-    m_tripCost = zirp::tripCost(m_tripKm, m_carNorma, m_dayPrice, appState().settings.kmforint);
+    m_tripCost = zirp::tripCost(m_tripKm, carNorm(), m_dayPrice, appState().settings.kmforint);
     Label12->setText(regional::formatInt(m_tripKm));
     Label13->setText(regional::formatInt(m_tripCost));
 }
@@ -849,7 +847,7 @@ void Tkonyveles_kezi::Button5Click()
     RadioGroup2->setItemIndex(-1);
     RadioGroup2->setVisible(false);
     const QDate next = stopDays(DateTimePicker2->date(), m_stops).last().addDays(1);
-    if (LookupFuelPrice(m_carFuelType, next) == -1) {
+    if (LookupFuelPrice(carFuelType(), next) == -1) {
         prompt::information(this, noRestDayPriceMessage(next));
     } else {
         ListBox4->addItem(restDayText());
@@ -903,7 +901,7 @@ void Tkonyveles_kezi::saveClick()
 bool Tkonyveles_kezi::saveSingleTrip()
 {
     const QDate day = DateTimePicker1->date();
-    m_dayPrice = LookupFuelPrice(m_carFuelType, day);
+    m_dayPrice = LookupFuelPrice(carFuelType(), day);
     if (m_dayPrice == -1) {
         prompt::information(this, noFuelPriceMessage());
         cancelClick();
@@ -928,7 +926,7 @@ bool Tkonyveles_kezi::saveSingleTrip()
 bool Tkonyveles_kezi::saveRoundTrip()
 {
     const QDate firstDay = DateTimePicker2->date();
-    if (LookupFuelPrice(m_carFuelType, firstDay) == -1) {
+    if (LookupFuelPrice(carFuelType(), firstDay) == -1) {
         prompt::information(this, noFuelPriceMessage());
         cancelClick();
         return false;

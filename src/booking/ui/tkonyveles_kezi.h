@@ -1,5 +1,6 @@
 #pragma once
 #include "base/ui/commanddialog.h"
+#include "base/ui/steps.h"
 #include "booking/bookingview.h"
 #include "booking/triprules.h"
 
@@ -155,12 +156,14 @@ private:
     void showWritten(const QList<TripRow> &rows);
     void openChart(int kind, const QString &axisTitle);
 
+    CarListStep *m_carStep = nullptr;
+    StepSequence m_steps;  // 1: the car, 2: the period
     QString m_car;
     QString m_period;
     QDate m_shownMonth;          // first day of the month the grid shows; invalid before any
-    std::optional<TripCar> m_tripCar;
-    double m_carNorma = 0;
-    int m_carFuelType = 0;
+    std::optional<TripCar> m_tripCar;  // the chosen car; its norm and fuel are read from here only
+    double carNorm() const { return m_tripCar ? m_tripCar->norm : 0; }
+    int carFuelType() const { return m_tripCar ? m_tripCar->fuelType : 0; }
     int m_dayPrice = -1;
     std::optional<TripStop> m_partner;  // the single trip's chosen destination
     int m_tripKm = 0;

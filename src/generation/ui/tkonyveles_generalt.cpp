@@ -5,14 +5,15 @@
 #include "base/ui/busy.h"
 #include "base/ui/datepicker.h"
 #include "base/ui/help.h"
+#include "base/ui/jobview.h"
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
+#include "base/ui/steps.h"
 #include "booking/triprules.h"
 #include "generation/generation.h"
-#include "registers/cars.h"
+#include "data/car.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,9 +29,9 @@
 namespace zirp {
 
 namespace {
-QGroupBox *stepBox(const QString &number, QWidget *parent)
+QGroupBox *stepBox(int number, QWidget *parent)
 {
-    auto *box = new QGroupBox(number, parent);
+    auto *box = new StepBox(number, parent);
     new QVBoxLayout(box);
     return box;
 }
@@ -51,23 +52,23 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     auto *grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetMinimumSize);
 
-    QGroupBox *step1 = stepBox(QStringLiteral("1"), this);
-    step1->layout()->addWidget(wrapLabel(
-        QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik számára szeretne "
-                       "könyvelt adatokat generáltatni:"), step1));
-    ListBox1 = new QListWidget(step1);
+    auto *step1 = new CarListStep(
+        1, QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik számára szeretne "
+                          "könyvelt adatokat generáltatni:"), this);
+    m_carStep = step1;
+    ListBox1 = step1->list;
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setSortingEnabled(true);
     ListBox1->setMinimumWidth(180);
-    step1->layout()->addWidget(ListBox1);
-    Label5 = new QLabel(step1);
+    Label5 = step1->owner;
     Label5->setObjectName(QStringLiteral("Label5"));
-    step1->layout()->addWidget(Label5);
-    // A list that gets the focus makes its first row current without choosing it: only a
-    // real choice names the car.
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &Tkonyveles_generalt::ListBox1Click);
+    Label5->setWordWrap(false);
+    auto *step1Layout = new QVBoxLayout(step1);
+    step1Layout->addWidget(step1->heading);
+    step1Layout->addWidget(ListBox1);
+    step1Layout->addWidget(Label5);
+    connect(step1, &CarListStep::carChosen, this, &Tkonyveles_generalt::ListBox1Click);
 
-    QGroupBox *step2 = stepBox(QStringLiteral("2"), this);
+    QGroupBox *step2 = stepBox(2, this);
     RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Milyen időszakra történjen a generálás?"),
                                  {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra"),
                                   QStringLiteral("Egy hétre"), QStringLiteral("Egy napra")}, step2);
@@ -84,20 +85,27 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     dateHint->setMinimumHeight(dateHint->fontMetrics().lineSpacing() * 6);
     step2->layout()->addWidget(dateHint);
     connect(RadioGroup1, &RadioGroup::clicked, this, &Tkonyveles_generalt::RadioGroup1Click);
+    // Steps 1 and 2 stand on their own; a new period kind resets the day choice of step 3.
+    m_steps.add(step1);
+    m_steps.add(step2);
 
-    QGroupBox *step3 = stepBox(QStringLiteral("3"), this);
+    QGroupBox *step3 = stepBox(3, this);
     RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"), QStringLiteral("Munkaszüneti napra generálhat-e a program?"),
                                  {QStringLiteral("Igen (teljes hét)"), QStringLiteral("Nem (csak munkanap)"),
                                   QStringLiteral("Csak hétvége (és ünnepnap)")}, step3);
     step3->layout()->addWidget(RadioGroup2);
+    m_steps.add(step3, [this] {
+        RadioGroup2->setItemIndex(-1);
+        RadioGroup2->setEnabled(true);
+    });
 
-    QGroupBox *step4 = stepBox(QStringLiteral("4"), this);
+    QGroupBox *step4 = stepBox(4, this);
     RadioGroup4 = new RadioGroup(QStringLiteral("RadioGroup4"), QStringLiteral("Partnerek szűkítése"),
                                  {QStringLiteral("Minden partner"), QStringLiteral("Csak a belföldi partnerek"),
                                   QStringLiteral("Csak a külföldi partnerek")}, step4);
     step4->layout()->addWidget(RadioGroup4);
 
-    QGroupBox *step5 = stepBox(QStringLiteral("5"), this);
+    QGroupBox *step5 = stepBox(5, this);
     RadioGroup3 = new RadioGroup(QStringLiteral("RadioGroup3"), QStringLiteral("Mi alapján történjen a generálás?"), {},
                                  step5);
     step5->layout()->addWidget(RadioGroup3);
@@ -151,11 +159,8 @@ void Tkonyveles_generalt::FormShow()
     {
         BusyCursor busy;
         ListBox1->clear();
-        ListBox1->addItems(cars::platesWithDestinations());
+        m_carStep->fill(carChoices(true));
     }
-    ListBox1->setCurrentRow(-1);
-    ListBox1->clearSelection();
-    Label5->clear();
     for (RadioGroup *g : {RadioGroup1, RadioGroup2, RadioGroup4})
         g->setItemIndex(-1);
     RadioGroup2->setEnabled(true);
@@ -169,20 +174,16 @@ void Tkonyveles_generalt::FormShow()
 
 void Tkonyveles_generalt::ListBox1Click()
 {
-    const QList<QListWidgetItem *> chosen = ListBox1->selectedItems();
-    if (chosen.isEmpty())
-        return;
-    Label5->setText(cars::ownerAndType(chosen.first()->text()));
+    // The car step shows the owner itself; nothing later depends on the car.
 }
 
 void Tkonyveles_generalt::RadioGroup1Click(int index)
 {
+    m_steps.changed(1);
+    // A single day is taken whatever kind of day it is.
     if (index == int(PeriodKind::Day)) {
         RadioGroup2->setItemIndex(int(DayChoice::AnyDay));
         RadioGroup2->setEnabled(false);
-    } else {
-        RadioGroup2->setItemIndex(-1);
-        RadioGroup2->setEnabled(true);
     }
 }
 
@@ -200,6 +201,12 @@ bool Tkonyveles_generalt::eventFilter(QObject *watched, QEvent *event)
         return !(c.isDigit() || c == u',' || c == u'.');
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void Tkonyveles_generalt::stopGeneration()
+{
+    if (m_job)
+        m_job->cancel();
 }
 
 void Tkonyveles_generalt::Button2Click()
@@ -241,11 +248,15 @@ void Tkonyveles_generalt::Button2Click()
     m_running = true;
     Button1->setEnabled(false);
     Button2->setEnabled(false);
-    const GenerationResult result = RunGeneration(request, [this](const GenerationProgress &p) {
-        Label4->setText(generationProgressText(p.current, p.target));
-        QCoreApplication::processEvents();
-        return true;
-    });
+    LongJob job;
+    GenerationResult result;
+    {
+        JobView view(job);
+        view.showTextIn(Label4);
+        m_job = &job;
+        result = RunGeneration(request, job);
+        m_job = nullptr;
+    }
     m_running = false;
     Label4->setText(generationProgressText(result.finalTotal, double(target)));
     Button1->setEnabled(true);

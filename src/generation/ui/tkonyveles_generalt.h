@@ -1,5 +1,7 @@
 #pragma once
+#include "base/longjob.h"
 #include "base/ui/commanddialog.h"
+#include "base/ui/steps.h"
 
 class QDateEdit;
 class QLabel;
@@ -39,6 +41,8 @@ public slots:
     void RadioGroup1Click(int index);
     void ListBox1Click();
     void Button2Click();
+    // Stops a running generation at its next trip; the trips booked so far stay.
+    void stopGeneration();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -46,7 +50,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    CarListStep *m_carStep = nullptr;
+    StepSequence m_steps;
     bool m_running = false;
+    LongJob *m_job = nullptr;  // the running generation
     bool m_hasSeed = false;
     quint32 m_seed = 0;
 };

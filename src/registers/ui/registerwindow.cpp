@@ -388,6 +388,12 @@ void RegisterWindow::saveClick()
         // What was typed stays, so the user can put it right or cancel.
         prompt::error(this, QStringLiteral("Az adatok mentése nem sikerült: ") + r.text);
         break;
+    case SaveResult::Invalid:
+        // The rule's own message, then back to the field it is about.
+        prompt::information(this, r.text);
+        if (auto *field = findChild<QWidget *>(r.field))
+            field->setFocus();
+        break;
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/inputcheck.h"
 #include "base/ui/commanddialog.h"
 #include "registers/ui/registergrid.h"
 
@@ -25,12 +26,17 @@ struct SaveResult {
         Stored,   // written: back to browsing, the list reloaded
         Refused,  // a rule said no (its message in `text` is shown): back to browsing, nothing written
         Failed,   // the database refused (its reason in `text`): the entry stays open with what was typed
+        Invalid,  // a rule refused a typed value: its message (`text`) is shown, the entry stays open
+                  // and the focus goes back to that field (`field`, the control's objectName)
     };
     Kind kind = Stored;
     QString text;
-    static SaveResult stored() { return {Stored, {}}; }
-    static SaveResult refused(const QString &message) { return {Refused, message}; }
-    static SaveResult failed(const QString &reason) { return {Failed, reason}; }
+    QString field;
+    static SaveResult stored() { return {Stored, {}, {}}; }
+    static SaveResult refused(const QString &message) { return {Refused, message, {}}; }
+    static SaveResult failed(const QString &reason) { return {Failed, reason, {}}; }
+    static SaveResult invalid(const QString &field, const QString &message) { return {Invalid, message, field}; }
+    static SaveResult invalid(const InputCheck &check) { return invalid(check.field, check.message); }
 };
 
 // The common shape of the register windows: the list panel with the read-only grid and its
@@ -93,8 +99,8 @@ protected:
     // A non-empty warning asks three times (warning, "Én szóltam!", the question); an empty one
     // asks only the question, only when the grid has rows, with `erase` disabled first.
     void setEraseWarning(const QString &warning) { m_eraseWarning = warning; }
-    // The title bar's close box closes the window; without it only "Kilépés" does.
-    // Disables the whole list panel while entering instead of the grid and buttons one by one.
+    // While entering, disables the whole list panel instead of the grid and its buttons one by
+    // one (the close box is CommandDialog::setCloseBox's business).
     void setDisableWholeListPanel(bool on) { m_wholePanel = on; }
     // Another control of the list panel that is usable only while browsing.
     void addBrowseControl(QWidget *w) { m_extraBrowse << w; }

@@ -145,15 +145,18 @@ SaveResult Tautok::saveEntry()
     cars::CarDocuments docs{forg->text(), DateTimePicker1->date(), zold->text(), DateTimePicker2->date()};
     QString error;
     if (mode() == Mode::Change) {
+        if (const InputCheck check = cars::checkDocuments(docs); !check.ok())
+            return SaveResult::invalid(check);
         if (!cars::updateDocuments(m_loadedPlate, docs, &error))
             return SaveResult::failed(error);
         return SaveResult::stored();
     }
     // The chain checked the choices, but their texts stay editable until saving.
     if (!uzemanyag->acceptText())
-        return SaveResult::failed(QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
+        return SaveResult::invalid(uzemanyag->objectName(),
+                                   QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
     if (!varos->acceptText())
-        return SaveResult::failed(QStringLiteral("A tulajdonos címét kötelező megadni..."));
+        return SaveResult::invalid(varos->objectName(), QStringLiteral("A tulajdonos címét kötelező megadni..."));
     cars::NewCar car;
     car.rsz = rsz->text();
     car.tipus = tipus->text();
@@ -167,6 +170,8 @@ SaveResult Tautok::saveEntry()
     car.forgalmierv = docs.forgalmierv;
     car.zoldk = docs.zoldk;
     car.zoldkerv = docs.zoldkerv;
+    if (const InputCheck check = cars::checkNewCar(car); !check.ok())
+        return SaveResult::invalid(check);
     if (!cars::insertCar(car, &error))
         return SaveResult::failed(error);
     return SaveResult::stored();

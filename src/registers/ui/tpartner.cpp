@@ -2,9 +2,11 @@
 
 #include "base/appstate.h"
 #include "base/ui/busy.h"
+#include "base/ui/jobview.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
+#include "base/ui/urlopener.h"
 #include "registers/cars.h"
 #include "registers/choices.h"
 #include "registers/partners.h"
@@ -15,8 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,35 +46,11 @@ QLabel *namedLabel(const QString &name, QWidget *parent)
     return l;
 }
 
-// Long loops repaint their counters now and then, not after every row.
-class EventPump {
-public:
-    EventPump() { m_clock.start(); }
-    void maybe()
-    {
-        if (m_clock.elapsed() >= 40) {
-            QCoreApplication::processEvents();
-            m_clock.restart();
-        }
-    }
-
-private:
-    QElapsedTimer m_clock;
-};
-
-bool openWithDesktop(const QUrl &url)
-{
-    // Tests run with scripted prompts: nothing outside the program may open then.
-    if (prompt::isScripted())
-        return false;
-    return QDesktopServices::openUrl(url);
-}
-
 } // namespace
 
 Tpartner::Tpartner(QWidget *parent)
     : RegisterWindow(parent)
-    , urlOpener(openWithDesktop)
+    , urlOpener(openUrl)
 {
     setObjectName(QStringLiteral("Tpartner"));
     setWindowTitle(QStringLiteral("Az egyes autókhoz tartozó partnertörzs adatbázis kezelése"));
@@ -393,20 +369,20 @@ void Tpartner::Button8Click()
     SpinEdit1->interpretText();
     const int home = ComboBox4->acceptText() ? ComboBox4->currentKey().toInt() : 0;
     const int maxKm = SpinEdit1->cleanText().trimmed().isEmpty() ? 0 : SpinEdit1->value();
-    int generated = gen->text().toInt();
+    const int generatedBefore = gen->text().toInt();
+    const int destinationsBefore = m_destinations;
     PartnerGenerationResult result;
     {
         BusyCursor busy;
-        EventPump pump;
-        result = m_generator->run(m_car, home, maxKm, [&](const PartnerGenerationProgress &p) {
-            ++m_destinations;
-            ++generated;
-            darab->setText(QString::number(m_destinations));
-            gen->setText(QString::number(generated));
-            adat->setText(p.last.displayText());
-            pump.maybe();
+        LongJob job;
+        JobView view(job);
+        view.showTextIn(adat).showWith([&](const JobProgress &p) {
+            darab->setText(QString::number(destinationsBefore + p.done));
+            gen->setText(QString::number(generatedBefore + p.done));
         });
+        result = m_generator->run(m_car, home, maxKm, job);
     }
+    m_destinations = destinationsBefore + result.generated;
     Button6->setEnabled(true);
     Button8->setEnabled(true);
     if (result.failed) {
@@ -462,11 +438,10 @@ void Tpartner::Button9Click()
     ListBox2->setEnabled(false);
     {
         BusyCursor busy;
-        EventPump pump;
-        partners::copyDestinations(m_copySource, target, [&](int current, int total) {
-            copyProgress->setText(QString::number(current) + u'/' + QString::number(total));
-            pump.maybe();
-        });
+        LongJob job;
+        JobView view(job);
+        view.showTextIn(copyProgress);
+        partners::copyDestinations(m_copySource, target, job);
     }
     ListBox2->setEnabled(true);
     Button9->setEnabled(true);
@@ -505,7 +480,7 @@ SaveResult Tpartner::saveEntry()
 {
     QString error;
     if (!ComboBox2->acceptText())
-        return SaveResult::failed(QStringLiteral("A partner priorítását kötelező megadni..."));
+        return SaveResult::invalid(ComboBox2->objectName(), QStringLiteral("A partner priorítását kötelező megadni..."));
     const int prior = ComboBox2->currentKey().toInt();
     if (mode() == Mode::Change) {
         if (!partners::updateDestination(selectedValue(QStringLiteral("id")).toInt(), prior, Memo2->toPlainText(),
@@ -515,11 +490,11 @@ SaveResult Tpartner::saveEntry()
     }
     // The chain checked the fields, but they stay editable until saving.
     if (!varos->acceptText())
-        return SaveResult::failed(QStringLiteral("A partner címét kötelező megadni..."));
+        return SaveResult::invalid(varos->objectName(), QStringLiteral("A partner címét kötelező megadni..."));
     bool ok = false;
     const int typedKm = partners::parseDistance(ptavolsag->text(), &ok);
     if (!ok)
-        return SaveResult::failed(QStringLiteral("A távolságot kötelező megadni! Km-ben!"));
+        return SaveResult::invalid(ptavolsag->objectName(), QStringLiteral("A távolságot kötelező megadni! Km-ben!"));
     partners::NewDestination d;
     d.plate = m_car;
     d.name = pnev->text();
@@ -529,6 +504,8 @@ SaveResult Tpartner::saveEntry()
     d.foundKm = m_foundKm;
     d.prior = prior;
     d.comment = Memo2->toPlainText();
+    if (const InputCheck check = partners::checkNewDestination(d); !check.ok())
+        return SaveResult::invalid(check);
     if (partners::insertDestination(d, &error) < 0)
         return SaveResult::failed(error);
     if (partners::offerMissingDistance(m_foundKm, d.town, m_homeTown))

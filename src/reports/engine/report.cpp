@@ -2,7 +2,6 @@
 
 #include "base/appstate.h"
 #include "base/regional.h"
-#include "base/ui/prompt.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -153,8 +152,8 @@ Band &Report::addBand(BandKind kind, double heightMm)
     Band b;
     b.kind = kind;
     b.height = heightMm;
-    bands.append(b);
-    return bands.last();
+    bands.push_back(b);
+    return bands.back();
 }
 
 Band &Report::band(BandKind kind, int nth)
@@ -512,7 +511,8 @@ bool Report::renderPdf(const QString &path, QString *error) const
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly)) {
             if (error)
-                *error = probe.errorString();
+                *error = QStringLiteral("A(z) %1 fájl nem írható; válasszon olyan mappát, ahová írhat. ").arg(path)
+                    + probe.errorString();
             return false;
         }
     }
@@ -522,24 +522,33 @@ bool Report::renderPdf(const QString &path, QString *error) const
     writer.setPageLayout(page.layout());
     if (render(&writer) <= 0) {
         if (error)
-            *error = QStringLiteral("cannot paint on %1").arg(path);
+            *error = QStringLiteral("A(z) %1 fájlba nem készült el a nyomtatási kép; próbálja újra, vagy válasszon "
+                                    "másik fájlnevet.").arg(path);
         return false;
     }
     return true;
 }
 
 namespace {
-QString &captureFile()
+Report::PreviewSink &previewSink()
 {
-    static QString path;
-    return path;
+    static Report::PreviewSink sink;
+    return sink;
 }
 int s_previewCount = 0;
 } // namespace
 
+void Report::setPreviewSink(PreviewSink sink)
+{
+    previewSink() = std::move(sink);
+}
+
 void Report::setPreviewCaptureFile(const QString &pdfPath)
 {
-    captureFile() = pdfPath;
+    setPreviewSink([pdfPath](const Report &r) {
+        if (!pdfPath.isEmpty())
+            r.renderPdf(pdfPath);
+    });
 }
 
 int Report::previewCount()
@@ -550,9 +559,8 @@ int Report::previewCount()
 void Report::preview(QWidget *parent) const
 {
     ++s_previewCount;
-    if (prompt::isScripted()) {
-        if (!captureFile().isEmpty())
-            renderPdf(captureFile());
+    if (previewSink()) {
+        previewSink()(*this);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

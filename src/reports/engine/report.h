@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -100,10 +101,10 @@ struct Band {
     bool ruleAbove = false;    // a thin line across the printable width
     bool ruleBelow = false;
     bool stretch = false;      // grows to fit its word-wrapped items
-    QList<Item> items;
+    std::deque<Item> items;   // a deque: what `add` returned stays valid as more are added
     BeforePrint beforePrint;
 
-    Item &add(const Item &item) { items.append(item); return items.last(); }  // valid until the next add
+    Item &add(const Item &item) { items.push_back(item); return items.back(); }
     Item *item(const QString &name);  // nullptr when there is no such item
     void setText(const QString &name, const QString &text);  // the item prints this text from now on
     void setVisible(const QString &name, bool visible);
@@ -144,11 +145,11 @@ QString displayText(const QVariant &value, const QString &mask = QString());
 class Report {
 public:
     PageSetup page;
-    QList<Band> bands;    // printed by kind; bands of one kind in list order
+    std::deque<Band> bands;  // printed by kind; bands of one kind in list order (a deque: see addBand)
     DataTable data;
     QString documentName = QStringLiteral("Zirpenda");
 
-    Band &addBand(BandKind kind, double heightMm);  // valid until the next addBand
+    Band &addBand(BandKind kind, double heightMm);  // stays valid as more bands are added
     // The first (or nth) band of a kind; adds one of 5 mm when there is none yet.
     Band &band(BandKind kind, int nth = 0);
 
@@ -160,11 +161,14 @@ public:
     // Writes a PDF file; false (and the reason) when the file cannot be written.
     bool renderPdf(const QString &path, QString *error = nullptr) const;
     // The modal print preview (printing and PDF start from there); returns when it closes.
-    // In the scripted prompt mode of tests no window opens: the report is rendered into the
-    // capture file when one is set, and the call returns at once.
+    // With a preview sink set, the report goes to the sink instead and the call returns at once.
     void preview(QWidget *parent = nullptr) const;
 
-    static void setPreviewCaptureFile(const QString &pdfPath);  // empty: capture nothing
+    // Where previews go instead of the preview window (tests; a batch run); empty: the window.
+    using PreviewSink = std::function<void(const Report &)>;
+    static void setPreviewSink(PreviewSink sink);
+    // A sink that renders each preview into a PDF file (empty path: a sink that keeps nothing).
+    static void setPreviewCaptureFile(const QString &pdfPath);
     static int previewCount();  // previews asked for since the program started
 };
 

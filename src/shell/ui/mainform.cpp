@@ -219,13 +219,8 @@ void Tmainform::Segtsg1Click()
 {
     QAction *item = items.value(QStringLiteral("Segtsg1"));
     item->setEnabled(false);
-    if (prompt::isScripted()) {
-        // Tests never wait ten seconds for a person.
-        item->setEnabled(true);
-        return;
-    }
     Thelp help(isVisible() ? this : nullptr);
-    help.exec();
+    prompt::showWindow(help);
     item->setEnabled(true);
 }
 

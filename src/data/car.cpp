@@ -1,0 +1,125 @@
+#include "data/car.h"
+
+#include "data/database.h"
+
+namespace zirp {
+
+namespace {
+QVariant dateOrNull(const QString &number, const QDate &date)
+{
+    return number.isEmpty() || !date.isValid() ? QVariant() : QVariant(sqlDate(date));
+}
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QString textOrEmpty(const QString &text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+} // namespace
+
+QString Car::ownerAndType() const
+{
+    return ownerName + QStringLiteral(" (") + type + QStringLiteral(")");
+}
+
+std::optional<Car> loadCar(const QString &plate)
+{
+    QSqlQuery q = run(QStringLiteral("SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, "
+                                     "forgalmi, forgalmierv, zoldk, zoldkerv FROM auto WHERE rsz = ?"),
+                      {plate});
+    if (!q.isActive() || !q.next())
+        return std::nullopt;
+    Car car;
+    car.plate = q.value(0).toString();
+    car.type = q.value(1).toString();
+    car.ccm = q.value(2).toInt();
+    car.fuelType = q.value(3).toInt();
+    car.norm = q.value(4).toDouble();
+    car.ownerName = q.value(5).toString();
+    car.homeTown = q.value(6).toInt();
+    car.ownerAddress = q.value(7).toString();
+    car.registration = q.value(8).toString();
+    car.registrationValid = dateFromSql(q.value(9));
+    car.inspection = q.value(10).toString();
+    car.inspectionValid = dateFromSql(q.value(11));
+    return car;
+}
+
+QVariantList carInsertValues(const Car &car)
+{
+    return {car.plate,
+            car.type,
+            car.ccm,
+            car.fuelType,
+            car.norm,
+            car.ownerName,
+            car.homeTown,
+            car.ownerAddress,
+            textOrEmpty(car.registration),
+            dateOrNull(car.registration, car.registrationValid),
+            textOrEmpty(car.inspection),
+            dateOrNull(car.inspection, car.inspectionValid)};
+}
+
+bool insertCar(const Car &car, QString *error)
+{
+    return exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, "
+                               "embercim, forgalmi, forgalmierv, zoldk, zoldkerv) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                carInsertValues(car), error);
+}
+
+QVariantList carDocumentValues(const Car &car)
+{
+    return {textOrNull(car.registration), dateOrNull(car.registration, car.registrationValid),
+            textOrNull(car.inspection), dateOrNull(car.inspection, car.inspectionValid), car.plate};
+}
+
+bool updateCarDocuments(const Car &car, QString *error)
+{
+    return exec(QStringLiteral("UPDATE auto SET forgalmi = ?, forgalmierv = ?, zoldk = ?, zoldkerv = ? WHERE rsz = ?"),
+                carDocumentValues(car), error);
+}
+
+QStringList carPlates()
+{
+    return stringColumn(QStringLiteral("SELECT DISTINCT rsz FROM auto ORDER BY rsz"));
+}
+
+QStringList carPlatesWithDestinations()
+{
+    return stringColumn(QStringLiteral("SELECT DISTINCT a.rsz FROM auto a, partner p WHERE a.rsz = p.rendszam "
+                                       "ORDER BY a.rsz"));
+}
+
+QStringList otherCarPlates(const QString &plate)
+{
+    return stringColumn(QStringLiteral("SELECT DISTINCT rsz FROM auto WHERE rsz <> ? ORDER BY rsz"), {plate});
+}
+
+QList<QPair<QString, QString>> carChoices(bool withDestinationsOnly)
+{
+    QList<QPair<QString, QString>> cars;
+    QSqlQuery q = run(withDestinationsOnly
+                          ? QStringLiteral("SELECT DISTINCT a.rsz, a.embernev, a.tipus FROM auto a, partner p "
+                                           "WHERE a.rsz = p.rendszam ORDER BY a.rsz")
+                          : QStringLiteral("SELECT DISTINCT rsz, embernev, tipus FROM auto ORDER BY rsz"));
+    while (q.next()) {
+        Car car;
+        car.ownerName = q.value(1).toString();
+        car.type = q.value(2).toString();
+        cars.append({q.value(0).toString(), car.ownerAndType()});
+    }
+    return cars;
+}
+
+QString carOwnerAndType(const QString &plate)
+{
+    const std::optional<Car> car = loadCar(plate);
+    return car ? car->ownerAndType() : QString();
+}
+
+} // namespace zirp
