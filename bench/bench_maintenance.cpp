@@ -3,6 +3,7 @@
 //   floor: the same rows copied by SQLite itself (INSERT ... SELECT from the attached file);
 // - compaction of the full reference database, a copy of build/rdb.zsd (target: under 5 s);
 //   floor: copying the file once.
+#include "base/longjob.h"
 #include "data/database.h"
 #include "data/refbuilder.h"
 #include "data/schema.h"
@@ -109,7 +110,9 @@ void BM_UpgradeFromOlderFile(benchmark::State &state)
             state.SkipWithError(qPrintable(error));
             break;
         }
-        const UpgradeResult r = source.copyInto([](const UpgradeProgress &) { return true; });
+        LongJob job;
+        job.setListener([](const JobProgress &) {});
+        const UpgradeResult r = source.copyInto(&job);
         if (r.status != UpgradeStatus::Finished) {
             state.SkipWithError(qPrintable(r.message));
             break;

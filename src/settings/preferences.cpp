@@ -15,11 +15,10 @@ bool fitsSettingsFile(const QString &text)
     return codepage::fromWindows1250(codepage::toWindows1250(text)) == text;
 }
 
-PreferencesCheck refuse(PreferenceField field, const QString &message)
+PreferencesCheck refuse(const InputCheck &check)
 {
     PreferencesCheck c;
-    c.field = field;
-    c.message = message;
+    c.check = check;
     return c;
 }
 
@@ -32,26 +31,27 @@ PreferencesCheck checkPreferences(const PreferencesInput &in)
     for (const QChar c : km)
         digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
     if (!digitsOnly)
-        return refuse(PreferenceField::Kmforint,
+        return refuse(InputCheck::refuse(QStringLiteral("Edit1"),
                       QStringLiteral("A km-enkénti átalánydíjat egész számként adja meg, legfeljebb négy számjeggyel "
-                                     "(például 9)."));
+                                     "(például 9).")));
     const struct {
         const QString &text;
-        PreferenceField field;
+        const char *field;
         const char *what;
-    } names[] = {{in.money, PreferenceField::Money, "fizetőeszköz neve"},
-                 {in.shortmoney, PreferenceField::Shortmoney, "fizetőeszköz rövidítése"}};
+    } names[] = {{in.money, "Edit2", "A fizetőeszköz neve"}, {in.shortmoney, "Edit3", "A fizetőeszköz rövidítése"}};
     for (const auto &n : names) {
-        if (n.text.size() > 8)
-            return refuse(n.field, QStringLiteral("A %1 legfeljebb 8 karakter lehet.").arg(QString::fromUtf8(n.what)));
+        const QString field = QLatin1String(n.field);
+        const QString what = QString::fromUtf8(n.what);
+        const InputCheck width = checkWidth(field, n.text, 8, what);
+        if (!width.ok())
+            return refuse(width);
         if (!fitsSettingsFile(n.text))
-            return refuse(n.field, QStringLiteral("A %1 olyan karaktert tartalmaz, amelyet a beállítások file-ja nem tud "
-                                                  "tárolni. Használjon betűket, számokat vagy írásjeleket.")
-                                       .arg(QString::fromUtf8(n.what)));
+            return refuse(InputCheck::refuse(field, what + QStringLiteral(" olyan karaktert tartalmaz, amelyet a "
+                                                                          "beállítások file-ja nem tud tárolni. Használjon "
+                                                                          "betűket, számokat vagy írásjeleket.")));
     }
 
     PreferencesCheck c;
-    c.ok = true;
     Settings &s = c.settings;
     s.kmforint = km.toInt();
     s.money = in.money;

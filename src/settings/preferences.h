@@ -1,4 +1,5 @@
 #pragma once
+#include "base/inputcheck.h"
 #include "base/settings.h"
 
 #include <QString>
@@ -14,13 +15,10 @@ struct PreferencesInput {
          printcommentpartner = true, csokk_fejlec = false, idezet = false;
 };
 
-enum class PreferenceField { None, Kmforint, Money, Shortmoney };
-
 struct PreferencesCheck {
-    bool ok = false;
-    Settings settings;
-    PreferenceField field = PreferenceField::None;  // the field to fix when not ok
-    QString message;
+    InputCheck check;   // the field to fix ("Edit1", "Edit2", "Edit3") and why, when refused
+    Settings settings;  // what to store, when all is well
+    bool ok() const { return check.ok(); }
 };
 
 // Checks the typed values (rate: a whole number of at most four digits; currency names: at most

@@ -1,9 +1,9 @@
 #include "settings/upgrade.h"
+#include "base/longjob.h"
 #include "data/database.h"
 #include "settings/maintenance.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -202,7 +202,7 @@ struct UpgradeSource::Private {
 
     QSqlDatabase conn() const { return QSqlDatabase::database(kConnection, false); }
     bool inspect(QString *error);
-    bool copyTable(int t, const UpgradeProgressFn &progress, int intervalMs, bool *stopped, QString *error);
+    bool copyTable(int t, LongJob *job, bool *stopped, QString *error);
 
     QHash<qint64, qint64> partnerIds;            // old destination id -> new one
     QHash<qint64, QString> roundTripOwner;       // round-trip number -> plate that uses it
@@ -221,7 +221,7 @@ QString refusedUpgradeFileMessage()
     return QStringLiteral("Az rdb.zsd file nem választható ki, mert az már a legfrissebb adatbázis...");
 }
 
-QString UpgradeProgress::text() const
+QString upgradeProgressText(const QString &label, qint64 row, qint64 total)
 {
     return label + QString::number(row) + u'/' + QString::number(total);
 }
@@ -364,13 +364,11 @@ QStringList UpgradeSource::countLines() const
             QString()};
 }
 
-bool UpgradeSource::Private::copyTable(int t, const UpgradeProgressFn &progress, int intervalMs, bool *stopped,
-                                       QString *error)
+bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QString *error)
 {
     const TableSpec &spec = specs()[t];
     const qint64 total = rows[t];
-    UpgradeProgress p{spec.label, 0, total};
-    if (progress && !progress(p)) {
+    if (job && !job->report({0, total, upgradeProgressText(spec.label, 0, total)}, true)) {
         *stopped = true;
         return false;
     }
@@ -399,8 +397,6 @@ bool UpgradeSource::Private::copyTable(int t, const UpgradeProgressFn &progress,
         QSqlQuery m = run(conn(), QStringLiteral("SELECT MAX(CAST(korutid AS INTEGER)) FROM utazas"), {}, &why);
         nextRoundTrip = (m.isActive() && m.next()) ? m.value(0).toLongLong() : 0;
     }
-    QElapsedTimer clock;
-    clock.start();
     QVariantList values(spec.columns.size());
     qint64 row = 0;
     while (src.next()) {
@@ -452,10 +448,10 @@ bool UpgradeSource::Private::copyTable(int t, const UpgradeProgressFn &progress,
         }
         if (t == Partners)
             partnerIds.insert(src.value(partnerIdIndex).toLongLong(), insert.lastInsertId().toLongLong());
-        if (progress && (row == 1 || row == total || clock.elapsed() >= intervalMs)) {
-            clock.restart();
-            p.row = row;
-            if (!progress(p)) {
+        if (job) {
+            if (job->due(row == 1 || row == total))
+                job->notify({row, total, upgradeProgressText(spec.label, row, total)});
+            if (!job->goOn()) {
                 *stopped = true;
                 return false;
             }
@@ -468,7 +464,7 @@ bool UpgradeSource::Private::copyTable(int t, const UpgradeProgressFn &progress,
     return true;
 }
 
-UpgradeResult UpgradeSource::copyInto(const UpgradeProgressFn &progress, int intervalMs)
+UpgradeResult UpgradeSource::copyInto(LongJob *job)
 {
     if (!d->opened)
         return {UpgradeStatus::Failed, QStringLiteral("A régi adatbázis file nincs megnyitva.")};
@@ -483,7 +479,7 @@ UpgradeResult UpgradeSource::copyInto(const UpgradeProgressFn &progress, int int
                 return false;
         }
         for (int t = 0; t < TableCount; ++t) {
-            if (!d->copyTable(t, progress, intervalMs, &stopped, why))
+            if (!d->copyTable(t, job, &stopped, why))
                 return false;
         }
         return true;

@@ -1,10 +1,11 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 namespace zirp {
+
+class LongJob;
 
 // "rdb.zsd" (exactly so, letter case counts) is the current database's own name and may not be
 // chosen as the older file.
@@ -16,15 +17,8 @@ struct UpgradeCounts {
     qint64 cars = 0, partners = 0, trips = 0, refuellings = 0, services = 0, vignettes = 0, warnings = 0;
 };
 
-struct UpgradeProgress {
-    QString label;   // "Gépjármű importálása: " and the like
-    qint64 row = 0;  // the row being copied, from 1
-    qint64 total = 0;
-    QString text() const;  // label + row + "/" + total
-};
-// Called at the start of each table, after every `intervalMs` of work and at each table's last
-// row; returning false stops the upgrade, which then changes nothing.
-using UpgradeProgressFn = std::function<bool(const UpgradeProgress &)>;
+// The progress line of a table: its label, the row being copied, "/" and the number of rows.
+QString upgradeProgressText(const QString &label, qint64 row, qint64 total);
 
 enum class UpgradeStatus { Finished, Failed, Stopped };
 struct UpgradeResult {
@@ -47,7 +41,9 @@ public:
     const UpgradeCounts &counts() const;
     // The lines of counts shown before the copy, the last one empty.
     QStringList countLines() const;
-    UpgradeResult copyInto(const UpgradeProgressFn &progress = {}, int intervalMs = 50);
+    // Reports go to `job` at the start of each table, at its first and last row and as the job's
+    // throttle lets them through; a cancelled job stops the upgrade, which then changes nothing.
+    UpgradeResult copyInto(LongJob *job = nullptr);
 
     struct Private;
 

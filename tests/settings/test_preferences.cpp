@@ -21,12 +21,12 @@ TEST(Preferences, TheRatePerKilometreIsAWholeNumberOfAtMostFourDigits)
         in.money = QStringLiteral("Forint");
         in.shortmoney = QStringLiteral("Ft");
         const PreferencesCheck r = checkPreferences(in);
-        EXPECT_EQ(r.ok, c.ok) << c.typed;
+        EXPECT_EQ(r.ok(), c.ok) << c.typed;
         if (c.ok) {
             EXPECT_EQ(r.settings.kmforint, c.value) << c.typed;
         } else {
-            EXPECT_EQ(r.field, PreferenceField::Kmforint);
-            EXPECT_EQ(r.message, QStringLiteral("A km-enkénti átalánydíjat egész számként adja meg, legfeljebb négy "
+            EXPECT_EQ(r.check.field, QStringLiteral("Edit1"));
+            EXPECT_EQ(r.check.message, QStringLiteral("A km-enkénti átalánydíjat egész számként adja meg, legfeljebb négy "
                                                 "számjeggyel (például 9)."));
         }
     }
@@ -37,24 +37,23 @@ TEST(Preferences, CurrencyNamesFitTheSettingsFile)
     struct Case {
         const char *money;
         const char *shortmoney;
-        PreferenceField field;
-    } cases[] = {{"Forint", "Ft", PreferenceField::None},      {"Euró", "€", PreferenceField::None},
-                 {"", "", PreferenceField::None},              {"Kilencbetű", "Ft", PreferenceField::Money},
-                 {"Forint", "123456789", PreferenceField::Shortmoney}, {"Fo\nrint", "Ft", PreferenceField::Money},
-                 {"Jüan 元", "Ft", PreferenceField::Money}};
+        const char *field;  // "" when all is well
+    } cases[] = {{"Forint", "Ft", ""},     {"Euró", "€", ""},           {"", "", ""},
+                 {"Kilencbetű", "Ft", "Edit2"}, {"Forint", "123456789", "Edit3"}, {"Fo\nrint", "Ft", "Edit2"},
+                 {"Jüan 元", "Ft", "Edit2"}};
     for (const Case &c : cases) {
         PreferencesInput in;
         in.kmforint = QStringLiteral("9");
         in.money = QString::fromUtf8(c.money);
         in.shortmoney = QString::fromUtf8(c.shortmoney);
         const PreferencesCheck r = checkPreferences(in);
-        EXPECT_EQ(r.ok, c.field == PreferenceField::None) << c.money << " " << c.shortmoney;
-        EXPECT_EQ(r.field, c.field) << c.money;
-        if (r.ok) {
+        EXPECT_EQ(r.ok(), *c.field == 0) << c.money << " " << c.shortmoney;
+        EXPECT_EQ(r.check.field, QString::fromLatin1(c.field)) << c.money;
+        if (r.ok()) {
             EXPECT_EQ(r.settings.money, in.money);
             EXPECT_EQ(r.settings.shortmoney, in.shortmoney);
         } else {
-            EXPECT_TRUE(r.message.startsWith(QStringLiteral("A fizetőeszköz"))) << r.message.toStdString();
+            EXPECT_TRUE(r.check.message.startsWith(QStringLiteral("A fizetőeszköz"))) << r.check.message.toStdString();
         }
     }
 }

@@ -1,7 +1,8 @@
 #include "common/testdb.h"
 #include "httpserver.h"
 #include "oldfiles.h"
-#include "registers/windowdriver.h"
+#include "common/windowdriver.h"
+#include "base/ui/urlopener.h"
 #include "base/appstate.h"
 #include "settings/ui/tbeallitasok.h"
 #include "shell/ui/windows.h"
@@ -28,7 +29,7 @@ protected:
     {
         DbTest::SetUp();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        setLinkOpener([this](const QUrl &url) {
+        setUrlOpener([this](const QUrl &url) {
             opened << url;
             return openerAccepts;
         });
@@ -38,7 +39,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        setLinkOpener({});
+        setUrlOpener([](const QUrl &) { return false; });
         DbTest::TearDown();
     }
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }

@@ -1,5 +1,6 @@
 #include "common/testdb.h"
 #include "oldfiles.h"
+#include "base/longjob.h"
 #include "settings/upgrade.h"
 
 #include <QFile>
@@ -48,11 +49,12 @@ protected:
             return {UpgradeStatus::Failed, error};
         if (lines)
             *lines = source.countLines();
-        return source.copyInto([lines](const UpgradeProgress &p) {
+        LongJob job(0);  // every report, for the lines
+        job.setListener([lines](const JobProgress &p) {
             if (lines)
-                *lines << p.text();
-            return true;
+                *lines << p.text;
         });
+        return source.copyInto(&job);
     }
 
     qint64 fuelPrices = 0, towns = 0;
@@ -269,7 +271,12 @@ TEST_F(UpgradeTest, AFailureHalfWayOrAStopLeavesTheCurrentDataAsTheyWere)
     UpgradeSource source(oldPath(QStringLiteral("rossz_datum.zsd")));
     QString error;
     ASSERT_TRUE(source.open(&error));
-    const UpgradeResult r = source.copyInto([](const UpgradeProgress &p) { return p.row == 0 || p.label != "Könyvelt adat importálása: "; });
+    LongJob job;
+    job.setListener([&job](const JobProgress &p) {
+        if (p.done > 0 && p.text.startsWith(QStringLiteral("Könyvelt adat importálása: ")))
+            job.cancel();
+    });
+    const UpgradeResult r = source.copyInto(&job);
     EXPECT_EQ(r.status, UpgradeStatus::Stopped);
     EXPECT_EQ(userData(), before);
 }

@@ -2,9 +2,12 @@
 
 #include "base/appstate.h"
 #include "base/ui/busy.h"
+#include "base/longjob.h"
 #include "base/ui/help.h"
+#include "base/ui/jobview.h"
 #include "base/ui/keyfilters.h"
 #include "base/ui/prompt.h"
+#include "base/ui/urlopener.h"
 #include "data/database.h"
 #include "settings/distances.h"
 #include "settings/maintenance.h"
@@ -13,8 +16,6 @@
 #include "settings/versioncheck.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -33,12 +34,6 @@
 namespace zirp {
 
 namespace {
-
-LinkOpener &linkOpener()
-{
-    static LinkOpener opener;
-    return opener;
-}
 
 QLabel *wrapped(const QString &text, QWidget *parent)
 {
@@ -69,7 +64,7 @@ QLabel *link(const QString &caption, const QUrl &target, QWidget *parent, const 
     l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     l->setOpenExternalLinks(false);
     l->setCursor(Qt::PointingHandCursor);
-    QObject::connect(l, &QLabel::linkActivated, l, [](const QString &href) { openLink(QUrl(href)); });
+    QObject::connect(l, &QLabel::linkActivated, l, [](const QString &href) { openUrl(QUrl(href)); });
     return l;
 }
 
@@ -89,21 +84,6 @@ QPushButton *button(const QString &caption, QWidget *parent, const char *name)
 }
 
 } // namespace
-
-void setLinkOpener(LinkOpener opener)
-{
-    linkOpener() = std::move(opener);
-}
-
-bool openLink(const QUrl &url)
-{
-    if (linkOpener())
-        return linkOpener()(url);
-    // A scripted run (the tests) never starts a browser or a mail program.
-    if (prompt::isScripted())
-        return false;
-    return QDesktopServices::openUrl(url);
-}
 
 Tbeallitasok::Tbeallitasok(QWidget *parent)
     : CommandDialog(parent), m_versionCheck(new VersionCheck(this)), m_versionUrl(VersionCheck::defaultUrl())
@@ -338,10 +318,12 @@ void Tbeallitasok::saveClick()
     in.csokk_fejlec = CheckBox8->isChecked();
     in.idezet = CheckBox5->isChecked();
     const PreferencesCheck c = checkPreferences(in);
-    if (!c.ok) {
-        QLineEdit *field = c.field == PreferenceField::Money ? Edit2 : c.field == PreferenceField::Shortmoney ? Edit3 : Edit1;
+    if (!c.ok()) {
+        QLineEdit *field = findChild<QLineEdit *>(c.check.field);
+        if (!field)
+            field = Edit1;
         PageControl1->setCurrentIndex(1);
-        prompt::error(this, c.message);
+        prompt::error(this, c.check.message);
         field->setFocus();
         field->selectAll();
         return;
@@ -356,11 +338,9 @@ void Tbeallitasok::saveClick()
 
 void Tbeallitasok::cancelClick()
 {
-    if (m_upgrading) {
-        // While the upgrade runs, "Mégsem" stops it; nothing of it stays.
-        m_stopRequested = true;
+    // While the upgrade runs, "Mégsem" stops it (the job view listens to it); nothing of it stays.
+    if (m_upgrading)
         return;
-    }
     leave(QDialog::Rejected);
 }
 
@@ -464,22 +444,20 @@ void Tbeallitasok::Button3Click()
         return;
 
     m_upgrading = true;
-    m_stopRequested = false;
     for (QWidget *w : std::initializer_list<QWidget *>{save, Button1, Button2, Button3, Button4, Button5})
         w->setEnabled(false);
     UpgradeResult result;
-    QString label;
     {
         BusyCursor busy;
-        result = source.copyInto([this, &label](const UpgradeProgress &p) {
-            if (p.label != label) {
-                label = p.label;
+        LongJob job;
+        JobView view(job);
+        // A table's first report opens its line; the later ones replace it.
+        view.showWith([this](const JobProgress &p) {
+            if (p.done == 0)
                 m_progressLineOpen = false;
-            }
-            setMemoProgressLine(p.text());
-            QCoreApplication::processEvents();
-            return !m_stopRequested;
-        });
+            setMemoProgressLine(p.text);
+        }).stopWith(cancel);
+        result = source.copyInto(&job);
     }
     m_upgrading = false;
     for (QWidget *w : std::initializer_list<QWidget *>{save, cancel, Button1, Button2, Button3, Button4, Button5})
@@ -497,7 +475,7 @@ void Tbeallitasok::Button5Click()
     BusyCursor busy;
     const QString text = typedDistancesText();
     const QByteArray mail = distancesMailLink(makerMailAddress(), distancesMailSubject(appState().version), text);
-    if (mail.size() <= kMaxMailLinkLength && openLink(QUrl::fromEncoded(mail, QUrl::StrictMode)))
+    if (mail.size() <= kMaxMailLinkLength && openUrl(QUrl::fromEncoded(mail, QUrl::StrictMode)))
         return;
     // No mail program took the link, or the list is too long for one: it goes into a file.
     const QString path = distancesFilePath(QFileInfo(db().databaseName()).absolutePath());

@@ -2,7 +2,6 @@
 #include "base/ui/commanddialog.h"
 
 #include <QUrl>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -15,12 +14,6 @@ class QToolButton;
 namespace zirp {
 
 class VersionCheck;
-
-// Opens a web page or a mail link; true when something took it. Tests put their own in place,
-// so no test ever starts a browser or a mail program.
-using LinkOpener = std::function<bool(const QUrl &)>;
-void setLinkOpener(LinkOpener opener);  // an empty one restores the desktop's
-bool openLink(const QUrl &url);
 
 // The settings and maintenance window: version, preferences, compaction and wipes, and the
 // upgrade from an older copy's database file.
@@ -85,7 +78,6 @@ private:
     int m_versionTimeoutMs = 5000;
     bool m_versionFound = false;
     bool m_upgrading = false;
-    bool m_stopRequested = false;
     bool m_busy = false;
     bool m_progressLineOpen = false;
 };
