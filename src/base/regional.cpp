@@ -213,6 +213,23 @@ QString formatAmount2(double value)
     return formatNumber(value, QStringLiteral("#,##0.#0"));
 }
 
+QString formatGeneral(double value)
+{
+    QString t = QString::number(value, 'g', 15);
+    const int e = t.indexOf(u'e');
+    if (e >= 0) {
+        // "1e+20" -> "1E20", "1.5e-07" -> "1,5E-7"
+        QString exponent = t.mid(e + 1);
+        const bool negative = exponent.startsWith(u'-');
+        exponent.remove(0, exponent.startsWith(u'-') || exponent.startsWith(u'+') ? 1 : 0);
+        while (exponent.size() > 1 && exponent.startsWith(u'0'))
+            exponent.remove(0, 1);
+        t = t.left(e) + u'E' + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
+    t.replace(u'.', decimalSeparator());
+    return t;
+}
+
 double parseDecimal(const QString &text, bool *ok)
 {
     QString t = text.trimmed();

@@ -24,6 +24,9 @@ QChar groupSeparator();     // ' '
 QString formatNumber(double value, const QString &mask);
 QString formatInt(qint64 value);             // "#,##0"
 QString formatAmount2(double value);         // "#,##0.#0"
+// The general number format of data files: up to 15 significant digits, no grouping, no
+// trailing zeros, the regional decimal separator ("299", "6,15384615384615", "1E20").
+QString formatGeneral(double value);
 
 // Reads a number typed with a decimal comma or point; ok=false when it is not one.
 double parseDecimal(const QString &text, bool *ok = nullptr);

@@ -52,3 +52,16 @@ TEST(NumberMasks, FormatEveryMaskOfThePrintouts)
 }
 
 } // namespace
+
+TEST(NumberMasks, GeneralFormatOfDataFiles)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {650, "650"},           {8.25, "8,25"}, {7.0 / 3, "2,33333333333333"}, {-0.5, "-0,5"},
+        {1234567, "1234567"},   {0, "0"},       {1e20, "1E20"},               {1.5e-7, "1,5E-7"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(zirp::regional::formatGeneral(c.value), QString::fromUtf8(c.text)) << c.value;
+}

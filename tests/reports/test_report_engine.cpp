@@ -405,7 +405,8 @@ TEST_F(ReportEngine, UnwritablePdfPathIsReported)
 
 namespace {
 
-// The real preview path: a modal print preview that renders the pages, closed from a timer.
+// The real preview path (no preview sink): a modal print preview that renders the pages,
+// closed from a timer.
 TEST_F(ReportEngine, PreviewOutsideScriptedModeIsAModalPrintPreview)
 {
     const Report r = simpleListing(numberedRows(120));
@@ -425,9 +426,9 @@ TEST_F(ReportEngine, PreviewOutsideScriptedModeIsAModalPrintPreview)
         modal->close();
     });
     closer.start(0);
-    zirp::prompt::setScripted(false);
+    Report::setPreviewSink({});
     r.preview();
-    zirp::prompt::setScripted(true);
+    Report::setPreviewCaptureFile(QString());
     EXPECT_EQ(seenClass, QStringLiteral("QPrintPreviewDialog"));
     EXPECT_GE(pagesShown, 2);
 }

@@ -9,6 +9,7 @@
 #include "base/ui/radiogroup.h"
 #include "base/ui/steps.h"
 #include "booking/ui/monthgrid.h"
+#include "statistics/ui/tstatisztika_form.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -34,12 +35,6 @@
 namespace zirp {
 
 namespace {
-
-Tkonyveles_kezi::ChartOpener &chartOpener()
-{
-    static Tkonyveles_kezi::ChartOpener opener;
-    return opener;
-}
 
 template <typename T>
 T *named(T *w, const char *name)
@@ -84,11 +79,6 @@ QString writeFailedMessage(const QString &reason)
 }
 
 } // namespace
-
-void Tkonyveles_kezi::setChartOpener(ChartOpener opener)
-{
-    chartOpener() = std::move(opener);
-}
 
 Tkonyveles_kezi::Tkonyveles_kezi(QWidget *parent) : CommandDialog(parent)
 {
@@ -617,23 +607,21 @@ void Tkonyveles_kezi::eraseClick()
     ShowMonthTotals(m_car, m_shownMonth);
 }
 
-void Tkonyveles_kezi::openChart(int kind, const QString &axisTitle)
+void Tkonyveles_kezi::openChart(int kind)
 {
-    if (!chartOpener()) {
-        prompt::information(this, QStringLiteral("A statisztikák ebben a változatban még nem érhetők el."));
-        return;
-    }
-    chartOpener()(this, m_car, selectedPeriod(), kind, axisTitle);
+    // The chart shows the month the grid shows (the chosen period's month before any is shown).
+    const QDate month = m_shownMonth.isValid() ? m_shownMonth : periodFirstDay(m_period);
+    showStatistics(this, kind, m_car, month);
 }
 
 void Tkonyveles_kezi::BitBtn1Click()
 {
-    openChart(4, QStringLiteral("Km/Nap"));
+    openChart(4);
 }
 
 void Tkonyveles_kezi::BitBtn2Click()
 {
-    openChart(5, appState().settings.shortmoney + QStringLiteral("/Nap"));
+    openChart(5);
 }
 
 // ---------------------------------------------------------------- entry panel

@@ -39,11 +39,6 @@ public:
     QString selectedCar() const { return m_car; }
     QString selectedPeriod() const;
 
-    // The statistics window registers itself here; without it the chart buttons say that the
-    // charts are not available yet. Arguments: parent, plate, month, chart kind, axis title.
-    using ChartOpener = std::function<void(QWidget *, const QString &, const QString &, int, const QString &)>;
-    static void setChartOpener(ChartOpener opener);
-
     // The entry state the rules work from.
     int dayPrice() const { return m_dayPrice; }
     int tripKm() const { return m_tripKm; }
@@ -154,7 +149,7 @@ private:
     bool saveRoundTrip();
     bool writeEntry(const TripRows &rows);
     void showWritten(const QList<TripRow> &rows);
-    void openChart(int kind, const QString &axisTitle);
+    void openChart(int kind);
 
     CarListStep *m_carStep = nullptr;
     StepSequence m_steps;  // 1: the car, 2: the period

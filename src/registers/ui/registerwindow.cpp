@@ -291,7 +291,8 @@ void RegisterWindow::enterPressed(QWidget *field)
         spin->interpretText();
     const Step &step = m_steps[i];
     if (step.check && !step.check()) {
-        prompt::information(this, step.message);
+        if (!step.message.isEmpty())
+            prompt::information(this, step.message);
         field->setFocus();
         return;
     }
@@ -391,7 +392,7 @@ void RegisterWindow::saveClick()
     case SaveResult::Invalid:
         // The rule's own message, then back to the field it is about.
         prompt::information(this, r.text);
-        if (auto *field = findChild<QWidget *>(r.field))
+        if (auto *field = r.field.isEmpty() ? nullptr : findChild<QWidget *>(r.field))
             field->setFocus();
         break;
     }

@@ -110,7 +110,7 @@ protected:
     QVBoxLayout *listLayout() const { return m_listLayout; }
 
     // The field chain, in order. Enter in any of a step's fields runs its check; a failure shows
-    // the message and keeps the focus, a pass runs `onPass`, enables the next step's fields and
+    // the message (none when it is empty: the check spoke itself, or nothing is said) and keeps the focus, a pass runs `onPass`, enables the next step's fields and
     // focuses the first of them; the last step enables `save` and focuses it.
     void addStep(const QList<QWidget *> &fields, std::function<bool()> check = {}, const QString &message = {},
                  std::function<void()> onPass = {});

@@ -7,12 +7,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextLayout>
+#include <memory>
 #include <optional>
 
 namespace zirp::report {
@@ -340,13 +342,30 @@ private:
         return {};
     }
 
+    // Fonts and their metrics are made once per kind of font: long listings print the same few
+    // fonts tens of thousands of times.
+    struct FontEntry {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    const FontEntry &fontEntry(const Font &f) const
+    {
+        const QString key = f.family + u'|' + QString::number(f.pointSize) + u'|' + QChar(f.bold ? u'b' : u'-')
+                            + QChar(f.underline ? u'u' : u'-');
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            QFont font(f.family);
+            font.setPointSizeF(f.pointSize);
+            font.setBold(f.bold);
+            font.setUnderline(f.underline);
+            it = m_fonts.insert(key, std::make_shared<FontEntry>(FontEntry{font, QFontMetricsF(font, m_device)}));
+        }
+        return **it;
+    }
+
     QFont qfont(const Font &f) const
     {
-        QFont font(f.family);
-        font.setPointSizeF(f.pointSize);
-        font.setBold(f.bold);
-        font.setUnderline(f.underline);
-        return font;
+        return fontEntry(f).font;
     }
 
     // Lines of `text` laid out `widthPx` wide (no wrapping when wrap is off).
@@ -373,12 +392,12 @@ private:
 
     double lineHeightMm(const Font &f) const
     {
-        return QFontMetricsF(qfont(f), m_device).height() / m_pxPerMm;
+        return fontEntry(f).metrics.height() / m_pxPerMm;
     }
 
     double naturalWidthMm(const QString &text, const Font &f) const
     {
-        return QFontMetricsF(qfont(f), m_device).horizontalAdvance(text) / m_pxPerMm;
+        return fontEntry(f).metrics.horizontalAdvance(text) / m_pxPerMm;
     }
 
     double boxWidthMm(const Item &item, const QString &text) const
@@ -451,7 +470,8 @@ private:
 
         // A left-aligned line that runs past its box keeps only the characters that start
         // inside it: the cut-off text must not live on invisibly in the document.
-        if (!item.wordWrap && item.width != 0 && item.align == Align::Left) {
+        if (!item.wordWrap && item.width != 0 && item.align == Align::Left
+            && fontEntry(item.font).metrics.horizontalAdvance(text) > box.width() * 0.98) {
             QTextLayout probe(text, font, m_device);
             layoutText(probe, item, 1e9);
             const QTextLine line = probe.lineAt(0);
@@ -490,6 +510,7 @@ private:
     double m_y = 0;
     bool m_pageStarted = false;
     bool m_bodyPrinted = false;
+    mutable QHash<QString, std::shared_ptr<FontEntry>> m_fonts;
 };
 
 int Report::render(QPagedPaintDevice *device) const

@@ -1,6 +1,11 @@
 #include "shell/ui/windows.h"
 #include "shell/ui/mainform.h"
 #include "booking/ui/tkonyveles_kezi.h"
+#include "expenses/ui/tfigyelmeztetes.h"
+#include "expenses/ui/tmatrica.h"
+#include "expenses/ui/tszerviz.h"
+#include "expenses/ui/ttankolas.h"
+#include "expenses/ui/warningcheck.h"
 #include "generation/ui/tkonyveles_generalt.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
@@ -27,13 +32,17 @@ QList<CommandWindow> commandWindows()
         {QStringLiteral("ticlok1"), make<Tpartner>()},
         {QStringLiteral("Kziknyvels1"), make<Tkonyveles_kezi>()},
         {QStringLiteral("Automatngenerltadatok1"), make<Tkonyveles_generalt>()},
+        {QStringLiteral("ankolsoknyilvntartsa1"), make<Ttankolas>()},
+        {QStringLiteral("Szervizelseknyilvntartsa1"), make<Tszerviz>()},
+        {QStringLiteral("Autplyamatricknyilvntartsa1"), make<Tmatrica>()},
+        {QStringLiteral("Figyelmeztetseknyilvntartsa1"), make<Tfigyelmeztetes>()},
         {QStringLiteral("Frissts1"), make<Tbeallitasok>()},
     };
 }
 
 void runWarningCheck(QWidget *parent)
 {
-    Q_UNUSED(parent);
+    CheckWarnings(parent);
 }
 
 } // namespace zirp

@@ -1,0 +1,113 @@
+#include "expenses/services.h"
+
+#include "expenses/decimals.h"
+#include "expenses/odometer.h"
+#include "expenses/refuellings.h"
+
+#include "base/regional.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <limits>
+
+namespace zirp::expenses {
+
+QString workRequiredMessage()
+{
+    return QStringLiteral("Az elvégzett munkát kötelező megadni!");
+}
+
+QStringList checkService(const NewService &s)
+{
+    QStringList out;
+    if (s.plate.isEmpty() || s.plate.size() > 9)
+        out << QStringLiteral("Kérem először válasszon ki egy rendszámot!");
+    if (!s.date.isValid())
+        out << QStringLiteral("A dátum érvénytelen, kérem adja meg újra!");
+    const auto km = parseReading(s.km);
+    if (!km)
+        out << invalidReadingMessage();
+    else if (s.date.isValid())
+        out << readingMessages(checkReading(ReadingRegister::Services, s.plate, s.date, *km), s.date);
+    if (s.work.isEmpty())
+        out << workRequiredMessage();
+    else if (s.work.size() > kWorkLength)
+        out << QStringLiteral("Az elvégzett munka leírása legfeljebb 255 karakter lehet.");
+    if (s.workshop.size() > 50 || s.address.size() > 50 || s.receipt.size() > 50)
+        out << QStringLiteral("A szervíz neve, címe és a bizonylatszám legfeljebb 50 karakter lehet.");
+    if (const QString m = checkAmount(s.cost); !m.isEmpty())
+        out << m;
+    return out;
+}
+
+bool insertService(const NewService &s, QString *error)
+{
+    const QStringList problems = checkService(s);
+    if (!problems.isEmpty()) {
+        if (error)
+            *error = problems.join(u'\n');
+        return false;
+    }
+    return exec(QStringLiteral("INSERT INTO szerviz (rsz, datum, kmoraallas, munka, szerviznev, szervizcim, fizetendo, "
+                               "szamlaszam) VALUES (?,?,?,?,?,?,?,?)"),
+                {s.plate, sqlDate(s.date), *parseReading(s.km), s.work, s.workshop, s.address,
+                 parseExactDecimal(s.cost)->toDouble(), s.receipt},
+                error);
+}
+
+bool deleteService(qint64 id, QString *error)
+{
+    return exec(QStringLiteral("DELETE FROM szerviz WHERE id = ?"), {id}, error);
+}
+
+namespace {
+const QString kServiceColumns = QStringLiteral(
+    "SELECT id, rsz, datum, kmoraallas, munka, szerviznev, szervizcim, fizetendo, szamlaszam FROM szerviz WHERE rsz = ?");
+const QString kServiceOrder = QStringLiteral(" ORDER BY datum, kmoraallas, id");
+} // namespace
+
+QString serviceListSql()
+{
+    return kServiceColumns + kServiceOrder;
+}
+
+QString firstLine(const QString &text)
+{
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    return end < 0 ? text : text.left(end);
+}
+
+ServiceFigures serviceFigures(const QList<ServiceRow> &rows)
+{
+    ServiceFigures f;
+    if (rows.size() < 2)
+        return f;
+    f.usable = true;
+    f.least = std::numeric_limits<double>::max();
+    f.greatest = -std::numeric_limits<double>::max();
+    double sum = 0;
+    for (const ServiceRow &r : rows) {
+        f.least = qMin(f.least, r.cost);
+        f.greatest = qMax(f.greatest, r.cost);
+        sum += r.cost;
+    }
+    f.average = sum / rows.size();
+    f.distance = rows.last().km - rows.first().km;
+    if (f.distance > 0)
+        f.costPerKm = sum / double(f.distance);
+    return f;
+}
+
+report::DataTable serviceListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
+{
+    QVariantList binds{plate};
+    QString sql = kServiceColumns;
+    if (period) {
+        sql += QStringLiteral(" AND datum BETWEEN ? AND ?");
+        binds += period->binds();
+    }
+    QSqlQuery q = run(sql + kServiceOrder, binds, error);
+    return q.isActive() ? report::tableFromQuery(q, {QStringLiteral("datum")}) : report::DataTable{};
+}
+
+} // namespace zirp::expenses

@@ -1,0 +1,30 @@
+#pragma once
+#include "expenses/ui/expenseregister.h"
+
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace zirp {
+
+class RadioGroup;
+
+// Each car's odometer and date warnings. Rows are entered and erased, never changed, and there
+// is no listing.
+class Tfigyelmeztetes : public ExpenseRegister {
+    Q_OBJECT
+public:
+    explicit Tfigyelmeztetes(QWidget *parent = nullptr);
+
+    QLineEdit *km;
+    QDateEdit *DateTimePicker2;
+    QPlainTextEdit *edit1;
+    RadioGroup *RadioGroup1;  // "Km óra", "Dátum", "Mindkettő"
+
+protected:
+    void clearEntry() override;
+    SaveResult saveEntry() override;
+    bool eraseSelected(QString *error) override;
+};
+
+} // namespace zirp

@@ -1,0 +1,149 @@
+#include "expenses/vignettes.h"
+
+#include "expenses/decimals.h"
+
+#include <QSqlQuery>
+
+namespace zirp::expenses {
+
+namespace {
+constexpr qint64 kMaxVignetteHundredths = 9999999999;  // eight integer digits
+} // namespace
+
+QStringList vignetteTypes()
+{
+    return {QStringLiteral("1 napos"), QStringLiteral("4 napos"), QStringLiteral("Heti"), QStringLiteral("Havi"),
+            QStringLiteral("Éves")};
+}
+
+QStringList paymentMethods()
+{
+    return {QStringLiteral("Készpénz"), QStringLiteral("Átutalás"), QStringLiteral("Bankkártya"),
+            QStringLiteral("Molbiltelefonon (SMS)"), QStringLiteral("Interneten")};
+}
+
+std::optional<QString> normaliseVignetteAmount(const QString &text)
+{
+    const auto d = parseExactDecimal(text);
+    if (!d)
+        return std::nullopt;
+    const qint64 h = toHundredths(*d);
+    if (h > kMaxVignetteHundredths)
+        return std::nullopt;
+    return formatHundredths(h);
+}
+
+QString invalidVignetteAmountMessage()
+{
+    return QStringLiteral("Érvénytelen formátumú adatot akart megadni! A fizetendő összegnek csak NNNNNN,N formátum "
+                          "adható meg, ahol N a számjegyeket jelöli.");
+}
+
+QString validityOrderMessage()
+{
+    return QStringLiteral("Hiba: Az érvényesség végének nagyobbnak, vagy egyenlőnek (1 napos matrica esetén) kell "
+                          "lennie, mint az érvényesség kezdete!");
+}
+
+QString placeRequiredMessage()
+{
+    return QStringLiteral("A vásárlás helyszínét kötelező megadni!");
+}
+
+QString overlapMessage()
+{
+    return QStringLiteral(
+        "Sajnálom, de már van olyan matrica az adatbázisban ehhez a gépjárműhöz, ami erre az időszakra szól!!");
+}
+
+std::optional<bool> overlapsStored(const QString &plate, const QDate &from, QString *error)
+{
+    QString reason;
+    QSqlQuery q = run(QStringLiteral("SELECT COUNT(*) FROM matrica WHERE rsz = ? AND end_date > ?"),
+                      {plate, sqlDate(from)}, &reason);
+    if (!q.isActive() || !q.next()) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong() > 0;
+}
+
+VignetteSave insertVignette(const NewVignette &v, QString *error)
+{
+    QStringList problems;
+    if (v.plate.isEmpty() || v.plate.size() > 9)
+        problems << QStringLiteral("Kérem először válasszon ki egy rendszámot!");
+    if (!v.bought.isValid() || !v.from.isValid() || !v.to.isValid())
+        problems << QStringLiteral("A dátum érvénytelen, kérem adja meg újra!");
+    else if (v.from > v.to)
+        problems << validityOrderMessage();
+    if (!vignetteTypes().contains(v.type))
+        problems << QStringLiteral("Kérem válassza ki a matrica típusát a listából!");
+    if (!paymentMethods().contains(v.payment))
+        problems << QStringLiteral("Kérem válassza ki a fizetés módját a listából!");
+    if (v.place.isEmpty())
+        problems << placeRequiredMessage();
+    if (v.place.size() > 50 || v.receipt.size() > 50)
+        problems << QStringLiteral("A vásárlás helyszíne és a bizonylatszám legfeljebb 50 karakter lehet.");
+    const auto amount = normaliseVignetteAmount(v.amount);
+    if (!amount)
+        problems << invalidVignetteAmountMessage();
+    if (!problems.isEmpty()) {
+        if (error)
+            *error = problems.join(u'\n');
+        return VignetteSave::Invalid;
+    }
+    QString reason;
+    const auto overlap = overlapsStored(v.plate, v.from, &reason);
+    if (!overlap) {
+        if (error)
+            *error = reason;
+        return VignetteSave::Failed;
+    }
+    if (*overlap) {
+        if (error)
+            *error = overlapMessage();
+        return VignetteSave::Overlap;
+    }
+    const double value = double(toHundredths(*parseExactDecimal(v.amount))) / 100.0;
+    if (!exec(QStringLiteral("INSERT INTO matrica (rsz, datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, "
+                             "end_date) VALUES (?,?,?,?,?,?,?,?,?)"),
+              {v.plate, sqlDate(v.bought), v.type, v.place, v.receipt, value, v.payment, sqlDate(v.from),
+               sqlDate(v.to)},
+              error))
+        return VignetteSave::Failed;
+    return VignetteSave::Stored;
+}
+
+bool deleteVignette(qint64 id, QString *error)
+{
+    return exec(QStringLiteral("DELETE FROM matrica WHERE id = ?"), {id}, error);
+}
+
+namespace {
+const QString kVignetteColumns = QStringLiteral(
+    "SELECT id, rsz, datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, end_date FROM matrica "
+    "WHERE rsz = ?");
+} // namespace
+
+QString vignetteListSql()
+{
+    return kVignetteColumns + QStringLiteral(" ORDER BY datum, start_date, id");
+}
+
+report::DataTable vignetteListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
+{
+    QVariantList binds{plate};
+    QString sql = kVignetteColumns;
+    if (period) {
+        sql += QStringLiteral(" AND datum BETWEEN ? AND ?");
+        binds += period->binds();
+    }
+    QSqlQuery q = run(sql + QStringLiteral(" ORDER BY datum, id"), binds, error);
+    return q.isActive() ? report::tableFromQuery(q, {QStringLiteral("datum"), QStringLiteral("start_date"),
+                                                     QStringLiteral("end_date")})
+                        : report::DataTable{};
+}
+
+} // namespace zirp::expenses

@@ -1,0 +1,49 @@
+#pragma once
+#include "data/database.h"
+#include "reports/datatable.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zirp::expenses {
+
+QStringList vignetteTypes();    // "1 napos" … "Éves"
+QStringList paymentMethods();   // "Készpénz" … "Interneten"
+
+struct NewVignette {
+    QString plate;
+    QDate bought;
+    QString type;
+    QDate from;
+    QDate to;
+    QString place;
+    QString receipt;
+    QString amount;   // typed text
+    QString payment;
+};
+
+// The amount field's Enter: the text read exactly and written back as "##0.#0"; nothing when
+// it is not a number (or does not fit eight integer digits).
+std::optional<QString> normaliseVignetteAmount(const QString &text);
+QString invalidVignetteAmountMessage();
+QString validityOrderMessage();
+QString placeRequiredMessage();
+QString overlapMessage();
+
+// A stored vignette of the car that ends after `from` (one ending on that day does not count).
+// Nothing when the read failed (the reason in `error`).
+std::optional<bool> overlapsStored(const QString &plate, const QDate &from, QString *error = nullptr);
+
+enum class VignetteSave { Stored, Overlap, Invalid, Failed };
+// Checks every value and the overlap, then inserts; the message of what went wrong in `error`.
+VignetteSave insertVignette(const NewVignette &v, QString *error = nullptr);
+bool deleteVignette(qint64 id, QString *error = nullptr);
+
+QString vignetteListSql();
+// The listing's rows: sorted by purchase date only.
+report::DataTable vignetteListingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
+                                      QString *error = nullptr);
+
+} // namespace zirp::expenses

@@ -1,0 +1,167 @@
+#include "expenses/warnings.h"
+
+#include "base/regional.h"
+#include "data/database.h"
+#include "expenses/odometer.h"
+
+#include <QSqlQuery>
+
+namespace zirp::expenses {
+
+QStringList warningKindChoices()
+{
+    return {QStringLiteral("Km óra"), QStringLiteral("Dátum"), QStringLiteral("Mindkettő")};
+}
+
+QString warningKindText(int kind)
+{
+    switch (kind) {
+    case ByReading: return QStringLiteral("Km óra");
+    case ByDate: return QStringLiteral("Dátum");
+    case ByEither: return QStringLiteral("Km+Dátum");
+    default: return QString::number(kind);
+    }
+}
+
+QString readingRequiredMessage()
+{
+    return QStringLiteral("Kmóra állás megadása kötelező!");
+}
+
+QString warningTextRequiredMessage()
+{
+    return QStringLiteral("A figyelmeztetés szövegét kötelező megadni!");
+}
+
+QStringList checkWarning(const NewWarning &w)
+{
+    QStringList out;
+    if (w.plate.isEmpty() || w.plate.size() > 9)
+        out << QStringLiteral("Kérem először válasszon ki egy rendszámot!");
+    if (w.km.isEmpty())
+        out << readingRequiredMessage();
+    else if (!parseReading(w.km))
+        out << invalidReadingMessage();
+    if (w.text.isEmpty())
+        out << warningTextRequiredMessage();
+    else if (w.text.size() > kWarningTextLength)
+        out << QStringLiteral("A figyelmeztetés szövege legfeljebb 255 karakter lehet.");
+    if (!w.date.isValid())
+        out << QStringLiteral("A dátum érvénytelen, kérem adja meg újra!");
+    if (w.kind < ByReading || w.kind > ByEither)
+        out << QStringLiteral("Kérem válassza ki a figyelmeztetés fajtáját!");
+    return out;
+}
+
+bool insertWarning(const NewWarning &w, QString *error)
+{
+    const QStringList problems = checkWarning(w);
+    if (!problems.isEmpty()) {
+        if (error)
+            *error = problems.join(u'\n');
+        return false;
+    }
+    return exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, datum, aktiv, tipus) "
+                               "VALUES (?,?,?,?,1,?)"),
+                {w.plate, *parseReading(w.km), w.text, sqlDate(w.date), w.kind}, error);
+}
+
+bool deleteWarning(qint64 id, QString *error)
+{
+    return exec(QStringLiteral("DELETE FROM figyelmeztetes WHERE id = ?"), {id}, error);
+}
+
+QString warningListSql()
+{
+    return QStringLiteral("SELECT id, rsz, kmoraallas, datum, szoveg, tipus, aktiv FROM figyelmeztetes WHERE rsz = ? "
+                          "ORDER BY kmoraallas, id");
+}
+
+bool isDue(int kind, qint64 warningReading, const QDate &warningDate, qint64 currentReading, const QDateTime &now)
+{
+    const bool byReading = (kind == ByReading || kind == ByEither) && warningReading - currentReading < kDueWithinKm;
+    const bool byDate = (kind == ByDate || kind == ByEither) && warningDate.isValid()
+                        && daysFromNow(warningDate, now) < kDueWithinDays;
+    return byReading || byDate;
+}
+
+QList<CarReading> currentReadings(QString *error)
+{
+    QList<CarReading> out;
+    QSqlQuery q = run(QStringLiteral("SELECT rsz, MAX(kmoraallas) FROM (SELECT kmoraallas, rsz FROM szerviz UNION "
+                                     "SELECT kmoraallas, rsz FROM tankolas) GROUP BY rsz"),
+                      {}, error);
+    while (q.next()) {
+        if (!q.value(1).isNull())
+            out.append({q.value(0).toString(), q.value(1).toLongLong()});
+    }
+    return out;
+}
+
+QList<DueWarning> dueWarnings(const CarReading &car, const QDateTime &now, QString *error)
+{
+    QList<DueWarning> out;
+    QSqlQuery q = run(QStringLiteral("SELECT id, kmoraallas, datum, szoveg, tipus FROM figyelmeztetes "
+                                     "WHERE rsz = ? AND aktiv <> 0 ORDER BY id"),
+                      {car.plate}, error);
+    while (q.next()) {
+        DueWarning w;
+        w.id = q.value(0).toLongLong();
+        w.plate = car.plate;
+        w.currentReading = car.reading;
+        w.reading = q.value(1).toLongLong();
+        w.date = dateFromSql(q.value(2));
+        w.text = q.value(3).toString();
+        w.kind = q.value(4).toInt();
+        if (isDue(w.kind, w.reading, w.date, car.reading, now))
+            out.append(w);
+    }
+    return out;
+}
+
+QString warningQuestion(const DueWarning &w, const QDate &today)
+{
+    return QStringList{
+        QStringLiteral("Beállított figyelmeztetés a(z) ") + w.plate + QStringLiteral(" rendszámú gépjárműhöz!"),
+        QString(),
+        QStringLiteral("A jelenlegi rögzített km óra állása: ") + QString::number(w.currentReading),
+        QStringLiteral("Figyelmeztetés km óra állása: ") + QString::number(w.reading),
+        QString(),
+        QStringLiteral("Figyelmeztetés dátuma: ") + regional::formatDate(w.date),
+        QStringLiteral("A jelenlegi dátum: ") + regional::formatDate(today),
+        QString(),
+        QStringLiteral("Figyelmeztetés szövege: ") + w.text,
+        QString(),
+        QStringLiteral("Aktívként megtartja a figyelmeztetést?"),
+    }.join(u'\n');
+}
+
+bool deactivateWarning(qint64 id, QString *error)
+{
+    return exec(QStringLiteral("UPDATE figyelmeztetes SET aktiv = 0 WHERE id = ?"), {id}, error);
+}
+
+QStringList checkWarnings(const QDateTime &now, const std::function<bool(const QString &)> &keepActive)
+{
+    QStringList failures;
+    QString error;
+    const QList<CarReading> cars = currentReadings(&error);
+    if (!error.isEmpty())
+        failures << error;
+    for (const CarReading &car : cars) {
+        error.clear();
+        const QList<DueWarning> due = dueWarnings(car, now, &error);
+        if (!error.isEmpty())
+            failures << error;
+        for (const DueWarning &w : due) {
+            if (keepActive(warningQuestion(w, now.date())))
+                continue;
+            error.clear();
+            if (!deactivateWarning(w.id, &error))
+                failures << error;
+        }
+    }
+    return failures;
+}
+
+} // namespace zirp::expenses

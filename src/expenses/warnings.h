@@ -1,0 +1,66 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace zirp::expenses {
+
+// Kinds of warnings, as stored: due by reading, by date, or by whichever comes first.
+enum WarningKind { ByReading = 1, ByDate = 2, ByEither = 3 };
+QStringList warningKindChoices();      // "Km óra", "Dátum", "Mindkettő"
+QString warningKindText(int kind);     // the grid's text: "Km óra", "Dátum", "Km+Dátum"
+
+constexpr int kWarningTextLength = 255;
+
+struct NewWarning {
+    QString plate;
+    QString km;     // typed text
+    QString text;
+    QDate date;
+    int kind = ByReading;
+};
+QString readingRequiredMessage();
+QString warningTextRequiredMessage();
+QStringList checkWarning(const NewWarning &w);
+bool insertWarning(const NewWarning &w, QString *error = nullptr);
+bool deleteWarning(qint64 id, QString *error = nullptr);
+QString warningListSql();
+
+// ---- the check ----
+// Thresholds: a reading less than this far ahead is due, and so is a date less than this many
+// days ahead; both include what is already passed.
+constexpr int kDueWithinKm = 1000;
+constexpr double kDueWithinDays = 10;
+
+bool isDue(int kind, qint64 warningReading, const QDate &warningDate, qint64 currentReading, const QDateTime &now);
+
+struct CarReading {
+    QString plate;
+    qint64 reading = 0;  // the greatest of its refuellings and services
+};
+// Cars that have refuellings or services, with their current reading. Nothing on failure.
+QList<CarReading> currentReadings(QString *error = nullptr);
+
+struct DueWarning {
+    qint64 id = 0;
+    QString plate;
+    qint64 currentReading = 0;
+    qint64 reading = 0;
+    QDate date;
+    QString text;
+    int kind = 0;
+};
+// The car's active warnings that are due now, in the order they were entered.
+QList<DueWarning> dueWarnings(const CarReading &car, const QDateTime &now, QString *error = nullptr);
+// The eleven lines of the question asked for a due warning.
+QString warningQuestion(const DueWarning &w, const QDate &today);
+bool deactivateWarning(qint64 id, QString *error = nullptr);
+
+// The whole check: for every due warning of every car asks `keepActive` (with the question
+// text); a warning not kept is deactivated at once. Returns the reasons of what failed.
+QStringList checkWarnings(const QDateTime &now, const std::function<bool(const QString &question)> &keepActive);
+
+} // namespace zirp::expenses

@@ -1,0 +1,271 @@
+#include "statistics/chartdata.h"
+#include "base/codepage.h"
+#include "base/csvfield.h"
+#include "base/regional.h"
+#include "data/database.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zirp::statistics {
+
+namespace {
+
+QString quotedPlate(const QString &plate)
+{
+    return u'\'' + plate + u'\'';
+}
+
+QList<Bar> stationPrices(const QString &plate, QString *error)
+{
+    // Refuellings without a place form one group, whether the place was stored as null or empty.
+    QSqlQuery q = run(QStringLiteral("SELECT COALESCE(helyszin, ''), AVG(egysegar) FROM tankolas WHERE rsz = ? "
+                                     "GROUP BY COALESCE(helyszin, '')"),
+                      {plate}, error);
+    struct Group {
+        QString place;
+        double average;
+    };
+    QList<Group> groups;
+    while (q.next())
+        groups.append({q.value(0).toString(), q.value(1).toDouble()});
+    QCollator hungarian{QLocale(QLocale::Hungarian, QLocale::Hungary)};
+    std::stable_sort(groups.begin(), groups.end(), [&](const Group &a, const Group &b) {
+        if (a.average != b.average)
+            return a.average < b.average;
+        return hungarian.compare(a.place, b.place) < 0;
+    });
+    QList<Bar> bars;
+    for (int i = 0; i < groups.size(); ++i)
+        bars.append({i + 1, std::nearbyint(groups[i].average), groups[i].place});  // halves to even
+    return bars;
+}
+
+struct Reading {
+    qint64 km;
+    double litres;
+    double amount;
+    QString date;
+};
+
+QList<Reading> readingsInOdometerOrder(const QString &plate, QString *error)
+{
+    QSqlQuery q = run(QStringLiteral("SELECT kmoraallas, liter, fizetendo, datum FROM tankolas WHERE rsz = ? "
+                                     "ORDER BY kmoraallas, datum, id"),
+                      {plate}, error);
+    QList<Reading> rows;
+    while (q.next())
+        rows.append({q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble(),
+                     regional::formatDate(dateFromSql(q.value(3)))});
+    return rows;
+}
+
+QList<Bar> fromReadings(ChartKind kind, const QString &plate, QString *error)
+{
+    const QList<Reading> rows = readingsInOdometerOrder(plate, error);
+    QList<Bar> bars;
+    for (int i = 1; i < rows.size(); ++i) {
+        const Reading &previous = rows[i - 1];
+        const Reading &current = rows[i];
+        const qint64 distance = current.km - previous.km;
+        const int position = i + 1;
+        switch (kind) {
+        case ChartKind::Consumption:
+            if (distance > 0)
+                bars.append({position, current.litres / (double(distance) / 100.0), current.date});
+            break;
+        case ChartKind::Distances:
+            bars.append({position, double(distance),
+                         QString::number(previous.km) + u'-' + QString::number(current.km)});
+            break;
+        case ChartKind::CostPerKm:
+            // The amount paid at a refuelling is spread over the km driven until the next one.
+            if (distance > 0)
+                bars.append({position, previous.amount / double(distance), current.date});
+            break;
+        default:
+            break;
+        }
+    }
+    return bars;
+}
+
+QList<Bar> perDay(ChartKind kind, const QString &plate, const QDate &month, QString *error)
+{
+    if (!month.isValid())
+        return {};
+    const DateRange range = monthRange(month.year(), month.month());
+    const QString sum = kind == ChartKind::DailyDistance ? QStringLiteral("SUM(km)") : QStringLiteral("SUM(forint)");
+    QSqlQuery q = run(QStringLiteral("SELECT datum, %1 FROM utazas WHERE rendszam = ? AND datum BETWEEN ? AND ? "
+                                     "GROUP BY datum ORDER BY datum")
+                          .arg(sum),
+                      {plate, sqlDate(range.first), sqlDate(range.last)}, error);
+    QList<Bar> bars;
+    while (q.next())
+        bars.append({int(bars.size()) + 1, double(q.value(1).toLongLong()),
+                     regional::formatDate(dateFromSql(q.value(0)))});
+    return bars;
+}
+
+} // namespace
+
+bool isValidKind(int kind)
+{
+    return kind >= 1 && kind <= 6;
+}
+
+QList<Bar> chartBars(ChartKind kind, const QString &plate, const QDate &month, QString *error)
+{
+    switch (kind) {
+    case ChartKind::StationPrices:
+        return stationPrices(plate, error);
+    case ChartKind::Consumption:
+    case ChartKind::Distances:
+    case ChartKind::CostPerKm:
+        return fromReadings(kind, plate, error);
+    case ChartKind::DailyDistance:
+    case ChartKind::DailyCost:
+        return perDay(kind, plate, month, error);
+    }
+    return {};
+}
+
+QString monthText(const QDate &month)
+{
+    return month.isValid() ? month.toString(QStringLiteral("yyyy.MM")) : QString();
+}
+
+QString chartTitle(ChartKind kind, const QString &plate, const QDate &month)
+{
+    const QString p = quotedPlate(plate);
+    switch (kind) {
+    case ChartKind::StationPrices:
+        return QStringLiteral("Az egyes benzinkutak átlagárai a(z) ") + p + QStringLiteral(" gépjármű tankolásai során");
+    case ChartKind::Consumption:
+        return QStringLiteral("Az egyes tankolásokhoz tartozó átlagfogyasztások a(z) ") + p + QStringLiteral(" gépjárműnél");
+    case ChartKind::Distances:
+        return QStringLiteral("Az egyes tankolások közötti futásteljesítmények a(z) ") + p + QStringLiteral(" gépjárműnél");
+    case ChartKind::DailyDistance:
+        return QStringLiteral("A(z) ") + p + QStringLiteral(" gépjármű napi futásteljesítménye a(z) ") + monthText(month)
+            + QStringLiteral(" hónapban");
+    case ChartKind::DailyCost:
+        return QStringLiteral("A(z) ") + p + QStringLiteral(" gépjármű napi útnyilvántartás költsége a(z) ")
+            + monthText(month) + QStringLiteral(" hónapban");
+    case ChartKind::CostPerKm:
+        return QStringLiteral("Az egyes tankolásokhoz tartozó fajlagos km költségek a(z) ") + p
+            + QStringLiteral(" gépjárműnél");
+    }
+    return {};
+}
+
+QString axisTitle(ChartKind kind, const QString &money, const QString &shortMoney)
+{
+    switch (kind) {
+    case ChartKind::StationPrices:
+        return money;
+    case ChartKind::Consumption:
+        return QStringLiteral("Átlagfogyasztás (L/100Km)");
+    case ChartKind::Distances:
+        return QStringLiteral("Km");
+    case ChartKind::DailyDistance:
+        return QStringLiteral("Km/Nap");
+    case ChartKind::DailyCost:
+        return shortMoney + QStringLiteral("/Nap");
+    case ChartKind::CostPerKm:
+        return shortMoney + QStringLiteral("/Km");
+    }
+    return {};
+}
+
+ChartData loadChart(ChartKind kind, const QString &plate, const QDate &month, const QString &money,
+                    const QString &shortMoney, QString *error)
+{
+    ChartData data;
+    data.kind = kind;
+    data.title = chartTitle(kind, plate, month);
+    data.axisTitle = axisTitle(kind, money, shortMoney);
+    data.bars = chartBars(kind, plate, month, error);
+    return data;
+}
+
+QString labelColumnName(ChartKind kind)
+{
+    switch (kind) {
+    case ChartKind::StationPrices:
+        return QStringLiteral("Helyszín");
+    case ChartKind::Distances:
+        return QStringLiteral("Óraállás");
+    default:
+        return QStringLiteral("Dátum");
+    }
+}
+
+QString valueColumnName(ChartKind kind)
+{
+    switch (kind) {
+    case ChartKind::StationPrices:
+        return QStringLiteral("Átlagár");
+    case ChartKind::Consumption:
+        return QStringLiteral("Átlagfogyasztás");
+    case ChartKind::Distances:
+    case ChartKind::DailyDistance:
+        return QStringLiteral("Megtett_km");
+    case ChartKind::DailyCost:
+        return QStringLiteral("Útnyilvántartás_Ft");
+    case ChartKind::CostPerKm:
+        return QStringLiteral("Fajlagos_költség_Ft");
+    }
+    return {};
+}
+
+QByteArray chartCsv(ChartKind kind, const QList<Bar> &bars, QString *error)
+{
+    QString text = labelColumnName(kind) + u';' + valueColumnName(kind) + QStringLiteral(";\r\n");
+    for (int i = 0; i < bars.size(); ++i) {
+        const QString &label = bars[i].label;
+        if (codepage::fromWindows1250(codepage::toWindows1250(label)) != label) {
+            if (error)
+                *error = QStringLiteral("A(z) %1. oszlop felirata („%2”) olyan betűt tartalmaz, amelyet a CSV fájl "
+                                        "kódlapja (Windows-1250) nem tud tárolni. Mentse az adatokat XML formátumban.")
+                             .arg(i + 1)
+                             .arg(label);
+            return {};
+        }
+        text += csvField(label) + u';' + regional::formatGeneral(bars[i].value) + QStringLiteral(";\r\n");
+    }
+    return codepage::toWindows1250(text);
+}
+
+QByteArray chartXml(ChartKind kind, const QList<Bar> &bars)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(false);
+    xml.writeStartElement(QStringLiteral("ZIRP"));
+    for (const Bar &bar : bars) {
+        xml.writeStartElement(QStringLiteral("TANKOLAS"));
+        xml.writeTextElement(labelColumnName(kind), bar.label);
+        xml.writeTextElement(valueColumnName(kind), regional::formatGeneral(bar.value));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace zirp::statistics

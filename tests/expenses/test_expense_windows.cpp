@@ -1,0 +1,323 @@
+#include "common/testdb.h"
+#include "registers/windowdriver.h"
+
+#include "base/ui/radiogroup.h"
+#include "data/database.h"
+#include "expenses/ui/tfigyelmeztetes.h"
+#include "expenses/ui/tmatrica.h"
+#include "expenses/ui/tszerviz.h"
+#include "expenses/ui/ttankolas.h"
+#include "expenses/ui/warningcheck.h"
+#include "statistics/ui/chartwidget.h"
+#include "statistics/ui/tstatisztika_form.h"
+#include "registers/ui/carselectpage.h"
+#include "registers/ui/choicefield.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+const QString kCar = QStringLiteral("ABC123");
+
+// Shows the window and walks from the car page to the car's register.
+void openFor(RegisterWindow &w, const QString &plate = kCar)
+{
+    showWindow(w);
+    EXPECT_FALSE(w.carPage()->Button2->isEnabled());  // "Tovább" waits for a plate
+    QListWidget *list = w.carPage()->ListBox1;
+    const QList<QListWidgetItem *> items = list->findItems(plate, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    list->setCurrentItem(items.first());
+    w.carPage()->Button2->click();
+    ASSERT_EQ(w.PageControl1->currentWidget(), w.registerPage);
+}
+
+void refuelling(const QString &date, int km, double litres)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, uzemanyagtipus, liter, egysegar, "
+                                    "fizetendo, szamlaszam) VALUES (?,?,?,1,?,500,10000,'')"),
+                     {kCar, date, km, litres}));
+}
+
+class ExpenseWindows : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        addCar(kCar);
+    }
+};
+
+} // namespace
+
+TEST_F(ExpenseWindows, RefuellingIsEnteredFieldByFieldAndTheAmountProposed)
+{
+    refuelling(QStringLiteral("2024-03-20"), 12000, 40);
+    Ttankolas w;
+    openFor(w);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("A(z) ABC123 rendszámú gépjármű tankolásainak nyilvántartása"));
+    EXPECT_EQ(w.model()->rowCount(), 1);
+
+    w.new_->click();
+    EXPECT_FALSE(w.Panel1->isEnabled());
+    w.DateTimePicker1->setDate(QDate(2024, 3, 25));
+    typeAndEnter(w.km, QStringLiteral("12x000"));  // the letter never arrives
+    EXPECT_EQ(w.km->text(), QString());  // 12000 is not more than the reading before: emptied
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A Km óra állásának nagyobbnak kell lennie, mint a kívánt 2024.03.25 dátum "
+                                           "előtti utolsó kmóra állás!"));
+    typeAndEnter(w.km, QStringLiteral("12500"));
+    ASSERT_TRUE(w.uzemanyag->isEnabled());
+    prompt::clearShown();
+    typeAndEnter(w.uzemanyag, QStringLiteral("nincs ilyen"));
+    EXPECT_FALSE(w.liter->isEnabled());  // nothing happens, no message
+    EXPECT_TRUE(prompt::shown().isEmpty());
+    w.uzemanyag->setEditText(QString());
+    typeAndEnter(w.uzemanyag, QStringLiteral("gázolaj"));
+    ASSERT_TRUE(w.liter->isEnabled());
+    typeAndEnter(w.liter, QStringLiteral("0"));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Kérem, nullától nagyobb mennyiséget adjon meg!"));
+    EXPECT_EQ(w.liter->text(), QString());
+    typeAndEnter(w.liter, QStringLiteral("35,5"));
+    typeAndEnter(w.ear, QStringLiteral("299,9"));
+    EXPECT_EQ(w.fizet->text(), QStringLiteral("10646,00"));
+    pressEnter(w.fizet);
+    typeAndEnter(w.bizonylat, QStringLiteral("B-1"));
+    typeAndEnter(w.ComboBox1, QStringLiteral("MOL Győr"));
+    EXPECT_FALSE(w.save->isEnabled());
+    typeAndEnter(w.Edit2, QStringLiteral("tele"));
+    ASSERT_TRUE(w.save->isEnabled());
+    w.save->click();
+
+    EXPECT_FALSE(w.Panel2->isVisible());
+    ASSERT_EQ(w.model()->rowCount(), 2);
+    EXPECT_EQ(w.model()->displayText(1, 3), QStringLiteral("35,50 L"));
+    EXPECT_EQ(w.model()->displayText(1, 5), QStringLiteral("10646,00 Ft"));
+    // 35,5 l over 500 km.
+    EXPECT_EQ(w.Label14->text(), QStringLiteral("Min: 7,10 l/100km"));
+    EXPECT_EQ(w.Label16->text(), QStringLiteral("Átlag: 7,10 l/100km"));
+    EXPECT_EQ(w.Label14->toolTip(), QStringLiteral("Az adatok tájékoztató jellegűek"));
+}
+
+TEST_F(ExpenseWindows, DateChangedAfterTheReadingIsCheckedAgainOnSave)
+{
+    refuelling(QStringLiteral("2024-03-10"), 10000, 40);
+    refuelling(QStringLiteral("2024-03-20"), 12000, 40);
+    Ttankolas w;
+    openFor(w);
+    w.new_->click();
+    w.DateTimePicker1->setDate(QDate(2024, 3, 15));
+    typeAndEnter(w.km, QStringLiteral("11000"));
+    typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
+    typeAndEnter(w.liter, QStringLiteral("30"));
+    typeAndEnter(w.ear, QStringLiteral("500"));
+    pressEnter(w.fizet);
+    pressEnter(w.bizonylat);
+    pressEnter(w.ComboBox1);
+    pressEnter(w.Edit2);
+    // The date stays editable: a date after 20 March no longer fits the reading.
+    w.DateTimePicker1->setDate(QDate(2024, 3, 25));
+    w.save->click();
+    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("nagyobbnak kell lennie")));
+    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_EQ(w.km->text(), QStringLiteral("11000"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM tankolas")), 2);
+}
+
+TEST_F(ExpenseWindows, ConsumptionLabelsFollowTheList)
+{
+    refuelling(QStringLiteral("2024-03-10"), 10000, 40);
+    Ttankolas w;
+    openFor(w);
+    EXPECT_EQ(w.Label14->text(), QString());  // one row: empty
+    EXPECT_EQ(w.Label14->toolTip(), QString());
+    w.close();
+
+    refuelling(QStringLiteral("2024-03-10"), 10000, 5);  // same reading: no interval
+    Ttankolas again;
+    openFor(again);
+    EXPECT_EQ(again.Label14->text(), QString());
+    refuelling(QStringLiteral("2024-03-20"), 10500, 40);
+    again.reloadList();
+    EXPECT_EQ(again.Label15->text(), QStringLiteral("Max: 8,00 l/100km"));
+
+    // Erasing rows down to one empties the labels again.
+    for (int i = 0; i < 2; ++i) {
+        clickRow(again.cxGrid1, 0);
+        prompt::queueAnswer(true);
+        again.erase->click();
+    }
+    EXPECT_EQ(again.model()->rowCount(), 1);
+    EXPECT_EQ(again.Label15->text(), QString());
+}
+
+TEST_F(ExpenseWindows, ChartButtonsOpenTheirStatistics)
+{
+    Ttankolas w;
+    openFor(w);
+    const QList<QPair<QPushButton *, QString>> cases = {
+        {w.BitBtn1, QStringLiteral("Az egyes benzinkutak átlagárai a(z) ")},
+        {w.BitBtn2, QStringLiteral("Az egyes tankolásokhoz tartozó átlagfogyasztások a(z) ")},
+        {w.BitBtn3, QStringLiteral("Az egyes tankolások közötti futásteljesítmények a(z) ")},
+        {w.BitBtn4, QStringLiteral("Az egyes tankolásokhoz tartozó fajlagos km költségek a(z) ")},
+    };
+    for (const auto &c : cases) {
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto *form = qobject_cast<TStatisztika_form *>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            title = form->Chart1->data().title;
+            form->closing->click();
+        });
+        c.first->click();
+        EXPECT_TRUE(title.startsWith(c.second)) << c.first->objectName().toStdString() << ": " << title.toStdString();
+        EXPECT_TRUE(title.contains(kCar)) << title.toStdString();
+    }
+    EXPECT_EQ(w.BitBtn4->text(), QStringLiteral("Fajlagos km kltsg."));
+}
+
+TEST_F(ExpenseWindows, ServiceOnTheSameDayMustBeHigher)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO szerviz (rsz, datum, kmoraallas, munka, szerviznev, szervizcim, "
+                                    "fizetendo, szamlaszam) VALUES (?, '2024-03-10', 10000, 'olaj', '', '', 1, '')"),
+                     {kCar}));
+    Tszerviz w;
+    openFor(w);
+    w.new_->click();
+    w.DateTimePicker1->setDate(QDate(2024, 3, 10));
+    typeAndEnter(w.km, QStringLiteral("10000"));
+    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("nagyobbnak kell lennie")));
+    typeAndEnter(w.km, QStringLiteral("10001"));
+    ASSERT_TRUE(w.edit1->isEnabled());
+    pressEnter(w.edit1);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Az elvégzett munkát kötelező megadni!"));
+    typeAndEnter(w.edit1, QStringLiteral("Fékbetét"));
+    EXPECT_EQ(w.edit1->toPlainText(), QStringLiteral("Fékbetét"));  // Enter adds no line break
+    pressEnter(w.liter);
+    pressEnter(w.ear);
+    typeAndEnter(w.fizet, QStringLiteral("15000"));
+    pressEnter(w.bizonylat);
+    ASSERT_TRUE(w.save->isEnabled());
+    w.save->click();
+    ASSERT_EQ(w.model()->rowCount(), 2);
+    EXPECT_EQ(w.model()->displayText(1, 5), QStringLiteral("15000 Ft"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz WHERE szerviznev = '' AND szamlaszam = ''")), 2);
+}
+
+TEST_F(ExpenseWindows, RefusedVignetteKeepsWhatWasTyped)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO matrica (rsz, datum, tipus, helyszin, szamla, osszeg, fizetesmod, "
+                                    "start_date, end_date) VALUES (?, '2024-05-20', 'Havi', 'Kút', '', 5000, "
+                                    "'Készpénz', '2024-06-01', '2024-06-30')"),
+                     {kCar}));
+    Tmatrica w;
+    openFor(w);
+    w.new_->click();
+    pressEnter(w.DateTimePicker1);
+    typeAndEnter(w.tipus, QStringLiteral("havi"));
+    ASSERT_TRUE(w.tol->isEnabled());
+    w.tol->setDate(QDate(2024, 4, 1));
+    pressEnter(w.tol);
+    w.ig->setDate(QDate(2024, 3, 31));
+    pressEnter(w.ig);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Hiba: Az érvényesség végének nagyobbnak, vagy egyenlőnek (1 napos matrica "
+                                           "esetén) kell lennie, mint az érvényesség kezdete!"));
+    w.ig->setDate(QDate(2024, 4, 30));
+    pressEnter(w.ig);
+    pressEnter(w.helyszin);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A vásárlás helyszínét kötelező megadni!"));
+    typeAndEnter(w.helyszin, QStringLiteral("Online"));
+    pressEnter(w.bizonylat);
+    typeAndEnter(w.osszeg, QStringLiteral("15a00"));
+    EXPECT_EQ(w.osszeg->text(), QStringLiteral("1500,00"));
+    typeAndEnter(w.modja, QStringLiteral("Bankkártya"));
+    ASSERT_TRUE(w.save->isEnabled());
+    w.save->click();
+
+    // April lies before the stored June vignette: refused, the entry stays as typed.
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Sajnálom, de már van olyan matrica az adatbázisban ehhez a gépjárműhöz, "
+                                           "ami erre az időszakra szól!!"));
+    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_EQ(w.helyszin->text(), QStringLiteral("Online"));
+    EXPECT_EQ(w.model()->rowCount(), 1);
+    // Put right, it is stored.
+    w.tol->setDate(QDate(2024, 7, 1));
+    w.ig->setDate(QDate(2024, 7, 31));
+    w.save->click();
+    EXPECT_FALSE(w.Panel2->isVisible());
+    EXPECT_EQ(w.model()->rowCount(), 2);
+}
+
+TEST_F(ExpenseWindows, WarningIsEnteredAndShownWithItsKind)
+{
+    Tfigyelmeztetes w;
+    openFor(w);
+    EXPECT_FALSE(w.allprint->isVisible());
+    w.new_->click();
+    EXPECT_TRUE(w.km->hasFocus());
+    EXPECT_FALSE(w.edit1->isEnabled());
+    pressEnter(w.km);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Kmóra állás megadása kötelező!"));
+    typeAndEnter(w.km, QStringLiteral("50000"));
+    EXPECT_TRUE(w.DateTimePicker2->hasFocus());
+    EXPECT_TRUE(w.edit1->isEnabled());
+    w.DateTimePicker2->setDate(QDate(2024, 6, 20));
+    pressEnter(w.DateTimePicker2);
+    pressEnter(w.edit1);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A figyelmeztetés szövegét kötelező megadni!"));
+    typeAndEnter(w.edit1, QStringLiteral("Vezérlés csere"));
+    EXPECT_EQ(w.edit1->toPlainText(), QStringLiteral("Vezérlés csere"));
+    w.RadioGroup1->setItemIndex(2);
+    ASSERT_TRUE(w.save->isEnabled());
+    w.save->click();
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    EXPECT_EQ(w.model()->displayText(0, 3), QStringLiteral("Km+Dátum"));
+    EXPECT_EQ(w.model()->displayText(0, 4), QStringLiteral("Igen"));
+}
+
+TEST_F(ExpenseWindows, YesKeepsAWarningAndNoSwitchesItOff)
+{
+    refuelling(QStringLiteral("2024-06-01"), 49500, 40);
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, datum, aktiv, tipus) VALUES "
+                                    "(?, 50000, 'olajcsere', '2030-01-01', 1, 1)"),
+                     {kCar}));
+    QWidget parent;
+    prompt::queueAnswer(true);
+    CheckWarnings(&parent);
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Question);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT aktiv FROM figyelmeztetes")), 1);
+    prompt::clearShown();
+    CheckWarnings(&parent);  // asked again; no answer queued reads as No
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT aktiv FROM figyelmeztetes")), 0);
+    prompt::clearShown();
+    CheckWarnings(&parent);
+    EXPECT_TRUE(prompt::shown().isEmpty());
+}
+
+TEST_F(ExpenseWindows, EveryWindowFitsTheSmallScreenWithItsEntryOpen)
+{
+    Ttankolas t;
+    Tszerviz s;
+    Tmatrica m;
+    Tfigyelmeztetes f;
+    for (RegisterWindow *w : {(RegisterWindow *)&t, (RegisterWindow *)&s, (RegisterWindow *)&m, (RegisterWindow *)&f}) {
+        openFor(*w);
+        w->new_->click();
+        w->adjustSize();
+        EXPECT_LE(w->frameGeometry().width(), 1366) << w->objectName().toStdString();
+        EXPECT_LE(w->frameGeometry().height(), 740) << w->objectName().toStdString();
+        w->cancel->click();
+    }
+}
