@@ -14,6 +14,7 @@
 #include "registers/ui/tpartner.h"
 #include "reports/ui/tjelentes.h"
 #include "settings/ui/tbiztonsagimentes.h"
+#include "settings/ui/tbeallitasok.h"
 
 #include <QDialog>
 
@@ -44,6 +45,7 @@ QList<CommandWindow> commandWindows()
          [](QWidget *parent, Tmainform *main) -> QDialog * { return new Timport(main->importFileName(), parent); }},
         {QStringLiteral("Jelentsek1"), make<Tjelentes>()},
         {QStringLiteral("Biztonsgimentes1"), make<Tbiztonsagimentes>()},
+        {QStringLiteral("Frissts1"), make<Tbeallitasok>()},
     };
 }
 

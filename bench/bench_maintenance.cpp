@@ -1,0 +1,223 @@
+// The settings window's two long operations:
+// - upgrade from an older file with 100,000 trips of 1,000 destinations (target: under 5 s);
+//   floor: the same rows copied by SQLite itself (INSERT ... SELECT from the attached file);
+// - compaction of the full reference database, a copy of build/rdb.zsd (target: under 5 s);
+//   floor: copying the file once.
+#include "base/longjob.h"
+#include "data/database.h"
+#include "data/refbuilder.h"
+#include "data/schema.h"
+#include "settings/maintenance.h"
+#include "settings/upgrade.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include "benchmain.h"
+
+#include <cstdio>
+
+using namespace zirp;
+
+namespace {
+
+constexpr int kCars = 10;
+constexpr int kPartners = 1000;
+constexpr int kTrips = 100000;
+
+QTemporaryDir *workDir = nullptr;
+
+// Seconds per run of each benchmark, for the ratios printed at the end.
+double upgradeSeconds = 0, upgradeFloorSeconds = 0, compactSeconds = 0, compactFloorSeconds = 0;
+
+struct RunClock {
+    QElapsedTimer clock;
+    double total = 0;
+    int runs = 0;
+    void start() { clock.start(); }
+    void stop() { total += clock.nsecsElapsed() / 1e9; ++runs; }
+    double mean() const { return runs ? total / runs : 0; }
+};
+
+QString oldFilePath() { return workDir->path() + QStringLiteral("/temp.zsd"); }
+QString currentPath() { return workDir->path() + QStringLiteral("/rdb.zsd"); }
+
+bool buildOldFile()
+{
+    QString error;
+    {
+        QSqlDatabase old = openNamedDatabase(oldFilePath(), QStringLiteral("bench_old"), &error);
+        if (!old.isOpen() || !createSchema(old, &error)) {
+            std::fprintf(stderr, "old file: %s\n", qPrintable(error));
+            return false;
+        }
+        inTransaction(old, [&](QString *why) {
+            for (int c = 0; c < kCars; ++c)
+                run(old, QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, "
+                                        "embercim) VALUES (?,?,?,?,?,?,?,?)"),
+                    {QStringLiteral("OLD%1").arg(c, 3, 10, QLatin1Char('0')), "Opel Astra", 1600, 1, 7.5, "Régi Elek", 1,
+                     "Fő utca 1."}, why);
+            QSqlQuery p(old);
+            p.prepare(QStringLiteral("INSERT INTO partner (nev, varos, cim, rendszam, rendszamtavolsag, rendszamtavolsag2, "
+                                     "prior, comment) VALUES (?,?,?,?,?,?,?,?)"));
+            for (int i = 0; i < kPartners; ++i) {
+                const QVariantList v{QStringLiteral("Partner %1 Kft.").arg(i), 2 + i % 14, "Kossuth utca 2.",
+                                     QStringLiteral("OLD%1").arg(i % kCars, 3, 10, QLatin1Char('0')), i % 3 ? 0 : 40,
+                                     35 + i % 50, 1 + i % 5, "megjegyzés"};
+                for (int k = 0; k < v.size(); ++k)
+                    p.bindValue(k, v[k]);
+                if (!p.exec())
+                    return false;
+            }
+            QSqlQuery t(old);
+            t.prepare(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, "
+                                     "partnervaros, partnercim, partnerid, korut, korutid, comment) "
+                                     "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+            const QDate first(2015, 1, 1);
+            for (int i = 0; i < kTrips; ++i) {
+                const int partner = 1 + i % kPartners;
+                const bool leg = i % 10 >= 8;  // every tenth pair of rows is a round trip
+                const QVariantList v{QStringLiteral("OLD%1").arg((partner - 1) % kCars, 3, 10, QLatin1Char('0')),
+                                     sqlDate(first.addDays(i / 30)), 80, 6.0, 3900, leg ? 0 : 1,
+                                     QStringLiteral("Partner %1 Kft.").arg(partner - 1), 2, "Kossuth utca 2.", partner,
+                                     leg ? QVariant(i % 10 == 8 ? "E" : "V") : QVariant(),
+                                     leg ? QVariant(i / 10) : QVariant(), QVariant()};
+                for (int k = 0; k < v.size(); ++k)
+                    t.bindValue(k, v[k]);
+                if (!t.exec())
+                    return false;
+            }
+            return true;
+        }, &error);
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_old"));
+    return true;
+}
+
+void BM_UpgradeFromOlderFile(benchmark::State &state)
+{
+    RunClock rc;
+    for (auto _ : state) {
+        rc.start();
+        UpgradeSource source(oldFilePath());
+        QString error;
+        if (!source.open(&error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        LongJob job;
+        job.setListener([](const JobProgress &) {});
+        const UpgradeResult r = source.copyInto(&job);
+        if (r.status != UpgradeStatus::Finished) {
+            state.SkipWithError(qPrintable(r.message));
+            break;
+        }
+        rc.stop();
+    }
+    upgradeSeconds = rc.mean();
+    state.counters["trips"] = double(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")));
+}
+BENCHMARK(BM_UpgradeFromOlderFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor: SQLite copying the same rows between attached files, no checks, no mapping.
+void BM_UpgradeFloorInsertSelect(benchmark::State &state)
+{
+    exec(QStringLiteral("ATTACH DATABASE ? AS old"), {oldFilePath()});
+    RunClock rc;
+    for (auto _ : state) {
+        rc.start();
+        inTransaction([](QString *why) {
+            for (const char *t : {"utazas", "partner", "tankolas", "szerviz", "auto", "matrica", "figyelmeztetes"})
+                exec(QStringLiteral("DELETE FROM main.") + QLatin1String(t), {}, why);
+            return exec(QStringLiteral("INSERT INTO main.auto SELECT * FROM old.auto"), {}, why)
+                && exec(QStringLiteral("INSERT INTO main.partner SELECT * FROM old.partner"), {}, why)
+                && exec(QStringLiteral("INSERT INTO main.utazas SELECT * FROM old.utazas"), {}, why);
+        });
+        rc.stop();
+    }
+    upgradeFloorSeconds = rc.mean();
+    exec(QStringLiteral("DETACH DATABASE old"));
+}
+BENCHMARK(BM_UpgradeFloorInsertSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QString referenceDatabase()
+{
+    const QString env = qEnvironmentVariable("ZIRP_RDB");
+    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../rdb.zsd") : env;
+}
+
+void BM_CompactReferenceDatabase(benchmark::State &state)
+{
+    const QString copy = workDir->path() + QStringLiteral("/full/rdb.zsd");
+    RunClock rc;
+    for (auto _ : state) {
+        state.PauseTiming();
+        closeDatabase();
+        QFile::remove(copy);
+        QFile::copy(referenceDatabase(), copy);
+        QString error;
+        openDatabase(copy, &error);
+        state.ResumeTiming();
+        rc.start();
+        if (!compactDatabase(&error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        rc.stop();
+    }
+    compactSeconds = rc.mean();
+    state.counters["MB"] = double(QFileInfo(copy).size()) / 1e6;
+}
+BENCHMARK(BM_CompactReferenceDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor: one plain copy of the file.
+void BM_CompactFloorFileCopy(benchmark::State &state)
+{
+    const QString copy = workDir->path() + QStringLiteral("/full/floor.zsd");
+    RunClock rc;
+    for (auto _ : state) {
+        QFile::remove(copy);
+        rc.start();
+        QFile::copy(referenceDatabase(), copy);
+        rc.stop();
+    }
+    compactFloorSeconds = rc.mean();
+}
+BENCHMARK(BM_CompactFloorFileCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    workDir = &dir;
+    QString error;
+    if (!QFileInfo::exists(referenceDatabase())) {
+        std::fprintf(stderr, "no reference database at %s (run scripts/setup or set ZIRP_RDB)\n",
+                     qPrintable(referenceDatabase()));
+        return 1;
+    }
+    QDir().mkpath(dir.path() + QStringLiteral("/full"));
+    if (!buildReferenceDatabase(QStringLiteral(ZIRP_FIXTURES_DIR), currentPath(), &error)
+        || !openDatabase(currentPath(), &error) || !buildOldFile()) {
+        std::fprintf(stderr, "fixture: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("older file: %d cars, %d destinations, %d trips\n", kCars, kPartners, kTrips);
+    zirp::bench::runAll(argc, argv);
+    auto report = [](const char *what, double secs, double floor) {
+        if (secs > 0 && floor > 0)
+            std::printf("%s: %.3f s per run (target 5 s), floor %.3f s, ratio %.1f\n", what, secs, floor, secs / floor);
+    };
+    report("upgrade of 100,000 trips and 1,000 destinations", upgradeSeconds, upgradeFloorSeconds);
+    report("compaction of the full reference database", compactSeconds, compactFloorSeconds);
+    closeDatabase();
+    workDir = nullptr;
+    return 0;
+}

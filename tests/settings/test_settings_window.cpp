@@ -1,0 +1,295 @@
+#include "common/testdb.h"
+#include "httpserver.h"
+#include "oldfiles.h"
+#include "common/windowdriver.h"
+#include "base/ui/urlopener.h"
+#include "base/appstate.h"
+#include "settings/ui/tbeallitasok.h"
+#include "shell/ui/windows.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QUrlQuery>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+class SettingsWindowTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        setUrlOpener([this](const QUrl &url) {
+            opened << url;
+            return openerAccepts;
+        });
+        window = std::make_unique<Tbeallitasok>();
+        window->setVersionUrl(server.url(), 3000);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        setUrlOpener([](const QUrl &) { return false; });
+        DbTest::TearDown();
+    }
+    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void clearAndType(QLineEdit *e, const QString &text)
+    {
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        typeInto(e, text);
+    }
+
+    LocalHttpServer server{LocalHttpServer::Mode::Serve, "0.33 build 1\r\nújdonságok\r\n"};
+    std::unique_ptr<Tbeallitasok> window;
+    QList<QUrl> opened;
+    bool openerAccepts = true;
+};
+
+TEST_F(SettingsWindowTest, OpensOnTheFirstTabWithTheSettingsAndAsksForTheVersionWithoutWaiting)
+{
+    appState().settings.kmforint = 12;
+    appState().settings.money = QStringLiteral("Euro");
+    appState().settings.printkm = false;
+    appState().settings.csokk_fejlec = true;
+    window->PageControl1->setCurrentIndex(3);
+    showWindow(*window);
+
+    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+    QStringList tabs;
+    for (int i = 0; i < window->PageControl1->count(); ++i)
+        tabs << window->PageControl1->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"Verzió", "Testreszabás", "Karbantartás", "Program frissítése"}));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Beállítások"));
+    EXPECT_EQ(window->ownVersion->text(), QStringLiteral(ZIRP_VERSION_TEXT));
+    EXPECT_EQ(window->latestVersion->text(), QStringLiteral("letöltés..."));
+    EXPECT_EQ(window->Edit1->text(), QStringLiteral("12"));
+    EXPECT_EQ(window->Edit2->text(), QStringLiteral("Euro"));
+    EXPECT_FALSE(window->CheckBox3->isChecked());
+    EXPECT_TRUE(window->CheckBox8->isChecked());
+    EXPECT_EQ(window->cancel->text(), QStringLiteral("Mégsem"));
+    EXPECT_EQ(window->save->text(), QStringLiteral("Mentés"));
+    EXPECT_LE(window->frameGeometry().width(), 1366);
+    EXPECT_LE(window->frameGeometry().height(), 768);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->latestVersion->text() != QStringLiteral("letöltés..."); }, 5000));
+    EXPECT_EQ(window->latestVersion->text(), QStringLiteral("0.33 build 1"));
+    // Alt+F4 does not close it.
+    QTest::keyClick(window.get(), Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SettingsWindowTest, AnUnreachableServerShowsNemElerheto)
+{
+    LocalHttpServer missing(LocalHttpServer::Mode::NotFound);
+    window->setVersionUrl(missing.url(), 3000);
+    showWindow(*window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->latestVersion->text() == QStringLiteral("Nem elérhető..."); }, 5000));
+}
+
+TEST_F(SettingsWindowTest, SavingPutsTheTypedValuesIntoTheProgramAndTheFile)
+{
+    showWindow(*window);
+    window->PageControl1->setCurrentIndex(1);
+    clearAndType(window->Edit1, QStringLiteral("15x"));  // the letter does not get in
+    clearAndType(window->Edit2, QStringLiteral("Euró"));
+    clearAndType(window->Edit3, QStringLiteral("€"));
+    click(window->CheckBox3);
+    click(window->CheckBox5);
+    click(window->save);
+
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    const Settings &s = appState().settings;
+    EXPECT_EQ(s.kmforint, 15);
+    EXPECT_EQ(s.money, QStringLiteral("Euró"));
+    EXPECT_EQ(s.shortmoney, QStringLiteral("€"));
+    EXPECT_FALSE(s.printkm);
+    EXPECT_TRUE(s.idezet);
+    const Settings back = Settings::read(appState().iniPath);
+    EXPECT_EQ(std::tuple(back.kmforint, back.money, back.shortmoney, back.printkm, back.idezet, back.printpartner),
+              std::tuple(15, QStringLiteral("Euró"), QStringLiteral("€"), false, true, true));
+}
+
+TEST_F(SettingsWindowTest, AnEmptyRateIsRefusedAtTheFieldAndNothingChanges)
+{
+    showWindow(*window);
+    window->PageControl1->setCurrentIndex(1);
+    clearAndType(window->Edit1, QString());
+    clearAndType(window->Edit2, QStringLiteral("Dollár"));
+    click(window->save);
+
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A km-enkénti átalánydíjat egész számként adja meg, legfeljebb négy "
+                                           "számjeggyel (például 9)."));
+    EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
+    EXPECT_EQ(appState().settings.kmforint, 9);
+    EXPECT_EQ(appState().settings.money, QStringLiteral("Forint"));
+    EXPECT_FALSE(QFile::exists(appState().iniPath));
+
+    click(window->cancel);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(appState().settings.money, QStringLiteral("Forint"));
+}
+
+TEST_F(SettingsWindowTest, LinksGoToTheMakersPagesThroughTheOpener)
+{
+    showWindow(*window);
+    for (QLabel *l : {window->downloadLink, window->newsLink, window->mailLink}) {
+        const QString html = l->text();
+        const QString href = html.section(u'"', 1, 1);
+        emit l->linkActivated(href);
+    }
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral(ZIRP_WEB_ADDRESS)));
+    EXPECT_EQ(opened[1], QUrl(QStringLiteral(ZIRP_WEB_ADDRESS)));
+    EXPECT_EQ(opened[2], QUrl(QStringLiteral("mailto:" ZIRP_MAIL_ADDRESS)));
+}
+
+TEST_F(SettingsWindowTest, TypedDistancesGoIntoAMailOrIntoUjutakTxt)
+{
+    addCar(QStringLiteral("ABC123"));
+    addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa"), 2, 125, 1, 121);
+    showWindow(*window);
+    const QString file = database->dir() + QStringLiteral("/ujutak.txt");
+
+    click(window->Button5);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(opened[0].path(), QStringLiteral(ZIRP_MAIL_ADDRESS));
+    EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              QStringLiteral("honnan;hova;km\r\n1;2;125\r\nÖsszesen 1 sor."));
+    EXPECT_FALSE(QFile::exists(file));
+
+    // No mail program: the list lands beside the database.
+    openerAccepts = false;
+    click(window->Button5);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("A program az elküldhető távolságadatok listáját lementette a ")
+                                        + file));
+
+    // Too long for a link: straight into the file, the opener is not asked.
+    for (int i = 0; i < 200; ++i)
+        addPartner(QStringLiteral("ABC123"), QStringLiteral("P%1").arg(i), 3 + i % 10, 100 + i, 1, 1);
+    QFile::remove(file);
+    opened.clear();
+    openerAccepts = true;
+    prompt::clearShown();
+    click(window->Button5);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(prompt::shown().size(), 1);
+}
+
+TEST_F(SettingsWindowTest, TheDeletesAskFirstAndCompactAfterwards)
+{
+    addCar(QStringLiteral("ABC123"));
+    const int p = addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa"), 2, 125);
+    exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, partnerid) VALUES ('ABC123', '2024-02-01', 250, ?)"), {p});
+    showWindow(*window);
+    window->PageControl1->setCurrentIndex(2);
+
+    click(window->Button1);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Tömörítés elvégezve"));
+    EXPECT_TRUE(window->isEnabled());
+
+    // "No" changes nothing.
+    prompt::clearShown();
+    prompt::queueAnswer(false);
+    click(window->Button2);
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_EQ(prompt::shown()[0].kind, prompt::Kind::Question);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 1);
+    prompt::queueAnswer(false);
+    click(window->Button4);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 1);
+
+    prompt::queueAnswer(true);
+    click(window->Button4);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM partner")), 1);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Tömörítés elvégezve"));
+
+    prompt::queueAnswer(true);
+    click(window->Button2);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM partner")), 0);
+    EXPECT_GT(scalarInt(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 0);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Tömörítés elvégezve"));
+    EXPECT_FALSE(QFile::exists(database->dir() + QStringLiteral("/TEMPrdb.zsd")));
+}
+
+TEST_F(SettingsWindowTest, UpgradeRefusesRdbZsdAndBrokenFilesAndCopiesAGoodOne)
+{
+    showWindow(*window);
+    window->PageControl1->setCurrentIndex(3);
+
+    prompt::queueFileName(QStringLiteral("/masik/mappa/rdb.zsd"));
+    click(window->Button3);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Az rdb.zsd file nem választható ki, mert az már a legfrissebb adatbázis..."));
+
+    const QString broken = database->dir() + QStringLiteral("/hibas.zsd");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'z'));
+    }
+    prompt::queueFileName(broken);
+    click(window->Button3);
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("A kiválasztott file nem a program adatbázisa")));
+    EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Error);
+    EXPECT_TRUE(window->save->isEnabled());
+    EXPECT_TRUE(window->cancel->isEnabled());
+
+    const QString good = database->dir() + QStringLiteral("/temp.zsd");
+    {
+        OldFile old(good);
+        old.car(QStringLiteral("OLD001"));
+        old.partner(3, QStringLiteral("OLD001"), QStringLiteral("Alfa"), 2, 10, 12);
+        old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-05-05"), 3);
+    }
+    addCar(QStringLiteral("CUR001"));
+    prompt::clearShown();
+    prompt::queueFileName(good);
+    prompt::queueAnswer(true);  // the current file's own cars give way
+    click(window->Button3);
+    QList<prompt::Kind> kinds;
+    for (const prompt::Shown &p : prompt::shown())
+        kinds << p.kind;
+    EXPECT_EQ(kinds, (QList<prompt::Kind>{prompt::Kind::OpenFile, prompt::Kind::Question, prompt::Kind::Information}));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A frissítés befejeződött..."));
+    const QStringList memo = window->Memo1->toPlainText().split(u'\n');
+    EXPECT_EQ(memo.first(), QStringLiteral("Az importálandó gépjárművek száma: 1"));
+    EXPECT_TRUE(memo.contains(QStringLiteral("Gépjármű importálása: 1/1")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("Könyvelt adat importálása: 1/1")));
+    EXPECT_EQ(memo.last(), QStringLiteral("A frissítés befejeződött..."));
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto")), QStringList{"OLD001"});
+    EXPECT_TRUE(window->save->isEnabled());
+    EXPECT_TRUE(window->cancel->isEnabled());
+    EXPECT_TRUE(window->Button3->isEnabled());
+}
+
+TEST_F(SettingsWindowTest, TheMainWindowsBeallitasokOpensThisWindow)
+{
+    for (const CommandWindow &c : commandWindows()) {
+        if (c.itemName != QLatin1String("Frissts1"))
+            continue;
+        std::unique_ptr<QDialog> w(c.create(nullptr, nullptr));
+        EXPECT_NE(dynamic_cast<Tbeallitasok *>(w.get()), nullptr);
+        return;
+    }
+    FAIL() << "Frissts1 has no window";
+}
+
+} // namespace

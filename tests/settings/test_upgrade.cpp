@@ -1,0 +1,284 @@
+#include "common/testdb.h"
+#include "oldfiles.h"
+#include "base/longjob.h"
+#include "settings/upgrade.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+class UpgradeTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        // The current file already holds data of its own, which the upgrade replaces.
+        addCar(QStringLiteral("CUR001"));
+        addPartner(QStringLiteral("CUR001"), QStringLiteral("Mostani Kft."), 2, 12);
+        fuelPrices = scalarInt(QStringLiteral("SELECT COUNT(*) FROM uzemanyag"));
+        towns = scalarInt(QStringLiteral("SELECT COUNT(*) FROM varos"));
+    }
+    QString oldPath(const QString &name = QStringLiteral("temp.zsd")) const { return database->dir() + u'/' + name; }
+
+    // Every user row of the current file, to see that a refused or failed upgrade changed nothing.
+    QString userData() const
+    {
+        QStringList out;
+        for (const char *t : {"auto", "partner", "utazas", "tankolas", "szerviz", "matrica", "figyelmeztetes", "uzemanyag"}) {
+            QSqlQuery q = run(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << q.value(i).toString();
+                out << QLatin1String(t) + u':' + row.join(u'|');
+            }
+        }
+        return out.join(u'\n');
+    }
+
+    UpgradeResult upgrade(const QString &path, QStringList *lines = nullptr)
+    {
+        UpgradeSource source(path);
+        QString error;
+        if (!source.open(&error))
+            return {UpgradeStatus::Failed, error};
+        if (lines)
+            *lines = source.countLines();
+        LongJob job(0);  // every report, for the lines
+        job.setListener([lines](const JobProgress &p) {
+            if (lines)
+                *lines << p.text;
+        });
+        return source.copyInto(&job);
+    }
+
+    qint64 fuelPrices = 0, towns = 0;
+};
+
+TEST_F(UpgradeTest, CopiesEveryTableAndKeepsTripsOnTheirDestinations)
+{
+    OldFile old(oldPath());
+    old.car(QStringLiteral("OLD001"));
+    old.car(QStringLiteral("OLD002"));
+    old.partner(501, QStringLiteral("OLD001"), QStringLiteral("Alfa Bt."), 2, 33, 30);
+    old.partner(502, QStringLiteral("OLD002"), QStringLiteral("Béta Kft."), 3, 0, 47);
+    old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-03-01"), 501);
+    // Both cars' round trips carry number 7 (an older import let that happen): they must part.
+    old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-03-02"), 501, "E", 7);
+    old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-03-02"), 501, "V", 7);
+    old.trip(QStringLiteral("OLD002"), QStringLiteral("2023-03-05"), 502, "E", 7);
+    old.trip(QStringLiteral("OLD002"), QStringLiteral("2023-03-05"), 502, "V", 7);
+    old.exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, uzemanyagtipus, liter, egysegar, fizetendo, "
+                            "szamlaszam, helyszin, megjegyzes) VALUES ('OLD001', '2023-03-03', 12000, 1, 40.5, 612.9, "
+                            "24822.45, 'SZ-1', NULL, NULL)"));
+    old.exec(QStringLiteral("INSERT INTO szerviz (rsz, datum, kmoraallas, munka, szerviznev, szervizcim, fizetendo, "
+                            "szamlaszam) VALUES ('OLD001', '2023-04-01', 15000, 'olajcsere', 'Műhely', 'Gyár u. 1.', "
+                            "30000, 'SZ-2')"));
+    old.exec(QStringLiteral("INSERT INTO matrica (rsz, datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, "
+                            "end_date) VALUES ('OLD002', '2023-01-02', 'éves', 'Benzinkút', 'M-1', 42980, 'készpénz', "
+                            "'2023-01-02', '2024-01-31')"));
+    old.exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, datum, tipus, aktiv) VALUES "
+                            "('OLD001', 20000, 'Vezérlés', '', 2, 1)"));
+    old.exec(QStringLiteral("INSERT INTO uzemanyag VALUES ('Régi benzin', '2001-01-01', '2001-12-31', 250, 9)"));
+    old.close();
+
+    QStringList lines;
+    const UpgradeResult r = upgrade(old.path(), &lines);
+    ASSERT_EQ(r.status, UpgradeStatus::Finished) << r.message.toStdString();
+    EXPECT_EQ(r.message, QStringLiteral("A frissítés befejeződött..."));
+    EXPECT_EQ(lines.mid(0, 8),
+              (QStringList{"Az importálandó gépjárművek száma: 2", "Az importálandó üzleti partnerek száma: 2",
+                           "Az importálandó könyvelt adatok száma: 5", "Az importálandó tankolasok száma: 1",
+                           "Az importálandó szervizelések száma: 1", "Az importálandó autópálya matricák száma: 1",
+                           "Az importálandó figyelmeztetések száma: 1", ""}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Gépjármű importálása: 2/2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Könyvelt adat importálása: 5/5")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Figyelmeztetés importálása: 1/1")));
+
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto ORDER BY rsz")), (QStringList{"OLD001", "OLD002"}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT forgalmierv FROM auto WHERE rsz = 'OLD001'")).toString(), "2030-05-01");
+    // Each trip still points at its own destination under the destination's new id.
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas u JOIN partner p ON p.id = u.partnerid "
+                                       "WHERE p.rendszam = u.rendszam")),
+              5);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(DISTINCT korutid) FROM utazas WHERE korutid IS NOT NULL")), 2);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(DISTINCT rendszam) FROM utazas WHERE korutid = 7")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT comment FROM utazas LIMIT 1")).toString(), QStringLiteral("út megjegyzés"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT helyszin FROM tankolas"), {}, "x").toString() == "x");  // null stays null
+    EXPECT_TRUE(run(QStringLiteral("SELECT datum FROM figyelmeztetes")).next());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT datum FROM figyelmeztetes"), {}, "null").toString() == "null");
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT tipus FROM figyelmeztetes")), 2);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM matrica")), 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz")), 1);
+    // The current file's fuel prices and reference tables stay; the old file's prices are not taken.
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), fuelPrices);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM varos")), towns);
+}
+
+TEST_F(UpgradeTest, OlderLayoutsAreReadByTheColumnsTheyHave)
+{
+    OldLayout oldest;
+    oldest.carPermits = false;
+    oldest.partnerComment = false;
+    oldest.tripComment = false;
+    oldest.expenseTables = false;
+    OldFile old(oldPath(), oldest);
+    old.car(QStringLiteral("OLD001"));
+    old.partner(9, QStringLiteral("OLD001"), QStringLiteral("Gamma Zrt."), 2, 0, 58);  // nothing typed
+    old.partner(10, QStringLiteral("OLD001"), QStringLiteral("Delta Kft."), 3, 61, 60);
+    old.trip(QStringLiteral("OLD001"), QStringLiteral("2022.11.30"), 9);
+    old.close();
+
+    QStringList lines;
+    const UpgradeResult r = upgrade(old.path(), &lines);
+    ASSERT_EQ(r.status, UpgradeStatus::Finished) << r.message.toStdString();
+    EXPECT_EQ(lines.mid(3, 4),
+              (QStringList{"Az importálandó tankolasok száma: 0", "Az importálandó szervizelések száma: 0",
+                           "Az importálandó autópálya matricák száma: 0", "Az importálandó figyelmeztetések száma: 0"}));
+    QSqlQuery car = run(QStringLiteral("SELECT forgalmi, forgalmierv, zoldk, zoldkerv FROM auto"));
+    ASSERT_TRUE(car.next());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(car.value(i).isNull()) << i;
+    // An entered distance of 0 arrives as the found one, in both columns.
+    QSqlQuery p = run(QStringLiteral("SELECT rendszamtavolsag, rendszamtavolsag2, comment FROM partner ORDER BY nev"));
+    ASSERT_TRUE(p.next());
+    EXPECT_EQ(p.value(0).toInt(), 61);
+    EXPECT_EQ(p.value(1).toInt(), 60);
+    ASSERT_TRUE(p.next());
+    EXPECT_EQ(p.value(0).toInt(), 58);
+    EXPECT_EQ(p.value(1).toInt(), 58);
+    EXPECT_EQ(p.value(2).toString(), QString(""));
+    EXPECT_FALSE(p.value(2).isNull());
+    QSqlQuery t = run(QStringLiteral("SELECT datum, comment FROM utazas"));
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(t.value(0).toString(), QStringLiteral("2022-11-30"));
+    EXPECT_TRUE(t.value(1).isNull());
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM tankolas")), 0);
+}
+
+TEST_F(UpgradeTest, WarningsOfTheShortLayoutGetNoDateAndKindOne)
+{
+    OldLayout layout;
+    layout.warningDateType = false;
+    OldFile old(oldPath(), layout);
+    old.car(QStringLiteral("OLD001"));
+    old.exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, aktiv) VALUES ('OLD001', 9000, 'Gumi', -1)"));
+    old.close();
+    ASSERT_EQ(upgrade(old.path()).status, UpgradeStatus::Finished);
+    QSqlQuery w = run(QStringLiteral("SELECT datum, tipus, aktiv FROM figyelmeztetes"));
+    ASSERT_TRUE(w.next());
+    EXPECT_TRUE(w.value(0).isNull());
+    EXPECT_EQ(w.value(1).toInt(), 1);
+    EXPECT_EQ(w.value(2).toInt(), 1);
+}
+
+TEST_F(UpgradeTest, OnlyTheExactNameRdbZsdIsRefused)
+{
+    struct Case {
+        const char *path;
+        bool refused;
+    } cases[] = {{"/valahol/rdb.zsd", true}, {"rdb.zsd", true}, {"/x/RDB.ZSD", false}, {"/x/Rdb.zsd", false},
+                 {"/x/temp.zsd", false}, {"/rdb.zsd/temp.zsd", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(isRefusedUpgradeFileName(QString::fromLatin1(c.path)), c.refused) << c.path;
+    EXPECT_EQ(refusedUpgradeFileMessage(),
+              QStringLiteral("Az rdb.zsd file nem választható ki, mert az már a legfrissebb adatbázis..."));
+
+    // Upper case is an ordinary older file.
+    OldFile old(oldPath(QStringLiteral("RDB.ZSD")));
+    old.car(QStringLiteral("OLD001"));
+    old.close();
+    EXPECT_EQ(upgrade(old.path()).status, UpgradeStatus::Finished);
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto")), QStringList{"OLD001"});
+}
+
+TEST_F(UpgradeTest, FilesThatAreNotOursAreRefusedBeforeAnythingChanges)
+{
+    const QString before = userData();
+    auto writeFile = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(oldPath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QStringList paths{writeFile(QStringLiteral("szoveg.zsd"), "Ez egy szöveges file, nem adatbázis.\n"),
+                      writeFile(QStringLiteral("ures.zsd"), QByteArray()), oldPath(QStringLiteral("nincs.zsd")),
+                      database->path()};
+    {
+        OldFile other(oldPath(QStringLiteral("masik.zsd")));
+        other.exec(QStringLiteral("CREATE TABLE vevok (id INTEGER, nev TEXT)"));
+        other.exec(QStringLiteral("DROP TABLE auto"));
+        paths << other.path();
+    }
+    {
+        // Two of the four permit columns: no layout the program ever wrote.
+        OldFile half(oldPath(QStringLiteral("fel.zsd")), OldLayout{false});
+        half.exec(QStringLiteral("ALTER TABLE auto ADD COLUMN forgalmi VARCHAR(25)"));
+        half.exec(QStringLiteral("ALTER TABLE auto ADD COLUMN zoldk VARCHAR(25)"));
+        paths << half.path();
+    }
+    for (const QString &path : paths) {
+        UpgradeSource source(path);
+        QString error;
+        EXPECT_FALSE(source.open(&error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(error.startsWith(QStringLiteral("A "))) << error.toStdString();
+        EXPECT_EQ(source.copyInto().status, UpgradeStatus::Failed);
+    }
+    EXPECT_EQ(userData(), before);
+}
+
+TEST_F(UpgradeTest, AFailureHalfWayOrAStopLeavesTheCurrentDataAsTheyWere)
+{
+    const QString before = userData();
+    {
+        OldFile old(oldPath(QStringLiteral("rossz_datum.zsd")));
+        old.car(QStringLiteral("OLD001"));
+        old.partner(1, QStringLiteral("OLD001"), QStringLiteral("Alfa"), 2, 10, 10);
+        old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-01-01"), 1);
+        old.trip(QStringLiteral("OLD001"), QStringLiteral("tegnap"), 1);
+    }
+    {
+        // The old file did not guard plates; the current one refuses a second car of one plate.
+        OldFile old(oldPath(QStringLiteral("dupla.zsd")));
+        old.car(QStringLiteral("OLD001"));
+        old.car(QStringLiteral("OLD001"));
+    }
+    {
+        OldFile old(oldPath(QStringLiteral("hosszu.zsd")));
+        old.car(QStringLiteral("TÚLHOSSZÚRENDSZÁM"));
+    }
+    struct Case {
+        const char *file;
+        const char *reason;
+    } cases[] = {{"rossz_datum.zsd", "utazas táblájának 2. sora"},
+                 {"dupla.zsd", "auto táblájának 2. sora nem írható be"},
+                 {"hosszu.zsd", "legfeljebb 9"}};
+    for (const Case &c : cases) {
+        const UpgradeResult r = upgrade(oldPath(QString::fromLatin1(c.file)));
+        EXPECT_EQ(r.status, UpgradeStatus::Failed) << c.file;
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("A frissítés nem sikerült, az adatbázis adatai nem változtak.")));
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.reason))) << r.message.toStdString();
+        EXPECT_EQ(userData(), before) << c.file;
+    }
+
+    // Stopped at the first trip: nothing of the upgrade stays either.
+    UpgradeSource source(oldPath(QStringLiteral("rossz_datum.zsd")));
+    QString error;
+    ASSERT_TRUE(source.open(&error));
+    LongJob job;
+    job.setListener([&job](const JobProgress &p) {
+        if (p.done > 0 && p.text.startsWith(QStringLiteral("Könyvelt adat importálása: ")))
+            job.cancel();
+    });
+    const UpgradeResult r = source.copyInto(&job);
+    EXPECT_EQ(r.status, UpgradeStatus::Stopped);
+    EXPECT_EQ(userData(), before);
+}
+
+} // namespace
