@@ -165,3 +165,37 @@ TEST_F(Cli, BooksAMonthAndPrintsItsTripLog)
     EXPECT_EQ(unknown.code, 1);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("Nincs ilyen rendszámú"))) << unknown.err.toStdString();
 }
+
+TEST_F(Cli, ExportsAndCarriesACarToAnotherDatabase)
+{
+    ASSERT_EQ(cli({QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+                   QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.01.31"),
+                   QStringLiteral("--km"), QStringLiteral("800"), QStringLiteral("--seed"), QStringLiteral("9")})
+                  .code,
+              0);
+    const qint64 trips = scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas"));
+    const QString csv = database->dir() + QStringLiteral("/utak.csv");
+    Outcome o = cli({QStringLiteral("export"), QStringLiteral("--car"), kPlate, QStringLiteral("--kind"),
+                     QStringLiteral("trips"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"),
+                     csv});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("\r\n"), trips + 1);  // the title line and one line a trip
+
+    const QString izd = database->dir() + QStringLiteral("/auto.izd");
+    o = cli({QStringLiteral("package"), QStringLiteral("--car"), kPlate, QStringLiteral("--out"), izd});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    // Into a second database: the whole car arrives.
+    TestDatabase other;
+    QProcess p;
+    p.start(QStringLiteral(ZIRP_CLI_PATH), {QStringLiteral("--db"), other.path(), QStringLiteral("import"), izd});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE rendszam = ?"), {kPlate}), trips);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM partner WHERE rendszam = ?"), {kPlate}), 2);
+
+    const Outcome broken = cli({QStringLiteral("import"), csv});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_FALSE(broken.err.isEmpty());
+}

@@ -10,11 +10,15 @@
 #include "booking/triprules.h"
 #include "data/database.h"
 #include "data/dbcheck.h"
+#include "exchange/exportdata.h"
+#include "exchange/package.h"
+#include "exchange/writers.h"
 #include "generation/generation.h"
 #include "shell/instance.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <atomic>
@@ -251,6 +255,78 @@ int reportCommand(Context &c)
     return 0;
 }
 
+int exportCommand(Context &c)
+{
+    using namespace exchange;
+    QCommandLineParser &p = c.parser;
+    const QString plate = p.value(QStringLiteral("car")).trimmed();
+    const QString out = p.value(QStringLiteral("out")).trimmed();
+    if (plate.isEmpty() || out.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát (--car) és a fájl nevét (--out)."), 2);
+    static const QList<QPair<QString, ExportKind>> kinds = {
+        {QStringLiteral("destinations"), ExportKind::Partners}, {QStringLiteral("trips"), ExportKind::Trips},
+        {QStringLiteral("refuellings"), ExportKind::Refuellings}, {QStringLiteral("services"), ExportKind::Services},
+        {QStringLiteral("vignettes"), ExportKind::Vignettes}};
+    const QString kindName = p.value(QStringLiteral("kind")).trimmed();
+    const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto &k) { return k.first == kindName; });
+    if (kind == kinds.end())
+        return fail(c, QStringLiteral("A --kind értéke destinations, trips, refuellings, services vagy vignettes "
+                                      "lehet."), 2);
+    const QString format = p.value(QStringLiteral("format")).trimmed();
+    if (!QStringList{QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("xlsx"), QStringLiteral("xml")}
+             .contains(format))
+        return fail(c, QStringLiteral("A --format értéke csv, html, xlsx vagy xml lehet."), 2);
+    if (!carExists(plate))
+        return fail(c, unknownCarText(plate));
+    ExportTable table;
+    QString error;
+    if (!loadExportTable(kind->second, plate, appState().settings, &table, &error))
+        return fail(c, QStringLiteral("Az adatok beolvasása nem sikerült: ") + error);
+    ExportResult result;
+    if (format == QStringLiteral("csv"))
+        result = writeCsv(table, out);
+    else if (format == QStringLiteral("html"))
+        result = writeHtml(table, out, appState().version, QDateTime::currentDateTime());
+    else if (format == QStringLiteral("xlsx"))
+        result = writeXlsx(table, out);
+    else
+        result = writeXml(table, out);
+    if (!result.ok)
+        return fail(c, result.error);
+    c.out << QStringLiteral("%1 sor kiírva: %2").arg(table.rows.size()).arg(out) << Qt::endl;
+    return 0;
+}
+
+int packageCommand(Context &c)
+{
+    const QString plate = c.parser.value(QStringLiteral("car")).trimmed();
+    const QString out = c.parser.value(QStringLiteral("out")).trimmed();
+    if (plate.isEmpty() || out.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát (--car) és a csomag nevét (--out)."), 2);
+    if (!carExists(plate))
+        return fail(c, unknownCarText(plate));
+    QString error;
+    if (!exchange::writePackage(plate, out, &error))
+        return fail(c, error);
+    c.out << QStringLiteral("A csomag elkészült: %1").arg(out) << Qt::endl;
+    return 0;
+}
+
+int importCommand(Context &c)
+{
+    const QStringList positional = c.parser.positionalArguments();
+    if (positional.size() != 1)
+        return fail(c, QStringLiteral("Adja meg a beolvasandó csomag nevét: zirpenda-cli import FÁJL.izd"), 2);
+    QFile file(positional.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(c, QStringLiteral("A csomag (%1) nem olvasható: %2").arg(file.fileName(), file.errorString()));
+    exchange::PackageError error;
+    if (!exchange::importPackageBytes(file.readAll(), &error))
+        return fail(c, error.text());
+    c.out << QStringLiteral("A csomag beolvasva: %1").arg(file.fileName()) << Qt::endl;
+    return 0;
+}
+
 QList<Command> commands()
 {
     return {
@@ -284,6 +360,21 @@ QList<Command> commands()
          QStringLiteral("report triplog|summary|expenses|refuellings|services|vignettes --car RENDSZÁM "
                         "--period ÉÉÉÉ|ÉÉÉÉ.HH --pdf FÁJL"),
          false, reportCommand},
+        {QStringLiteral("export"), QStringLiteral("egy gépjármű adatait CSV, HTML, XLSX vagy XML fájlba írja"),
+         {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
+          valueOption(QStringLiteral("kind"), QStringLiteral("Mit: destinations, trips, refuellings, services, vignettes."),
+                      QStringLiteral("FAJTA")),
+          valueOption(QStringLiteral("format"), QStringLiteral("csv, html, xlsx vagy xml."), QStringLiteral("FORMA")),
+          valueOption(QStringLiteral("out"), QStringLiteral("A fájl neve."), QStringLiteral("FÁJL"))},
+         QStringLiteral("export --car RENDSZÁM --kind destinations|trips|refuellings|services|vignettes "
+                        "--format csv|html|xlsx|xml --out FÁJL"),
+         false, exportCommand},
+        {QStringLiteral("package"), QStringLiteral("egy gépjármű minden adatát csomagba (.izd) írja"),
+         {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
+          valueOption(QStringLiteral("out"), QStringLiteral("A csomag neve."), QStringLiteral("FÁJL.izd"))},
+         QStringLiteral("package --car RENDSZÁM --out FÁJL.izd"), false, packageCommand},
+        {QStringLiteral("import"), QStringLiteral("egy csomagot (.izd) olvas be: mindent vagy semmit"), {},
+         QStringLiteral("import FÁJL.izd"), true, importCommand},
     };
 }
 
@@ -353,7 +444,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         out.flush();
         return 0;
     }
-    if (command.name != QStringLiteral("report") && !parser.positionalArguments().isEmpty()) {
+    if (command.name != QStringLiteral("report") && command.name != QStringLiteral("import")
+        && !parser.positionalArguments().isEmpty()) {
         err << QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli %2 --help")
                    .arg(parser.positionalArguments().join(QLatin1Char(' ')), command.name)
             << Qt::endl;
