@@ -3,7 +3,9 @@
 #include "generation/calendar.h"
 #include "shell/instance.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 
 using namespace zirp;
@@ -187,13 +189,24 @@ TEST_F(Cli, ExportsAndCarriesACarToAnotherDatabase)
     o = cli({QStringLiteral("package"), QStringLiteral("--car"), kPlate, QStringLiteral("--out"), izd});
     EXPECT_EQ(o.code, 0) << o.err.toStdString();
     // Into a second database: the whole car arrives.
-    TestDatabase other;
+    QTemporaryDir otherDir;
+    const QString other = otherDir.path() + QStringLiteral("/rdb.zsd");
+    ASSERT_TRUE(QFile::copy(fixtureDatabaseTemplate(), other));
+    QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
     QProcess p;
-    p.start(QStringLiteral(ZIRP_CLI_PATH), {QStringLiteral("--db"), other.path(), QStringLiteral("import"), izd});
+    p.start(QStringLiteral(ZIRP_CLI_PATH), {QStringLiteral("--db"), other, QStringLiteral("import"), izd});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE rendszam = ?"), {kPlate}), trips);
-    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM partner WHERE rendszam = ?"), {kPlate}), 2);
+    {
+        QSqlDatabase conn = openNamedDatabase(other, QStringLiteral("other"));
+        QSqlQuery q = run(conn, QStringLiteral("SELECT (SELECT COUNT(*) FROM utazas WHERE rendszam = ?), "
+                                               "(SELECT COUNT(*) FROM partner WHERE rendszam = ?)"),
+                          {kPlate, kPlate});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toLongLong(), trips);
+        EXPECT_EQ(q.value(1).toLongLong(), 2);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
 
     const Outcome broken = cli({QStringLiteral("import"), csv});
     EXPECT_EQ(broken.code, 1);
