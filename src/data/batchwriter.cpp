@@ -47,18 +47,14 @@ bool BatchWriter::open(QString *error)
 
 bool BatchWriter::writeBound(QString *error)
 {
-    m_commitFailed = false;
-    if (!isReady(error) || !open(error))
+    if (!isReady(error))
         return false;
-    if (!m_query.exec()) {
-        if (error) *error = reasonOf(m_query.lastError());
+    return writeWith([this](QString *reason) {
+        if (m_query.exec())
+            return true;
+        if (reason) *reason = reasonOf(m_query.lastError());
         return false;
-    }
-    ++m_written;
-    ++m_inBatch;
-    const bool full = (m_policy.rows > 0 && m_inBatch >= m_policy.rows)
-        || (m_policy.ms > 0 && m_clock.elapsed() >= m_policy.ms);
-    return !full || commit(error);
+    }, error);
 }
 
 bool BatchWriter::writeWith(const std::function<bool(QString *)> &step, QString *error)

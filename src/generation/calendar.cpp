@@ -138,14 +138,7 @@ int CountEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day)
         first = last = day;
         break;
     }
-    if (choice == DayChoice::AnyDay)
-        return int(first.daysTo(last)) + 1;
-    int count = 0;
-    for (QDate d = first; d <= last; d = d.addDays(1)) {
-        if (satisfies(choice, d))
-            ++count;
-    }
-    return count;
+    return CountEligibleDaysBetween(first, last, choice);
 }
 
 int CountEligibleDaysBetween(const QDate &first, const QDate &last, DayChoice choice)
