@@ -1,5 +1,7 @@
 #include "exchange/writers.h"
 
+#include "base/csvfield.h"
+
 #include "base/longjob.h"
 #include "base/regional.h"
 #include "data/database.h"
@@ -34,13 +36,6 @@ QString cancelledText()
     return QStringLiteral("Az exportálást megszakította, fájl nem készült.");
 }
 
-bool needsCsvQuotes(const QString &s)
-{
-    for (QChar c : s)
-        if (c == u';' || c == u'"' || c == u'\r' || c == u'\n')
-            return true;
-    return false;
-}
 
 void appendHtmlText(QByteArray &out, const QString &text)
 {
@@ -89,9 +84,7 @@ bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, LongJob
         const QVariantList &row = table.rows[r];
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
             const QString text = cellText(table.columns[i].type, row.value(i));
-            const bool ok = needsCsvQuotes(text)
-                ? appendWindows1250(b += '"', QString(text).replace(u'"', QLatin1String("\"\""))) && (b += '"', true)
-                : appendWindows1250(b, text);
+            const bool ok = appendWindows1250(b, csvField(text));
             if (!ok) {
                 if (error)
                     *error = QStringLiteral("A(z) %1. sor „%2” oszlopában olyan betű van, amelyet a CSV fájl "
