@@ -103,8 +103,9 @@ TEST_F(FieldRanges, APastedNegativeNormIsRefusedThroughTheWindowToo)
     test::typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
     test::typeAndEnter(w.ccm, QStringLiteral("1598"));
     test::typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
-    // A paste goes around the key filter.
-    w.norma->insert(QStringLiteral("-7.5"));
+    // Pasted text is filtered now; text that reaches the field around the filter (set by a
+    // program) must still be refused by the rule when saving.
+    w.norma->setText(QStringLiteral("-7.5"));
     test::pressEnter(w.norma);
     test::typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
     test::typeAndEnter(w.varos, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));

@@ -42,7 +42,9 @@ QList<CommandWindow> commandWindows()
         {QStringLiteral("Figyelmeztetseknyilvntartsa1"), make<Tfigyelmeztetes>()},
         {QStringLiteral("Exportls1"), make<Texport>()},
         {QStringLiteral("Importls1"),
-         [](QWidget *parent, Tmainform *main) -> QDialog * { return new Timport(main->importFileName(), parent); }},
+         [](QWidget *parent, Tmainform *main) -> QDialog * {
+             return new Timport(main ? main->importFileName() : QString(), parent);
+         }},
         {QStringLiteral("Jelentsek1"), make<Tjelentes>()},
         {QStringLiteral("Biztonsgimentes1"), make<Tbiztonsagimentes>()},
         {QStringLiteral("Frissts1"), make<Tbeallitasok>()},
