@@ -2,6 +2,7 @@
 #include "data/database.h"
 
 #include <QSqlQuery>
+#include <utility>
 
 namespace zirp {
 
@@ -39,25 +40,23 @@ TableCounts countUserTables()
 {
     TableCounts c;
     // Each count on its own: one table that cannot be read must not hide the others.
-    countInto("uzemanyag", &c.uzemanyag);
-    countInto("auto", &c.autok);
-    countInto("tankolas", &c.tankolas);
-    countInto("partner", &c.partner);
-    countInto("utazas", &c.utazas);
-    countInto("szerviz", &c.szerviz);
-    countInto("matrica", &c.matrica);
-    countInto("figyelmeztetes", &c.figyelmeztetes);
+    const std::pair<const char *, qint64 *> tables[] = {
+        {"uzemanyag", &c.uzemanyag}, {"auto", &c.autok},       {"tankolas", &c.tankolas},
+        {"partner", &c.partner},     {"utazas", &c.utazas},    {"szerviz", &c.szerviz},
+        {"matrica", &c.matrica},     {"figyelmeztetes", &c.figyelmeztetes}};
+    for (const auto &[table, count] : tables)
+        countInto(table, count);
     return c;
 }
 
 ReferenceCounts countReferenceTables()
 {
     ReferenceCounts r;
-    referenceCountInto("varos", &r.varos);
-    referenceCountInto("tavolsag", &r.tavolsag);
-    referenceCountInto("utcanevek", &r.utcanevek);
-    referenceCountInto("vezeteknevek", &r.vezeteknevek);
-    referenceCountInto("keresztnevek", &r.keresztnevek);
+    const std::pair<const char *, qint64 *> tables[] = {
+        {"varos", &r.varos}, {"tavolsag", &r.tavolsag}, {"utcanevek", &r.utcanevek},
+        {"vezeteknevek", &r.vezeteknevek}, {"keresztnevek", &r.keresztnevek}};
+    for (const auto &[table, count] : tables)
+        referenceCountInto(table, count);
     return r;
 }
 
