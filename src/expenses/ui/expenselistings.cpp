@@ -96,6 +96,12 @@ Item &headerCaption(Band &columns, const QString &text, double x, double y)
     return columns.add(Item::label(text, x, y)).size(10);
 }
 
+// A field of the detail band, 7 pt.
+Item &detailField(Band &detail, const QString &column, double x, double y)
+{
+    return detail.add(Item::field(column, x, y)).size(7);
+}
+
 } // namespace
 
 void addCarTitleBand(report::Report &r, const QString &plate, const QString &title, bool permits, bool smallPremises)
@@ -159,39 +165,33 @@ Treport_tankolas::Treport_tankolas(const QString &plate, const ExpenseListingOpt
 
     Band &columns = band(BandKind::ColumnHeader);
     columns.height = 16.9;
-    const auto caption = [&columns](const QString &text, double x, double y) -> Item & {
-        return headerCaption(columns, text, x, y);
-    };
-    caption(QStringLiteral("Üzemanyag"), 38.1, 0.5);
-    caption(QStringLiteral("Mennyiség (Liter)"), 69.8, 0.5).box(87.0 - 69.8, 10).centred().wrap();
-    caption(QStringLiteral("Egységár (") + money + u')', 91.0, 0.5).box(106.1 - 91.0, 10).centred().wrap().named(
+    headerCaption(columns, QStringLiteral("Üzemanyag"), 38.1, 0.5);
+    headerCaption(columns, QStringLiteral("Mennyiség (Liter)"), 69.8, 0.5).box(87.0 - 69.8, 10).centred().wrap();
+    headerCaption(columns, QStringLiteral("Egységár (") + money + u')', 91.0, 0.5).box(106.1 - 91.0, 10).centred().wrap().named(
         QStringLiteral("unitPriceHeading"));
-    caption(QStringLiteral("Fizetendő (") + money + u')', 114.8, 0.5).box(132.0 - 114.8, 10).centred().wrap().named(
+    headerCaption(columns, QStringLiteral("Fizetendő (") + money + u')', 114.8, 0.5).box(132.0 - 114.8, 10).centred().wrap().named(
         QStringLiteral("amountHeading"));
-    caption(QStringLiteral("Számla/Bizonylat"), 137.6, 0.5);
-    rightTo(caption(QStringLiteral("L/100km"), 0, 5.6), 189.2);
-    caption(QStringLiteral("Helyszín"), 0.5, 11.1);
-    caption(QStringLiteral("Megjegyzés"), 69.8, 11.1);
-    rightTo(caption(QStringLiteral("Ft/km"), 0, 11.1), 189.2);
+    headerCaption(columns, QStringLiteral("Számla/Bizonylat"), 137.6, 0.5);
+    rightTo(headerCaption(columns, QStringLiteral("L/100km"), 0, 5.6), 189.2);
+    headerCaption(columns, QStringLiteral("Helyszín"), 0.5, 11.1);
+    headerCaption(columns, QStringLiteral("Megjegyzés"), 69.8, 11.1);
+    rightTo(headerCaption(columns, QStringLiteral("Ft/km"), 0, 11.1), 189.2);
 
     Band &detail = band(BandKind::Detail);
     detail.height = 16.1;
     detail.ruleAbove = detail.ruleBelow = true;
-    const auto field = [&detail](const QString &column, double x, double y) -> Item & {
-        return detail.add(Item::field(column, x, y)).size(7);
-    };
-    field(QStringLiteral("datum"), 0.5, 0.5).box(18);
-    rightTo(field(QStringLiteral("kmoraallas"), 0, 0.5), 36.3, 16);
-    field(QStringLiteral("megnevezes"), 37.6, 0.5).box(66 - 37.6);
-    rightTo(field(QStringLiteral("liter"), 0, 0.5), 86.5, 16).withMask(QStringLiteral("####.#0"));
+    detailField(detail, QStringLiteral("datum"), 0.5, 0.5).box(18);
+    rightTo(detailField(detail, QStringLiteral("kmoraallas"), 0, 0.5), 36.3, 16);
+    detailField(detail, QStringLiteral("megnevezes"), 37.6, 0.5).box(66 - 37.6);
+    rightTo(detailField(detail, QStringLiteral("liter"), 0, 0.5), 86.5, 16).withMask(QStringLiteral("####.#0"));
     detail.add(Item::label(QStringLiteral("L"), 87.3, 0.5)).size(7);
-    rightTo(field(QStringLiteral("egysegar"), 0, 0.5), 106.1, 16).withMask(QStringLiteral("####.#0"));
+    rightTo(detailField(detail, QStringLiteral("egysegar"), 0, 0.5), 106.1, 16).withMask(QStringLiteral("####.#0"));
     detail.add(Item::label(money, 106.9, 0.5)).size(7);
-    rightTo(field(QStringLiteral("fizetendo"), 0, 0.5), 130.4, 20).withMask(QStringLiteral("######.#0"));
+    rightTo(detailField(detail, QStringLiteral("fizetendo"), 0, 0.5), 130.4, 20).withMask(QStringLiteral("######.#0"));
     detail.add(Item::label(money, 131.2, 0.5)).size(7);
-    field(QStringLiteral("szamlaszam"), 137.6, 0.5).box(-1);
-    field(QStringLiteral("helyszin"), 0.5, 5.6).box(68);
-    field(QStringLiteral("megjegyzes"), 69.3, 5.6).box(90);
+    detailField(detail, QStringLiteral("szamlaszam"), 137.6, 0.5).box(-1);
+    detailField(detail, QStringLiteral("helyszin"), 0.5, 5.6).box(68);
+    detailField(detail, QStringLiteral("megjegyzes"), 69.3, 5.6).box(90);
     rightTo(detail.add(Item::computed([](const PrintContext &c) -> QVariant {
         if (c.row() < 1)
             return {};
@@ -242,30 +242,24 @@ Treport_szerviz::Treport_szerviz(const QString &plate, const ExpenseListingOptio
 
     Band &columns = band(BandKind::ColumnHeader);
     columns.height = 12.4;
-    const auto caption = [&columns](const QString &text, double x, double y) -> Item & {
-        return headerCaption(columns, text, x, y);
-    };
-    caption(QStringLiteral("Elvégzett munka"), 38.1, 0.5);
-    caption(QStringLiteral("Szervíz neve"), 38.1, 6.9);
-    caption(QStringLiteral("Szervíz címe"), 83.1, 6.9);
-    caption(QStringLiteral("Számla/Bizonylat"), 121.7, 6.9);
-    caption(QStringLiteral("Költség (") + money + u')', 169.3, 6.9).box(189.1 - 169.3).centred().named(
+    headerCaption(columns, QStringLiteral("Elvégzett munka"), 38.1, 0.5);
+    headerCaption(columns, QStringLiteral("Szervíz neve"), 38.1, 6.9);
+    headerCaption(columns, QStringLiteral("Szervíz címe"), 83.1, 6.9);
+    headerCaption(columns, QStringLiteral("Számla/Bizonylat"), 121.7, 6.9);
+    headerCaption(columns, QStringLiteral("Költség (") + money + u')', 169.3, 6.9).box(189.1 - 169.3).centred().named(
         QStringLiteral("costHeading"));
 
     Band &detail = band(BandKind::Detail);
     detail.height = 14.8;
     detail.ruleAbove = detail.ruleBelow = true;
     detail.stretch = true;
-    const auto field = [&detail](const QString &column, double x, double y) -> Item & {
-        return detail.add(Item::field(column, x, y)).size(7);
-    };
-    field(QStringLiteral("datum"), 0.5, 0.5).box(18);
-    rightTo(field(QStringLiteral("kmoraallas"), 0, 0.5), 36.3, 16);
-    field(QStringLiteral("munka"), 37.6, 0.5).box(151.1, 0).wrap();
-    field(QStringLiteral("szerviznev"), 37.6, 9.5).box(83.1 - 37.6 - 1);
-    field(QStringLiteral("szervizcim"), 83.1, 9.5).box(121.7 - 83.1 - 1);
-    field(QStringLiteral("szamlaszam"), 121.7, 9.5).box(150 - 121.7);
-    rightTo(field(QStringLiteral("fizetendo"), 0, 9.5), 183.3).withMask(QStringLiteral("######.#0"));
+    detailField(detail, QStringLiteral("datum"), 0.5, 0.5).box(18);
+    rightTo(detailField(detail, QStringLiteral("kmoraallas"), 0, 0.5), 36.3, 16);
+    detailField(detail, QStringLiteral("munka"), 37.6, 0.5).box(151.1, 0).wrap();
+    detailField(detail, QStringLiteral("szerviznev"), 37.6, 9.5).box(83.1 - 37.6 - 1);
+    detailField(detail, QStringLiteral("szervizcim"), 83.1, 9.5).box(121.7 - 83.1 - 1);
+    detailField(detail, QStringLiteral("szamlaszam"), 121.7, 9.5).box(150 - 121.7);
+    rightTo(detailField(detail, QStringLiteral("fizetendo"), 0, 9.5), 183.3).withMask(QStringLiteral("######.#0"));
     detail.add(Item::label(money, 184.2, 9.5)).size(7);
 
     data = expenses::serviceListingRows(plate, options.period, &loadError);
@@ -304,33 +298,27 @@ Treport_matrica::Treport_matrica(const QString &plate, const ExpenseListingOptio
 
     Band &columns = band(BandKind::ColumnHeader);
     columns.height = 11.1;
-    const auto caption = [&columns](const QString &text, double x, double y) -> Item & {
-        return headerCaption(columns, text, x, y);
-    };
-    caption(QStringLiteral("Típus"), 19.1, 0.5);
-    caption(QStringLiteral("Vásárlás helye"), 38.1, 0.5);
-    caption(QStringLiteral("Fizetési mód"), 93.7, 0.5);
-    caption(QStringLiteral("Számla/Bizonylat"), 138.6, 0.5);
-    caption(QStringLiteral("Érvényesség -tól"), 38.1, 5.8).box(63.8 - 38.1).centred();
-    caption(QStringLiteral("Érvényesség -ig"), 93.7, 5.8);
-    caption(QStringLiteral("Költség (") + money + u')', 169.3, 5.8).box(189.1 - 169.3).centred().named(
+    headerCaption(columns, QStringLiteral("Típus"), 19.1, 0.5);
+    headerCaption(columns, QStringLiteral("Vásárlás helye"), 38.1, 0.5);
+    headerCaption(columns, QStringLiteral("Fizetési mód"), 93.7, 0.5);
+    headerCaption(columns, QStringLiteral("Számla/Bizonylat"), 138.6, 0.5);
+    headerCaption(columns, QStringLiteral("Érvényesség -tól"), 38.1, 5.8).box(63.8 - 38.1).centred();
+    headerCaption(columns, QStringLiteral("Érvényesség -ig"), 93.7, 5.8);
+    headerCaption(columns, QStringLiteral("Költség (") + money + u')', 169.3, 5.8).box(189.1 - 169.3).centred().named(
         QStringLiteral("costHeading"));
 
     Band &detail = band(BandKind::Detail);
     detail.height = 14.8;
     detail.ruleAbove = detail.ruleBelow = true;
     detail.stretch = true;
-    const auto field = [&detail](const QString &column, double x, double y) -> Item & {
-        return detail.add(Item::field(column, x, y)).size(7);
-    };
-    field(QStringLiteral("datum"), 0.5, 0.5).box(18);
-    field(QStringLiteral("tipus"), 19.1, 0.5).box(37.6 - 19.1 - 0.5);
-    field(QStringLiteral("helyszin"), 37.6, 0.5).box(52.9, 8.5).wrap();
-    field(QStringLiteral("fizetesmod"), 93.7, 1.1).box(138.6 - 93.7 - 1);
-    field(QStringLiteral("szamla"), 138.6, 1.1).box(-1);
-    field(QStringLiteral("start_date"), 37.6, 9.5).box(50);
-    field(QStringLiteral("end_date"), 93.7, 9.5).box(40);
-    rightTo(field(QStringLiteral("osszeg"), 0, 9.5), 183.3).withMask(QStringLiteral("######.#0"));
+    detailField(detail, QStringLiteral("datum"), 0.5, 0.5).box(18);
+    detailField(detail, QStringLiteral("tipus"), 19.1, 0.5).box(37.6 - 19.1 - 0.5);
+    detailField(detail, QStringLiteral("helyszin"), 37.6, 0.5).box(52.9, 8.5).wrap();
+    detailField(detail, QStringLiteral("fizetesmod"), 93.7, 1.1).box(138.6 - 93.7 - 1);
+    detailField(detail, QStringLiteral("szamla"), 138.6, 1.1).box(-1);
+    detailField(detail, QStringLiteral("start_date"), 37.6, 9.5).box(50);
+    detailField(detail, QStringLiteral("end_date"), 93.7, 9.5).box(40);
+    rightTo(detailField(detail, QStringLiteral("osszeg"), 0, 9.5), 183.3).withMask(QStringLiteral("######.#0"));
     detail.add(Item::label(money, 184.2, 9.5)).size(7);
 
     data = expenses::vignetteListingRows(plate, options.period, &loadError);
