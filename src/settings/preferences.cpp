@@ -12,7 +12,7 @@ bool fitsSettingsFile(const QString &text)
         if (c.category() == QChar::Other_Control || c.isNonCharacter())
             return false;
     }
-    return codepage::fromWindows1250(codepage::toWindows1250(text)) == text;
+    return codepage::fitsWindows1250(text);
 }
 
 PreferencesCheck refuse(const InputCheck &check)
