@@ -8,6 +8,7 @@
 #include "reports/selection.h"
 #include "reports/ui/tjelentes.h"
 #include "booking/triprules.h"
+#include "data/car.h"
 #include "data/database.h"
 #include "data/dbcheck.h"
 #include "exchange/exportdata.h"
@@ -76,7 +77,7 @@ int fail(Context &c, const QString &message, int code = 1)
 
 bool carExists(const QString &plate)
 {
-    return scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE rsz = ?"), {plate}) > 0;
+    return loadCar(plate).has_value();
 }
 
 QString unknownCarText(const QString &plate)
