@@ -6,7 +6,7 @@
 #include "generation/partnergen.h"
 #include "registers/choices.h"
 
-#include "registers/ui/choicefield.h"
+#include "base/ui/choicefield.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "expenses/refuellings.h"
 #include "expenses/ui/expenselistings.h"
 #include "expenses/ui/ttankolas.h"
-#include "registers/ui/carselectpage.h"
+#include "base/ui/carselectpage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

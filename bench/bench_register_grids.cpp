@@ -6,7 +6,7 @@
 #include "registers/cars.h"
 #include "registers/fuelprices.h"
 #include "registers/partners.h"
-#include "registers/ui/carselectpage.h"
+#include "base/ui/carselectpage.h"
 #include "base/ui/radiogroup.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"

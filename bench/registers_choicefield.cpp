@@ -1,6 +1,7 @@
 // How long a choice field takes to take a town list and to answer the user: the car register
 // fills about 3,200 domestic towns, the destination register can show a country's whole list.
-#include "registers/ui/choicefield.h"
+#include "base/ui/choicefield.h"
+#include "registers/choices.h"
 
 #include <QApplication>
 #include <QCompleter>

@@ -1,17 +1,11 @@
 #pragma once
+#include "base/choicelist.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 namespace zirp {
-
-// The items of a choice field: the texts shown and, at the same index, the keys stored.
-struct ChoiceList {
-    QStringList texts;
-    QVariantList keys;
-    QStringList names;  // the bare names a user may type instead of a text ("Győr"); may be empty
-    int size() const { return int(texts.size()); }
-};
 
 // A town as town lists show it: "Győr (HUN - Győr-Moson-Sopron - megyeszékhely)".
 QString townDisplayText(const QString &name, const QString &countryCode, const QString &county,

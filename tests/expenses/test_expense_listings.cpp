@@ -4,7 +4,7 @@
 #include "data/database.h"
 #include "expenses/ui/expenselistings.h"
 #include "expenses/ui/tszerviz.h"
-#include "registers/ui/carselectpage.h"
+#include "base/ui/carselectpage.h"
 #include "reports/engine/report.h"
 
 #include <QListWidget>

@@ -10,8 +10,8 @@
 #include "expenses/ui/warningcheck.h"
 #include "statistics/ui/chartwidget.h"
 #include "statistics/ui/tstatisztika_form.h"
-#include "registers/ui/carselectpage.h"
-#include "registers/ui/choicefield.h"
+#include "base/ui/carselectpage.h"
+#include "base/ui/choicefield.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include "data/database.h"
 #include "registers/cars.h"
-#include "registers/ui/choicefield.h"
+#include "base/ui/choicefield.h"
 #include "registers/ui/tautok.h"
 
 #include <QDateEdit>

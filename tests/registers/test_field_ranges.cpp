@@ -4,7 +4,7 @@
 #include "registers/cars.h"
 #include "registers/fuelprices.h"
 #include "registers/partners.h"
-#include "registers/ui/choicefield.h"
+#include "base/ui/choicefield.h"
 #include "registers/ui/tautok.h"
 #include "registers/windowdriver.h"
 

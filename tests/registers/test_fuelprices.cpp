@@ -4,7 +4,7 @@
 #include "base/appstate.h"
 #include "data/database.h"
 #include "registers/fuelprices.h"
-#include "registers/ui/choicefield.h"
+#include "base/ui/choicefield.h"
 #include "registers/ui/tbezin.h"
 
 #include <QDateEdit>

@@ -2,8 +2,9 @@
 #include "registers/windowdriver.h"
 
 #include "base/ui/help.h"
+#include "data/car.h"
 #include "data/database.h"
-#include "registers/ui/carselectpage.h"
+#include "base/ui/carselectpage.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
 
@@ -47,7 +48,7 @@ public:
         setColumns({GridColumn::date("datum", "Dátum"), GridColumn::text("munka", "Munka"), GridColumn::hiddenField("id")},
                    "datum");
         setDisableWholeListPanel(true);
-        addCarSelectionPage(QStringLiteral("Kérem válassza ki a gépjárművet:"));
+        addCarSelectionPage(QStringLiteral("Kérem válassza ki a gépjárművet:"), [] { return carChoices(); });
         carPage()->setNextNeedsPlate(true);
     }
 
@@ -192,7 +193,7 @@ TEST_F(RegisterWindowTest, NextWithoutAPlateShowsTheMessageAndStays)
     addCar(QStringLiteral("AAA111"), 3);
     CarSelectPage page(QStringLiteral("Válasszon:"));
     page.setNoPlateMessage(QStringLiteral("Kérem válasszon ki egy rendszámot a program adatbázisából!"));
-    page.fill();
+    page.fill(carChoices());
     QSignalSpy chosen(&page, &CarSelectPage::carChosen);
     QSignalSpy left(&page, &CarSelectPage::exitRequested);
     page.Button2->click();

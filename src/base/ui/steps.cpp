@@ -8,21 +8,21 @@ namespace zirp {
 
 StepBox::StepBox(int number, QWidget *parent) : QGroupBox(QString::number(number), parent), m_number(number) {}
 
-CarListStep::CarListStep(int number, const QString &headingText, QWidget *parent) : StepBox(number, parent)
+CarList::CarList(const QString &headingText, QWidget *parent) : QObject(parent)
 {
-    heading = new QLabel(headingText, this);
+    heading = new QLabel(headingText, parent);
     heading->setWordWrap(true);
-    list = new QListWidget(this);
+    list = new QListWidget(parent);
     list->setSortingEnabled(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    owner = new QLabel(this);
+    owner = new QLabel(parent);
     owner->setWordWrap(true);
     // A list that gets the focus makes its first row current without choosing it: only a
     // real choice (a selection) names the car.
-    connect(list, &QListWidget::itemSelectionChanged, this, &CarListStep::showChoice);
+    connect(list, &QListWidget::itemSelectionChanged, this, &CarList::showChoice);
 }
 
-void CarListStep::fill(const QList<Car> &cars)
+void CarList::fill(const QList<Car> &cars)
 {
     list->clear();
     for (const Car &c : cars) {
@@ -35,19 +35,29 @@ void CarListStep::fill(const QList<Car> &cars)
     owner->clear();
 }
 
-QString CarListStep::plate() const
+QString CarList::plate() const
 {
     const QList<QListWidgetItem *> chosen = list->selectedItems();
     return chosen.isEmpty() ? QString() : chosen.first()->text();
 }
 
-void CarListStep::showChoice()
+void CarList::showChoice()
 {
     const QList<QListWidgetItem *> chosen = list->selectedItems();
     if (chosen.isEmpty())
         return;
     owner->setText(chosen.first()->data(Qt::UserRole).toString());
     emit carChosen(chosen.first()->text());
+}
+
+CarListStep::CarListStep(int number, const QString &headingText, QWidget *parent)
+    : StepBox(number, parent)
+    , m_cars(new CarList(headingText, this))
+{
+    heading = m_cars->heading;
+    list = m_cars->list;
+    owner = m_cars->owner;
+    connect(m_cars, &CarList::carChosen, this, &CarListStep::carChosen);
 }
 
 int StepSequence::add(QWidget *step, std::function<void()> reset)

@@ -22,14 +22,15 @@ private:
     int m_number;
 };
 
-// The car step: the plates sorted, and a click on one shows its "owner (type)".
-class CarListStep : public StepBox {
+// The car list: the plates sorted, and a click on one shows its "owner (type)". Its three
+// controls belong to `parent`, which lays them out (a step box, a page of a register).
+class CarList : public QObject {
     Q_OBJECT
 public:
     // A plate with its "owner (type)" text.
     using Car = QPair<QString, QString>;
 
-    CarListStep(int number, const QString &heading, QWidget *parent = nullptr);
+    CarList(const QString &heading, QWidget *parent);
 
     QLabel *heading;
     QListWidget *list;
@@ -46,6 +47,31 @@ signals:
 
 private:
     void showChoice();
+};
+
+// Where a car list takes its cars from when it is filled afresh.
+using CarSource = std::function<QList<CarList::Car>()>;
+
+// The car step: a numbered step box with the car list in it.
+class CarListStep : public StepBox {
+    Q_OBJECT
+public:
+    using Car = CarList::Car;
+
+    CarListStep(int number, const QString &heading, QWidget *parent = nullptr);
+
+    QLabel *heading;
+    QListWidget *list;
+    QLabel *owner;
+
+    void fill(const QList<Car> &cars) { m_cars->fill(cars); }
+    QString plate() const { return m_cars->plate(); }
+
+signals:
+    void carChosen(const QString &plate);
+
+private:
+    CarList *m_cars;
 };
 
 // The steps of a window, taken in order: a change in a step resets every later step (each with

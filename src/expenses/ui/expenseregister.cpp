@@ -4,7 +4,8 @@
 #include "base/regional.h"
 #include "base/ui/busy.h"
 #include "base/ui/prompt.h"
-#include "registers/ui/carselectpage.h"
+#include "data/car.h"
+#include "base/ui/carselectpage.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +24,7 @@ ExpenseRegister::ExpenseRegister(const QString &objectName, const QString &capti
     setWindowTitle(caption);
     setHelpTopic(helpTopic);
     setDisableWholeListPanel(true);
-    addCarSelectionPage(carHeading);
+    addCarSelectionPage(carHeading, [] { return carChoices(); });
     carPage()->setNextNeedsPlate(true);
     // After the base has started the entry (connections run in the order they were made).
     connect(new_, &QPushButton::clicked, this, &ExpenseRegister::entryStarted);

@@ -1,7 +1,7 @@
 #pragma once
 #include "expenses/odometer.h"
 #include "expenses/ui/expenselistings.h"
-#include "registers/ui/registerwindow.h"
+#include "base/ui/registerwindow.h"
 
 #include <QList>
 #include <functional>

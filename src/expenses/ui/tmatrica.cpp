@@ -5,7 +5,7 @@
 #include "base/ui/keyfilters.h"
 #include "base/ui/prompt.h"
 #include "expenses/vignettes.h"
-#include "registers/ui/choicefield.h"
+#include "base/ui/choicefield.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -11,7 +11,7 @@
 #include "expenses/refuellings.h"
 #include "expenses/ui/expenselistings.h"
 #include "statistics/ui/tstatisztika_form.h"
-#include "registers/ui/choicefield.h"
+#include "base/ui/choicefield.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -7,7 +7,7 @@
 #include "data/database.h"
 #include "registers/cars.h"
 #include "registers/choices.h"
-#include "registers/ui/choicefield.h"
+#include "base/ui/choicefield.h"
 #include "base/ui/keyfilters.h"
 #include "registers/ui/registerlistings.h"
 

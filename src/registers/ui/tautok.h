@@ -1,5 +1,5 @@
 #pragma once
-#include "registers/ui/registerwindow.h"
+#include "base/ui/registerwindow.h"
 
 class QDateEdit;
 class QLineEdit;

@@ -7,7 +7,7 @@
 #include "base/ui/help.h"
 #include "data/database.h"
 #include "registers/fuelprices.h"
-#include "registers/ui/choicefield.h"
+#include "base/ui/choicefield.h"
 #include "base/ui/keyfilters.h"
 #include "registers/ui/registerlistings.h"
 

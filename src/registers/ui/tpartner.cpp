@@ -7,11 +7,12 @@
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
 #include "base/ui/urlopener.h"
+#include "data/car.h"
 #include "registers/cars.h"
 #include "registers/choices.h"
 #include "registers/partners.h"
-#include "registers/ui/carselectpage.h"
-#include "registers/ui/choicefield.h"
+#include "base/ui/carselectpage.h"
+#include "base/ui/choicefield.h"
 #include "base/ui/keyfilters.h"
 #include "registers/ui/treport_partner.h"
 
@@ -74,8 +75,10 @@ Tpartner::Tpartner(QWidget *parent)
                QStringLiteral("nev"));
 
     // Page 1: the base's car selection, with the copy button and menu item.
-    CarSelectPage *page1 = addCarSelectionPage(QStringLiteral(
-        "Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik partnertörzsét szeretné kezelni:"));
+    CarSelectPage *page1 = addCarSelectionPage(
+        QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik partnertörzsét "
+                       "szeretné kezelni:"),
+        [] { return carChoices(); });
     page1->setNoPlateMessage(QStringLiteral("Kérem válasszon ki egy rendszámot a program adatbázisából!"));
     Button3 = pageButton(QStringLiteral("Button3"), QStringLiteral("->"), page1);
     Button3->setToolTip(QStringLiteral("A kiválasztott gépjármű partnertörzsének átmásolása..."));

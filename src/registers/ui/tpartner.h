@@ -1,6 +1,6 @@
 #pragma once
 #include "generation/partnergen.h"
-#include "registers/ui/registerwindow.h"
+#include "base/ui/registerwindow.h"
 
 #include <QUrl>
 #include <functional>

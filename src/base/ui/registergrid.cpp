@@ -1,4 +1,4 @@
-#include "registers/ui/registergrid.h"
+#include "base/ui/registergrid.h"
 #include "base/ui/readonlygrid.h"
 
 #include "base/collation.h"

@@ -1,11 +1,11 @@
-#include "registers/ui/registerwindow.h"
+#include "base/ui/registerwindow.h"
 
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
 #include "data/database.h"
-#include "registers/ui/carselectpage.h"
-#include "registers/ui/choicefield.h"
+#include "base/ui/carselectpage.h"
+#include "base/ui/choicefield.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -175,9 +175,10 @@ std::function<bool()> RegisterWindow::isChoice(ChoiceField *field)
     return [field] { return field->acceptText(); };
 }
 
-CarSelectPage *RegisterWindow::addCarSelectionPage(const QString &heading)
+CarSelectPage *RegisterWindow::addCarSelectionPage(const QString &heading, CarSource cars)
 {
     m_carPage = new CarSelectPage(heading, PageControl1);
+    m_carPage->setCarSource(std::move(cars));
     PageControl1->insertWidget(0, m_carPage);
     Image1->setObjectName(QStringLiteral("Image2"));
     connect(m_carPage, &CarSelectPage::carChosen, this, [this](const QString &p) { carChosen(p); });

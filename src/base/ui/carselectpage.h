@@ -1,5 +1,6 @@
 #pragma once
-#include <QStringList>
+#include "base/ui/steps.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -9,11 +10,13 @@ class QToolButton;
 
 namespace zirp {
 
-// The first page of the per-car registers: the plates of all cars, sorted; a click shows the
-// owner and the car type; "Tovább" hands the chosen plate on, "Kilépés" leaves.
+// The first page of the per-car registers: the car list (plates sorted; a click shows the
+// owner and the car type); "Tovább" hands the chosen plate on, "Kilépés" leaves.
 class CarSelectPage : public QWidget {
     Q_OBJECT
 public:
+    using Car = CarList::Car;
+
     explicit CarSelectPage(const QString &heading, QWidget *parent = nullptr);
 
     QLabel *Label1;        // the heading
@@ -27,8 +30,10 @@ public:
     void setNoPlateMessage(const QString &message) { m_noPlateMessage = message; }
     // The expense registers keep "Tovább" disabled until a plate has been clicked.
     void setNextNeedsPlate(bool on);
-    // Fills the list (plates of every car unless others are given) and forgets the last choice.
-    void fill(const QStringList &plates);
+    // Where fill() takes the cars from (the register's rule).
+    void setCarSource(CarSource source) { m_source = std::move(source); }
+    // Fills the list (from the car source unless cars are given) and forgets the last choice.
+    void fill(const QList<Car> &cars);
     void fill();
     QString plate() const;
 
@@ -42,6 +47,8 @@ public slots:
     void Button2Click();
 
 private:
+    CarList *m_cars;
+    CarSource m_source;
     QString m_noPlateMessage = QStringLiteral("Kérem először válasszon ki egy rendszámot!");
     bool m_nextNeedsPlate = false;
 };

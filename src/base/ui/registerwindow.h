@@ -1,7 +1,8 @@
 #pragma once
 #include "base/inputcheck.h"
 #include "base/ui/commanddialog.h"
-#include "registers/ui/registergrid.h"
+#include "base/ui/registergrid.h"
+#include "base/ui/steps.h"
 
 #include <QDialog>
 #include <QList>
@@ -121,9 +122,10 @@ protected:
     static std::function<bool()> notEmpty(QLineEdit *field);
     static std::function<bool()> isChoice(ChoiceField *field);
 
-    // A car selection page in front of the register page (per-car registers). The register page's
-    // help image becomes "Image2"; the page's own is "Image1".
-    CarSelectPage *addCarSelectionPage(const QString &heading);
+    // A car selection page in front of the register page (per-car registers), filled from
+    // `cars` each time the window opens. The register page's help image becomes "Image2"; the
+    // page's own is "Image1".
+    CarSelectPage *addCarSelectionPage(const QString &heading, CarSource cars);
     void showRegisterPage();
 
     // ---- what each register supplies ----

@@ -1,4 +1,4 @@
-#include "registers/ui/choicefield.h"
+#include "base/ui/choicefield.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

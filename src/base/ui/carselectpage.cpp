@@ -1,9 +1,9 @@
-#include "registers/ui/carselectpage.h"
+#include "base/ui/carselectpage.h"
 
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
-#include "registers/cars.h"
+#include "base/ui/widgetkit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,24 +14,18 @@
 
 namespace zirp {
 
+using kit::named;
+
 CarSelectPage::CarSelectPage(const QString &heading, QWidget *parent)
     : QWidget(parent)
+    , m_cars(new CarList(heading, this))
 {
     setObjectName(QStringLiteral("CarSelectPage"));
-    Label1 = new QLabel(heading, this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setSortingEnabled(true);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    CarLabel = new QLabel(this);
-    CarLabel->setObjectName(QStringLiteral("CarLabel"));
-    CarLabel->setWordWrap(true);
-    Button2 = new QPushButton(QStringLiteral("Tovább"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Label1 = named(m_cars->heading, QStringLiteral("Label1"));
+    ListBox1 = named(m_cars->list, QStringLiteral("ListBox1"));
+    CarLabel = named(m_cars->owner, QStringLiteral("CarLabel"));
+    Button2 = kit::makeButton(QStringLiteral("Tovább"), QStringLiteral("Button2"), this);
+    Button1 = kit::makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button1"), this);
     Image1 = makeHelpImage(this);
 
     auto *listRow = new QHBoxLayout;
@@ -47,11 +41,7 @@ CarSelectPage::CarSelectPage(const QString &heading, QWidget *parent)
     layout->addLayout(listRow, 1);
     layout->addLayout(buttons);
 
-    connect(ListBox1, &QListWidget::itemClicked, this, &CarSelectPage::ListBox1Click);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
-        if (ListBox1->currentItem())
-            ListBox1Click();
-    });
+    connect(m_cars, &CarList::carChosen, this, &CarSelectPage::ListBox1Click);
     connect(Button2, &QPushButton::clicked, this, &CarSelectPage::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &CarSelectPage::exitRequested);
     connect(Image1, &QToolButton::clicked, this, &CarSelectPage::helpRequested);
@@ -63,35 +53,28 @@ void CarSelectPage::setNextNeedsPlate(bool on)
     Button2->setEnabled(!on || !plate().isEmpty());
 }
 
-void CarSelectPage::fill(const QStringList &plates)
+void CarSelectPage::fill(const QList<Car> &cars)
 {
-    ListBox1->clear();
-    ListBox1->addItems(plates);
-    ListBox1->setCurrentRow(-1);
-    ListBox1->clearSelection();
-    CarLabel->clear();
+    m_cars->fill(cars);
     Button2->setEnabled(!m_nextNeedsPlate);
 }
 
 void CarSelectPage::fill()
 {
     BusyCursor busy;
-    fill(cars::plates());
+    fill(m_source ? m_source() : QList<Car>());
 }
 
 QString CarSelectPage::plate() const
 {
-    const QList<QListWidgetItem *> sel = ListBox1->selectedItems();
-    return sel.isEmpty() ? QString() : sel.first()->text();
+    return m_cars->plate();
 }
 
 void CarSelectPage::ListBox1Click()
 {
-    const QString p = plate();
-    if (p.isEmpty())
-        return;
-    CarLabel->setText(cars::ownerAndType(p));
-    Button2->setEnabled(true);
+    // The car list has shown the owner of the chosen plate.
+    if (!plate().isEmpty())
+        Button2->setEnabled(true);
 }
 
 void CarSelectPage::Button2Click()

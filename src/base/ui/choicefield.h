@@ -1,5 +1,5 @@
 #pragma once
-#include "registers/choices.h"
+#include "base/choicelist.h"
 
 #include <QComboBox>
 #include <QHash>
