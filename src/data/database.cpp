@@ -120,33 +120,6 @@ bool exec(const QString &sql, const QVariantList &binds, QString *error)
     return run(sql, binds, error).isActive();
 }
 
-QString failureMessage(const QString &failedAction, const QString &reason)
-{
-    struct Known {
-        const char *databaseText;  // the start of SQLite's text
-        const char *sentence;
-    };
-    // Most particular first: a column of its own before the kind of constraint.
-    static const Known known[] = {
-        {"UNIQUE constraint failed: auto.rsz", "Ez a rendszám már szerepel az adatbázisban."},
-        {"NOT NULL constraint failed: auto.rsz", "A rendszámot kötelező megadni."},
-        {"UNIQUE constraint failed", "Ez az adat már szerepel az adatbázisban, kétszer nem vehető fel."},
-        {"NOT NULL constraint failed", "Egy kötelező adat hiányzik. Kérem, töltse ki az összes mezőt."},
-        {"CHECK constraint failed", "Egy megadott érték kívül esik a megengedett tartományon."},
-        {"FOREIGN KEY constraint failed", "A tételre más adatok hivatkoznak, vagy nem létező adatra hivatkozik."},
-        {"database is locked", "Az adatbázist éppen egy másik program használja. Kérem, próbálja újra egy kicsit később."},
-        {"attempt to write a readonly database",
-         "Az adatbázis fájlja csak olvasható, ezért nem lehet bele írni. Kérem, ellenőrizze a fájl jogosultságait."},
-        {"database or disk is full", "Nincs elég hely a lemezen az adatok mentéséhez. Kérem, szabadítson fel helyet."},
-    };
-    const QString text = reason.trimmed();
-    for (const Known &k : known) {
-        if (text.startsWith(QLatin1String(k.databaseText), Qt::CaseInsensitive))
-            return QString::fromUtf8(k.sentence);
-    }
-    return text.isEmpty() ? failedAction + u'.' : failedAction + QStringLiteral(": ") + text;
-}
-
 QVariant scalar(const QString &sql, const QVariantList &binds, const QVariant &fallback)
 {
     QSqlQuery q = run(sql, binds);
@@ -277,18 +250,6 @@ bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work
 bool inTransaction(const std::function<bool(QString *)> &work, QString *error)
 {
     return inTransaction(db(), work, error);
-}
-
-QString sqlDate(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QDate dateFromSql(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 DateRange monthRange(int year, int month)

@@ -1,4 +1,7 @@
 #pragma once
+#include "base/failuremessage.h"
+#include "base/storeddate.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -24,10 +27,6 @@ QSqlQuery run(const QString &sql, const QVariantList &binds = {}, QString *error
 QSqlQuery run(QSqlDatabase conn, const QString &sql, const QVariantList &binds, QString *error = nullptr);
 bool exec(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);
 
-// What a user reads about a failed statement: a constraint failure the user can cause (a plate
-// stored twice, a missing value, a locked or full database) becomes a Hungarian sentence of its
-// own; any other reason follows `failedAction` ("Az adatok mentése nem sikerült") after a colon.
-QString failureMessage(const QString &failedAction, const QString &reason);
 
 // First column of the first row; a missing row or a null (a sum over no rows) reads as `fallback`.
 QVariant scalar(const QString &sql, const QVariantList &binds = {}, const QVariant &fallback = 0);
@@ -68,9 +67,6 @@ private:
     bool m_open = false;
 };
 
-// Dates are stored as YYYY-MM-DD text.
-QString sqlDate(const QDate &d);
-QDate dateFromSql(const QVariant &v);
 
 // First and last day of a calendar month or year, for the per-car selections.
 struct DateRange {

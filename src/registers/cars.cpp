@@ -4,6 +4,7 @@
 #include "base/textrules.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/tablequery.h"
 
 #include <cmath>
 
@@ -189,12 +190,13 @@ bool deleteCar(const QString &rsz, QString *error)
         error);
 }
 
-QString listSql()
+std::optional<DataTable> listRows(QString *error)
 {
-    return QStringLiteral("SELECT DISTINCT a.rsz, a.tipus, a.ccm, u.megnevezes AS tip, a.norma, a.embernev, "
+    return queryTable(QStringLiteral("SELECT DISTINCT a.rsz, a.tipus, a.ccm, u.megnevezes AS tip, a.norma, a.embernev, "
                           "a.forgalmi, a.forgalmierv, a.zoldk, a.zoldkerv, a.embercim, a.embervaros, "
                           "a.uzemanyagtipus FROM auto a INNER JOIN uzemanyag u ON a.uzemanyagtipus = u.tipus "
-                          "ORDER BY a.rsz");
+                          "ORDER BY a.rsz"),
+                      {}, error);
 }
 
 QString listingSql()

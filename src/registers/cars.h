@@ -1,4 +1,5 @@
 #pragma once
+#include "base/datatable.h"
 #include "base/inputcheck.h"
 #include "data/car.h"
 
@@ -6,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 namespace zirp::cars {
 
@@ -69,8 +71,9 @@ bool updateDocuments(const QString &rsz, const CarDocuments &docs, QString *erro
 // nothing. Its warnings stay.
 bool deleteCar(const QString &rsz, QString *error = nullptr);
 
-// The grid: every car with the name of its fuel (tip), sorted by plate.
-QString listSql();
+// The grid's rows: every car with the name of its fuel (tip), sorted by plate; nothing, with
+// the database's reason, when they cannot be read.
+std::optional<DataTable> listRows(QString *error = nullptr);
 // The listing: every car with its fuel name and its owner's town, sorted by plate.
 QString listingSql();
 

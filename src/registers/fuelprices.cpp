@@ -4,6 +4,7 @@
 #include "base/textrules.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/tablequery.h"
 
 #include <cmath>
 
@@ -103,6 +104,11 @@ bool deletePeriod(const QDate &from, const QDate &to, int tipus, QString *error)
 QString listSql()
 {
     return QStringLiteral("SELECT megnevezes, kdatum, vdatum, ar, tipus FROM uzemanyag");
+}
+
+std::optional<DataTable> listRows(QString *error)
+{
+    return queryTable(listSql(), {}, error);
 }
 
 } // namespace zirp::fuelprices

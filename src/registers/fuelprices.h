@@ -1,7 +1,10 @@
 #pragma once
+#include "base/datatable.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace zirp::fuelprices {
 
@@ -42,5 +45,8 @@ bool deletePeriod(const QDate &from, const QDate &to, int tipus, QString *error 
 
 // Every row of the price table, in the order the database keeps them (the listing prints this order).
 QString listSql();
+// The grid's rows: the price table's rows (the grid sorts them itself); nothing, with the
+// database's reason, when they cannot be read.
+std::optional<DataTable> listRows(QString *error = nullptr);
 
 } // namespace zirp::fuelprices

@@ -6,6 +6,7 @@
 #include "data/batchwriter.h"
 #include "data/car.h"
 #include "data/schema.h"
+#include "data/tablequery.h"
 #include "data/destinations.h"
 
 #include <QRegularExpression>
@@ -258,12 +259,13 @@ QStringList otherPlates(const QString &plate)
     return otherCarPlates(plate);
 }
 
-QString listSql()
+std::optional<DataTable> listRows(const QString &plate, QString *error)
 {
-    return QStringLiteral(
-        "SELECT p.id, p.nev, p.varos, p.cim, p.rendszam, p.rendszamtavolsag, p.rendszamtavolsag2, p.prior, "
-        "p.comment, v.megnevezes AS varosnev, v.orszagkod "
-        "FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? ORDER BY p.nev COLLATE HU, p.id");
+    return queryTable(QStringLiteral("SELECT p.id, p.nev, p.varos, p.cim, p.rendszam, p.rendszamtavolsag, "
+                                     "p.rendszamtavolsag2, p.prior, p.comment, v.megnevezes AS varosnev, v.orszagkod "
+                                     "FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? "
+                                     "ORDER BY p.nev COLLATE HU, p.id"),
+                      {plate}, error);
 }
 
 report::DataTable listing(const QString &plate)

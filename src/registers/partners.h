@@ -94,8 +94,9 @@ int countDestinations(const QString &plate);
 // Plates of every car but one, sorted (targets of a copy).
 QStringList otherPlates(const QString &plate);
 
-// The grid: the car's destinations with their towns, sorted by partner name. Binds: the plate.
-QString listSql();
+// The grid's rows: the car's destinations with their towns, sorted by partner name; nothing,
+// with the database's reason, when they cannot be read.
+std::optional<DataTable> listRows(const QString &plate, QString *error = nullptr);
 
 // The listing's car block is the car heading every printout shares.
 using CarBlock = CarHeading;

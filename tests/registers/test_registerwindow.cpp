@@ -4,6 +4,7 @@
 #include "base/ui/help.h"
 #include "data/car.h"
 #include "data/database.h"
+#include "data/tablequery.h"
 #include "base/ui/carselectpage.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
@@ -55,7 +56,10 @@ public:
 protected:
     void carChosen(const QString &p) override
     {
-        setListQuery(QStringLiteral("SELECT id, datum, munka FROM szerviz WHERE rsz = ? ORDER BY datum"), {p});
+        setListSource([p](QString *error) {
+            return queryTable(QStringLiteral("SELECT id, datum, munka FROM szerviz WHERE rsz = ? ORDER BY datum"), {p},
+                              error);
+        });
         RegisterWindow::carChosen(p);
     }
     SaveResult saveEntry() override { return SaveResult::stored(); }
@@ -232,4 +236,25 @@ TEST_F(RegisterWindowTest, SingleQuestionRegistersDisableEraseBeforeAsking)
     EXPECT_FALSE(w.Panel1->isEnabled());
     w.cancelClick();
     EXPECT_TRUE(w.Panel1->isEnabled());
+}
+
+TEST_F(RegisterWindowTest, AListThatCannotBeReadEmptiesTheGridAndSaysWhy)
+{
+    addCar(QStringLiteral("AAA111"), 3);
+    addService(QStringLiteral("AAA111"), QStringLiteral("2024-01-01"), QStringLiteral("olaj"));
+    ProbeRegister w;
+    showWindow(w);
+    w.carPage()->ListBox1->setCurrentRow(0);
+    w.carPage()->Button2->click();
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    clickRow(w.cxGrid1, 0);
+    ASSERT_TRUE(exec(QStringLiteral("DROP TABLE szerviz")));
+    EXPECT_FALSE(w.reloadList());
+    EXPECT_EQ(w.model()->rowCount(), 0);
+    EXPECT_FALSE(w.selectedValue(QStringLiteral("munka")).isValid());
+    const QStringList shown = prompt::shownTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Az adatok betöltése nem sikerült: ")))
+        << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("szerviz"))) << shown.first().toStdString();
 }

@@ -3,14 +3,12 @@
 
 #include "base/collation.h"
 #include "base/regional.h"
-#include "data/database.h"
+#include "base/storeddate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 
 namespace zirp {
@@ -106,52 +104,35 @@ bool lessValue(const QVariant &a, const QVariant &b)
 }
 } // namespace
 
-bool RegisterModel::load(const QString &sql, const QVariantList &binds, QString *error)
+void RegisterModel::setRows(DataTable rows)
 {
     beginResetModel();
-    m_rows.clear();
-    m_fields.clear();
-    QString reason;
-    QSqlQuery q = run(sql, binds, &reason);
-    const bool ok = q.isActive();
-    if (ok) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m_fields << rec.fieldName(i);
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(rec.count());
-            for (int i = 0; i < rec.count(); ++i)
-                row << q.value(i);
-            m_rows << row;
-        }
-        if (!m_sortFields.isEmpty()) {
-            QList<int> keys;
-            for (const QString &f : m_sortFields)
-                keys << int(m_fields.indexOf(f));
-            std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const QVariantList &x, const QVariantList &y) {
-                for (int k : keys) {
-                    if (k < 0)
-                        continue;
-                    if (lessValue(x[k], y[k]))
-                        return true;
-                    if (lessValue(y[k], x[k]))
-                        return false;
-                }
-                return false;
-            });
-        }
-    } else if (error) {
-        *error = reason;
+    m_fields = std::move(rows.columns);
+    m_rows = std::move(rows.rows);
+    if (!m_sortFields.isEmpty()) {
+        QList<int> keys;
+        for (const QString &f : m_sortFields)
+            keys << int(m_fields.indexOf(f));
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const QVariantList &x, const QVariantList &y) {
+            for (int k : keys) {
+                if (k < 0)
+                    continue;
+                if (lessValue(x[k], y[k]))
+                    return true;
+                if (lessValue(y[k], x[k]))
+                    return false;
+            }
+            return false;
+        });
     }
     endResetModel();
-    return ok;
 }
 
 void RegisterModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_fields.clear();
     endResetModel();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/datatable.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -8,7 +10,7 @@
 
 namespace zirp {
 
-// One column of a register grid: the list query's field it shows, its caption and how a value
+// One column of a register grid: the list's field it shows, its caption and how a value
 // reads on screen.
 struct GridColumn {
     QString field;
@@ -30,7 +32,7 @@ struct GridColumn {
     static GridColumn hiddenField(const QString &field);
 };
 
-// The rows of a list query held in memory, shown through the columns' display texts.
+// The rows of a register's list held in memory, shown through the columns' display texts.
 // Display role: the text; Qt::UserRole: the stored value.
 class RegisterModel : public QAbstractTableModel {
     Q_OBJECT
@@ -41,11 +43,12 @@ public:
     const QList<GridColumn> &columns() const { return m_columns; }
     int columnOf(const QString &field) const;
     void setCaption(int column, const QString &caption);
-    // The grid's own order, kept apart from the order the query returned.
+    // The grid's own order, kept apart from the order the rows came in.
     void setSortFields(const QStringList &fields) { m_sortFields = fields; }
 
-    // Runs the statement (values bound) and takes its rows; on failure the grid is empty.
-    bool load(const QString &sql, const QVariantList &binds, QString *error = nullptr);
+    // Takes the rows the register's rule read (in the grid's order when sort fields are set).
+    void setRows(DataTable rows);
+    // No rows, no fields: the grid is empty.
     void clear();
 
     QVariant value(int row, const QString &field) const;
@@ -59,7 +62,7 @@ public:
 private:
     QList<GridColumn> m_columns;
     QStringList m_sortFields;
-    QStringList m_fields;            // field names of the query, by position
+    QStringList m_fields;            // field names of the rows, by position
     QList<QVariantList> m_rows;
 };
 

@@ -3,7 +3,7 @@
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
-#include "data/database.h"
+#include "base/failuremessage.h"
 #include "base/ui/carselectpage.h"
 #include "base/ui/choicefield.h"
 
@@ -132,12 +132,6 @@ void RegisterWindow::setColumns(const QList<GridColumn> &columns, const QString 
     model()->setColumns(columns);
     cxGrid1->setSearchColumn(qMax(0, model()->columnOf(searchField)));
     cxGrid1->applyColumns();
-}
-
-void RegisterWindow::setListQuery(const QString &sql, const QVariantList &binds)
-{
-    m_listSql = sql;
-    m_listBinds = binds;
 }
 
 void RegisterWindow::setHasModify(bool on)
@@ -334,13 +328,18 @@ void RegisterWindow::showRegisterPage()
 
 bool RegisterWindow::reloadList()
 {
-    if (m_listSql.isEmpty())
+    if (!m_listSource)
         return false;
     QString reason;
     bool ok = false;
     {
         BusyCursor busy;
-        ok = model()->load(m_listSql, m_listBinds, &reason);
+        std::optional<DataTable> rows = m_listSource(&reason);
+        ok = rows.has_value();
+        if (ok)
+            model()->setRows(std::move(*rows));
+        else
+            model()->clear();
     }
     if (!ok)
         prompt::error(this, failureMessage(QStringLiteral("Az adatok betöltése nem sikerült"), reason));

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 #include <functional>
+#include <optional>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -40,9 +41,13 @@ struct SaveResult {
     static SaveResult invalid(const InputCheck &check) { return invalid(check.field, check.message); }
 };
 
+// Where a register's grid takes its rows from: the register's rule, which reads them; nothing,
+// with the reason in `error`, when they cannot be read.
+using ListSource = std::function<std::optional<DataTable>(QString *error)>;
+
 // The common shape of the register windows: the list panel with the read-only grid and its
 // buttons, the entry panel filled field by field with Enter, and the states that enable them.
-// A register sets its columns, list query, fields and chain in its constructor and implements
+// A register sets its columns, list source, fields and chain in its constructor and implements
 // saveEntry and eraseSelected (and loadSelectedForChange, printListing where it has them).
 class RegisterWindow : public CommandDialog {
     Q_OBJECT
@@ -88,13 +93,13 @@ public slots:
     void allprintClick();
     void Image1Click();
     void exitClick();
-    // Reruns the list query; a failure is shown and leaves the grid empty.
+    // Reads the list afresh from its source; a failure is shown and leaves the grid empty.
     bool reloadList();
 
 protected:
     // ---- set-up, from a register's constructor ----
     void setColumns(const QList<GridColumn> &columns, const QString &searchField);
-    void setListQuery(const QString &sql, const QVariantList &binds = {});
+    void setListSource(ListSource source) { m_listSource = std::move(source); }
     void setHelpTopic(int topic) { m_helpTopic = topic; }
     void setHasModify(bool on);
     // A non-empty warning asks three times (warning, "Én szóltam!", the question); an empty one
@@ -168,8 +173,7 @@ private:
     QHBoxLayout *m_buttonRow;
     QVBoxLayout *m_listLayout;
     CarSelectPage *m_carPage = nullptr;
-    QString m_listSql;
-    QVariantList m_listBinds;
+    ListSource m_listSource;
     QString m_eraseWarning;
     QString m_plate;
     State m_state = State::Browsing;

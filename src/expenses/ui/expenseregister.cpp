@@ -5,6 +5,7 @@
 #include "base/ui/busy.h"
 #include "base/ui/prompt.h"
 #include "data/car.h"
+#include "data/tablequery.h"
 #include "base/ui/carselectpage.h"
 
 #include <QLabel>
@@ -32,7 +33,7 @@ ExpenseRegister::ExpenseRegister(const QString &objectName, const QString &capti
 
 void ExpenseRegister::carChosen(const QString &plate)
 {
-    setListQuery(m_listSql, {plate});
+    setListSource([sql = m_listSql, plate](QString *error) { return queryTable(sql, {plate}, error); });
     setWindowTitle(QStringLiteral("A(z) ") + plate + m_plateCaption);
     RegisterWindow::carChosen(plate);
 }

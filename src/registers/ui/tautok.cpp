@@ -4,7 +4,7 @@
 #include "base/regional.h"
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
-#include "data/database.h"
+#include "base/storeddate.h"
 #include "registers/cars.h"
 #include "registers/choices.h"
 #include "base/ui/choicefield.h"
@@ -69,7 +69,7 @@ Tautok::Tautok(QWidget *parent)
                 GridColumn::hiddenField(QStringLiteral("embervaros")),
                 GridColumn::hiddenField(QStringLiteral("uzemanyagtipus"))},
                QStringLiteral("rsz"));
-    setListQuery(cars::listSql());
+    setListSource(&cars::listRows);
 
     rsz = lineEdit(QStringLiteral("rsz"), 9, Panel2);
     installKeyFilter(rsz, KeyFilter::Plate);

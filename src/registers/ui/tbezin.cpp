@@ -5,7 +5,7 @@
 #include "base/regional.h"
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
-#include "data/database.h"
+#include "base/storeddate.h"
 #include "registers/fuelprices.h"
 #include "base/ui/choicefield.h"
 #include "base/ui/keyfilters.h"
@@ -54,7 +54,7 @@ Tbezin::Tbezin(QWidget *parent)
                 GridColumn::hiddenField(QStringLiteral("tipus"))},
                QStringLiteral("kdatum"));
     model()->setSortFields({QStringLiteral("kdatum"), QStringLiteral("megnevezes")});
-    setListQuery(fuelprices::listSql());
+    setListSource(&fuelprices::listRows);
 
     tol = makeDatePicker(QStringLiteral("tol"), Panel2);
     ig = makeDatePicker(QStringLiteral("ig"), Panel2);

@@ -336,7 +336,7 @@ void Tpartner::Button4Click()
 {
     const int choice = RadioGroup1->itemIndex();
     if (choice == 0) {
-        setListQuery(partners::listSql(), {m_car});
+        setListSource([plate = m_car](QString *error) { return partners::listRows(plate, error); });
         RegisterWindow::carChosen(m_car);
     } else if (choice == 1) {
         openGeneratorPage();

@@ -1,19 +1,11 @@
-#include "reports/datatable.h"
+#include "data/tablequery.h"
 
 #include "data/database.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace zirp::report {
-
-QVariant DataTable::value(int row, const QString &column) const
-{
-    const int c = columnIndex(column);
-    if (row < 0 || row >= rows.size() || c < 0 || c >= rows[row].size())
-        return {};
-    return rows[row][c];
-}
+namespace zirp {
 
 DataTable tableFromQuery(QSqlQuery &query, const QStringList &dateColumns)
 {
@@ -24,16 +16,29 @@ DataTable tableFromQuery(QSqlQuery &query, const QStringList &dateColumns)
         table.columns.append(record.fieldName(i));
         isDate.append(dateColumns.contains(record.fieldName(i)));
     }
+    const bool anyDate = isDate.contains(true);
     while (query.next()) {
         QVariantList row;
         row.reserve(record.count());
         for (int i = 0; i < record.count(); ++i) {
             const QVariant v = query.value(i);
-            row.append(isDate[i] && !v.isNull() ? QVariant(dateFromSql(v)) : v);
+            row.append(anyDate && isDate[i] && !v.isNull() ? QVariant(dateFromSql(v)) : v);
         }
-        table.addRow(row);
+        table.rows.append(std::move(row));
     }
     return table;
 }
 
-} // namespace zirp::report
+std::optional<DataTable> queryTable(const QString &sql, const QVariantList &binds, QString *error)
+{
+    QString reason;
+    QSqlQuery q = run(sql, binds, &reason);
+    if (!q.isActive()) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
+    return tableFromQuery(q);
+}
+
+} // namespace zirp

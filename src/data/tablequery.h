@@ -1,0 +1,19 @@
+#pragma once
+#include "base/datatable.h"
+
+#include <QVariantList>
+#include <optional>
+
+class QSqlQuery;
+
+namespace zirp {
+
+// Reads every row of an active query, columns named as the query names them. The columns in
+// `dateColumns` hold stored 'YYYY-MM-DD' texts and become QDate, so they print in the regional form.
+DataTable tableFromQuery(QSqlQuery &query, const QStringList &dateColumns = {});
+
+// Runs the statement (values bound) and reads all its rows as they are stored; nothing, with
+// the database's reason in `error`, when the statement fails.
+std::optional<DataTable> queryTable(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);
+
+} // namespace zirp
