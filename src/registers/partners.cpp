@@ -254,9 +254,11 @@ int countDestinations(const QString &plate)
     return int(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = ?"), {plate}));
 }
 
-QStringList otherPlates(const QString &plate)
+QList<QPair<QString, QString>> copyTargets(const QString &sourcePlate)
 {
-    return otherCarPlates(plate);
+    QList<QPair<QString, QString>> cars = carChoices();
+    cars.removeIf([&sourcePlate](const QPair<QString, QString> &car) { return car.first == sourcePlate; });
+    return cars;
 }
 
 std::optional<DataTable> listRows(const QString &plate, QString *error)

@@ -5,6 +5,7 @@
 #include "data/carheading.h"
 #include "reports/datatable.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -91,8 +92,8 @@ QStringList countryCodes();
 
 // Number of destinations of a car.
 int countDestinations(const QString &plate);
-// Plates of every car but one, sorted (targets of a copy).
-QStringList otherPlates(const QString &plate);
+// The cars a copy can go to: every car but the source, with its "owner (type)", in plate order.
+QList<QPair<QString, QString>> copyTargets(const QString &sourcePlate);
 
 // The grid's rows: the car's destinations with their towns, sorted by partner name; nothing,
 // with the database's reason, when they cannot be read.

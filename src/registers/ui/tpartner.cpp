@@ -6,7 +6,9 @@
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
+#include "base/ui/steps.h"
 #include "base/ui/urlopener.h"
+#include "base/ui/widgetkit.h"
 #include "data/car.h"
 #include "registers/cars.h"
 #include "registers/choices.h"
@@ -208,13 +210,11 @@ void Tpartner::buildCopyPage()
 {
     copyPage = new QWidget(PageControl1);
     copyPage->setObjectName(QStringLiteral("copyPage"));
-    copyHeading = namedLabel(QStringLiteral("copyHeading"), copyPage);
-    copyHeading->setWordWrap(true);
-    ListBox2 = new QListWidget(copyPage);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2->setSortingEnabled(true);
-    targetLabel = namedLabel(QStringLiteral("targetLabel"), copyPage);
-    targetLabel->setWordWrap(true);
+    // The target list is the car list of the step windows: sorted plates, a click shows the owner.
+    m_copyTargets = new CarList(QString(), copyPage);
+    copyHeading = kit::named(m_copyTargets->heading, QStringLiteral("copyHeading"));
+    ListBox2 = kit::named(m_copyTargets->list, QStringLiteral("ListBox2"));
+    targetLabel = kit::named(m_copyTargets->owner, QStringLiteral("targetLabel"));
     copyProgress = namedLabel(QStringLiteral("copyProgress"), copyPage);
     Button10 = pageButton(QStringLiteral("Button10"), QStringLiteral("Kilépés"), copyPage);
     Button9 = pageButton(QStringLiteral("Button9"), QStringLiteral("Másolás"), copyPage);
@@ -236,8 +236,8 @@ void Tpartner::buildCopyPage()
     layout->addLayout(buttons);
     PageControl1->addWidget(copyPage);
 
-    // Clicks and keys both end in a changed selection.
-    connect(ListBox2, &QListWidget::itemSelectionChanged, this, &Tpartner::ListBox2Click);
+    // Clicks and keys both end in a chosen car.
+    connect(m_copyTargets, &CarList::carChosen, this, &Tpartner::ListBox2Click);
     connect(Button9, &QPushButton::clicked, this, &Tpartner::Button9Click);
     connect(Button10, &QPushButton::clicked, this, &Tpartner::exitClick);
 }
@@ -406,11 +406,7 @@ void Tpartner::Button3Click()
         return;
     }
     m_copySource = source;
-    ListBox2->clear();
-    ListBox2->addItems(partners::otherPlates(source));
-    ListBox2->setCurrentRow(-1);
-    ListBox2->clearSelection();
-    targetLabel->clear();
+    m_copyTargets->fill(partners::copyTargets(source));
     copyProgress->clear();
     copyHeading->setText(QStringLiteral("Melyik másik gépjármű partnertörzséhez adjuk hozzá a(z) ") + source
                          + QStringLiteral(" gépjármű partnertörzsét?"));
@@ -422,19 +418,16 @@ void Tpartner::Button3Click()
 
 void Tpartner::ListBox2Click()
 {
-    const QList<QListWidgetItem *> sel = ListBox2->selectedItems();
-    if (sel.isEmpty())
-        return;
-    targetLabel->setText(cars::ownerAndType(sel.first()->text()));
-    Button9->setEnabled(true);
+    // The car list has shown the target's owner.
+    if (!m_copyTargets->plate().isEmpty())
+        Button9->setEnabled(true);
 }
 
 void Tpartner::Button9Click()
 {
-    const QList<QListWidgetItem *> sel = ListBox2->selectedItems();
-    if (!Button9->isEnabled() || sel.isEmpty())
+    const QString target = m_copyTargets->plate();
+    if (!Button9->isEnabled() || target.isEmpty())
         return;
-    const QString target = sel.first()->text();
     // Nothing that starts another action or leaves the window while rows are written.
     Button10->setEnabled(false);
     Button9->setEnabled(false);

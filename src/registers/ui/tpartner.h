@@ -106,6 +106,7 @@ private:
     int m_foundKm = 0;
     int m_destinations = 0;
     QString m_copySource;
+    CarList *m_copyTargets = nullptr;  // the copy page's list of target cars
     NameTables m_names;
     std::unique_ptr<PartnerGenerator> m_generator;
 };
