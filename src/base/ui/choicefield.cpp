@@ -1,4 +1,5 @@
 #include "base/ui/choicefield.h"
+#include "base/ui/widgetkit.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -141,7 +142,7 @@ void ChoiceField::clearChoice()
 
 void ChoiceField::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (kit::isEnter(e)) {
         // A completion highlighted in the popup is what the user meant.
         QAbstractItemView *popup = m_completer->popup();
         if (popup && popup->isVisible()) {

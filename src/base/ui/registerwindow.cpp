@@ -3,6 +3,7 @@
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
+#include "base/ui/widgetkit.h"
 #include "base/failuremessage.h"
 #include "base/ui/carselectpage.h"
 #include "base/ui/choicefield.h"
@@ -26,55 +27,30 @@
 
 namespace zirp {
 
-namespace {
-QPushButton *button(const QString &name, const QString &caption, QWidget *parent, const QString &hint = {})
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
-QFrame *panel(const QString &name, const QColor &colour, QWidget *parent)
-{
-    auto *p = new QFrame(parent);
-    p->setObjectName(name);
-    p->setFrameShape(QFrame::StyledPanel);
-    p->setAutoFillBackground(true);
-    QPalette pal = p->palette();
-    pal.setColor(QPalette::Window, colour);
-    p->setPalette(pal);
-    return p;
-}
-
-bool isEnter(const QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
-} // namespace
+using kit::colourPanel;
+using kit::isEnter;
+using kit::makeButton;
+using kit::named;
 
 RegisterWindow::RegisterWindow(QWidget *parent)
     : CommandDialog(parent, true)
 {
 
-    PageControl1 = new QStackedWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    registerPage = new QWidget(PageControl1);
-    registerPage->setObjectName(QStringLiteral("registerPage"));
+    PageControl1 = named(new QStackedWidget(this), QStringLiteral("PageControl1"));
+    registerPage = named(new QWidget(PageControl1), QStringLiteral("registerPage"));
     PageControl1->addWidget(registerPage);
 
     // The list panel: grid over the button row.
-    Panel1 = panel(QStringLiteral("Panel1"), QColor(0xC0, 0xDC, 0xC0), registerPage);  // money green
+    Panel1 = colourPanel(QStringLiteral("Panel1"), QColor(0xC0, 0xDC, 0xC0), registerPage);  // money green
     cxGrid1 = new RegisterGrid(Panel1);
     cxGrid1->setMinimumSize(900, 280);
     Image1 = makeHelpImage(Panel1);
-    new_ = button(QStringLiteral("new"), QStringLiteral("Új"), Panel1, QStringLiteral("Új bejegyzés felvitele"));
-    erase = button(QStringLiteral("erase"), QStringLiteral("Törlés"), Panel1);
-    modify = button(QStringLiteral("modify"), QStringLiteral("Módosítás"), Panel1);
-    allprint = button(QStringLiteral("allprint"), QStringLiteral("Nyomtatás"), Panel1,
+    new_ = makeButton(QStringLiteral("Új"), QStringLiteral("new"), Panel1, QStringLiteral("Új bejegyzés felvitele"));
+    erase = makeButton(QStringLiteral("Törlés"), QStringLiteral("erase"), Panel1);
+    modify = makeButton(QStringLiteral("Módosítás"), QStringLiteral("modify"), Panel1);
+    allprint = makeButton(QStringLiteral("Nyomtatás"), QStringLiteral("allprint"), Panel1,
                       QStringLiteral("Az ÖSSZES bejegyzés nyomtatása"));
-    exit = button(QStringLiteral("exit"), QStringLiteral("Kilépés"), Panel1);
+    exit = makeButton(QStringLiteral("Kilépés"), QStringLiteral("exit"), Panel1);
     modify->setVisible(false);
 
     m_buttonRow = new QHBoxLayout;
@@ -88,9 +64,9 @@ RegisterWindow::RegisterWindow(QWidget *parent)
 
     // The entry panel: fields over "Mentés" and "Mégsem". While it is hidden the grid takes its
     // place; the page keeps room for both, so the window does not jump (see reserveEntryRoom).
-    Panel2 = panel(QStringLiteral("Panel2"), QColor(0xA6, 0xCA, 0xF0), registerPage);  // sky blue
-    save = button(QStringLiteral("save"), QStringLiteral("Mentés"), Panel2);
-    cancel = button(QStringLiteral("cancel"), QStringLiteral("Mégsem"), Panel2);
+    Panel2 = colourPanel(QStringLiteral("Panel2"), QColor(0xA6, 0xCA, 0xF0), registerPage);  // sky blue
+    save = makeButton(QStringLiteral("Mentés"), QStringLiteral("save"), Panel2);
+    cancel = makeButton(QStringLiteral("Mégsem"), QStringLiteral("cancel"), Panel2);
     m_entryGrid = new QGridLayout;
     auto *entryButtons = new QHBoxLayout;
     entryButtons->addStretch(1);

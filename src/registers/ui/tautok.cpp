@@ -9,6 +9,7 @@
 #include "registers/choices.h"
 #include "base/ui/choicefield.h"
 #include "base/ui/keyfilters.h"
+#include "base/ui/widgetkit.h"
 #include "registers/ui/registerlistings.h"
 
 #include <QDateEdit>
@@ -21,16 +22,8 @@
 
 namespace zirp {
 
-namespace {
-QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-} // namespace
+using kit::lineEdit;
+using kit::named;
 
 QString Tautok::eraseWarningText()
 {
@@ -76,14 +69,12 @@ Tautok::Tautok(QWidget *parent)
     tipus = lineEdit(QStringLiteral("tipus"), 50, Panel2);
     ccm = lineEdit(QStringLiteral("ccm"), 5, Panel2);
     installKeyFilter(ccm, KeyFilter::Numeric);
-    uzemanyag = new ChoiceField(Panel2);
-    uzemanyag->setObjectName(QStringLiteral("uzemanyag"));
+    uzemanyag = named(new ChoiceField(Panel2), QStringLiteral("uzemanyag"));
     uzemanyag->setItems(pricedFuelChoices());
     norma = lineEdit(QStringLiteral("norma"), 4, Panel2);
     installKeyFilter(norma, KeyFilter::Decimal);
     nev = lineEdit(QStringLiteral("nev"), 50, Panel2);
-    varos = new ChoiceField(Panel2);
-    varos->setObjectName(QStringLiteral("varos"));
+    varos = named(new ChoiceField(Panel2), QStringLiteral("varos"));
     varos->setMinimumContentsLength(40);
     varos->setItems(townChoices(QStringLiteral("HUN")));
     cim = lineEdit(QStringLiteral("cim"), 50, Panel2);

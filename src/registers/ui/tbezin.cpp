@@ -9,6 +9,7 @@
 #include "registers/fuelprices.h"
 #include "base/ui/choicefield.h"
 #include "base/ui/keyfilters.h"
+#include "base/ui/widgetkit.h"
 #include "registers/ui/registerlistings.h"
 
 #include <QDateEdit>
@@ -58,16 +59,12 @@ Tbezin::Tbezin(QWidget *parent)
 
     tol = makeDatePicker(QStringLiteral("tol"), Panel2);
     ig = makeDatePicker(QStringLiteral("ig"), Panel2);
-    uzemanyag = new ChoiceField(Panel2);
-    uzemanyag->setObjectName(QStringLiteral("uzemanyag"));
+    uzemanyag = kit::named(new ChoiceField(Panel2), QStringLiteral("uzemanyag"));
     uzemanyag->setItems(fuelprices::fuelNames(), {});
-    ar = new QLineEdit(Panel2);
-    ar->setObjectName(QStringLiteral("ar"));
     // Room for a typed fraction, so that the rule can refuse it instead of the field cutting it off.
-    ar->setMaxLength(7);
+    ar = kit::lineEdit(QStringLiteral("ar"), 7, Panel2);
     installKeyFilter(ar, KeyFilter::DecimalComma);
-    arLabel = new QLabel(priceCaption(), Panel2);
-    arLabel->setObjectName(QStringLiteral("arLabel"));
+    arLabel = kit::namedLabel(QStringLiteral("arLabel"), Panel2, priceCaption());
 
     QGridLayout *g = entryGrid();
     g->addWidget(new QLabel(QStringLiteral("Dátumtól:"), Panel2), 0, 0);

@@ -33,23 +33,11 @@
 
 namespace zirp {
 
-namespace {
-
-QPushButton *pageButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QLabel *namedLabel(const QString &name, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    return l;
-}
-
-} // namespace
+using kit::lineEdit;
+using kit::makeButton;
+using kit::named;
+using kit::namedLabel;
+using kit::wrapLabel;
 
 Tpartner::Tpartner(QWidget *parent)
     : RegisterWindow(parent)
@@ -82,12 +70,12 @@ Tpartner::Tpartner(QWidget *parent)
                        "szeretné kezelni:"),
         [] { return carChoices(); });
     page1->setNoPlateMessage(QStringLiteral("Kérem válasszon ki egy rendszámot a program adatbázisából!"));
-    Button3 = pageButton(QStringLiteral("Button3"), QStringLiteral("->"), page1);
-    Button3->setToolTip(QStringLiteral("A kiválasztott gépjármű partnertörzsének átmásolása..."));
+    Button3 = makeButton(QStringLiteral("->"), QStringLiteral("Button3"), page1,
+                         QStringLiteral("A kiválasztott gépjármű partnertörzsének átmásolása..."));
     if (auto *box = qobject_cast<QBoxLayout *>(page1->layout()))
         box->addWidget(Button3, 0, Qt::AlignRight);
-    copyAction = new QAction(QStringLiteral("Gépjármű partnereinek másolása másik gépjárműhöz"), page1->ListBox1);
-    copyAction->setObjectName(QStringLiteral("copyAction"));
+    copyAction = named(new QAction(QStringLiteral("Gépjármű partnereinek másolása másik gépjárműhöz"), page1->ListBox1),
+                       QStringLiteral("copyAction"));
     page1->ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
     page1->ListBox1->addAction(copyAction);
     connect(Button3, &QPushButton::clicked, this, &Tpartner::Button3Click);
@@ -119,15 +107,14 @@ QWidget *Tpartner::currentPage() const
 
 void Tpartner::buildChoicePage()
 {
-    choicePage = new QWidget(PageControl1);
-    choicePage->setObjectName(QStringLiteral("choicePage"));
+    choicePage = named(new QWidget(PageControl1), QStringLiteral("choicePage"));
     RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Művelet?"),
                                  {QStringLiteral("A partnertörzs kézi kezelése (felvitel, törlés, nyomtatás...)"),
                                   QStringLiteral("A partnertörzs elemeinek automatikus generálása")},
                                  choicePage);
 
-    Button5 = pageButton(QStringLiteral("Button5"), QStringLiteral("Kilépés"), choicePage);
-    Button4 = pageButton(QStringLiteral("Button4"), QStringLiteral("Tovább"), choicePage);
+    Button5 = makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button5"), choicePage);
+    Button4 = makeButton(QStringLiteral("Tovább"), QStringLiteral("Button4"), choicePage);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(Button5);
@@ -144,18 +131,15 @@ void Tpartner::buildChoicePage()
 
 void Tpartner::buildGeneratorPage()
 {
-    generatorPage = new QWidget(PageControl1);
-    generatorPage->setObjectName(QStringLiteral("generatorPage"));
-    auto *warning = new QLabel(QStringLiteral(
+    generatorPage = named(new QWidget(PageControl1), QStringLiteral("generatorPage"));
+    auto *warning = wrapLabel(QStringLiteral(
         "A program most a kiválasztott gépjármű számára fog generálni egy partnertörzset. Mivel az így létrehozott "
         "partnertörzs valótlan adatokat tartalmaz, így annak felhasználhatósága teljes mértékben az aktuális "
         "jogszabályoktól függ. Használat előtt kérem tanulmányozza az ide vonatkozó jogszabályokat!"), generatorPage);
-    warning->setWordWrap(true);
-    auto *howto = new QLabel(QStringLiteral(
+    auto *howto = wrapLabel(QStringLiteral(
         "A \"Generálás\" gombbal a program a megadott gépjármű számára létrehoz 500 darab fiktív partnert. Amennyiben "
         "az adott gépjárműhöz már létezik a program adatbázisában partner, úgy plusz 500-at hozz létre. A generálás "
         "több percig is eltarthat, és előfordulhat, hogy eközben a program nem válaszol."), generatorPage);
-    howto->setWordWrap(true);
 
     rsz = namedLabel(QStringLiteral("rsz"), generatorPage);
     darab = namedLabel(QStringLiteral("darab"), generatorPage);
@@ -163,15 +147,13 @@ void Tpartner::buildGeneratorPage()
     adat = namedLabel(QStringLiteral("adat"), generatorPage);
     adat->setWordWrap(true);
     adat->setMinimumWidth(480);
-    ComboBox4 = new ChoiceField(generatorPage);
-    ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
+    ComboBox4 = named(new ChoiceField(generatorPage), QStringLiteral("ComboBox4"));
     ComboBox4->setMinimumContentsLength(40);
-    SpinEdit1 = new QSpinBox(generatorPage);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1 = named(new QSpinBox(generatorPage), QStringLiteral("SpinEdit1"));
     SpinEdit1->setRange(0, 99999);
     SpinEdit1->setValue(0);
-    Button6 = pageButton(QStringLiteral("Button6"), QStringLiteral("Kilépés"), generatorPage);
-    Button8 = pageButton(QStringLiteral("Button8"), QStringLiteral("Generálás"), generatorPage);
+    Button6 = makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button6"), generatorPage);
+    Button8 = makeButton(QStringLiteral("Generálás"), QStringLiteral("Button8"), generatorPage);
 
     auto *grid = new QGridLayout;
     int row = 0;
@@ -208,16 +190,15 @@ void Tpartner::buildGeneratorPage()
 
 void Tpartner::buildCopyPage()
 {
-    copyPage = new QWidget(PageControl1);
-    copyPage->setObjectName(QStringLiteral("copyPage"));
+    copyPage = named(new QWidget(PageControl1), QStringLiteral("copyPage"));
     // The target list is the car list of the step windows: sorted plates, a click shows the owner.
     m_copyTargets = new CarList(QString(), copyPage);
-    copyHeading = kit::named(m_copyTargets->heading, QStringLiteral("copyHeading"));
-    ListBox2 = kit::named(m_copyTargets->list, QStringLiteral("ListBox2"));
-    targetLabel = kit::named(m_copyTargets->owner, QStringLiteral("targetLabel"));
+    copyHeading = named(m_copyTargets->heading, QStringLiteral("copyHeading"));
+    ListBox2 = named(m_copyTargets->list, QStringLiteral("ListBox2"));
+    targetLabel = named(m_copyTargets->owner, QStringLiteral("targetLabel"));
     copyProgress = namedLabel(QStringLiteral("copyProgress"), copyPage);
-    Button10 = pageButton(QStringLiteral("Button10"), QStringLiteral("Kilépés"), copyPage);
-    Button9 = pageButton(QStringLiteral("Button9"), QStringLiteral("Másolás"), copyPage);
+    Button10 = makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button10"), copyPage);
+    Button9 = makeButton(QStringLiteral("Másolás"), QStringLiteral("Button9"), copyPage);
 
     auto *listRow = new QHBoxLayout;
     listRow->addWidget(ListBox2, 1);
@@ -244,34 +225,24 @@ void Tpartner::buildCopyPage()
 
 void Tpartner::buildEntryFields()
 {
-    pnev = new QLineEdit(Panel2);
-    pnev->setObjectName(QStringLiteral("pnev"));
-    pnev->setMaxLength(50);
+    pnev = lineEdit(QStringLiteral("pnev"), 50, Panel2);
     pnev->setToolTip(QStringLiteral("A partner megnevezése"));
-    ComboBox5 = new ChoiceField(Panel2);
-    ComboBox5->setObjectName(QStringLiteral("ComboBox5"));
+    ComboBox5 = named(new ChoiceField(Panel2), QStringLiteral("ComboBox5"));
     ComboBox5->setMinimumContentsLength(5);
     ComboBox5->setToolTip(QStringLiteral("A partner címének országkódja"));
     installKeyFilter(ComboBox5, KeyFilter::UpperCase);
-    varos = new ChoiceField(Panel2);
-    varos->setObjectName(QStringLiteral("varos"));
+    varos = named(new ChoiceField(Panel2), QStringLiteral("varos"));
     varos->setMinimumContentsLength(40);
     varos->setToolTip(QStringLiteral("A partner településének megnevezése"));
-    cim = new QLineEdit(Panel2);
-    cim->setObjectName(QStringLiteral("cim"));
-    cim->setMaxLength(50);
-    ptavolsag = new QLineEdit(Panel2);
-    ptavolsag->setObjectName(QStringLiteral("ptavolsag"));
-    ptavolsag->setMaxLength(5);
+    cim = lineEdit(QStringLiteral("cim"), 50, Panel2);
+    ptavolsag = lineEdit(QStringLiteral("ptavolsag"), 5, Panel2);
     installKeyFilter(ptavolsag, KeyFilter::Decimal);
-    ComboBox2 = new ChoiceField(Panel2);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2 = named(new ChoiceField(Panel2), QStringLiteral("ComboBox2"));
     ComboBox2->setMinimumContentsLength(3);
     ComboBox2->setItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                          QStringLiteral("5")},
                         {1, 2, 3, 4, 5});
-    Memo2 = new QPlainTextEdit(Panel2);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2 = named(new QPlainTextEdit(Panel2), QStringLiteral("Memo2"));
     Memo2->setFixedHeight(60);
 
     QGridLayout *g = entryGrid();
