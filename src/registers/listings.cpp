@@ -1,6 +1,7 @@
 #include "registers/listings.h"
 
 #include "data/database.h"
+#include "data/tablequery.h"
 #include "registers/cars.h"
 #include "registers/fuelprices.h"
 
@@ -8,16 +9,16 @@
 
 namespace zirp::listings {
 
-report::DataTable fuelPrices()
+DataTable fuelPrices()
 {
     QSqlQuery q = run(fuelprices::listSql());
-    return report::tableFromQuery(q, {QStringLiteral("kdatum"), QStringLiteral("vdatum")});
+    return tableFromQuery(q, {QStringLiteral("kdatum"), QStringLiteral("vdatum")});
 }
 
-report::DataTable cars()
+DataTable cars()
 {
     QSqlQuery q = run(cars::listingSql());
-    return report::tableFromQuery(q, {QStringLiteral("forgalmierv"), QStringLiteral("zoldkerv")});
+    return tableFromQuery(q, {QStringLiteral("forgalmierv"), QStringLiteral("zoldkerv")});
 }
 
 } // namespace zirp::listings

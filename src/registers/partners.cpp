@@ -270,14 +270,14 @@ std::optional<DataTable> listRows(const QString &plate, QString *error)
                       {plate}, error);
 }
 
-report::DataTable listing(const QString &plate)
+DataTable listing(const QString &plate)
 {
     QSqlQuery q = run(QStringLiteral(
         "SELECT p.id, p.nev, v.megnevezes AS varosnev, v.orszagkod, p.cim, p.prior, ") + destinationDistanceSql()
         + QStringLiteral(" AS tav, p.comment FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? "
                          "ORDER BY p.nev COLLATE HU, p.id"),
         {plate});
-    return q.isActive() ? report::tableFromQuery(q) : report::DataTable{};
+    return q.isActive() ? tableFromQuery(q) : DataTable{};
 }
 
 QString eraseWarningText()

@@ -1,9 +1,8 @@
 #pragma once
+#include "base/datatable.h"
 #include "base/inputcheck.h"
 #include "base/longjob.h"
 #include "data/destinations.h"
-#include "data/carheading.h"
-#include "reports/datatable.h"
 
 #include <QPair>
 #include <QString>
@@ -99,15 +98,9 @@ QList<QPair<QString, QString>> copyTargets(const QString &sourcePlate);
 // with the database's reason, when they cannot be read.
 std::optional<DataTable> listRows(const QString &plate, QString *error = nullptr);
 
-// The listing's car block is the car heading every printout shares.
-using CarBlock = CarHeading;
-inline CarBlock carBlock(const QString &plate)
-{
-    return carHeading(plate);
-}
 // The listing's rows: the car's destinations sorted by name with their town's name (varosnev)
 // and country code, and the distance `tav` (entered, or found when none was entered).
-report::DataTable listing(const QString &plate);
+DataTable listing(const QString &plate);
 
 // Messages of the window.
 QString eraseWarningText();

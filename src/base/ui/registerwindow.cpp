@@ -49,7 +49,7 @@ RegisterWindow::RegisterWindow(QWidget *parent)
     erase = makeButton(QStringLiteral("Törlés"), QStringLiteral("erase"), Panel1);
     modify = makeButton(QStringLiteral("Módosítás"), QStringLiteral("modify"), Panel1);
     allprint = makeButton(QStringLiteral("Nyomtatás"), QStringLiteral("allprint"), Panel1,
-                      QStringLiteral("Az ÖSSZES bejegyzés nyomtatása"));
+                          QStringLiteral("Az ÖSSZES bejegyzés nyomtatása"));
     exit = makeButton(QStringLiteral("Kilépés"), QStringLiteral("exit"), Panel1);
     modify->setVisible(false);
 

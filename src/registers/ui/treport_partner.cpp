@@ -1,5 +1,6 @@
 #include "registers/ui/treport_partner.h"
 
+#include "data/carheading.h"
 #include "registers/partners.h"
 
 namespace zirp {
@@ -21,7 +22,7 @@ Treport_partner::Treport_partner(const QString &plate, bool printComments)
                                              + QStringLiteral(" rendszámú gépjármű partnertörzse")))
 {
     // Title: the car block under the caption, label and value pairs in two columns.
-    const partners::CarBlock car = partners::carBlock(plate);
+    const CarHeading car = carHeading(plate);
     Band &title = band(BandKind::Title);
     const QList<QPair<QString, QString>> pairs = {
         {QStringLiteral("Tulajdonos:"), car.owner},
