@@ -5,7 +5,7 @@
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
 #include "base/ui/widgetkit.h"
-#include "registers/cars.h"
+#include "data/car.h"
 #include "reports/ui/expensereports.h"
 #include "reports/ui/registerlistings.h"
 #include "reports/ui/summaryreports.h"
@@ -116,7 +116,7 @@ void Tjelentes::FormShow()
         BusyCursor busy;
         const QSignalBlocker block(ListBox1);
         ListBox1->clear();
-        ListBox1->addItems(cars::plates());
+        ListBox1->addItems(carPlates());
     }
     for (RadioGroup *g : {RadioGroup2, RadioGroup1}) {
         g->setItemIndex(-1);
@@ -145,7 +145,7 @@ void Tjelentes::ListBox1Click()
     const QString plate = chosenPlate();
     if (!plate.isEmpty()) {
         BusyCursor busy;
-        Label3->setText(cars::ownerAndType(plate));
+        Label3->setText(carOwnerAndType(plate));
         QStringList items;
         for (Content c : contentsFor(plate))
             items << contentText(c);
