@@ -1,6 +1,6 @@
 #include "base/datatable.h"
 
-namespace zirp {
+namespace zirp::report {
 
 QVariant DataTable::value(int row, const QString &column) const
 {
@@ -10,4 +10,4 @@ QVariant DataTable::value(int row, const QString &column) const
     return rows[row][c];
 }
 
-} // namespace zirp
+} // namespace zirp::report

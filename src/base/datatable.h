@@ -4,10 +4,10 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace zirp {
+namespace zirp::report {
 
-// Rows of a list or a printout: column names and rows of values. The rules fill it; the
-// register grids and the report engine show it without ever seeing SQL.
+// Rows of a printout: column names and rows of values. The report data routines fill it,
+// the report engine prints it without ever seeing SQL.
 struct DataTable {
     QStringList columns;
     QList<QVariantList> rows;
@@ -19,4 +19,4 @@ struct DataTable {
     void addRow(const QVariantList &row) { rows.append(row); }
 };
 
-} // namespace zirp
+} // namespace zirp::report

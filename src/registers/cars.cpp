@@ -4,7 +4,7 @@
 #include "base/textrules.h"
 #include "data/database.h"
 #include "data/schema.h"
-#include "data/tablequery.h"
+#include "data/datatable.h"
 
 #include <cmath>
 
@@ -190,7 +190,7 @@ bool deleteCar(const QString &rsz, QString *error)
         error);
 }
 
-std::optional<DataTable> listRows(QString *error)
+std::optional<report::DataTable> listRows(QString *error)
 {
     return queryTable(QStringLiteral("SELECT DISTINCT a.rsz, a.tipus, a.ccm, u.megnevezes AS tip, a.norma, a.embernev, "
                           "a.forgalmi, a.forgalmierv, a.zoldk, a.zoldkerv, a.embercim, a.embervaros, "

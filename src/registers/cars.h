@@ -73,7 +73,7 @@ bool deleteCar(const QString &rsz, QString *error = nullptr);
 
 // The grid's rows: every car with the name of its fuel (tip), sorted by plate; nothing, with
 // the database's reason, when they cannot be read.
-std::optional<DataTable> listRows(QString *error = nullptr);
+std::optional<report::DataTable> listRows(QString *error = nullptr);
 // The listing: every car with its fuel name and its owner's town, sorted by plate.
 QString listingSql();
 

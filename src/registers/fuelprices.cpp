@@ -4,7 +4,7 @@
 #include "base/textrules.h"
 #include "data/database.h"
 #include "data/schema.h"
-#include "data/tablequery.h"
+#include "data/datatable.h"
 
 #include <cmath>
 
@@ -106,7 +106,7 @@ QString listSql()
     return QStringLiteral("SELECT megnevezes, kdatum, vdatum, ar, tipus FROM uzemanyag");
 }
 
-std::optional<DataTable> listRows(QString *error)
+std::optional<report::DataTable> listRows(QString *error)
 {
     return queryTable(listSql(), {}, error);
 }

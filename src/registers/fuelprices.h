@@ -47,6 +47,6 @@ bool deletePeriod(const QDate &from, const QDate &to, int tipus, QString *error 
 QString listSql();
 // The grid's rows: the price table's rows (the grid sorts them itself); nothing, with the
 // database's reason, when they cannot be read.
-std::optional<DataTable> listRows(QString *error = nullptr);
+std::optional<report::DataTable> listRows(QString *error = nullptr);
 
 } // namespace zirp::fuelprices

@@ -1,7 +1,6 @@
 #include "registers/listings.h"
 
 #include "data/database.h"
-#include "data/tablequery.h"
 #include "registers/cars.h"
 #include "registers/fuelprices.h"
 
@@ -9,16 +8,16 @@
 
 namespace zirp::listings {
 
-DataTable fuelPrices()
+report::DataTable fuelPrices()
 {
     QSqlQuery q = run(fuelprices::listSql());
-    return tableFromQuery(q, {QStringLiteral("kdatum"), QStringLiteral("vdatum")});
+    return report::tableFromQuery(q, {QStringLiteral("kdatum"), QStringLiteral("vdatum")});
 }
 
-DataTable cars()
+report::DataTable cars()
 {
     QSqlQuery q = run(cars::listingSql());
-    return tableFromQuery(q, {QStringLiteral("forgalmierv"), QStringLiteral("zoldkerv")});
+    return report::tableFromQuery(q, {QStringLiteral("forgalmierv"), QStringLiteral("zoldkerv")});
 }
 
 } // namespace zirp::listings

@@ -1,14 +1,14 @@
 #pragma once
-#include "base/datatable.h"
+#include "data/datatable.h"
 
 namespace zirp::listings {
 
 // Rows of the fuel price listing: every price row in the order the database returns them
 // (not the grid's order), dates as dates.
-DataTable fuelPrices();
+report::DataTable fuelPrices();
 
 // Rows of the car listing: every car with its fuel name (tip) and its owner's town (megnevezes,
 // megye, orszagkod), sorted by plate; a car without a priced fuel or a known town is left out.
-DataTable cars();
+report::DataTable cars();
 
 } // namespace zirp::listings

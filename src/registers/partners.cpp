@@ -6,7 +6,7 @@
 #include "data/batchwriter.h"
 #include "data/car.h"
 #include "data/schema.h"
-#include "data/tablequery.h"
+#include "data/datatable.h"
 #include "data/destinations.h"
 
 #include <QRegularExpression>
@@ -261,7 +261,7 @@ QList<QPair<QString, QString>> copyTargets(const QString &sourcePlate)
     return cars;
 }
 
-std::optional<DataTable> listRows(const QString &plate, QString *error)
+std::optional<report::DataTable> listRows(const QString &plate, QString *error)
 {
     return queryTable(QStringLiteral("SELECT p.id, p.nev, p.varos, p.cim, p.rendszam, p.rendszamtavolsag, "
                                      "p.rendszamtavolsag2, p.prior, p.comment, v.megnevezes AS varosnev, v.orszagkod "
@@ -270,14 +270,14 @@ std::optional<DataTable> listRows(const QString &plate, QString *error)
                       {plate}, error);
 }
 
-DataTable listing(const QString &plate)
+report::DataTable listing(const QString &plate)
 {
     QSqlQuery q = run(QStringLiteral(
         "SELECT p.id, p.nev, v.megnevezes AS varosnev, v.orszagkod, p.cim, p.prior, ") + destinationDistanceSql()
         + QStringLiteral(" AS tav, p.comment FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? "
                          "ORDER BY p.nev COLLATE HU, p.id"),
         {plate});
-    return q.isActive() ? tableFromQuery(q) : DataTable{};
+    return q.isActive() ? report::tableFromQuery(q) : report::DataTable{};
 }
 
 QString eraseWarningText()

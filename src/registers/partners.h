@@ -96,11 +96,11 @@ QList<QPair<QString, QString>> copyTargets(const QString &sourcePlate);
 
 // The grid's rows: the car's destinations with their towns, sorted by partner name; nothing,
 // with the database's reason, when they cannot be read.
-std::optional<DataTable> listRows(const QString &plate, QString *error = nullptr);
+std::optional<report::DataTable> listRows(const QString &plate, QString *error = nullptr);
 
 // The listing's rows: the car's destinations sorted by name with their town's name (varosnev)
 // and country code, and the distance `tav` (entered, or found when none was entered).
-DataTable listing(const QString &plate);
+report::DataTable listing(const QString &plate);
 
 // Messages of the window.
 QString eraseWarningText();

@@ -5,7 +5,7 @@
 #include "expenses/ui/expenselistings.h"
 #include "expenses/ui/tszerviz.h"
 #include "base/ui/carselectpage.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include <QListWidget>
 #include <QRegularExpression>

@@ -265,7 +265,7 @@ TEST_F(PartnerRules, ListingShowsEnteredOrFoundDistance)
     test::addCar(QStringLiteral("ABC123"));
     test::addPartner(QStringLiteral("ABC123"), QStringLiteral("Béta"), 2, 0, 1, 120);
     test::addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa"), 3, 175, 1, 170);
-    const DataTable t = partners::listing(QStringLiteral("ABC123"));
+    const report::DataTable t = partners::listing(QStringLiteral("ABC123"));
     QStringList seen;
     for (int r = 0; r < t.rowCount(); ++r)
         seen << t.value(r, QStringLiteral("nev")).toString() + u':' + t.value(r, QStringLiteral("tav")).toString();

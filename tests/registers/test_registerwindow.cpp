@@ -4,7 +4,7 @@
 #include "base/ui/help.h"
 #include "data/car.h"
 #include "data/database.h"
-#include "data/tablequery.h"
+#include "data/datatable.h"
 #include "base/ui/carselectpage.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"

@@ -104,7 +104,7 @@ bool lessValue(const QVariant &a, const QVariant &b)
 }
 } // namespace
 
-void RegisterModel::setRows(DataTable rows)
+void RegisterModel::setRows(report::DataTable rows)
 {
     beginResetModel();
     m_fields = std::move(rows.columns);

@@ -47,7 +47,7 @@ public:
     void setSortFields(const QStringList &fields) { m_sortFields = fields; }
 
     // Takes the rows the register's rule read (in the grid's order when sort fields are set).
-    void setRows(DataTable rows);
+    void setRows(report::DataTable rows);
     // No rows, no fields: the grid is empty.
     void clear();
 

@@ -310,7 +310,7 @@ bool RegisterWindow::reloadList()
     bool ok = false;
     {
         BusyCursor busy;
-        std::optional<DataTable> rows = m_listSource(&reason);
+        std::optional<report::DataTable> rows = m_listSource(&reason);
         ok = rows.has_value();
         if (ok)
             model()->setRows(std::move(*rows));

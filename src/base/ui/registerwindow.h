@@ -43,7 +43,7 @@ struct SaveResult {
 
 // Where a register's grid takes its rows from: the register's rule, which reads them; nothing,
 // with the reason in `error`, when they cannot be read.
-using ListSource = std::function<std::optional<DataTable>(QString *error)>;
+using ListSource = std::function<std::optional<report::DataTable>(QString *error)>;
 
 // The common shape of the register windows: the list panel with the read-only grid and its
 // buttons, the entry panel filled field by field with Enter, and the states that enable them.

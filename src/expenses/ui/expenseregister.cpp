@@ -5,7 +5,7 @@
 #include "base/ui/busy.h"
 #include "base/ui/prompt.h"
 #include "data/car.h"
-#include "data/tablequery.h"
+#include "data/datatable.h"
 #include "base/ui/carselectpage.h"
 
 #include <QLabel>

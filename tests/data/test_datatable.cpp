@@ -1,5 +1,5 @@
-#include "reports/datatable.h"
-#include "reports/engine/report.h"
+#include "data/datatable.h"
+#include "base/engine/report.h"
 
 #include <QDate>
 #include <QSqlDatabase>

@@ -1,11 +1,11 @@
-#include "data/tablequery.h"
+#include "data/datatable.h"
 
 #include "data/database.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace zirp {
+namespace zirp::report {
 
 DataTable tableFromQuery(QSqlQuery &query, const QStringList &dateColumns)
 {
@@ -16,20 +16,23 @@ DataTable tableFromQuery(QSqlQuery &query, const QStringList &dateColumns)
         table.columns.append(record.fieldName(i));
         isDate.append(dateColumns.contains(record.fieldName(i)));
     }
-    const bool anyDate = isDate.contains(true);
     while (query.next()) {
         QVariantList row;
         row.reserve(record.count());
         for (int i = 0; i < record.count(); ++i) {
             const QVariant v = query.value(i);
-            row.append(anyDate && isDate[i] && !v.isNull() ? QVariant(dateFromSql(v)) : v);
+            row.append(isDate[i] && !v.isNull() ? QVariant(dateFromSql(v)) : v);
         }
-        table.rows.append(std::move(row));
+        table.addRow(row);
     }
     return table;
 }
 
-std::optional<DataTable> queryTable(const QString &sql, const QVariantList &binds, QString *error)
+} // namespace zirp::report
+
+namespace zirp {
+
+std::optional<report::DataTable> queryTable(const QString &sql, const QVariantList &binds, QString *error)
 {
     QString reason;
     QSqlQuery q = run(sql, binds, &reason);
@@ -38,7 +41,7 @@ std::optional<DataTable> queryTable(const QString &sql, const QVariantList &bind
             *error = reason;
         return std::nullopt;
     }
-    return tableFromQuery(q);
+    return report::tableFromQuery(q);
 }
 
 } // namespace zirp

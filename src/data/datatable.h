@@ -6,14 +6,20 @@
 
 class QSqlQuery;
 
-namespace zirp {
+namespace zirp::report {
 
 // Reads every row of an active query, columns named as the query names them. The columns in
 // `dateColumns` hold stored 'YYYY-MM-DD' texts and become QDate, so they print in the regional form.
 DataTable tableFromQuery(QSqlQuery &query, const QStringList &dateColumns = {});
 
+} // namespace zirp::report
+
+namespace zirp {
+
 // Runs the statement (values bound) and reads all its rows as they are stored; nothing, with
-// the database's reason in `error`, when the statement fails.
-std::optional<DataTable> queryTable(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);
+// the database's reason in `error`, when the statement fails. The register grids' rules read
+// their lists with it.
+std::optional<report::DataTable> queryTable(const QString &sql, const QVariantList &binds = {},
+                                            QString *error = nullptr);
 
 } // namespace zirp
