@@ -106,6 +106,21 @@ void reportRatio(benchmark::State &state, double totalMs, double floorMs)
         state.counters["x_floor"] = ms / floorMs;
 }
 
+// Reloads the open window's list once per iteration and checks that every row came.
+void measureReloads(benchmark::State &state, RegisterWindow &w, int expectedRows, double floorMs)
+{
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(w.reloadList());
+        total += double(t.nsecsElapsed()) / 1e6;
+    }
+    if (w.model()->rowCount() != expectedRows)
+        state.SkipWithError("the grid did not show every row");
+    reportRatio(state, total, floorMs);
+}
+
 template <typename Floor>
 void measureFloor(benchmark::State &state, double *into, Floor floor)
 {
@@ -132,16 +147,7 @@ void BM_CarGrid_Reload(benchmark::State &state)
 {
     Tautok w;
     w.show();
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(w.reloadList());
-        total += double(t.nsecsElapsed()) / 1e6;
-    }
-    if (w.model()->rowCount() != kCars)
-        state.SkipWithError("the car grid did not show every car");
-    reportRatio(state, total, g_floor.cars);
+    measureReloads(state, w, kCars, g_floor.cars);
 }
 BENCHMARK(BM_CarGrid_Reload)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -170,16 +176,7 @@ void BM_DestinationGrid_Reload(benchmark::State &state)
     w.carPage()->Button2->click();
     w.RadioGroup1->setItemIndex(0);
     w.Button4->click();
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(w.reloadList());
-        total += double(t.nsecsElapsed()) / 1e6;
-    }
-    if (w.model()->rowCount() != kDestinations)
-        state.SkipWithError("the destination grid did not show every destination");
-    reportRatio(state, total, g_floor.destinations);
+    measureReloads(state, w, kDestinations, g_floor.destinations);
 }
 BENCHMARK(BM_DestinationGrid_Reload)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -195,16 +192,7 @@ void BM_PriceGrid_Reload(benchmark::State &state)
 {
     Tbezin w;
     w.show();
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(w.reloadList());
-        total += double(t.nsecsElapsed()) / 1e6;
-    }
-    if (w.model()->rowCount() != kPrices)
-        state.SkipWithError("the price grid did not show every period");
-    reportRatio(state, total, g_floor.prices);
+    measureReloads(state, w, kPrices, g_floor.prices);
 }
 BENCHMARK(BM_PriceGrid_Reload)->Unit(benchmark::kMillisecond)->Iterations(5);
 
