@@ -16,14 +16,18 @@ DataTable tableFromQuery(QSqlQuery &query, const QStringList &dateColumns)
         table.columns.append(record.fieldName(i));
         isDate.append(dateColumns.contains(record.fieldName(i)));
     }
+    const int count = record.count();
+    const bool anyDate = isDate.contains(true);
     while (query.next()) {
         QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i) {
-            const QVariant v = query.value(i);
-            row.append(isDate[i] && !v.isNull() ? QVariant(dateFromSql(v)) : v);
+        row.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            QVariant v = query.value(i);
+            if (anyDate && isDate[i] && !v.isNull())
+                v = QVariant(dateFromSql(v));
+            row.append(std::move(v));
         }
-        table.addRow(row);
+        table.rows.append(std::move(row));
     }
     return table;
 }
