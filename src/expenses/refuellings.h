@@ -1,6 +1,6 @@
 #pragma once
 #include "data/database.h"
-#include "registers/choices.h"
+#include "base/choicelist.h"
 #include "data/datatable.h"
 
 #include <QDate>
