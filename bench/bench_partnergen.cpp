@@ -3,6 +3,7 @@
 // distances as shipped). The database is copied first, so the original is never written. Path: $ZIRP_REFERENCE_DB, else build/rdb.zsd of the
 // main checkout; without one the benchmarks skip.
 #include "data/database.h"
+#include "data/destinations.h"
 #include "generation/partnergen.h"
 #include "registers/choices.h"
 
@@ -15,6 +16,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "benchmain.h"
+#include "floor.h"
+
+#include <QSqlQuery>
 #include <cstdio>
 
 namespace {
@@ -63,6 +67,9 @@ bool openCopy()
     return true;
 }
 
+// The program's run against its floor: the same candidate query read with sqlite3_step on a
+// plain connection to the same file, and the same 500 partner rows inserted by one prepared
+// statement in one transaction.
 void BM_Generate500AroundBudapest(benchmark::State &state)
 {
     if (!openCopy()) {
@@ -76,20 +83,60 @@ void BM_Generate500AroundBudapest(benchmark::State &state)
     }
     const int budapest = int(zirp::scalarInt(
         QStringLiteral("SELECT id FROM varos WHERE megnevezes = 'Budapest' AND orszagkod = 'HUN'")));
+    sqlite3 *plain = zirp::bench::floorOpen(zirp::db().databaseName());
+    if (!plain) {
+        state.SkipWithError("the floor's connection could not be opened");
+        return;
+    }
+    const QByteArray candidateSql = zirp::candidatesAroundSql().toUtf8();
+    const zirp::bench::Row candidateValues = zirp::candidatesAroundValues(budapest, 0);
+    const QByteArray insertSql = zirp::destinationInsertSql().toUtf8();
     zirp::PartnerGenerator gen(tables, 2024u);
+    std::vector<zirp::bench::Timing> runs, floors;
     int written = 0;
     for (auto _ : state) {
         state.PauseTiming();
         zirp::exec(QStringLiteral("DELETE FROM partner WHERE rendszam = ?"), {kPlate});
+        const qint64 before = zirp::scalarInt(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM partner"));
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = zirp::bench::cpuSeconds();
         const zirp::PartnerGenerationResult r = gen.run(kPlate, budapest, 0);
+        runs.push_back({clock.nsecsElapsed() / 1e9, zirp::bench::cpuSeconds() - cpuStart});
         if (r.failed) {
             state.SkipWithError(qPrintable(r.error));
             break;
         }
         written = r.generated;
+        state.PauseTiming();
+        std::vector<zirp::bench::Row> rows;
+        QSqlQuery q = zirp::run(QStringLiteral("SELECT rendszam, nev, varos, cim, rendszamtavolsag, "
+                                               "rendszamtavolsag2, prior, comment FROM partner WHERE id > ? "
+                                               "ORDER BY id"),
+                                {before});
+        while (q.next()) {
+            zirp::bench::Row row;
+            for (int i = 0; i < 8; ++i)
+                row.push_back(q.value(i));
+            rows.push_back(row);
+        }
+        q.finish();
+        zirp::exec(QStringLiteral("DELETE FROM partner WHERE rendszam = ?"), {kPlate});
+        zirp::bench::Timing floor;
+        const bool floorOk = zirp::bench::floorRead(plain, candidateSql.constData(), candidateValues, &floor) > 0
+            && zirp::bench::floorInsertOn(plain, insertSql.constData(), rows, &floor);
+        if (!floorOk) {
+            state.SkipWithError("the floor's query or insert was refused");
+            break;
+        }
+        floors.push_back(floor);
+        state.ResumeTiming();
     }
+    sqlite3_close(plain);
     state.counters["partners"] = written;
+    if (!floors.empty())
+        zirp::bench::printRatio("partner generator, 500 partners around Budapest", runs, floors, 3.0);
 }
 BENCHMARK(BM_Generate500AroundBudapest)->Unit(benchmark::kMillisecond)->Iterations(5);
 

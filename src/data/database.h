@@ -1,4 +1,5 @@
 #pragma once
+#include <QAnyStringView>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -7,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+
+struct sqlite3;
 
 namespace zirp {
 
@@ -71,6 +74,13 @@ private:
 // Dates are stored as YYYY-MM-DD text.
 QString sqlDate(const QDate &d);
 QDate dateFromSql(const QVariant &v);
+// The day of a stored date's text (YYYY-MM-DD, perhaps followed by a time), as dateFromSql
+// reads it; the usual form is read digit by digit, for readers of many rows.
+QDate dateFromSqlText(QAnyStringView text);
+
+// SQLite's own handle of a connection, for the few hot paths that bind and step themselves;
+// null when the connection is not SQLite's.
+sqlite3 *sqliteHandle(const QSqlDatabase &conn);
 
 // First and last day of a calendar month or year, for the per-car selections.
 struct DateRange {
