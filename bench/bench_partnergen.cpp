@@ -1,7 +1,7 @@
 // 500 generated partners around Budapest, and the domestic town list of the generator page
 // (read, and read into the home town field), on the full reference database (towns and
-// distances as shipped). The database is copied first, so the original is never written. Path: $ZIRP_REFERENCE_DB, else build/rdb.zsd of the
-// main checkout; without one the benchmarks skip.
+// distances as shipped). The database is copied first, so the original is never written. Path:
+// $ZIRP_REFERENCE_DB, else build/rdb.zsd of this checkout; without one the benchmarks skip.
 #include "data/database.h"
 #include "data/destinations.h"
 #include "generation/partnergen.h"
@@ -25,54 +25,12 @@ namespace {
 
 const QString kPlate = QStringLiteral("BENCH01");
 
-QString referencePath()
-{
-    const QString env = qEnvironmentVariable("ZIRP_REFERENCE_DB");
-    if (!env.isEmpty())
-        return env;
-    return QStringLiteral(ZIRP_SOURCE_DIR "/build/rdb.zsd");
-}
-
-// One copy of the reference database for the whole run, opened as the program's connection.
-bool openCopy()
-{
-    static QTemporaryDir dir;
-    static int state = 0;  // 0 not tried, 1 open, -1 failed
-    if (state != 0)
-        return state > 0;
-    state = -1;
-    const QString source = referencePath();
-    if (!QFileInfo::exists(source)) {
-        std::fprintf(stderr, "bench_partnergen: no reference database at %s (set ZIRP_REFERENCE_DB); skipped\n",
-                     qPrintable(source));
-        return false;
-    }
-    const QString copy = dir.path() + QStringLiteral("/rdb.zsd");
-    if (!QFile::copy(source, copy)) {
-        std::fprintf(stderr, "bench_partnergen: cannot copy %s\n", qPrintable(source));
-        return false;
-    }
-    if (QFileInfo::exists(source + QStringLiteral("-wal")))
-        QFile::copy(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    QString error;
-    if (!zirp::openDatabase(copy, &error)) {
-        std::fprintf(stderr, "bench_partnergen: %s\n", qPrintable(error));
-        return false;
-    }
-    std::fprintf(stderr, "bench_partnergen: %s: %lld towns, %lld distances\n", qPrintable(source),
-                 zirp::scalarInt(QStringLiteral("SELECT count(*) FROM varos")),
-                 zirp::scalarInt(QStringLiteral("SELECT count(*) FROM tavolsag")));
-    state = 1;
-    return true;
-}
-
 // The program's run against its floor: the same candidate query read with sqlite3_step on a
 // plain connection to the same file, and the same 500 partner rows inserted by one prepared
 // statement in one transaction.
 void BM_Generate500AroundBudapest(benchmark::State &state)
 {
-    if (!openCopy()) {
+    if (!zirp::bench::openReferenceCopy("bench_partnergen")) {
         state.SkipWithError("no reference database (see stderr)");
         return;
     }
@@ -142,7 +100,7 @@ BENCHMARK(BM_Generate500AroundBudapest)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_DomesticTownList(benchmark::State &state)
 {
-    if (!openCopy()) {
+    if (!zirp::bench::openReferenceCopy("bench_partnergen")) {
         state.SkipWithError("no reference database (see stderr)");
         return;
     }
@@ -159,7 +117,7 @@ BENCHMARK(BM_DomesticTownList)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The same list read and put into the home town field, as the generator page opens.
 void BM_DomesticTownListIntoField(benchmark::State &state)
 {
-    if (!openCopy()) {
+    if (!zirp::bench::openReferenceCopy("bench_partnergen")) {
         state.SkipWithError("no reference database (see stderr)");
         return;
     }
