@@ -26,13 +26,19 @@ QString Car::ownerAndType() const
     return ownerName + QStringLiteral(" (") + type + QStringLiteral(")");
 }
 
-std::optional<Car> loadCar(const QString &plate)
+namespace {
+// The columns every car read starts with, in the order readCar expects them.
+const char *const kCarColumns = "a.rsz, a.tipus, a.ccm, a.uzemanyagtipus, a.norma, a.embernev, a.embervaros, "
+                                "a.embercim, a.forgalmi, a.forgalmierv, a.zoldk, a.zoldkerv, v.megnevezes";
+
+QString carSelect(const QString &tail)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, "
-                                     "forgalmi, forgalmierv, zoldk, zoldkerv FROM auto WHERE rsz = ?"),
-                      {plate});
-    if (!q.isActive() || !q.next())
-        return std::nullopt;
+    return QStringLiteral("SELECT %1 FROM auto a LEFT JOIN varos v ON v.id = a.embervaros ")
+               .arg(QLatin1String(kCarColumns)) + tail;
+}
+
+Car readCar(const QSqlQuery &q)
+{
     Car car;
     car.plate = q.value(0).toString();
     car.type = q.value(1).toString();
@@ -46,7 +52,28 @@ std::optional<Car> loadCar(const QString &plate)
     car.registrationValid = dateFromSql(q.value(9));
     car.inspection = q.value(10).toString();
     car.inspectionValid = dateFromSql(q.value(11));
+    car.homeTownName = q.value(12).toString();
     return car;
+}
+} // namespace
+
+std::optional<Car> loadCar(const QString &plate)
+{
+    QSqlQuery q = run(carSelect(QStringLiteral("WHERE a.rsz = ?")), {plate});
+    if (!q.isActive() || !q.next())
+        return std::nullopt;
+    return readCar(q);
+}
+
+std::optional<QList<Car>> loadCars(QString *error)
+{
+    QSqlQuery q = run(carSelect(QStringLiteral("ORDER BY a.rsz")), {}, error);
+    if (!q.isActive())
+        return std::nullopt;
+    QList<Car> cars;
+    while (q.next())
+        cars.append(readCar(q));
+    return cars;
 }
 
 QVariantList carInsertValues(const Car &car)

@@ -24,12 +24,15 @@ struct Car {
     QDate registrationValid;
     QString inspection;     // zoldk
     QDate inspectionValid;
+    QString homeTownName;   // read with the car from `varos`, never stored
 
     // "owner (type)", as the car lists show the chosen car.
     QString ownerAndType() const;
 };
 
 std::optional<Car> loadCar(const QString &plate);
+// Every car in plate order, each with its owner's town name; nothing when the read fails.
+std::optional<QList<Car>> loadCars(QString *error = nullptr);
 
 // Values of the insert, in the column order rsz, tipus, ccm, uzemanyagtipus, norma, embernev,
 // embervaros, embercim, forgalmi, forgalmierv, zoldk, zoldkerv. An empty certificate number is

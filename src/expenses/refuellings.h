@@ -1,7 +1,7 @@
 #pragma once
 #include "data/database.h"
 #include "registers/choices.h"
-#include "reports/datatable.h"
+#include "data/datatable.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 #include "data/database.h"
-#include "reports/datatable.h"
+#include "data/datatable.h"
 
 #include <QDate>
 #include <QList>

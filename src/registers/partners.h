@@ -3,7 +3,7 @@
 #include "base/longjob.h"
 #include "data/destinations.h"
 #include "data/carheading.h"
-#include "reports/datatable.h"
+#include "data/datatable.h"
 
 #include <QString>
 #include <QStringList>

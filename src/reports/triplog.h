@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/datatable.h"
+#include "data/datatable.h"
 #include "reports/selection.h"
 
 #include <QString>

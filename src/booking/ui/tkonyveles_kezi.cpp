@@ -1,14 +1,15 @@
 #include "booking/ui/tkonyveles_kezi.h"
-#include "data/car.h"
-#include "base/ui/datepicker.h"
 #include "base/appstate.h"
 #include "base/regional.h"
 #include "base/ui/busy.h"
+#include "base/ui/datepicker.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
 #include "base/ui/steps.h"
+#include "base/ui/widgetkit.h"
 #include "booking/ui/monthgrid.h"
+#include "data/car.h"
 #include "statistics/ui/tstatisztika_form.h"
 
 #include <QApplication>
@@ -36,37 +37,6 @@ namespace zirp {
 
 namespace {
 
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QPushButton *makeButton(const QString &text, const char *name, QWidget *parent, const QString &hint = QString())
-{
-    auto *b = named(new QPushButton(text, parent), name);
-    // Enter moves along the entry fields; it must never press a button by itself.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
-void paintPanel(QWidget *w, const QColor &colour)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
-}
-
-bool isEnterKey(const QKeyEvent *k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
-
 RepeatChoice repeatOf(const RadioGroup *group)
 {
     const int index = group->itemIndex();
@@ -89,7 +59,7 @@ Tkonyveles_kezi::Tkonyveles_kezi(QWidget *parent) : CommandDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(0, 0, 0, 0);
-    pages = named(new QStackedWidget(this), "PageControl1");
+    pages = kit::named(new QStackedWidget(this), "PageControl1");
     pages->addWidget(buildSelectionPage());
     pages->addWidget(buildMonthPage());
     layout->addWidget(pages);
@@ -99,46 +69,46 @@ Tkonyveles_kezi::Tkonyveles_kezi(QWidget *parent) : CommandDialog(parent)
 
 QWidget *Tkonyveles_kezi::buildSelectionPage()
 {
-    auto *page = named(new QWidget, "TabSheet_selection");
+    auto *page = kit::named(new QWidget, "TabSheet_selection");
     auto *v = new QVBoxLayout(page);
 
-    m_carStep = named(new CarListStep(1, QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő "
+    m_carStep = kit::named(new CarListStep(1, QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő "
                                                           "gépjárművek közül melyik számára szeretne könyvelt adatokat "
                                                           "létrehozni:"),
                                       page),
                       "GroupBox1");
     GroupBox1 = m_carStep;
     auto *g1 = new QGridLayout(GroupBox1);
-    named(m_carStep->heading, "Label1");
-    ListBox1 = named(m_carStep->list, "ListBox1");
+    kit::named(m_carStep->heading, "Label1");
+    ListBox1 = kit::named(m_carStep->list, "ListBox1");
     ListBox1->setMinimumSize(160, 150);
-    Label6 = named(m_carStep->owner, "Label6");
+    Label6 = kit::named(m_carStep->owner, "Label6");
     Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     g1->addWidget(m_carStep->heading, 0, 0, 1, 2);
     g1->addWidget(ListBox1, 1, 0);
     g1->addWidget(Label6, 1, 1);
     g1->setColumnStretch(1, 1);
 
-    GroupBox2 = named(new StepBox(2, page), "GroupBox2");
+    GroupBox2 = kit::named(new StepBox(2, page), "GroupBox2");
     auto *g2 = new QVBoxLayout(GroupBox2);
-    auto *label2 = named(new QLabel(QStringLiteral("Válassza ki a konkrét időszakot, vagy kezdjen el egy új hónapot:"),
+    auto *label2 = kit::named(new QLabel(QStringLiteral("Válassza ki a konkrét időszakot, vagy kezdjen el egy új hónapot:"),
                                     GroupBox2),
                          "Label2");
     label2->setWordWrap(true);
-    ListBox2 = named(new QListWidget(GroupBox2), "ListBox2");
+    ListBox2 = kit::named(new QListWidget(GroupBox2), "ListBox2");
     ListBox2->setSortingEnabled(true);
     ListBox2->setMinimumSize(160, 150);
     g2->addWidget(label2);
     g2->addWidget(ListBox2);
 
-    Image1 = named(new QToolButton(page), "Image1");
+    Image1 = kit::named(new QToolButton(page), "Image1");
     Image1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     Image1->setIconSize(QSize(32, 32));
     Image1->setAutoRaise(true);
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->setToolTip(QStringLiteral("Súgó a program ezen funkciójáról"));
-    Button1 = makeButton(QStringLiteral("Kilépés"), "Button1", page);
-    Button2 = makeButton(QStringLiteral("Tovább"), "Button2", page);
+    Button1 = kit::quietButton(QStringLiteral("Kilépés"), "Button1", page);
+    Button2 = kit::quietButton(QStringLiteral("Tovább"), "Button2", page);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Image1);
@@ -163,37 +133,37 @@ QWidget *Tkonyveles_kezi::buildSelectionPage()
 
 QWidget *Tkonyveles_kezi::buildMonthPage()
 {
-    auto *page = named(new QWidget, "TabSheet_month");
+    auto *page = kit::named(new QWidget, "TabSheet_month");
     auto *v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    Panel1 = named(new QWidget(page), "Panel1");
-    paintPanel(Panel1, QColor(0xC0, 0xDC, 0xC0));  // money green
+    Panel1 = kit::named(new QWidget(page), "Panel1");
+    kit::paintBackground(Panel1, QColor(0xC0, 0xDC, 0xC0));  // money green
     auto *p1 = new QVBoxLayout(Panel1);
-    cxGrid1DBTableView1 = named(new MonthGridView(Panel1), "cxGrid1DBTableView1");
+    cxGrid1DBTableView1 = kit::named(new MonthGridView(Panel1), "cxGrid1DBTableView1");
     cxGrid1DBTableView1->setFixedSize(960, 204);
 
     QFont bold = font();
     bold.setBold(true);
     QPalette red = palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label3 = named(new QLabel(Panel1), "Label3");
+    Label3 = kit::named(new QLabel(Panel1), "Label3");
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label3->setFont(bold);
     Label3->setPalette(red);
-    Label18 = named(new QLabel(Panel1), "Label18");
+    Label18 = kit::named(new QLabel(Panel1), "Label18");
     Label18->setFont(bold);
     Label18->setPalette(red);
     Label18->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label17 = named(new QLabel(Panel1), "Label17");
+    Label17 = kit::named(new QLabel(Panel1), "Label17");
     Label17->setMinimumWidth(400);
 
-    newButton = makeButton(QStringLiteral("Új"), "new", Panel1, QStringLiteral("Új bejegyzés felvitele"));
-    erase = makeButton(QStringLiteral("Törlés"), "erase", Panel1);
-    exitButton = makeButton(QStringLiteral("Kilépés"), "exit", Panel1);
-    BitBtn1 = makeButton(QStringLiteral("Napi futások"), "BitBtn1", Panel1);
-    BitBtn2 = makeButton(QStringLiteral("Napi költségek"), "BitBtn2", Panel1);
+    newButton = kit::quietButton(QStringLiteral("Új"), "new", Panel1, QStringLiteral("Új bejegyzés felvitele"));
+    erase = kit::quietButton(QStringLiteral("Törlés"), "erase", Panel1);
+    exitButton = kit::quietButton(QStringLiteral("Kilépés"), "exit", Panel1);
+    BitBtn1 = kit::quietButton(QStringLiteral("Napi futások"), "BitBtn1", Panel1);
+    BitBtn2 = kit::quietButton(QStringLiteral("Napi költségek"), "BitBtn2", Panel1);
 
     auto *totals = new QGridLayout;
     totals->addWidget(Label17, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
@@ -227,13 +197,13 @@ QWidget *Tkonyveles_kezi::buildMonthPage()
 
 QWidget *Tkonyveles_kezi::buildEntryPanel()
 {
-    Panel2 = named(new QWidget, "Panel2");
-    paintPanel(Panel2, QColor(0xA6, 0xCA, 0xF0));  // sky blue
+    Panel2 = kit::named(new QWidget, "Panel2");
+    kit::paintBackground(Panel2, QColor(0xA6, 0xCA, 0xF0));  // sky blue
     auto *v = new QVBoxLayout(Panel2);
 
     // The page selector is drawn as two buttons, one of them always down.
-    TabSheet1 = makeButton(QStringLiteral("Egyedi utazás (oda, vagy oda-vissza)"), "TabSheet1", Panel2);
-    TabSheet2 = makeButton(QStringLiteral("Körutazás több partner érintésével adott sorrendben"), "TabSheet2", Panel2);
+    TabSheet1 = kit::quietButton(QStringLiteral("Egyedi utazás (oda, vagy oda-vissza)"), "TabSheet1", Panel2);
+    TabSheet2 = kit::quietButton(QStringLiteral("Körutazás több partner érintésével adott sorrendben"), "TabSheet2", Panel2);
     auto *selector = new QButtonGroup(Panel2);
     for (QPushButton *b : {TabSheet1, TabSheet2}) {
         b->setCheckable(true);
@@ -245,12 +215,12 @@ QWidget *Tkonyveles_kezi::buildEntryPanel()
     tabs->addWidget(TabSheet2);
     tabs->addStretch();
 
-    PageControl2 = named(new QStackedWidget(Panel2), "PageControl2");
+    PageControl2 = kit::named(new QStackedWidget(Panel2), "PageControl2");
     PageControl2->addWidget(buildSingleTripPage());
     PageControl2->addWidget(buildRoundTripPage());
 
-    save = makeButton(QStringLiteral("Mentés"), "save", Panel2);
-    cancel = makeButton(QStringLiteral("Mégsem"), "cancel", Panel2);
+    save = kit::quietButton(QStringLiteral("Mentés"), "save", Panel2);
+    cancel = kit::quietButton(QStringLiteral("Mégsem"), "cancel", Panel2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);
@@ -270,21 +240,21 @@ QWidget *Tkonyveles_kezi::buildEntryPanel()
 
 QWidget *Tkonyveles_kezi::buildSingleTripPage()
 {
-    auto *page = named(new QWidget, "TabSheet3");
+    auto *page = kit::named(new QWidget, "TabSheet3");
     auto *g = new QGridLayout(page);
 
     DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), page);
-    ComboBox1 = named(new QComboBox(page), "ComboBox1");
+    ComboBox1 = kit::named(new QComboBox(page), "ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setMaxVisibleItems(20);
     ComboBox1->setMinimumWidth(560);
     ComboBox1->setEditText(QStringLiteral("Partnerek..."));
-    Label12 = named(new QLabel(page), "Label12");
-    Label9 = named(new QLabel(page), "Label9");
-    Label13 = named(new QLabel(page), "Label13");
-    CheckBox1 = named(new QCheckBox(QStringLiteral("Oda-Vissza"), page), "CheckBox1");
-    Memo1 = named(new QPlainTextEdit(page), "Memo1");
+    Label12 = kit::named(new QLabel(page), "Label12");
+    Label9 = kit::named(new QLabel(page), "Label9");
+    Label13 = kit::named(new QLabel(page), "Label13");
+    CheckBox1 = kit::named(new QCheckBox(QStringLiteral("Oda-Vissza"), page), "CheckBox1");
+    Memo1 = kit::named(new QPlainTextEdit(page), "Memo1");
     Memo1->setFixedHeight(48);
     RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"),
                                  QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt az "
@@ -320,18 +290,18 @@ QWidget *Tkonyveles_kezi::buildSingleTripPage()
 
 QWidget *Tkonyveles_kezi::buildRoundTripPage()
 {
-    auto *page = named(new QWidget, "TabSheet4");
+    auto *page = kit::named(new QWidget, "TabSheet4");
     auto *g = new QGridLayout(page);
 
     DateTimePicker2 = makeDatePicker(QStringLiteral("DateTimePicker2"), page);
-    ListBox3 = named(new QListWidget(page), "ListBox3");
-    ListBox4 = named(new QListWidget(page), "ListBox4");
+    ListBox3 = kit::named(new QListWidget(page), "ListBox3");
+    ListBox4 = kit::named(new QListWidget(page), "ListBox4");
     for (QListWidget *l : {ListBox3, ListBox4})
         l->setFixedSize(400, 116);
-    Button3 = makeButton(QStringLiteral("->"), "Button3", page, QStringLiteral("Hozzáadás"));
-    Button4 = makeButton(QStringLiteral("<-"), "Button4", page, QStringLiteral("Törlés"));
-    Button5 = makeButton(QStringLiteral("Pihenő"), "Button5", page, QStringLiteral("Pihenőnap beszúrása"));
-    Memo2 = named(new QPlainTextEdit(page), "Memo2");
+    Button3 = kit::quietButton(QStringLiteral("->"), "Button3", page, QStringLiteral("Hozzáadás"));
+    Button4 = kit::quietButton(QStringLiteral("<-"), "Button4", page, QStringLiteral("Törlés"));
+    Button5 = kit::quietButton(QStringLiteral("Pihenő"), "Button5", page, QStringLiteral("Pihenőnap beszúrása"));
+    Memo2 = kit::named(new QPlainTextEdit(page), "Memo2");
     Memo2->setFixedHeight(48);
     RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"),
                                  QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt a "
@@ -424,7 +394,7 @@ bool Tkonyveles_kezi::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *k = static_cast<QKeyEvent *>(event);
-    if (!isEnterKey(k))
+    if (!kit::isEnter(k))
         return QDialog::eventFilter(watched, event);
 
     // Enter walks the single-trip fields; the destination must be one of the list's items first.

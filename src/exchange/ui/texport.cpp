@@ -7,6 +7,7 @@
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
 #include "base/ui/startupscreen.h"
+#include "base/ui/widgetkit.h"
 #include "exchange/package.h"
 #include "exchange/writers.h"
 #include "registers/cars.h"
@@ -47,12 +48,6 @@ FileChoice fileChoice(const QString &format)
     return {"izd", "Imported ZIRP Datas (IZD) (*.izd)"};
 }
 
-QGroupBox *stepBox(const QString &number, QWidget *parent)
-{
-    auto *box = new QGroupBox(number, parent);
-    new QVBoxLayout(box);
-    return box;
-}
 } // namespace
 
 Texport::Texport(QWidget *parent) : CommandDialog(parent)
@@ -60,7 +55,7 @@ Texport::Texport(QWidget *parent) : CommandDialog(parent)
     setObjectName(QStringLiteral("Texport"));
     setWindowTitle(QStringLiteral("Adatok exportálása"));
 
-    QGroupBox *step1 = stepBox(QStringLiteral("1"), this);
+    QGroupBox *step1 = kit::groupBox(QStringLiteral("1"), this);
     auto *intro = new QLabel(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül "
                                             "melyik adatait szeretné exportálni:"), step1);
     intro->setWordWrap(true);
@@ -74,13 +69,13 @@ Texport::Texport(QWidget *parent) : CommandDialog(parent)
     Label3->setWordWrap(true);
     step1->layout()->addWidget(Label3);
 
-    QGroupBox *step2 = stepBox(QStringLiteral("2"), this);
+    QGroupBox *step2 = kit::groupBox(QStringLiteral("2"), this);
     RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Mely adatokat kívánja exportálni?"),
                                  {}, step2);
     step2->layout()->addWidget(RadioGroup1);
     static_cast<QVBoxLayout *>(step2->layout())->addStretch();
 
-    QGroupBox *step3 = stepBox(QStringLiteral("3"), this);
+    QGroupBox *step3 = kit::groupBox(QStringLiteral("3"), this);
     RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"),
                                  QStringLiteral("Milyen formátumba történjen az exportálás?"), {}, step3);
     step3->layout()->addWidget(RadioGroup2);

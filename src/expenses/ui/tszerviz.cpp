@@ -6,10 +6,11 @@
 #include "base/ui/help.h"
 #include "base/ui/keyfilters.h"
 #include "base/ui/prompt.h"
+#include "base/ui/widgetkit.h"
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"
 #include "expenses/services.h"
-#include "expenses/ui/expenselistings.h"
+#include "reports/ui/expenselistings.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -20,13 +21,6 @@
 namespace zirp {
 
 namespace {
-QLineEdit *edit(const QString &name, int maxLength, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
 
 // A stored number in the general format: no forced decimals, the regional separator.
 QString generalNumber(const QVariant &v)
@@ -60,18 +54,18 @@ Tszerviz::Tszerviz(QWidget *parent)
                QStringLiteral("datum"));
 
     DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
-    km = edit(QStringLiteral("km"), 6, Panel2);
+    km = kit::lineEdit(QStringLiteral("km"), 6, Panel2);
     installKeyFilter(km, KeyFilter::Numeric);
     edit1 = new QPlainTextEdit(Panel2);
     edit1->setObjectName(QStringLiteral("edit1"));
     edit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit1->setFixedHeight(60);
     limitLength(edit1, expenses::kWorkLength);
-    liter = edit(QStringLiteral("liter"), 50, Panel2);
-    ear = edit(QStringLiteral("ear"), 50, Panel2);
-    fizet = edit(QStringLiteral("fizet"), 8, Panel2);
+    liter = kit::lineEdit(QStringLiteral("liter"), 50, Panel2);
+    ear = kit::lineEdit(QStringLiteral("ear"), 50, Panel2);
+    fizet = kit::lineEdit(QStringLiteral("fizet"), 8, Panel2);
     installKeyFilter(fizet, KeyFilter::DecimalComma);
-    bizonylat = edit(QStringLiteral("bizonylat"), 50, Panel2);
+    bizonylat = kit::lineEdit(QStringLiteral("bizonylat"), 50, Panel2);
     fizetUnit = caption(QString(), QStringLiteral("fizetUnit"));
 
     QGridLayout *g = entryGrid();

@@ -6,10 +6,11 @@
 #include "base/ui/help.h"
 #include "base/ui/keyfilters.h"
 #include "base/ui/prompt.h"
+#include "base/ui/widgetkit.h"
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"
-#include "expenses/ui/expenselistings.h"
+#include "reports/ui/expenselistings.h"
 #include "statistics/ui/tstatisztika_form.h"
 #include "registers/ui/choicefield.h"
 
@@ -24,13 +25,6 @@
 namespace zirp {
 
 namespace {
-QLineEdit *edit(const QString &name, int maxLength, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
 
 QString consumptionHint()
 {
@@ -103,24 +97,24 @@ Ttankolas::Ttankolas(QWidget *parent)
 
     // The entry panel.
     DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
-    km = edit(QStringLiteral("km"), 6, Panel2);
+    km = kit::lineEdit(QStringLiteral("km"), 6, Panel2);
     installKeyFilter(km, KeyFilter::Numeric);
     uzemanyag = new ChoiceField(Panel2);
     uzemanyag->setObjectName(QStringLiteral("uzemanyag"));
     uzemanyag->setPlaceholderText(QStringLiteral("Válasszon üzemanyagot!"));
-    liter = edit(QStringLiteral("liter"), 5, Panel2);
-    ear = edit(QStringLiteral("ear"), 6, Panel2);
-    fizet = edit(QStringLiteral("fizet"), 8, Panel2);
+    liter = kit::lineEdit(QStringLiteral("liter"), 5, Panel2);
+    ear = kit::lineEdit(QStringLiteral("ear"), 6, Panel2);
+    fizet = kit::lineEdit(QStringLiteral("fizet"), 8, Panel2);
     for (QLineEdit *e : {liter, ear, fizet})
         installKeyFilter(e, KeyFilter::DecimalComma);
-    bizonylat = edit(QStringLiteral("bizonylat"), 50, Panel2);
+    bizonylat = kit::lineEdit(QStringLiteral("bizonylat"), 50, Panel2);
     ComboBox1 = new QComboBox(Panel2);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->lineEdit()->setMaxLength(50);
     ComboBox1->setMinimumContentsLength(25);
-    Edit2 = edit(QStringLiteral("Edit2"), 50, Panel2);
+    Edit2 = kit::lineEdit(QStringLiteral("Edit2"), 50, Panel2);
     earUnit = caption(QString(), QStringLiteral("earUnit"));
     fizetUnit = caption(QString(), QStringLiteral("fizetUnit"));
 

@@ -10,6 +10,7 @@
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
 #include "base/ui/steps.h"
+#include "base/ui/widgetkit.h"
 #include "booking/triprules.h"
 #include "data/trips.h"
 #include "generation/generation.h"
@@ -38,12 +39,6 @@ QGroupBox *stepBox(int number, QWidget *parent)
     return box;
 }
 
-QLabel *wrapLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    return l;
-}
 } // namespace
 
 Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent)
@@ -77,7 +72,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     step2->layout()->addWidget(RadioGroup1);
     datum = makeDatePicker(QStringLiteral("datum"), step2);
     step2->layout()->addWidget(datum);
-    QLabel *dateHint = wrapLabel(
+    QLabel *dateHint = kit::wrapLabel(
         QStringLiteral("Adjon meg egy dátumot. A dátumból ha évet választott ki, akkor csak az évet fogja figyelembe "
                        "venni a program, ha hónapot választott ki, akkor csak arra a hónapra fog generálni a program, "
                        "amelyikbe a megadott dátum is esik."), step2);
@@ -117,7 +112,7 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     limit->installEventFilter(this);
     installKeyFilter(limit, KeyFilter::Decimal);
     step5->layout()->addWidget(limit);
-    step5->layout()->addWidget(wrapLabel(
+    step5->layout()->addWidget(kit::wrapLabel(
         QStringLiteral("Az adott időszakra vonatkozó megkötés (limit) típusát megadhatja összegben, távolságban, vagy a "
                        "felhasznált üzemanyag mennyiségben."), step5));
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/datatable.h"
+#include "data/datatable.h"
 
 #include <QList>
 #include <QMarginsF>
@@ -23,7 +23,7 @@ class QWidget;
 //   zirp::report::Report r = zirp::report::registerListing(QStringLiteral("Címlista"));
 //   r.band(BandKind::ColumnHeader).add(Item::label(QStringLiteral("Név"), 2, 1));
 //   r.band(BandKind::Detail).add(Item::field(QStringLiteral("nev"), 2, 0.5).box(60, 0).wrap());
-//   r.data = tableFromQuery(q);  // columns + rows of QVariant (reports/datatable.h)
+//   r.data = tableFromQuery(q);  // columns + rows of QVariant (data/datatable.h)
 //   r.renderPdf(path);           // or r.preview(parent)
 //
 // All positions and sizes are millimetres: x from the left margin, y from the band's top.

@@ -4,7 +4,8 @@
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
-#include "registers/cars.h"
+#include "base/ui/widgetkit.h"
+#include "data/car.h"
 #include "reports/ui/expensereports.h"
 #include "reports/ui/registerlistings.h"
 #include "reports/ui/summaryreports.h"
@@ -23,22 +24,12 @@ namespace zirp {
 
 using namespace reports;
 
-namespace {
-QGroupBox *stepBox(const QString &number, QWidget *parent, const QString &objectName)
-{
-    auto *box = new QGroupBox(number, parent);
-    box->setObjectName(objectName);
-    new QVBoxLayout(box);
-    return box;
-}
-} // namespace
-
 Tjelentes::Tjelentes(QWidget *parent) : CommandDialog(parent)
 {
     setObjectName(QStringLiteral("Tjelentes"));
     setWindowTitle(QStringLiteral("Könyvelt adatok nyomtatása"));
 
-    GroupBox1 = stepBox(QStringLiteral("1"), this, QStringLiteral("GroupBox1"));
+    GroupBox1 = kit::groupBox(QStringLiteral("1"), this, QStringLiteral("GroupBox1"));
     Label1 = new QLabel(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik "
                                        "adatait szeretné kinyomtatni:"), GroupBox1);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -50,18 +41,18 @@ Tjelentes::Tjelentes(QWidget *parent) : CommandDialog(parent)
     GroupBox1->layout()->addWidget(Label1);
     GroupBox1->layout()->addWidget(ListBox1);
 
-    GroupBox4 = stepBox(QStringLiteral("2"), this, QStringLiteral("GroupBox4"));
+    GroupBox4 = kit::groupBox(QStringLiteral("2"), this, QStringLiteral("GroupBox4"));
     RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"), QStringLiteral("Nyomtatás tartalma?"), {}, GroupBox4);
     GroupBox4->layout()->addWidget(RadioGroup2);
     static_cast<QVBoxLayout *>(GroupBox4->layout())->addStretch(1);
 
-    GroupBox3 = stepBox(QStringLiteral("3"), this, QStringLiteral("GroupBox3"));
+    GroupBox3 = kit::groupBox(QStringLiteral("3"), this, QStringLiteral("GroupBox3"));
     RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Nyomtatás időszaka?"),
                                  {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra")}, GroupBox3);
     GroupBox3->layout()->addWidget(RadioGroup1);
     static_cast<QVBoxLayout *>(GroupBox3->layout())->addStretch(1);
 
-    GroupBox2 = stepBox(QStringLiteral("4"), this, QStringLiteral("GroupBox2"));
+    GroupBox2 = kit::groupBox(QStringLiteral("4"), this, QStringLiteral("GroupBox2"));
     Label2 = new QLabel(QStringLiteral("Válassza ki a konkrét időszakot"), GroupBox2);
     Label2->setObjectName(QStringLiteral("Label2"));
     ListBox2 = new QListWidget(GroupBox2);
@@ -125,7 +116,7 @@ void Tjelentes::FormShow()
         BusyCursor busy;
         const QSignalBlocker block(ListBox1);
         ListBox1->clear();
-        ListBox1->addItems(cars::plates());
+        ListBox1->addItems(carPlates());
     }
     for (RadioGroup *g : {RadioGroup2, RadioGroup1}) {
         g->setItemIndex(-1);
@@ -154,7 +145,7 @@ void Tjelentes::ListBox1Click()
     const QString plate = chosenPlate();
     if (!plate.isEmpty()) {
         BusyCursor busy;
-        Label3->setText(cars::ownerAndType(plate));
+        Label3->setText(carOwnerAndType(plate));
         QStringList items;
         for (Content c : contentsFor(plate))
             items << contentText(c);

@@ -8,6 +8,7 @@
 #include "base/ui/keyfilters.h"
 #include "base/ui/prompt.h"
 #include "base/ui/urlopener.h"
+#include "base/ui/widgetkit.h"
 #include "data/database.h"
 #include "settings/distances.h"
 #include "settings/maintenance.h"
@@ -75,13 +76,6 @@ QCheckBox *check(const QString &caption, QWidget *parent, const char *name)
     return c;
 }
 
-QPushButton *button(const QString &caption, QWidget *parent, const char *name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -104,7 +98,7 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
     downloadLink = link(QStringLiteral("innen."), home, tab1, "downloadLink");
     newsLink = link(QStringLiteral("itt."), home, tab1, "newsLink");
     mailLink = link(QStringLiteral("itt."), QUrl(QStringLiteral("mailto:") + makerMailAddress()), tab1, "mailLink");
-    Button5 = button(QStringLiteral("Küldés"), tab1, "Button5");
+    Button5 = kit::quietButton(QStringLiteral("Küldés"), QStringLiteral("Button5"), tab1);
     Image1 = makeHelpImage(tab1);
     int r = 0;
     const std::pair<const char *, QWidget *> lines[] = {
@@ -175,9 +169,9 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
     auto *tab3 = new QWidget(PageControl1);
     tab3->setObjectName(QStringLiteral("TabSheet3"));
     auto *g3 = new QGridLayout(tab3);
-    Button1 = button(QStringLiteral("Adatbázis tömörítése"), tab3, "Button1");
-    Button2 = button(QStringLiteral("Adatbázis törlése"), tab3, "Button2");
-    Button4 = button(QStringLiteral("Könyvelések törlése"), tab3, "Button4");
+    Button1 = kit::quietButton(QStringLiteral("Adatbázis tömörítése"), QStringLiteral("Button1"), tab3);
+    Button2 = kit::quietButton(QStringLiteral("Adatbázis törlése"), QStringLiteral("Button2"), tab3);
+    Button4 = kit::quietButton(QStringLiteral("Könyvelések törlése"), QStringLiteral("Button4"), tab3);
     const std::pair<QPushButton *, const char *> maintenance[] = {
         {Button1, "Az adatbázis tömörítése felszabadítja a törölt adatok helyét, így az adatbázis file kisebb és "
                   "gyorsabb lesz. A művelet nagy adatbázisnál 10-20 percig is eltarthat."},
@@ -213,7 +207,7 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
              "6. Az új programban válasszuk a \"Frissítést\", és adjuk meg a temp.zsd file-t.",
              "7. Miután a program befejezte az adatok átmásolását, törölhetjük a temp.zsd file-t."})
         v4->addWidget(wrapped(QString::fromUtf8(step), tab4));
-    Button3 = button(QStringLiteral("Frissítés"), tab4, "Button3");
+    Button3 = kit::quietButton(QStringLiteral("Frissítés"), QStringLiteral("Button3"), tab4);
     v4->addWidget(Button3, 0, Qt::AlignLeft);
     Memo1 = new QPlainTextEdit(tab4);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -222,8 +216,8 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
     v4->addWidget(Memo1, 1);
     PageControl1->addTab(tab4, QStringLiteral("Program frissítése"));
 
-    cancel = button(QStringLiteral("Mégsem"), this, "cancel");
-    save = button(QStringLiteral("Mentés"), this, "save");
+    cancel = kit::quietButton(QStringLiteral("Mégsem"), QStringLiteral("cancel"), this);
+    save = kit::quietButton(QStringLiteral("Mentés"), QStringLiteral("save"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel);

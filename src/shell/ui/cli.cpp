@@ -89,15 +89,11 @@ QString unknownCarText(const QString &plate)
 int carsCommand(Context &c)
 {
     QString error;
-    QSqlQuery q = zirp::run(QStringLiteral("SELECT a.rsz, a.embernev, a.tipus, v.megnevezes FROM auto a "
-                                     "LEFT JOIN varos v ON v.id = a.embervaros ORDER BY a.rsz"),
-                      {}, &error);
-    if (!q.isActive())
+    const std::optional<QList<Car>> cars = loadCars(&error);
+    if (!cars)
         return fail(c, QStringLiteral("A gépjárművek beolvasása nem sikerült: ") + error);
-    while (q.next()) {
-        c.out << q.value(0).toString() << '\t' << q.value(1).toString() << '\t' << q.value(2).toString() << '\t'
-              << q.value(3).toString() << '\n';
-    }
+    for (const Car &car : *cars)
+        c.out << car.plate << '\t' << car.ownerName << '\t' << car.type << '\t' << car.homeTownName << '\n';
     return 0;
 }
 

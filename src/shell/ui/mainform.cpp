@@ -1,4 +1,5 @@
 #include "shell/ui/mainform.h"
+#include "shell/ui/menuitems.h"
 
 #include "base/appstate.h"
 #include "base/regional.h"
@@ -53,25 +54,25 @@ Tmainform::Tmainform(QWidget *parent) : QMainWindow(parent)
 
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    addItem(nullptr, QStringLiteral("Üzemanyagok"), QStringLiteral("Vrosok1"));
+    addItem(nullptr, QStringLiteral("Üzemanyagok"), menu::FuelPrices);
     QMenu *cars = MainMenu1->addMenu(QStringLiteral("Autók"));
-    cars->menuAction()->setObjectName(QStringLiteral("Autk1"));
-    items.insert(QStringLiteral("Autk1"), cars->menuAction());
-    addItem(cars, QStringLiteral("Gépjárművek nyilvántartása"), QStringLiteral("Gpjrmveknyilvntartsa1"));
-    addItem(cars, QStringLiteral("Tankolások nyilvántartása"), QStringLiteral("ankolsoknyilvntartsa1"));
-    addItem(cars, QStringLiteral("Szervizelések nyilvántartása"), QStringLiteral("Szervizelseknyilvntartsa1"));
-    addItem(cars, QStringLiteral("Autópálya matricák nyilvántartása"), QStringLiteral("Autplyamatricknyilvntartsa1"));
-    addItem(cars, QStringLiteral("Figyelmeztetések nyilvántartása"), QStringLiteral("Figyelmeztetseknyilvntartsa1"));
-    addItem(nullptr, QStringLiteral("Úticélok"), QStringLiteral("ticlok1"));
-    addItem(nullptr, QStringLiteral("Kézi könyvelés"), QStringLiteral("Kziknyvels1"));
-    addItem(nullptr, QStringLiteral("Automata könyvelés"), QStringLiteral("Automatngenerltadatok1"));
-    addItem(nullptr, QStringLiteral("Jelentések"), QStringLiteral("Jelentsek1"));
-    addItem(nullptr, QStringLiteral("Exportálás"), QStringLiteral("Exportls1"));
-    addItem(nullptr, QStringLiteral("Importálás"), QStringLiteral("Importls1"));
-    addItem(nullptr, QStringLiteral("Biztonsági mentés"), QStringLiteral("Biztonsgimentes1"));
-    addItem(nullptr, QStringLiteral("Beállítások"), QStringLiteral("Frissts1"));
-    addItem(nullptr, QStringLiteral("Segítség"), QStringLiteral("Segtsg1"));
-    addItem(nullptr, QStringLiteral("Kilépés"), QStringLiteral("Kilps1"));
+    cars->menuAction()->setObjectName(menu::Cars);
+    items.insert(menu::Cars, cars->menuAction());
+    addItem(cars, QStringLiteral("Gépjárművek nyilvántartása"), menu::CarRegister);
+    addItem(cars, QStringLiteral("Tankolások nyilvántartása"), menu::Refuellings);
+    addItem(cars, QStringLiteral("Szervizelések nyilvántartása"), menu::Services);
+    addItem(cars, QStringLiteral("Autópálya matricák nyilvántartása"), menu::Vignettes);
+    addItem(cars, QStringLiteral("Figyelmeztetések nyilvántartása"), menu::Warnings);
+    addItem(nullptr, QStringLiteral("Úticélok"), menu::Destinations);
+    addItem(nullptr, QStringLiteral("Kézi könyvelés"), menu::ManualBooking);
+    addItem(nullptr, QStringLiteral("Automata könyvelés"), menu::Generation);
+    addItem(nullptr, QStringLiteral("Jelentések"), menu::Reports);
+    addItem(nullptr, QStringLiteral("Exportálás"), menu::Export);
+    addItem(nullptr, QStringLiteral("Importálás"), menu::Import);
+    addItem(nullptr, QStringLiteral("Biztonsági mentés"), menu::Backup);
+    addItem(nullptr, QStringLiteral("Beállítások"), menu::Settings);
+    addItem(nullptr, QStringLiteral("Segítség"), menu::Help);
+    addItem(nullptr, QStringLiteral("Kilépés"), menu::Exit);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -164,13 +165,13 @@ void Tmainform::RefreshMainWindow()
         m_referenceCounted = true;
     }
     const MenuEnabling m = menuEnablingFor(counts);
-    items[QStringLiteral("Gpjrmveknyilvntartsa1")]->setEnabled(m.carRegister);
-    for (const char *name : {"ticlok1", "ankolsoknyilvntartsa1", "Szervizelseknyilvntartsa1",
-                             "Autplyamatricknyilvntartsa1", "Figyelmeztetseknyilvntartsa1", "Exportls1"})
-        items[QLatin1String(name)]->setEnabled(m.perCarCommands);
-    items[QStringLiteral("Kziknyvels1")]->setEnabled(m.booking);
-    items[QStringLiteral("Automatngenerltadatok1")]->setEnabled(m.booking);
-    items[QStringLiteral("Jelentsek1")]->setEnabled(m.reports);
+    items[menu::CarRegister]->setEnabled(m.carRegister);
+    for (QLatin1String name : {menu::Destinations, menu::Refuellings, menu::Services, menu::Vignettes,
+                               menu::Warnings, menu::Export})
+        items[name]->setEnabled(m.perCarCommands);
+    items[menu::ManualBooking]->setEnabled(m.booking);
+    items[menu::Generation]->setEnabled(m.booking);
+    items[menu::Reports]->setEnabled(m.reports);
     Label1->setText(statusLineText(counts, m_referenceCounts));
 
     for (const QString &plate : carsWithExpiringDocuments())
@@ -181,11 +182,11 @@ void Tmainform::RefreshMainWindow()
 
 void Tmainform::runCommand(const QString &itemName)
 {
-    if (itemName == QLatin1String("Kilps1"))
+    if (itemName == menu::Exit)
         Kilps1Click();
-    else if (itemName == QLatin1String("Segtsg1"))
+    else if (itemName == menu::Help)
         Segtsg1Click();
-    else if (itemName == QLatin1String("Importls1"))
+    else if (itemName == menu::Import)
         Importls1Click();
     else
         standardCommand(itemName);
@@ -223,12 +224,12 @@ void Tmainform::Importls1Click()
     if (file.isEmpty())
         return;
     m_importFile = file;
-    standardCommand(QStringLiteral("Importls1"));
+    standardCommand(menu::Import);
 }
 
 void Tmainform::Segtsg1Click()
 {
-    QAction *item = items.value(QStringLiteral("Segtsg1"));
+    QAction *item = items.value(menu::Help);
     item->setEnabled(false);
     Thelp help(isVisible() ? this : nullptr);
     prompt::showWindow(help);

@@ -36,7 +36,7 @@ public:
 
     QLabel *Label1;
     QMenuBar *MainMenu1;
-    QHash<QString, QAction *> items;  // menu items by name (Vrosok1, Autk1, ...)
+    QHash<QString, QAction *> items;  // menu items by name (see menuitems.h)
 
     void setWindowFactory(const QString &itemName, WindowFactory factory);
 

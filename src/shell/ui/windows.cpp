@@ -1,5 +1,6 @@
 #include "shell/ui/windows.h"
 #include "shell/ui/mainform.h"
+#include "shell/ui/menuitems.h"
 #include "booking/ui/tkonyveles_kezi.h"
 #include "expenses/ui/tfigyelmeztetes.h"
 #include "expenses/ui/tmatrica.h"
@@ -31,23 +32,23 @@ WindowFactory make()
 QList<CommandWindow> commandWindows()
 {
     return {
-        {QStringLiteral("Vrosok1"), make<Tbezin>()},
-        {QStringLiteral("Gpjrmveknyilvntartsa1"), make<Tautok>()},
-        {QStringLiteral("ticlok1"), make<Tpartner>()},
-        {QStringLiteral("Kziknyvels1"), make<Tkonyveles_kezi>()},
-        {QStringLiteral("Automatngenerltadatok1"), make<Tkonyveles_generalt>()},
-        {QStringLiteral("ankolsoknyilvntartsa1"), make<Ttankolas>()},
-        {QStringLiteral("Szervizelseknyilvntartsa1"), make<Tszerviz>()},
-        {QStringLiteral("Autplyamatricknyilvntartsa1"), make<Tmatrica>()},
-        {QStringLiteral("Figyelmeztetseknyilvntartsa1"), make<Tfigyelmeztetes>()},
-        {QStringLiteral("Exportls1"), make<Texport>()},
-        {QStringLiteral("Importls1"),
+        {menu::FuelPrices, make<Tbezin>()},
+        {menu::CarRegister, make<Tautok>()},
+        {menu::Destinations, make<Tpartner>()},
+        {menu::ManualBooking, make<Tkonyveles_kezi>()},
+        {menu::Generation, make<Tkonyveles_generalt>()},
+        {menu::Refuellings, make<Ttankolas>()},
+        {menu::Services, make<Tszerviz>()},
+        {menu::Vignettes, make<Tmatrica>()},
+        {menu::Warnings, make<Tfigyelmeztetes>()},
+        {menu::Export, make<Texport>()},
+        {menu::Import,
          [](QWidget *parent, Tmainform *main) -> QDialog * {
              return new Timport(main ? main->importFileName() : QString(), parent);
          }},
-        {QStringLiteral("Jelentsek1"), make<Tjelentes>()},
-        {QStringLiteral("Biztonsgimentes1"), make<Tbiztonsagimentes>()},
-        {QStringLiteral("Frissts1"), make<Tbeallitasok>()},
+        {menu::Reports, make<Tjelentes>()},
+        {menu::Backup, make<Tbiztonsagimentes>()},
+        {menu::Settings, make<Tbeallitasok>()},
     };
 }
 

@@ -14,7 +14,7 @@ class Tmainform;
 using WindowFactory = std::function<QDialog *(QWidget *parent, Tmainform *main)>;
 
 struct CommandWindow {
-    QString itemName;  // the menu item's name, e.g. "Vrosok1"
+    QString itemName;  // the menu item's name (menuitems.h)
     WindowFactory create;
 };
 

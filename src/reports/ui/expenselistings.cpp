@@ -1,4 +1,4 @@
-#include "expenses/ui/expenselistings.h"
+#include "reports/ui/expenselistings.h"
 
 #include "base/appstate.h"
 #include "base/regional.h"

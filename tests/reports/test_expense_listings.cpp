@@ -2,7 +2,7 @@
 #include "registers/windowdriver.h"
 
 #include "data/database.h"
-#include "expenses/ui/expenselistings.h"
+#include "reports/ui/expenselistings.h"
 #include "expenses/ui/tszerviz.h"
 #include "registers/ui/carselectpage.h"
 #include "reports/engine/report.h"

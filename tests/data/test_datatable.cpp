@@ -1,4 +1,4 @@
-#include "reports/datatable.h"
+#include "data/datatable.h"
 #include "reports/engine/report.h"
 
 #include <QDate>
