@@ -66,22 +66,26 @@ void measure(benchmark::State &state, const char *what)
     std::fflush(stdout);
 }
 
+bool openOrSkip(benchmark::State &state)
+{
+    if (bench::openReferenceCopy("bench_startup_counts"))
+        return true;
+    state.SkipWithError("no reference database (see stderr)");
+    return false;
+}
+
 void BM_CountsAsBuilt(benchmark::State &state)
 {
-    if (!bench::openReferenceCopy("bench_startup_counts")) {
-        state.SkipWithError("no reference database (see stderr)");
+    if (!openOrSkip(state))
         return;
-    }
     measure(state, "start-up counts, reference database as built");
 }
 
 // What an import or an upgrade brings: 100,000 trips and 2,000 destinations of 20 cars.
 void BM_CountsAfterImport(benchmark::State &state)
 {
-    if (!bench::openReferenceCopy("bench_startup_counts")) {
-        state.SkipWithError("no reference database (see stderr)");
+    if (!openOrSkip(state))
         return;
-    }
     QString error;
     const bool ok = inTransaction([](QString *err) {
         for (int car = 0; car < 20; ++car) {
@@ -120,10 +124,8 @@ void BM_CountsAfterImport(benchmark::State &state)
 // Distances appended by hand after the build, without new statistics: the figures must stay true.
 void BM_CountsAfterRowsWithoutStatistics(benchmark::State &state)
 {
-    if (!bench::openReferenceCopy("bench_startup_counts")) {
-        state.SkipWithError("no reference database (see stderr)");
+    if (!openOrSkip(state))
         return;
-    }
     if (!exec(QStringLiteral("INSERT INTO tavolsag (honnan, hova, km) SELECT honnan, hova, km + 1 FROM tavolsag "
                              "WHERE rowid <= 1000"))) {
         state.SkipWithError("the distances could not be added");
