@@ -5,7 +5,7 @@
 #include "data/database.h"
 #include "data/schema.h"
 #include "expenses/refuellings.h"
-#include "reports/ui/expenselistings.h"
+#include "expenses/ui/expenselistings.h"
 #include "expenses/ui/ttankolas.h"
 #include "registers/ui/carselectpage.h"
 

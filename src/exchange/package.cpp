@@ -1,10 +1,10 @@
 #include "exchange/package.h"
 
+#include "base/codepage.h"
 #include "base/longjob.h"
 #include "base/regional.h"
 #include "base/scramble.h"
 #include "data/database.h"
-#include "exchange/cp1250.h"
 #include "exchange/writers.h"
 
 #include <QHash>
@@ -73,7 +73,7 @@ void appendTextValue(QByteArray &out, const QString &value)
     enum { None, Quoted, Chars } state = None;
     const QList<uint> points = value.toUcs4();
     for (uint p : points) {
-        const int b = p >= 0x20 ? windows1250Byte(p) : -1;
+        const int b = p >= 0x20 ? codepage::windows1250Byte(p) : -1;
         if (b >= 0) {
             if (state == Chars)
                 out += ")";
@@ -408,7 +408,7 @@ bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, 
     QList<QByteArray> lines;
     auto header = [&](const QString &line) {
         QByteArray b;
-        if (!appendWindows1250(b, line)) {
+        if (!codepage::appendWindows1250(b, line)) {
             appendTextValue(b, line);  // never reached for a stored plate; keeps the line whole
         }
         lines.append(b);
@@ -555,7 +555,7 @@ bool splitLines(const QByteArray &file, QStringList *out, PackageError *error)
             return false;
         }
         QString line;
-        if (!decodeWindows1250(UnscrambleText(raw), &line)) {
+        if (!codepage::decodeWindows1250(UnscrambleText(raw), &line)) {
             *error = {lineNo, QStringLiteral("a sor nem olvasható szöveg")};
             return false;
         }

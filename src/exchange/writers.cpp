@@ -1,11 +1,11 @@
 #include "exchange/writers.h"
 
+#include "base/codepage.h"
 #include "base/csvfield.h"
 
 #include "base/longjob.h"
 #include "base/regional.h"
 #include "data/database.h"
-#include "exchange/cp1250.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -50,7 +50,7 @@ void appendHtmlText(QByteArray &out, const QString &text)
         default: escaped += c;
         }
     }
-    appendWindows1250OrReference(out, escaped);
+    codepage::appendWindows1250OrReference(out, escaped);
 }
 } // namespace
 
@@ -75,7 +75,7 @@ bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, LongJob
 {
     QByteArray b;
     for (const ExportColumn &c : table.columns) {
-        appendWindows1250(b, c.csvTitle);
+        codepage::appendWindows1250(b, c.csvTitle);
         b += ';';
     }
     b += crlf;
@@ -84,7 +84,7 @@ bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, LongJob
         const QVariantList &row = table.rows[r];
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
             const QString text = cellText(table.columns[i].type, row.value(i));
-            const bool ok = appendWindows1250(b, csvField(text));
+            const bool ok = codepage::appendWindows1250(b, csvField(text));
             if (!ok) {
                 if (error)
                     *error = QStringLiteral("A(z) %1. sor „%2” oszlopában olyan betű van, amelyet a CSV fájl "
@@ -134,12 +134,12 @@ QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDa
     line("</head>");
     line("<body>");
     b += "<P><font face=\"Tahoma\" size=3><B>";
-    appendWindows1250(b, QStringLiteral("Készült: "));
+    codepage::appendWindows1250(b, QStringLiteral("Készült: "));
     b += "</b>";
     appendHtmlText(b, regional::formatDate(made.date()) + u' ' + made.time().toString(QStringLiteral("HH:mm:ss")));
     b += "</P>" + crlf;
     b += "<P><font face=\"Tahoma\" size=3><B>";
-    appendWindows1250(b, QStringLiteral("Tételek száma: "));
+    codepage::appendWindows1250(b, QStringLiteral("Tételek száma: "));
     b += "</b>" + QByteArray::number(table.rows.size()) + "<P>" + crlf;
     line("<hr>");
     line("<TABLE cellSpacing=1 cellPadding=1 border=1 style='border-collapse: collapse'>");

@@ -2,7 +2,7 @@
 // prompt service in scripted mode, so no window waits for a person.
 #include "base/ui/prompt.h"
 #include "base/ui/urlopener.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "data/datatable.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include <QDate>
 #include <QSqlDatabase>

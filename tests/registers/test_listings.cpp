@@ -5,7 +5,7 @@
 #include "data/database.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -8,7 +8,7 @@
 #include "registers/ui/choicefield.h"
 #include "registers/ui/tpartner.h"
 #include "registers/ui/treport_partner.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include <QLabel>
 #include <QListWidget>

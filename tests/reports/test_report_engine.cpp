@@ -1,7 +1,7 @@
 #include "base/appstate.h"
 #include "base/ui/prompt.h"
 #include "common/testdb.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // tests/reports/golden show a change of layout as a diff; ZIRP_UPDATE_GOLDEN=1 rewrites them.
 #include "base/appstate.h"
 #include "base/ui/prompt.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 #include "reports/ui/expensereports.h"
 #include "reports/ui/registerlistings.h"
 #include "reports/ui/summaryreports.h"

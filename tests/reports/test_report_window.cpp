@@ -1,7 +1,7 @@
 // The report selection window driven as a user does: clicks on the lists and the buttons.
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 #include "reports/ui/tjelentes.h"
 #include "reportfixture.h"
 

@@ -134,7 +134,7 @@ TEST_F(StatisticsWindowTest, MenuItemsSwitchTheViewAndTheirChecks)
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{"Nézet", "Érték", "Lépték", "Mentés", "Nyomtatás"}));
     QStringList saves;
-    for (QAction *a : w->saveBmp->parentWidget()->actions())
+    for (QAction *a : qobject_cast<QWidget *>(w->saveBmp->parent())->actions())
         saves << a->text();
     EXPECT_EQ(saves, (QStringList{"BMP", "JPG", "WMF", "CSV", "XML"}));
 }

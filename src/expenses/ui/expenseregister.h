@@ -1,6 +1,6 @@
 #pragma once
 #include "expenses/odometer.h"
-#include "reports/ui/expenselistings.h"
+#include "expenses/ui/expenselistings.h"
 #include "registers/ui/registerwindow.h"
 
 #include <QList>

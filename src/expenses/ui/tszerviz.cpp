@@ -10,7 +10,7 @@
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"
 #include "expenses/services.h"
-#include "reports/ui/expenselistings.h"
+#include "expenses/ui/expenselistings.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -10,7 +10,7 @@
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"
-#include "reports/ui/expenselistings.h"
+#include "expenses/ui/expenselistings.h"
 #include "statistics/ui/tstatisztika_form.h"
 #include "registers/ui/choicefield.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "data/carheading.h"
 #include "reports/allexpenses.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 #include "reports/triplog.h"
 
 class QWidget;

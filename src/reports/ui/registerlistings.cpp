@@ -1,6 +1,6 @@
 #include "reports/ui/registerlistings.h"
 
-#include "reports/ui/expenselistings.h"
+#include "expenses/ui/expenselistings.h"
 #include "reports/ui/reportparts.h"
 
 namespace zirp::reports {

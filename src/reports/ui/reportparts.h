@@ -1,6 +1,6 @@
 #pragma once
 #include "data/carheading.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include <functional>
 #include <memory>

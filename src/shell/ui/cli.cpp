@@ -4,7 +4,7 @@
 #include "base/regional.h"
 #include "base/settings.h"
 #include "base/ui/prompt.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 #include "reports/selection.h"
 #include "reports/ui/tjelentes.h"
 #include "booking/triprules.h"

@@ -2,10 +2,10 @@
 #include "registers/windowdriver.h"
 
 #include "data/database.h"
-#include "reports/ui/expenselistings.h"
+#include "expenses/ui/expenselistings.h"
 #include "expenses/ui/tszerviz.h"
 #include "registers/ui/carselectpage.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include <QListWidget>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 #pragma once
-#include "data/datatable.h"
+#include "base/datatable.h"
 
 #include <QList>
 #include <QMarginsF>

@@ -1,6 +1,6 @@
 #pragma once
 #include "data/database.h"
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include <QString>
 #include <memory>

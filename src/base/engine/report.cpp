@@ -1,4 +1,4 @@
-#include "reports/engine/report.h"
+#include "base/engine/report.h"
 
 #include "base/appstate.h"
 #include "base/regional.h"

@@ -1,11 +1,11 @@
-#include "reports/ui/expenselistings.h"
+#include "expenses/ui/expenselistings.h"
 
 #include "base/appstate.h"
 #include "base/regional.h"
 #include "expenses/refuellings.h"
 #include "expenses/services.h"
 #include "expenses/vignettes.h"
-#include "registers/partners.h"
+#include "data/carheading.h"
 
 #include <array>
 
@@ -106,7 +106,7 @@ Item &detailField(Band &detail, const QString &column, double x, double y)
 
 void addCarTitleBand(report::Report &r, const QString &plate, const QString &title, bool permits, bool smallPremises)
 {
-    const partners::CarBlock car = partners::carBlock(plate);
+    const CarHeading car = carHeading(plate);
     Band &b = r.band(BandKind::Title);
     b.height = 30.2;
     b.ruleAbove = b.ruleBelow = true;
