@@ -1,8 +1,9 @@
 // 500 generated partners around Budapest, and the domestic town list of the generator page
 // (read, and read into the home town field), on the full reference database (towns and
-// distances as shipped). The database is copied first, so the original is never written. Path: $ZIRP_REFERENCE_DB, else build/rdb.zsd of the
-// main checkout; without one the benchmarks skip.
+// distances as shipped). The database is copied first, so the original is never written. Path:
+// $ZIRP_REFERENCE_DB, else build/rdb.zsd of this checkout; without one the benchmarks skip.
 #include "data/database.h"
+#include "data/destinations.h"
 #include "generation/partnergen.h"
 #include "registers/choices.h"
 
@@ -15,57 +16,21 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "benchmain.h"
+#include "floor.h"
+
+#include <QSqlQuery>
 #include <cstdio>
 
 namespace {
 
 const QString kPlate = QStringLiteral("BENCH01");
 
-QString referencePath()
-{
-    const QString env = qEnvironmentVariable("ZIRP_REFERENCE_DB");
-    if (!env.isEmpty())
-        return env;
-    return QStringLiteral(ZIRP_SOURCE_DIR "/build/rdb.zsd");
-}
-
-// One copy of the reference database for the whole run, opened as the program's connection.
-bool openCopy()
-{
-    static QTemporaryDir dir;
-    static int state = 0;  // 0 not tried, 1 open, -1 failed
-    if (state != 0)
-        return state > 0;
-    state = -1;
-    const QString source = referencePath();
-    if (!QFileInfo::exists(source)) {
-        std::fprintf(stderr, "bench_partnergen: no reference database at %s (set ZIRP_REFERENCE_DB); skipped\n",
-                     qPrintable(source));
-        return false;
-    }
-    const QString copy = dir.path() + QStringLiteral("/rdb.zsd");
-    if (!QFile::copy(source, copy)) {
-        std::fprintf(stderr, "bench_partnergen: cannot copy %s\n", qPrintable(source));
-        return false;
-    }
-    if (QFileInfo::exists(source + QStringLiteral("-wal")))
-        QFile::copy(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    QString error;
-    if (!zirp::openDatabase(copy, &error)) {
-        std::fprintf(stderr, "bench_partnergen: %s\n", qPrintable(error));
-        return false;
-    }
-    std::fprintf(stderr, "bench_partnergen: %s: %lld towns, %lld distances\n", qPrintable(source),
-                 zirp::scalarInt(QStringLiteral("SELECT count(*) FROM varos")),
-                 zirp::scalarInt(QStringLiteral("SELECT count(*) FROM tavolsag")));
-    state = 1;
-    return true;
-}
-
+// The program's run against its floor: the same candidate query read with sqlite3_step on a
+// plain connection to the same file, and the same 500 partner rows inserted by one prepared
+// statement in one transaction.
 void BM_Generate500AroundBudapest(benchmark::State &state)
 {
-    if (!openCopy()) {
+    if (!zirp::bench::openReferenceCopy("bench_partnergen")) {
         state.SkipWithError("no reference database (see stderr)");
         return;
     }
@@ -76,26 +41,66 @@ void BM_Generate500AroundBudapest(benchmark::State &state)
     }
     const int budapest = int(zirp::scalarInt(
         QStringLiteral("SELECT id FROM varos WHERE megnevezes = 'Budapest' AND orszagkod = 'HUN'")));
+    sqlite3 *plain = zirp::bench::floorOpen(zirp::db().databaseName());
+    if (!plain) {
+        state.SkipWithError("the floor's connection could not be opened");
+        return;
+    }
+    const QByteArray candidateSql = zirp::candidatesAroundSql().toUtf8();
+    const zirp::bench::Row candidateValues = zirp::candidatesAroundValues(budapest, 0);
+    const QByteArray insertSql = zirp::destinationInsertSql().toUtf8();
     zirp::PartnerGenerator gen(tables, 2024u);
+    std::vector<zirp::bench::Timing> runs, floors;
     int written = 0;
     for (auto _ : state) {
         state.PauseTiming();
         zirp::exec(QStringLiteral("DELETE FROM partner WHERE rendszam = ?"), {kPlate});
+        const qint64 before = zirp::scalarInt(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM partner"));
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = zirp::bench::cpuSeconds();
         const zirp::PartnerGenerationResult r = gen.run(kPlate, budapest, 0);
+        runs.push_back({clock.nsecsElapsed() / 1e9, zirp::bench::cpuSeconds() - cpuStart});
         if (r.failed) {
             state.SkipWithError(qPrintable(r.error));
             break;
         }
         written = r.generated;
+        state.PauseTiming();
+        std::vector<zirp::bench::Row> rows;
+        QSqlQuery q = zirp::run(QStringLiteral("SELECT rendszam, nev, varos, cim, rendszamtavolsag, "
+                                               "rendszamtavolsag2, prior, comment FROM partner WHERE id > ? "
+                                               "ORDER BY id"),
+                                {before});
+        while (q.next()) {
+            zirp::bench::Row row;
+            for (int i = 0; i < 8; ++i)
+                row.push_back(q.value(i));
+            rows.push_back(row);
+        }
+        q.finish();
+        zirp::exec(QStringLiteral("DELETE FROM partner WHERE rendszam = ?"), {kPlate});
+        zirp::bench::Timing floor;
+        const bool floorOk = zirp::bench::floorRead(plain, candidateSql.constData(), candidateValues, &floor) > 0
+            && zirp::bench::floorInsertOn(plain, insertSql.constData(), rows, &floor);
+        if (!floorOk) {
+            state.SkipWithError("the floor's query or insert was refused");
+            break;
+        }
+        floors.push_back(floor);
+        state.ResumeTiming();
     }
+    sqlite3_close(plain);
     state.counters["partners"] = written;
+    if (!floors.empty())
+        zirp::bench::printRatio("partner generator, 500 partners around Budapest", runs, floors, 3.0);
 }
 BENCHMARK(BM_Generate500AroundBudapest)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DomesticTownList(benchmark::State &state)
 {
-    if (!openCopy()) {
+    if (!zirp::bench::openReferenceCopy("bench_partnergen")) {
         state.SkipWithError("no reference database (see stderr)");
         return;
     }
@@ -112,7 +117,7 @@ BENCHMARK(BM_DomesticTownList)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The same list read and put into the home town field, as the generator page opens.
 void BM_DomesticTownListIntoField(benchmark::State &state)
 {
-    if (!openCopy()) {
+    if (!zirp::bench::openReferenceCopy("bench_partnergen")) {
         state.SkipWithError("no reference database (see stderr)");
         return;
     }

@@ -4,6 +4,9 @@
 #include "data/schema.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -29,6 +32,49 @@ inline bool addPlainTowns(int count, QString *error)
                    QStringLiteral("HUN")}, error))
             return false;
     }
+    return true;
+}
+
+// The full reference database (towns and distances as shipped): $ZIRP_REFERENCE_DB, else
+// build/rdb.zsd of this checkout.
+inline QString referenceDatabasePath()
+{
+    const QString env = qEnvironmentVariable("ZIRP_REFERENCE_DB");
+    return env.isEmpty() ? QStringLiteral(ZIRP_SOURCE_DIR "/build/rdb.zsd") : env;
+}
+
+// One copy of the reference database for the whole run, opened as the program's connection, so
+// the original is never written. False (with the reason on stderr, under `who`) when there is none.
+inline bool openReferenceCopy(const char *who)
+{
+    static QTemporaryDir dir;
+    static int state = 0;  // 0 not tried, 1 open, -1 failed
+    if (state != 0)
+        return state > 0;
+    state = -1;
+    const QString source = referenceDatabasePath();
+    if (!QFileInfo::exists(source)) {
+        std::fprintf(stderr, "%s: no reference database at %s (set ZIRP_REFERENCE_DB); skipped\n", who,
+                     qPrintable(source));
+        return false;
+    }
+    const QString copy = dir.path() + QStringLiteral("/rdb.zsd");
+    if (!QFile::copy(source, copy)) {
+        std::fprintf(stderr, "%s: cannot copy %s\n", who, qPrintable(source));
+        return false;
+    }
+    if (QFileInfo::exists(source + QStringLiteral("-wal")))
+        QFile::copy(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    QString error;
+    if (!openDatabase(copy, &error)) {
+        std::fprintf(stderr, "%s: %s\n", who, qPrintable(error));
+        return false;
+    }
+    std::fprintf(stderr, "%s: %s: %lld towns, %lld distances\n", who, qPrintable(source),
+                 scalarInt(QStringLiteral("SELECT count(*) FROM varos")),
+                 scalarInt(QStringLiteral("SELECT count(*) FROM tavolsag")));
+    state = 1;
     return true;
 }
 

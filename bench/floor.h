@@ -30,23 +30,55 @@ struct Timing {
     double cpu = 0;
 };
 
-// Seconds to insert `rows` with `insertSql` (one ? per value) into the database at `path`.
-// Negative when the database refuses.
-inline Timing floorInsert(const QString &path, const char *insertSql, const std::vector<Row> &rows)
+// A plain connection for the floor, opened as Qt's driver opens the program's (no mutex of its
+// own: one thread uses it) and with the program's pragmas.
+inline sqlite3 *floorOpen(const QString &path)
 {
     sqlite3 *handle = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &handle) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
-        return {-1, -1};
+        return nullptr;
     }
     sqlite3_exec(handle, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF", nullptr,
                  nullptr, nullptr);
-    // Texts are made before the clock starts: the floor is SQLite's own work.
-    std::vector<std::vector<QByteArray>> texts(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        for (const QVariant &v : rows[r])
-            texts[r].push_back(v.typeId() == QMetaType::QString ? v.toString().toUtf8() : QByteArray());
+    return handle;
+}
+
+inline void floorBind(sqlite3_stmt *stmt, int index, const QVariant &v, const QByteArray &text)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        break;
+    case QMetaType::QString:
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_STATIC);
+        break;
+    default:
+        sqlite3_bind_null(stmt, index);
     }
+}
+
+inline std::vector<QByteArray> utf8Texts(const Row &row)
+{
+    std::vector<QByteArray> texts;
+    for (const QVariant &v : row)
+        texts.push_back(v.typeId() == QMetaType::QString ? v.toString().toUtf8() : QByteArray());
+    return texts;
+}
+
+// Inserts `rows` with `insertSql` (one ? per value) on an open handle, in one transaction with
+// one prepared statement, adding the time to `t`. False when the database refuses.
+inline bool floorInsertOn(sqlite3 *handle, const char *insertSql, const std::vector<Row> &rows, Timing *t)
+{
+    // Texts are made before the clock starts: the floor is SQLite's own work.
+    std::vector<std::vector<QByteArray>> texts;
+    for (const Row &row : rows)
+        texts.push_back(utf8Texts(row));
     QElapsedTimer clock;
     clock.start();
     const double cpuStart = cpuSeconds();
@@ -54,31 +86,73 @@ inline Timing floorInsert(const QString &path, const char *insertSql, const std:
     bool ok = sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
         && sqlite3_prepare_v2(handle, insertSql, -1, &stmt, nullptr) == SQLITE_OK;
     for (size_t r = 0; ok && r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QVariant &v = rows[r][c];
-            switch (v.typeId()) {
-            case QMetaType::Double:
-                sqlite3_bind_double(stmt, c + 1, v.toDouble());
-                break;
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-                sqlite3_bind_int64(stmt, c + 1, v.toLongLong());
-                break;
-            case QMetaType::QString:
-                sqlite3_bind_text(stmt, c + 1, texts[r][c].constData(), int(texts[r][c].size()), SQLITE_STATIC);
-                break;
-            default:
-                sqlite3_bind_null(stmt, c + 1);
-            }
-        }
+        for (int c = 0; c < rows[r].size(); ++c)
+            floorBind(stmt, c + 1, rows[r][c], texts[r][c]);
         ok = sqlite3_step(stmt) == SQLITE_DONE;
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
     ok = ok && sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const Timing t{clock.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart};
+    t->wall += clock.nsecsElapsed() / 1e9;
+    t->cpu += cpuSeconds() - cpuStart;
+    return ok;
+}
+
+// Seconds to insert `rows` with `insertSql` (one ? per value) into the database at `path`.
+// Negative when the database refuses.
+inline Timing floorInsert(const QString &path, const char *insertSql, const std::vector<Row> &rows)
+{
+    sqlite3 *handle = floorOpen(path);
+    if (!handle)
+        return {-1, -1};
+    Timing t;
+    const bool ok = floorInsertOn(handle, insertSql, rows, &t);
     sqlite3_close(handle);
     return ok ? t : Timing{-1, -1};
+}
+
+// Runs `sql` with `binds` on an open handle and reads every column of every row with the
+// sqlite3_column_* call of its type, adding the time to `t`. Returns the rows read, -1 when the
+// database refuses.
+inline qint64 floorRead(sqlite3 *handle, const char *sql, const Row &binds, Timing *t)
+{
+    const std::vector<QByteArray> texts = utf8Texts(binds);
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuStart = cpuSeconds();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return -1;
+    for (int c = 0; c < binds.size(); ++c)
+        floorBind(stmt, c + 1, binds[c], texts[c]);
+    qint64 rows = 0;
+    qint64 sum = 0;  // keeps the reads from being optimised away
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sum += sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                sum += qint64(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                sum += sqlite3_column_text(stmt, c)[0] + sqlite3_column_bytes(stmt, c);
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    t->wall += clock.nsecsElapsed() / 1e9;
+    t->cpu += cpuSeconds() - cpuStart;
+    static volatile qint64 sink;
+    sink = sum;
+    return rc == SQLITE_DONE ? rows : -1;
 }
 
 inline double median(std::vector<double> v)

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QSqlError>
+#include <optional>
 
 namespace zirp {
 
@@ -23,10 +24,7 @@ int hungarianCollation(void *, int lengthA, const void *a, int lengthB, const vo
 // Names, towns and streets sort in Hungarian order with ORDER BY ... COLLATE HU.
 bool registerCollation(QSqlDatabase &conn, QString *error)
 {
-    const QVariant handle = conn.driver()->handle();
-    sqlite3 *raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-        ? *static_cast<sqlite3 *const *>(handle.data())
-        : nullptr;
+    sqlite3 *raw = sqliteHandle(conn);
     if (raw && sqlite3_create_collation(raw, kHungarianCollation, SQLITE_UTF16, nullptr, hungarianCollation)
             == SQLITE_OK)
         return true;
@@ -250,6 +248,14 @@ bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work
 bool inTransaction(const std::function<bool(QString *)> &work, QString *error)
 {
     return inTransaction(db(), work, error);
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &conn)
+{
+    const QVariant v = conn.driver() ? conn.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
 }
 
 DateRange monthRange(int year, int month)

@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <functional>
 
+struct sqlite3;
+
 namespace zirp {
 
 // The program's one connection (Qt's default connection), opened on rdb.zsd.
@@ -67,6 +69,9 @@ private:
     bool m_open = false;
 };
 
+// SQLite's own handle of a connection, for the few hot paths that bind and step themselves;
+// null when the connection is not SQLite's.
+sqlite3 *sqliteHandle(const QSqlDatabase &conn);
 
 // First and last day of a calendar month or year, for the per-car selections.
 struct DateRange {

@@ -6,50 +6,19 @@
 
 namespace zirp {
 
-QList<TripRow> loadTrips(const QString &plate, const DateRange &range)
+QString loadTripsSql()
 {
-    QList<TripRow> trips;
-    QSqlQuery q = run(QStringLiteral(
+    return QStringLiteral(
         "SELECT u.id, u.rendszam, u.datum, u.korut, u.korutid, u.odavissza, u.partnernev, v.megnevezes, "
         "u.partnercim, u.km, u.liter, u.forint, u.partnervaros, u.partnerid, u.comment "
         "FROM utazas u LEFT JOIN varos v ON v.id = u.partnervaros "
-        "WHERE u.rendszam = ? AND u.datum >= ? AND u.datum <= ? ORDER BY u.datum, u.id"),
-        {plate, sqlDate(range.first), sqlDate(range.last)});
-    while (q.next()) {
-        TripRow t;
-        t.id = q.value(0).toLongLong();
-        t.plate = q.value(1).toString();
-        t.day = dateFromSql(q.value(2));
-        t.leg = q.value(3).toString();
-        if (!q.value(4).isNull())
-            t.roundTripId = q.value(4).toLongLong();
-        t.thereAndBack = q.value(5).toInt() != 0;
-        t.partnerName = q.value(6).toString();
-        t.townName = q.value(7).toString();
-        t.partnerAddress = q.value(8).toString();
-        t.km = q.value(9).toInt();
-        t.liters = q.value(10).toDouble();
-        t.cost = q.value(11).toLongLong();
-        t.partnerTown = q.value(12).toInt();
-        t.partnerId = q.value(13).toInt();
-        t.comment = q.value(14).toString();
-        trips << t;
-    }
-    return trips;
+        "WHERE u.rendszam = ? AND u.datum >= ? AND u.datum <= ? ORDER BY u.datum, u.id");
 }
 
 namespace {
 const char *const kTripInsertSql =
     "INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, partnervaros, partnercim, "
     "partnerid, korut, korutid, comment) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
-
-sqlite3 *sqliteHandle(QSqlDatabase conn)
-{
-    const QVariant v = conn.driver() ? conn.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
 
 // A null text is stored as NULL, as Qt binds it.
 int bindText(sqlite3_stmt *stmt, int index, const QString &text)
@@ -58,7 +27,71 @@ int bindText(sqlite3_stmt *stmt, int index, const QString &text)
         return sqlite3_bind_null(stmt, index);
     return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
 }
+
+// A text column as Qt's driver reads it: NULL is a null string, '' an empty one.
+QString textAt(sqlite3_stmt *stmt, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    if (!text)
+        return {};
+    const int bytes = sqlite3_column_bytes(stmt, column);
+    return bytes == 0 ? QStringLiteral("") : QString::fromUtf8(text, bytes);
+}
 } // namespace
+
+QList<TripRow> loadTrips(const QString &plate, const DateRange &range)
+{
+    // A month may hold ten thousand trips: the rows are stepped on SQLite's own handle and each
+    // value read once, without Qt's per-row copy of every column.
+    QList<TripRow> trips;
+    sqlite3 *handle = sqliteHandle(db());
+    sqlite3_stmt *stmt = nullptr;
+    if (!handle || sqlite3_prepare_v2(handle, loadTripsSql().toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return trips;
+    const QByteArray plateText = plate.toUtf8();
+    const QString first = sqlDate(range.first);
+    const QString last = sqlDate(range.last);
+    bindText(stmt, 1, plate);
+    bindText(stmt, 2, first);
+    bindText(stmt, 3, last);
+    // The rows share the car's plate and their towns' names instead of a copy each.
+    QHash<int, QString> townNames;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        TripRow t;
+        t.id = sqlite3_column_int64(stmt, 0);
+        const auto *rowPlate = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+        if (rowPlate && QByteArrayView(rowPlate, sqlite3_column_bytes(stmt, 1)) == plateText)
+            t.plate = plate;
+        else
+            t.plate = textAt(stmt, 1);
+        if (const auto *day = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)))
+            t.day = dateFromSqlText(QUtf8StringView(day, sqlite3_column_bytes(stmt, 2)));
+        t.leg = textAt(stmt, 3);
+        if (sqlite3_column_type(stmt, 4) != SQLITE_NULL)
+            t.roundTripId = sqlite3_column_int64(stmt, 4);
+        t.thereAndBack = sqlite3_column_int(stmt, 5) != 0;
+        t.partnerName = textAt(stmt, 6);
+        t.partnerAddress = textAt(stmt, 8);
+        t.km = sqlite3_column_int(stmt, 9);
+        t.liters = sqlite3_column_double(stmt, 10);
+        t.cost = sqlite3_column_int64(stmt, 11);
+        t.partnerTown = sqlite3_column_int(stmt, 12);
+        if (sqlite3_column_type(stmt, 12) == SQLITE_INTEGER) {
+            auto town = townNames.constFind(t.partnerTown);
+            if (town == townNames.constEnd())
+                town = townNames.insert(t.partnerTown, textAt(stmt, 7));
+            t.townName = *town;
+        } else {
+            t.townName = textAt(stmt, 7);
+        }
+        t.partnerId = sqlite3_column_int(stmt, 13);
+        t.comment = textAt(stmt, 14);
+        trips << std::move(t);
+    }
+    sqlite3_finalize(stmt);
+    return trips;
+}
+
 
 TripWriter::TripWriter(BatchPolicy policy, QSqlDatabase conn)
     : m_writer(conn, QLatin1String(kTripInsertSql), policy)

@@ -35,6 +35,8 @@ struct TripRow {
 // A car's trips in a date range with their towns' names, by date and then by id. A trip whose
 // town is missing from the town table is read too: it counts in every total.
 QList<TripRow> loadTrips(const QString &plate, const DateRange &range);
+// The query loadTrips runs; its values are the plate and the range's first and last day.
+QString loadTripsSql();
 
 // The one way trips get into `utazas`: a prepared insert whose rows are kept in batches (see
 // BatchWriter). Inside an open transaction it works in savepoints, never a BEGIN of its own.
@@ -75,3 +77,6 @@ int deleteTripsById(const QList<qint64> &ids, QString *error = nullptr);
 bool writeTripRows(const QList<TripRow> &rows, QString *error = nullptr);
 
 } // namespace zirp
+
+// Nothing in a row points into the row itself: a growing list may move rows as bytes.
+Q_DECLARE_TYPEINFO(zirp::TripRow, Q_RELOCATABLE_TYPE);

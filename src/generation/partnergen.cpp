@@ -111,17 +111,26 @@ QList<CandidateTown> candidateTowns(int homeTown, int populationClass, int maxKm
     return towns;
 }
 
-CandidatesAround candidatesAround(int homeTown, int maxKm, QString *error)
+QString candidatesAroundSql()
 {
     const QString limit = QLatin1String(kWithinLimit);
-    QSqlQuery q = run(QStringLiteral(
+    return QStringLiteral(
         "SELECT v.lakossagkod, v.id, t.km, v.orszagkod = 'HUN' FROM tavolsag t JOIN varos v ON v.id = t.hova "
         " WHERE t.honnan = ? AND v.lakossagkod BETWEEN 1 AND 6 AND %1 "
         "UNION "
         "SELECT v.lakossagkod, v.id, t.km, v.orszagkod = 'HUN' FROM tavolsag t JOIN varos v ON v.id = t.honnan "
         " WHERE t.hova = ? AND v.lakossagkod BETWEEN 1 AND 6 AND %1 "
-        "ORDER BY 1, 2, 3").arg(limit),
-        {homeTown, maxKm, maxKm, homeTown, maxKm, maxKm}, error);
+        "ORDER BY 1, 2, 3").arg(limit);
+}
+
+QVariantList candidatesAroundValues(int homeTown, int maxKm)
+{
+    return {homeTown, maxKm, maxKm, homeTown, maxKm, maxKm};
+}
+
+CandidatesAround candidatesAround(int homeTown, int maxKm, QString *error)
+{
+    QSqlQuery q = run(candidatesAroundSql(), candidatesAroundValues(homeTown, maxKm), error);
     CandidatesAround around;
     if (!q.isActive())
         return around;

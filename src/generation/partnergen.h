@@ -59,6 +59,9 @@ struct CandidatesAround {
     QMap<int, QList<CandidateTown>> byClass;
 };
 CandidatesAround candidatesAround(int homeTown, int maxKm, QString *error = nullptr);
+// The query candidatesAround runs and its values, for whoever measures it.
+QString candidatesAroundSql();
+QVariantList candidatesAroundValues(int homeTown, int maxKm);
 
 // One fictitious partner.
 struct GeneratedPartner {

@@ -163,3 +163,21 @@ TEST(DateArithmetic, DaysFromNowHasFractions)
     EXPECT_DOUBLE_EQ(daysFromNow(QDate(2024, 5, 11), now), 0.5);
     EXPECT_DOUBLE_EQ(daysFromNow(QDate(2024, 5, 10), now), -0.5);
 }
+
+// Stored dates are read digit by digit; every text must give the day Qt's reading of the format
+// gave, odd ones included.
+TEST(DateArithmetic, StoredDateTextReadsAsQtReadsIt)
+{
+    const char *const texts[] = {"2024-03-05", "2024-12-31 23:59:59", "2024-02-29", "2023-02-29", "2024-13-01",
+                                 "2024-00-10", "0000-01-01", "9999-12-31", "2024-3-05", "2024/03/05",
+                                 "2024-03-0x", "２０２４-03-05", " 2024-03-05", "20240305", "", "2024-03-05T10:00"};
+    for (const char *text : texts) {
+        const QString s = QString::fromUtf8(text);
+        const QDate expected = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+        EXPECT_EQ(dateFromSqlText(s), expected) << text;
+        EXPECT_EQ(dateFromSqlText(QUtf8StringView(text)), expected) << text;
+        EXPECT_EQ(dateFromSql(QVariant(s)), expected) << text;
+    }
+    EXPECT_EQ(dateFromSqlText(QStringLiteral("2024-03-05")), QDate(2024, 3, 5));
+    EXPECT_FALSE(dateFromSql(QVariant()).isValid());
+}

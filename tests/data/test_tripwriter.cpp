@@ -130,6 +130,16 @@ TEST_F(TripWriterTest, RowsReadBackAsWritten)
     EXPECT_EQ(r.roundTripId, 7);
     EXPECT_EQ(r.comment, QStringLiteral("megjegyzés"));
     EXPECT_FALSE(back.last().roundTripId.has_value());
+    // A generated trip's missing comment stays missing, a booked trip's empty one stays empty.
+    EXPECT_TRUE(back.last().comment.isNull());
+    EXPECT_TRUE(back.last().leg.isNull());
+    TripRow blank = trip(11, 30);
+    blank.comment = QStringLiteral("");
+    ASSERT_TRUE(writeTripRows({blank}));
+    const QList<TripRow> again = loadTrips(QStringLiteral("ABC123"), monthRange(2024, 1));
+    ASSERT_EQ(again.size(), 3);
+    EXPECT_FALSE(again.last().comment.isNull());
+    EXPECT_TRUE(again.last().comment.isEmpty());
 }
 
 } // namespace
