@@ -104,11 +104,18 @@ bool lessValue(const QVariant &a, const QVariant &b)
 }
 } // namespace
 
-void RegisterModel::setRows(report::DataTable rows)
+bool RegisterModel::load(const ListSource &source, QString *error)
 {
     beginResetModel();
-    m_fields = std::move(rows.columns);
-    m_rows = std::move(rows.rows);
+    m_rows.clear();
+    m_fields.clear();
+    std::optional<report::DataTable> rows = source(error);
+    if (!rows) {
+        endResetModel();
+        return false;
+    }
+    m_fields = std::move(rows->columns);
+    m_rows = std::move(rows->rows);
     if (!m_sortFields.isEmpty()) {
         QList<int> keys;
         for (const QString &f : m_sortFields)
@@ -126,6 +133,7 @@ void RegisterModel::setRows(report::DataTable rows)
         });
     }
     endResetModel();
+    return true;
 }
 
 void RegisterModel::clear()

@@ -7,8 +7,13 @@
 #include <QTableView>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace zirp {
+
+// Where a register's grid takes its rows from: the register's rule, which reads them; nothing,
+// with the reason in `error`, when they cannot be read.
+using ListSource = std::function<std::optional<report::DataTable>(QString *error)>;
 
 // One column of a register grid: the list's field it shows, its caption and how a value
 // reads on screen.
@@ -46,8 +51,10 @@ public:
     // The grid's own order, kept apart from the order the rows came in.
     void setSortFields(const QStringList &fields) { m_sortFields = fields; }
 
-    // Takes the rows the register's rule read (in the grid's order when sort fields are set).
-    void setRows(report::DataTable rows);
+    // Takes the rows the source reads (in the grid's order when sort fields are set); the old
+    // rows go first, so the new ones are read into the room they leave. When the source fails
+    // the grid is empty and false comes back with its reason.
+    bool load(const ListSource &source, QString *error = nullptr);
     // No rows, no fields: the grid is empty.
     void clear();
 

@@ -310,12 +310,7 @@ bool RegisterWindow::reloadList()
     bool ok = false;
     {
         BusyCursor busy;
-        // The old rows go first: the new ones are read into the room they leave.
-        model()->clear();
-        std::optional<report::DataTable> rows = m_listSource(&reason);
-        ok = rows.has_value();
-        if (ok)
-            model()->setRows(std::move(*rows));
+        ok = model()->load(m_listSource, &reason);
     }
     if (!ok)
         prompt::error(this, failureMessage(QStringLiteral("Az adatok betöltése nem sikerült"), reason));

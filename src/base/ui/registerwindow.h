@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QList>
 #include <functional>
-#include <optional>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -40,10 +39,6 @@ struct SaveResult {
     static SaveResult invalid(const QString &field, const QString &message) { return {Invalid, message, field}; }
     static SaveResult invalid(const InputCheck &check) { return invalid(check.field, check.message); }
 };
-
-// Where a register's grid takes its rows from: the register's rule, which reads them; nothing,
-// with the reason in `error`, when they cannot be read.
-using ListSource = std::function<std::optional<report::DataTable>(QString *error)>;
 
 // The common shape of the register windows: the list panel with the read-only grid and its
 // buttons, the entry panel filled field by field with Enter, and the states that enable them.
