@@ -1,5 +1,6 @@
 #include "expenses/refuellings.h"
 
+#include "data/datatable.h"
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
 
@@ -111,6 +112,11 @@ const QString kListOrder = QStringLiteral(" ORDER BY t.datum, t.kmoraallas, t.id
 QString listSql()
 {
     return kListColumns + kListOrder;
+}
+
+std::optional<report::DataTable> listRows(const QString &plate, QString *error)
+{
+    return queryTable(listSql(), {plate}, error);
 }
 
 namespace {

@@ -36,8 +36,10 @@ QStringList checkRefuelling(const NewRefuelling &r);
 bool insertRefuelling(const NewRefuelling &r, QString *error = nullptr);
 bool deleteRefuelling(qint64 id, QString *error = nullptr);
 
-// The window's list: the car's refuellings with the fuel name, by date, then reading.
+// The window's list: the car's refuellings with the fuel name, by date, then reading (the
+// statement, which takes the plate, and its rows).
 QString listSql();
+std::optional<report::DataTable> listRows(const QString &plate, QString *error = nullptr);
 // The fuel types of refuellings by name, keyed by their code.
 ChoiceList fuelTypes();
 // Distinct places of the car's refuellings, sorted.

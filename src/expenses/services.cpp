@@ -1,5 +1,6 @@
 #include "expenses/services.h"
 
+#include "data/datatable.h"
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"
@@ -66,9 +67,9 @@ const QString kServiceColumns = QStringLiteral(
 const QString kServiceOrder = QStringLiteral(" ORDER BY datum, kmoraallas, id");
 } // namespace
 
-QString serviceListSql()
+std::optional<report::DataTable> serviceListRows(const QString &plate, QString *error)
 {
-    return kServiceColumns + kServiceOrder;
+    return queryTable(kServiceColumns + kServiceOrder, {plate}, error);
 }
 
 QString firstLine(const QString &text)

@@ -30,7 +30,7 @@ bool deleteService(qint64 id, QString *error = nullptr);
 QString workRequiredMessage();
 
 // The window's list: every column of the car's services, by date, then reading.
-QString serviceListSql();
+std::optional<report::DataTable> serviceListRows(const QString &plate, QString *error = nullptr);
 // The grid shows the first line of the work text.
 QString firstLine(const QString &text);
 

@@ -1,5 +1,6 @@
 #include "expenses/vignettes.h"
 
+#include "data/datatable.h"
 #include "expenses/decimals.h"
 
 #include <QSqlQuery>
@@ -127,9 +128,9 @@ const QString kVignetteColumns = QStringLiteral(
     "WHERE rsz = ?");
 } // namespace
 
-QString vignetteListSql()
+std::optional<report::DataTable> vignetteListRows(const QString &plate, QString *error)
 {
-    return kVignetteColumns + QStringLiteral(" ORDER BY datum, start_date, id");
+    return queryTable(kVignetteColumns + QStringLiteral(" ORDER BY datum, start_date, id"), {plate}, error);
 }
 
 report::DataTable vignetteListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)

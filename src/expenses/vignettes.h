@@ -41,7 +41,8 @@ enum class VignetteSave { Stored, Overlap, Invalid, Failed };
 VignetteSave insertVignette(const NewVignette &v, QString *error = nullptr);
 bool deleteVignette(qint64 id, QString *error = nullptr);
 
-QString vignetteListSql();
+// The window's list: the car's vignettes by purchase date, then start day.
+std::optional<report::DataTable> vignetteListRows(const QString &plate, QString *error = nullptr);
 // The listing's rows: sorted by purchase date only.
 report::DataTable vignetteListingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
                                       QString *error = nullptr);

@@ -2,6 +2,7 @@
 
 #include "base/regional.h"
 #include "data/database.h"
+#include "data/datatable.h"
 #include "expenses/odometer.h"
 
 #include <QSqlQuery>
@@ -71,10 +72,11 @@ bool deleteWarning(qint64 id, QString *error)
     return exec(QStringLiteral("DELETE FROM figyelmeztetes WHERE id = ?"), {id}, error);
 }
 
-QString warningListSql()
+std::optional<report::DataTable> warningListRows(const QString &plate, QString *error)
 {
-    return QStringLiteral("SELECT id, rsz, kmoraallas, datum, szoveg, tipus, aktiv FROM figyelmeztetes WHERE rsz = ? "
-                          "ORDER BY kmoraallas, id");
+    return queryTable(QStringLiteral("SELECT id, rsz, kmoraallas, datum, szoveg, tipus, aktiv FROM figyelmeztetes WHERE rsz = ? "
+                          "ORDER BY kmoraallas, id"),
+                      {plate}, error);
 }
 
 bool isDue(int kind, qint64 warningReading, const QDate &warningDate, qint64 currentReading, const QDateTime &now)

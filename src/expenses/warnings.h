@@ -1,10 +1,13 @@
 #pragma once
+#include "data/datatable.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace zirp::expenses {
 
@@ -27,7 +30,8 @@ QString warningTextRequiredMessage();
 QStringList checkWarning(const NewWarning &w);
 bool insertWarning(const NewWarning &w, QString *error = nullptr);
 bool deleteWarning(qint64 id, QString *error = nullptr);
-QString warningListSql();
+// The window's list: the car's warnings by odometer reading.
+std::optional<report::DataTable> warningListRows(const QString &plate, QString *error = nullptr);
 
 // ---- the check ----
 // Thresholds: a reading less than this far ahead is due, and so is a date less than this many

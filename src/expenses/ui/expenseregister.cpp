@@ -4,9 +4,8 @@
 #include "base/regional.h"
 #include "base/ui/busy.h"
 #include "base/ui/prompt.h"
-#include "data/car.h"
-#include "data/datatable.h"
 #include "base/ui/carselectpage.h"
+#include "data/car.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +15,9 @@
 namespace zirp {
 
 ExpenseRegister::ExpenseRegister(const QString &objectName, const QString &caption, const QString &carHeading,
-                                 int helpTopic, const QString &listSql, const QString &plateCaption, QWidget *parent)
+                                 int helpTopic, CarRows rows, const QString &plateCaption, QWidget *parent)
     : RegisterWindow(parent)
-    , m_listSql(listSql)
+    , m_rows(std::move(rows))
     , m_plateCaption(plateCaption)
 {
     setObjectName(objectName);
@@ -33,7 +32,7 @@ ExpenseRegister::ExpenseRegister(const QString &objectName, const QString &capti
 
 void ExpenseRegister::carChosen(const QString &plate)
 {
-    setListSource([sql = m_listSql, plate](QString *error) { return queryTable(sql, {plate}, error); });
+    setListSource([rows = m_rows, plate](QString *error) { return rows(plate, error); });
     setWindowTitle(QStringLiteral("A(z) ") + plate + m_plateCaption);
     RegisterWindow::carChosen(plate);
 }

@@ -18,9 +18,11 @@ namespace zirp {
 class ExpenseRegister : public RegisterWindow {
     Q_OBJECT
 protected:
-    // `listSql` takes the plate as its one value; `plateCaption` goes after "A(z) " + plate.
+    // The rule that reads a car's rows for the list.
+    using CarRows = std::function<std::optional<report::DataTable>(const QString &plate, QString *error)>;
+    // `plateCaption` goes after "A(z) " + plate.
     ExpenseRegister(const QString &objectName, const QString &caption, const QString &carHeading, int helpTopic,
-                    const QString &listSql, const QString &plateCaption, QWidget *parent);
+                    CarRows rows, const QString &plateCaption, QWidget *parent);
 
     void carChosen(const QString &plate) override;
     // Fields that are open as soon as an entry starts, besides the first of the chain.
@@ -51,7 +53,7 @@ protected:
 
 private:
     void entryStarted();
-    QString m_listSql;
+    CarRows m_rows;
     QString m_plateCaption;
     QList<QWidget *> m_openOnNew;
 };

@@ -20,7 +20,7 @@ Tfigyelmeztetes::Tfigyelmeztetes(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tfigyelmeztetes"),
                       QStringLiteral("Az egyes gépjárművek figyelmezteteseléseinek nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű figyelmeztetéseit szeretné kezelni:"),
-                      TopicWarnings, expenses::warningListSql(),
+                      TopicWarnings, expenses::warningListRows,
                       QStringLiteral(" rendszámú gépjármű figyelmezteteseléseinek nyilvántartása"), parent)
 {
     setColumns({GridColumn::text(QStringLiteral("kmoraallas"), QStringLiteral("Km óraállás")),

@@ -17,7 +17,7 @@ namespace zirp {
 Tmatrica::Tmatrica(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tmatrica"), QStringLiteral("Az egyes gépjárművek autópálya matricáinak nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű autópálya matricáit szeretné kezelni:"),
-                      TopicVignettes, expenses::vignetteListSql(),
+                      TopicVignettes, expenses::vignetteListRows,
                       QStringLiteral(" rendszámú gépjármű autópálya matricáinak nyilvántartása"), parent)
 {
     setColumns({GridColumn::date(QStringLiteral("datum"), QStringLiteral("Dátum")),

@@ -34,7 +34,7 @@ QString generalNumber(const QVariant &v)
 Tszerviz::Tszerviz(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tszerviz"), QStringLiteral("Az egyes gépjárművek szervizeléseinek nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű szervizeléseit szeretné kezelni:"),
-                      TopicServices, expenses::serviceListSql(),
+                      TopicServices, expenses::serviceListRows,
                       QStringLiteral(" rendszámú gépjármű szervizeléseinek nyilvántartása"), parent)
 {
     setColumns({GridColumn::date(QStringLiteral("datum"), QStringLiteral("Dátum")),

@@ -35,7 +35,7 @@ QString consumptionHint()
 Ttankolas::Ttankolas(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Ttankolas"), QStringLiteral("Az egyes gépjárművek tankolásainak nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű tankolásait szeretné kezelni:"),
-                      TopicRefuellings, expenses::listSql(),
+                      TopicRefuellings, expenses::listRows,
                       QStringLiteral(" rendszámú gépjármű tankolásainak nyilvántartása"), parent)
 {
     const auto number = [](const QString &mask, const QString &suffix) {
