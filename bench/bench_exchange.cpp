@@ -3,7 +3,6 @@
 // same number of bytes plainly, or inserting the same rows with bound values) and prints the
 // ratio, beside the target time.
 #include "data/database.h"
-#include "data/refbuilder.h"
 #include "exchange/exportdata.h"
 #include "exchange/package.h"
 #include "exchange/writers.h"
@@ -30,16 +29,8 @@ struct Fixture {
 
     bool open()
     {
-        QString error;
-        const QString path = dir.path() + QStringLiteral("/rdb.zsd");
-        if (!buildReferenceDatabase(QStringLiteral(ZIRP_FIXTURES_DIR), path, &error) || !openDatabase(path, &error)) {
-            std::fprintf(stderr, "fixture database: %s\n", qPrintable(error));
+        if (!bench::openFixtureDatabaseWithCar(dir.path(), kPlate))
             return false;
-        }
-        exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim) "
-                            "VALUES (?,?,?,?,?,?,?,?)"),
-             {kPlate, QStringLiteral("Opel Astra"), 1600, 1, 7.3, QStringLiteral("Teszt Elek"), 1,
-              QStringLiteral("Fő utca 1.")});
         for (int p = 1; p <= 50; ++p)
             exec(QStringLiteral("INSERT INTO partner (nev, varos, cim, rendszam, rendszamtavolsag, rendszamtavolsag2, "
                                 "prior) VALUES (?,?,?,?,?,?,?)"),

@@ -2,7 +2,6 @@
 // built, priced and written in one transaction, on a database built from the test fixtures.
 #include "booking/triprules.h"
 #include "data/database.h"
-#include "data/refbuilder.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -23,16 +22,8 @@ struct Fixture {
 
     bool open()
     {
-        QString error;
-        const QString path = dir.path() + QStringLiteral("/rdb.zsd");
-        if (!buildReferenceDatabase(QStringLiteral(ZIRP_FIXTURES_DIR), path, &error) || !openDatabase(path, &error)) {
-            std::fprintf(stderr, "fixture database: %s\n", qPrintable(error));
+        if (!bench::openFixtureDatabaseWithCar(dir.path(), kPlate))
             return false;
-        }
-        exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim) "
-                            "VALUES (?,?,?,?,?,?,?,?)"),
-             {kPlate, QStringLiteral("Opel Astra"), 1600, 1, 7.3, QStringLiteral("Teszt Elek"), 1,
-              QStringLiteral("Fő utca 1.")});
         // Five domestic towns in a row: every pair has a stored distance.
         for (int town = 2; town <= 6; ++town) {
             QSqlQuery q = run(QStringLiteral("INSERT INTO partner (nev, varos, cim, rendszam, rendszamtavolsag, "

@@ -1,6 +1,7 @@
 #pragma once
 // The main of every benchmark program: an offscreen application, then the benchmarks.
 #include "data/database.h"
+#include "data/refbuilder.h"
 #include "data/schema.h"
 
 #include <QApplication>
@@ -18,6 +19,25 @@ inline bool openScratchDatabase(const QString &dir)
     QString error;
     if (!openDatabase(dir + QStringLiteral("/rdb.zsd"), &error) || !createSchema(db(), &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+// A database built from the test fixtures (a few towns with their distances) in `dir`, opened
+// as the program's connection, with the benchmark car `plate` in it: an Opel Astra, 1600 ccm,
+// 7.3 l/100 km, its owner in town 1.
+inline bool openFixtureDatabaseWithCar(const QString &dir, const QString &plate)
+{
+    QString error;
+    const QString path = dir + QStringLiteral("/rdb.zsd");
+    if (!buildReferenceDatabase(QStringLiteral(ZIRP_FIXTURES_DIR), path, &error) || !openDatabase(path, &error)
+        || !exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, "
+                                "embercim) VALUES (?,?,?,?,?,?,?,?)"),
+                 {plate, QStringLiteral("Opel Astra"), 1600, 1, 7.3, QStringLiteral("Teszt Elek"), 1,
+                  QStringLiteral("Fő utca 1.")},
+                 &error)) {
+        std::fprintf(stderr, "fixture database: %s\n", qPrintable(error));
         return false;
     }
     return true;
