@@ -157,6 +157,17 @@ void damageTable(const QString &path, const QString &table)
     f.write(QByteArray(64, '\xFF'));  // no valid b-tree page starts like this
 }
 
+QStringList pdfLines(const QString &text)
+{
+    QStringList out;
+    for (QString l : text.split(u'\n')) {
+        l = l.simplified();
+        if (!l.isEmpty())
+            out << l;
+    }
+    return out;
+}
+
 QString pdfText(const QString &pdfPath)
 {
     QProcess p;

@@ -50,5 +50,7 @@ void damageTable(const QString &path, const QString &table);
 
 // Text of a PDF file, as pdftotext -layout reads it.
 QString pdfText(const QString &pdfPath);
+// The text's non-empty lines with runs of blanks made single, so a PDF's columns read as "a b c".
+QStringList pdfLines(const QString &text);
 
 } // namespace zirp::test

@@ -18,18 +18,6 @@ namespace {
 
 const QString kCar = QStringLiteral("ABC123");
 
-// Lines of the text with runs of blanks made single, so columns read as "a b c".
-QStringList lines(const QString &text)
-{
-    QStringList out;
-    for (QString l : text.split(u'\n')) {
-        l = l.simplified();
-        if (!l.isEmpty())
-            out << l;
-    }
-    return out;
-}
-
 class ExpenseListings : public DbTest {
 protected:
     void SetUp() override
@@ -48,7 +36,7 @@ protected:
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         const QString pdf = database->dir() + QStringLiteral("/listing.pdf");
         EXPECT_TRUE(r->renderPdf(pdf));
-        return lines(pdfText(pdf));
+        return pdfLines(pdfText(pdf));
     }
     static void refuelling(const QString &date, int km, double litres, double amount)
     {

@@ -27,18 +27,6 @@ QSizeF pageSize(const QString &pdf)
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
-// Lines of the text with runs of blanks made single, so columns read as "a b c".
-QStringList lines(const QString &text)
-{
-    QStringList out;
-    for (QString l : text.split(u'\n')) {
-        l = l.simplified();
-        if (!l.isEmpty())
-            out << l;
-    }
-    return out;
-}
-
 class ListingTest : public DbTest {
 protected:
     void SetUp() override
@@ -78,7 +66,7 @@ TEST_F(ListingTest, FuelPriceListingPrintsRowsInStoredOrderWithThePriceHeading)
     showWindow(w);
     EXPECT_EQ(w.model()->index(0, 2).data().toString(), QStringLiteral("95-ös ólommentes"));
 
-    const QStringList text = lines(print(w));
+    const QStringList text = pdfLines(print(w));
     const QStringList expected{
         "Zirpenda 0.32 build 3",
         "A könyvelés során felhasznált üzemanyagárak",
@@ -109,7 +97,7 @@ TEST_F(ListingTest, CarListingIsLandscapeWithTwoLinesPerCar)
     showWindow(w);
     EXPECT_EQ(w.model()->rowCount(), 3);
 
-    const QStringList text = lines(print(w));
+    const QStringList text = pdfLines(print(w));
     const QStringList expected{
         "Útnyilvántartó program: Vendrik 0.32 build 3",
         "A nyilvántartott gépjárművek adatai",
