@@ -6,7 +6,8 @@
 #include "registers/partners.h"
 #include "base/ui/choicefield.h"
 #include "registers/ui/tautok.h"
-#include "registers/windowdriver.h"
+#include "base/ui/registerwindow.h"
+#include "common/windowdriver.h"
 
 #include "base/ui/prompt.h"
 

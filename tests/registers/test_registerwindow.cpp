@@ -1,5 +1,6 @@
 #include "common/testdb.h"
-#include "registers/windowdriver.h"
+#include "base/ui/registerwindow.h"
+#include "common/windowdriver.h"
 
 #include "base/ui/help.h"
 #include "data/car.h"
