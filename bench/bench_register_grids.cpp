@@ -134,11 +134,7 @@ void measureFloor(benchmark::State &state, double *into, Floor floor)
 void BM_Floor_Cars(benchmark::State &state)
 {
     measureFloor(state, &g_floor.cars, [] {
-        return readAllMs(QStringLiteral("SELECT DISTINCT a.rsz, a.tipus, a.ccm, u.megnevezes AS tip, a.norma, "
-                                        "a.embernev, a.forgalmi, a.forgalmierv, a.zoldk, a.zoldkerv, a.embercim, "
-                                        "a.embervaros, a.uzemanyagtipus FROM auto a INNER JOIN uzemanyag u ON "
-                                        "a.uzemanyagtipus = u.tipus ORDER BY a.rsz"),
-                         {});
+        return readAllMs(cars::listSql(), {});
     });
 }
 BENCHMARK(BM_Floor_Cars)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -154,11 +150,7 @@ BENCHMARK(BM_CarGrid_Reload)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_Floor_Destinations(benchmark::State &state)
 {
     measureFloor(state, &g_floor.destinations, [] {
-        return readAllMs(QStringLiteral("SELECT p.id, p.nev, p.varos, p.cim, p.rendszam, p.rendszamtavolsag, "
-                                        "p.rendszamtavolsag2, p.prior, p.comment, v.megnevezes AS varosnev, "
-                                        "v.orszagkod FROM partner p JOIN varos v ON v.id = p.varos WHERE "
-                                        "p.rendszam = ? ORDER BY p.nev COLLATE HU, p.id"),
-                         {kPlate});
+        return readAllMs(partners::listSql(), {kPlate});
     });
 }
 BENCHMARK(BM_Floor_Destinations)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -183,7 +175,7 @@ BENCHMARK(BM_DestinationGrid_Reload)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_Floor_Prices(benchmark::State &state)
 {
     measureFloor(state, &g_floor.prices, [] {
-        return readAllMs(QStringLiteral("SELECT megnevezes, kdatum, vdatum, ar, tipus FROM uzemanyag"), {});
+        return readAllMs(fuelprices::listSql(), {});
     });
 }
 BENCHMARK(BM_Floor_Prices)->Unit(benchmark::kMillisecond)->Iterations(5);

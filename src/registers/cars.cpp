@@ -190,13 +190,20 @@ bool deleteCar(const QString &rsz, QString *error)
         error);
 }
 
+QString listSql()
+{
+    // The plate is unique, so the distinct rows of the car joined with its price periods are the
+    // car once per distinct fuel name: joining the distinct names gives the same rows without
+    // making and sorting a row for every period of every car.
+    return QStringLiteral("SELECT a.rsz, a.tipus, a.ccm, u.megnevezes AS tip, a.norma, a.embernev, a.forgalmi, "
+                          "a.forgalmierv, a.zoldk, a.zoldkerv, a.embercim, a.embervaros, a.uzemanyagtipus "
+                          "FROM auto a INNER JOIN (SELECT DISTINCT tipus, megnevezes FROM uzemanyag) u "
+                          "ON a.uzemanyagtipus = u.tipus ORDER BY a.rsz");
+}
+
 std::optional<report::DataTable> listRows(QString *error)
 {
-    return queryTable(QStringLiteral("SELECT DISTINCT a.rsz, a.tipus, a.ccm, u.megnevezes AS tip, a.norma, a.embernev, "
-                          "a.forgalmi, a.forgalmierv, a.zoldk, a.zoldkerv, a.embercim, a.embervaros, "
-                          "a.uzemanyagtipus FROM auto a INNER JOIN uzemanyag u ON a.uzemanyagtipus = u.tipus "
-                          "ORDER BY a.rsz"),
-                      {}, error);
+    return queryTable(listSql(), {}, error);
 }
 
 QString listingSql()

@@ -71,8 +71,10 @@ bool updateDocuments(const QString &rsz, const CarDocuments &docs, QString *erro
 // nothing. Its warnings stay.
 bool deleteCar(const QString &rsz, QString *error = nullptr);
 
-// The grid's rows: every car with the name of its fuel (tip), sorted by plate; nothing, with
-// the database's reason, when they cannot be read.
+// The grid's statement and its rows: every car with the name of its fuel (tip), a row for each
+// fuel name its price periods carry, sorted by plate; nothing, with the database's reason,
+// when they cannot be read.
+QString listSql();
 std::optional<report::DataTable> listRows(QString *error = nullptr);
 // The listing: every car with its fuel name and its owner's town, sorted by plate.
 QString listingSql();

@@ -261,13 +261,16 @@ QList<QPair<QString, QString>> copyTargets(const QString &sourcePlate)
     return cars;
 }
 
+QString listSql()
+{
+    return QStringLiteral("SELECT p.id, p.nev, p.varos, p.cim, p.rendszam, p.rendszamtavolsag, p.rendszamtavolsag2, "
+                          "p.prior, p.comment, v.megnevezes AS varosnev, v.orszagkod FROM partner p "
+                          "JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? ORDER BY p.nev COLLATE HU, p.id");
+}
+
 std::optional<report::DataTable> listRows(const QString &plate, QString *error)
 {
-    return queryTable(QStringLiteral("SELECT p.id, p.nev, p.varos, p.cim, p.rendszam, p.rendszamtavolsag, "
-                                     "p.rendszamtavolsag2, p.prior, p.comment, v.megnevezes AS varosnev, v.orszagkod "
-                                     "FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? "
-                                     "ORDER BY p.nev COLLATE HU, p.id"),
-                      {plate}, error);
+    return queryTable(listSql(), {plate}, error);
 }
 
 report::DataTable listing(const QString &plate)

@@ -95,8 +95,9 @@ int countDestinations(const QString &plate);
 // The cars a copy can go to: every car but the source, with its "owner (type)", in plate order.
 QList<QPair<QString, QString>> copyTargets(const QString &sourcePlate);
 
-// The grid's rows: the car's destinations with their towns, sorted by partner name; nothing,
-// with the database's reason, when they cannot be read.
+// The grid's statement (binds the plate) and its rows: the car's destinations with their towns,
+// sorted by partner name; nothing, with the database's reason, when they cannot be read.
+QString listSql();
 std::optional<report::DataTable> listRows(const QString &plate, QString *error = nullptr);
 
 // The listing's rows: the car's destinations sorted by name with their town's name (varosnev)

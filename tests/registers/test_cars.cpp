@@ -532,3 +532,23 @@ TEST_F(CarTest, RefusedValueShowsItsOwnMessageAndReturnsToItsField)
     EXPECT_EQ(w.focusWidget(), w.norma);
     EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 0);
 }
+
+TEST_F(CarTest, GridRowsAreTheCarOncePerFuelNameOfItsPricePeriods)
+{
+    addCar(QStringLiteral("ONE111"), 2);
+    addCar(QStringLiteral("TWO222"), 7);
+    // Fuel 2: three periods under one name. Fuel 7: two periods under two names. Neither has
+    // prices in the fixture.
+    for (const char *from : {"2030-01-01", "2030-02-01", "2030-03-01"})
+        addFuelPrice(2, QStringLiteral("98-as"), QString::fromLatin1(from), QString::fromLatin1(from), 600);
+    addFuelPrice(7, QStringLiteral("Gáz"), QStringLiteral("2030-01-01"), QStringLiteral("2030-01-31"), 300);
+    addFuelPrice(7, QStringLiteral("LPG"), QStringLiteral("2030-02-01"), QStringLiteral("2030-02-28"), 310);
+
+    const std::optional<report::DataTable> rows = cars::listRows();
+    ASSERT_TRUE(rows);
+    QStringList seen;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        seen << rows->value(r, QStringLiteral("rsz")).toString() + u'/' + rows->value(r, QStringLiteral("tip")).toString();
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"ONE111/98-as", "TWO222/Gáz", "TWO222/LPG"}));
+}
