@@ -15,9 +15,9 @@
 namespace zirp {
 
 ExpenseRegister::ExpenseRegister(const QString &objectName, const QString &caption, const QString &carHeading,
-                                 int helpTopic, CarRows rows, const QString &plateCaption, QWidget *parent)
+                                 int helpTopic, Rules rules, const QString &plateCaption, QWidget *parent)
     : RegisterWindow(parent)
-    , m_rows(std::move(rows))
+    , m_rules(std::move(rules))
     , m_plateCaption(plateCaption)
 {
     setObjectName(objectName);
@@ -32,7 +32,7 @@ ExpenseRegister::ExpenseRegister(const QString &objectName, const QString &capti
 
 void ExpenseRegister::carChosen(const QString &plate)
 {
-    setListSource([rows = m_rows, plate](QString *error) { return rows(plate, error); });
+    setListSource([rows = m_rules.rows, plate](QString *error) { return rows(plate, error); });
     setWindowTitle(QStringLiteral("A(z) ") + plate + m_plateCaption);
     RegisterWindow::carChosen(plate);
 }
@@ -108,16 +108,23 @@ SaveResult ExpenseRegister::store(const QStringList &problems, const std::functi
     return SaveResult::stored();
 }
 
-void ExpenseRegister::previewListing(ExpenseListing kind, const QString &what)
+bool ExpenseRegister::eraseSelected(QString *error)
 {
+    return m_rules.erase(selectedValue(QStringLiteral("id")).toLongLong(), error);
+}
+
+void ExpenseRegister::printListing()
+{
+    if (!m_rules.listing)
+        return;
     std::unique_ptr<report::Report> listing;
     QString error;
     {
         BusyCursor busy;
-        listing = makeExpenseListing(kind, plate(), {}, &error);
+        listing = makeExpenseListing(*m_rules.listing, plate(), {}, &error);
     }
     if (!error.isEmpty()) {
-        prompt::error(this, what + QStringLiteral(" beolvasása nem sikerült: ") + error);
+        prompt::error(this, m_rules.listed + QStringLiteral(" beolvasása nem sikerült: ") + error);
         return;
     }
     listing->preview(this);

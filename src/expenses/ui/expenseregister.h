@@ -18,13 +18,24 @@ namespace zirp {
 class ExpenseRegister : public RegisterWindow {
     Q_OBJECT
 protected:
-    // The rule that reads a car's rows for the list.
-    using CarRows = std::function<std::optional<report::DataTable>(const QString &plate, QString *error)>;
+    // The rules a register's list stands on.
+    struct Rules {
+        // Reads a car's rows for the list.
+        std::function<std::optional<report::DataTable>(const QString &plate, QString *error)> rows;
+        // Deletes one row by its id; false with the database's reason.
+        std::function<bool(qint64 id, QString *error)> erase;
+        // The car's printed listing, when the register has one, and what it reads ("A tankolások"),
+        // named when the read fails.
+        std::optional<ExpenseListing> listing;
+        QString listed;
+    };
     // `plateCaption` goes after "A(z) " + plate.
     ExpenseRegister(const QString &objectName, const QString &caption, const QString &carHeading, int helpTopic,
-                    CarRows rows, const QString &plateCaption, QWidget *parent);
+                    Rules rules, const QString &plateCaption, QWidget *parent);
 
     void carChosen(const QString &plate) override;
+    bool eraseSelected(QString *error) final;
+    void printListing() final;
     // Fields that are open as soon as an entry starts, besides the first of the chain.
     void openOnNew(const QList<QWidget *> &fields) { m_openOnNew = fields; }
     // A label of the entry panel.
@@ -42,8 +53,6 @@ protected:
     // The end of a save: the rules' objections keep the entry open with what was typed; otherwise
     // `insert` writes the row, and a refusal of the database keeps it open as well.
     static SaveResult store(const QStringList &problems, const std::function<bool(QString *)> &insert);
-    // Previews the car's listing; a failed read is reported naming `what` was read ("A tankolások").
-    void previewListing(ExpenseListing kind, const QString &what);
 
     // The long and short currency names of the settings.
     static QString money();
@@ -53,7 +62,7 @@ protected:
 
 private:
     void entryStarted();
-    CarRows m_rows;
+    Rules m_rules;
     QString m_plateCaption;
     QList<QWidget *> m_openOnNew;
 };

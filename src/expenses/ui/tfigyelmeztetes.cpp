@@ -20,7 +20,7 @@ Tfigyelmeztetes::Tfigyelmeztetes(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tfigyelmeztetes"),
                       QStringLiteral("Az egyes gépjárművek figyelmezteteseléseinek nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű figyelmeztetéseit szeretné kezelni:"),
-                      TopicWarnings, expenses::warningListRows,
+                      TopicWarnings, {expenses::warningListRows, expenses::deleteWarning, std::nullopt, {}},
                       QStringLiteral(" rendszámú gépjármű figyelmezteteseléseinek nyilvántartása"), parent)
 {
     setColumns({GridColumn::text(QStringLiteral("kmoraallas"), QStringLiteral("Km óraállás")),
@@ -88,11 +88,6 @@ SaveResult Tfigyelmeztetes::saveEntry()
     w.date = DateTimePicker2->date();
     w.kind = RadioGroup1->itemIndex() + 1;
     return store(expenses::checkWarning(w), [&w](QString *error) { return expenses::insertWarning(w, error); });
-}
-
-bool Tfigyelmeztetes::eraseSelected(QString *error)
-{
-    return expenses::deleteWarning(selectedValue(QStringLiteral("id")).toLongLong(), error);
 }
 
 } // namespace zirp

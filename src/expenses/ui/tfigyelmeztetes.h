@@ -24,7 +24,6 @@ public:
 protected:
     void clearEntry() override;
     SaveResult saveEntry() override;
-    bool eraseSelected(QString *error) override;
 };
 
 } // namespace zirp

@@ -17,7 +17,8 @@ namespace zirp {
 Tmatrica::Tmatrica(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tmatrica"), QStringLiteral("Az egyes gépjárművek autópálya matricáinak nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű autópálya matricáit szeretné kezelni:"),
-                      TopicVignettes, expenses::vignetteListRows,
+                      TopicVignettes, {expenses::vignetteListRows, expenses::deleteVignette, ExpenseListing::Vignettes,
+                       QStringLiteral("Az autópálya matricák")},
                       QStringLiteral(" rendszámú gépjármű autópálya matricáinak nyilvántartása"), parent)
 {
     setColumns({GridColumn::date(QStringLiteral("datum"), QStringLiteral("Dátum")),
@@ -124,16 +125,6 @@ SaveResult Tmatrica::saveEntry()
         break;
     }
     return SaveResult::failed(error);
-}
-
-bool Tmatrica::eraseSelected(QString *error)
-{
-    return expenses::deleteVignette(selectedValue(QStringLiteral("id")).toLongLong(), error);
-}
-
-void Tmatrica::printListing()
-{
-    previewListing(ExpenseListing::Vignettes, QStringLiteral("Az autópálya matricák"));
 }
 
 } // namespace zirp

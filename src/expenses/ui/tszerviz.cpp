@@ -34,7 +34,8 @@ QString generalNumber(const QVariant &v)
 Tszerviz::Tszerviz(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tszerviz"), QStringLiteral("Az egyes gépjárművek szervizeléseinek nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű szervizeléseit szeretné kezelni:"),
-                      TopicServices, expenses::serviceListRows,
+                      TopicServices, {expenses::serviceListRows, expenses::deleteService, ExpenseListing::Services,
+                       QStringLiteral("A szervizelések")},
                       QStringLiteral(" rendszámú gépjármű szervizeléseinek nyilvántartása"), parent)
 {
     setColumns({GridColumn::date(QStringLiteral("datum"), QStringLiteral("Dátum")),
@@ -117,16 +118,6 @@ SaveResult Tszerviz::saveEntry()
     s.cost = fizet->text();
     s.receipt = bizonylat->text();
     return store(expenses::checkService(s), [&s](QString *error) { return expenses::insertService(s, error); });
-}
-
-bool Tszerviz::eraseSelected(QString *error)
-{
-    return expenses::deleteService(selectedValue(QStringLiteral("id")).toLongLong(), error);
-}
-
-void Tszerviz::printListing()
-{
-    previewListing(ExpenseListing::Services, QStringLiteral("A szervizelések"));
 }
 
 } // namespace zirp

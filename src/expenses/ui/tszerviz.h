@@ -26,8 +26,6 @@ public:
 protected:
     void prepareShow() override;
     SaveResult saveEntry() override;
-    bool eraseSelected(QString *error) override;
-    void printListing() override;
 };
 
 } // namespace zirp

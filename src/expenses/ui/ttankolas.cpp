@@ -35,7 +35,8 @@ QString consumptionHint()
 Ttankolas::Ttankolas(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Ttankolas"), QStringLiteral("Az egyes gépjárművek tankolásainak nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű tankolásait szeretné kezelni:"),
-                      TopicRefuellings, expenses::listRows,
+                      TopicRefuellings, {expenses::listRows, expenses::deleteRefuelling, ExpenseListing::Refuellings,
+                       QStringLiteral("A tankolások")},
                       QStringLiteral(" rendszámú gépjármű tankolásainak nyilvántartása"), parent)
 {
     const auto number = [](const QString &mask, const QString &suffix) {
@@ -225,16 +226,6 @@ SaveResult Ttankolas::saveEntry()
     r.place = ComboBox1->currentText();
     r.remark = Edit2->text();
     return store(expenses::checkRefuelling(r), [&r](QString *error) { return expenses::insertRefuelling(r, error); });
-}
-
-bool Ttankolas::eraseSelected(QString *error)
-{
-    return expenses::deleteRefuelling(selectedValue(QStringLiteral("id")).toLongLong(), error);
-}
-
-void Ttankolas::printListing()
-{
-    previewListing(ExpenseListing::Refuellings, QStringLiteral("A tankolások"));
 }
 
 void Ttankolas::BitBtn1Click()
