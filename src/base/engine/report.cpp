@@ -24,33 +24,35 @@ namespace zirp::report {
 
 // ---------------------------------------------------------------- data and items
 
-Item Item::label(const QString &text, double x, double y)
+namespace {
+Item placed(Item::Kind kind, double x, double y)
 {
     Item i;
-    i.kind = Kind::Label;
-    i.text = text;
+    i.kind = kind;
     i.x = x;
     i.y = y;
+    return i;
+}
+} // namespace
+
+Item Item::label(const QString &text, double x, double y)
+{
+    Item i = placed(Kind::Label, x, y);
+    i.text = text;
     return i;
 }
 
 Item Item::field(const QString &column, double x, double y)
 {
-    Item i;
-    i.kind = Kind::Field;
+    Item i = placed(Kind::Field, x, y);
     i.column = column;
-    i.x = x;
-    i.y = y;
     return i;
 }
 
 Item Item::computed(std::function<QVariant(const PrintContext &)> compute, double x, double y)
 {
-    Item i;
-    i.kind = Kind::Computed;
+    Item i = placed(Kind::Computed, x, y);
     i.compute = std::move(compute);
-    i.x = x;
-    i.y = y;
     return i;
 }
 

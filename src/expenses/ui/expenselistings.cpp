@@ -97,6 +97,17 @@ Item &headerCaption(Band &columns, const QString &text, double x, double y)
 }
 
 // A field of the detail band, 7 pt.
+// The detail band of a listing: a rule above and below every row; a stretching one grows with
+// its wrapped texts.
+Band &ruledDetail(report::Report &r, double height, bool stretch = false)
+{
+    Band &detail = r.band(BandKind::Detail);
+    detail.height = height;
+    detail.ruleAbove = detail.ruleBelow = true;
+    detail.stretch = stretch;
+    return detail;
+}
+
 Item &detailField(Band &detail, const QString &column, double x, double y)
 {
     return detail.add(Item::field(column, x, y)).size(7);
@@ -177,9 +188,7 @@ Treport_tankolas::Treport_tankolas(const QString &plate, const ExpenseListingOpt
     headerCaption(columns, QStringLiteral("Megjegyzés"), 69.8, 11.1);
     rightTo(headerCaption(columns, QStringLiteral("Ft/km"), 0, 11.1), 189.2);
 
-    Band &detail = band(BandKind::Detail);
-    detail.height = 16.1;
-    detail.ruleAbove = detail.ruleBelow = true;
+    Band &detail = ruledDetail(*this, 16.1);
     detailField(detail, QStringLiteral("datum"), 0.5, 0.5).box(18);
     rightTo(detailField(detail, QStringLiteral("kmoraallas"), 0, 0.5), 36.3, 16);
     detailField(detail, QStringLiteral("megnevezes"), 37.6, 0.5).box(66 - 37.6);
@@ -249,10 +258,7 @@ Treport_szerviz::Treport_szerviz(const QString &plate, const ExpenseListingOptio
     headerCaption(columns, QStringLiteral("Költség (") + money + u')', 169.3, 6.9).box(189.1 - 169.3).centred().named(
         QStringLiteral("costHeading"));
 
-    Band &detail = band(BandKind::Detail);
-    detail.height = 14.8;
-    detail.ruleAbove = detail.ruleBelow = true;
-    detail.stretch = true;
+    Band &detail = ruledDetail(*this, 14.8, true);
     detailField(detail, QStringLiteral("datum"), 0.5, 0.5).box(18);
     rightTo(detailField(detail, QStringLiteral("kmoraallas"), 0, 0.5), 36.3, 16);
     detailField(detail, QStringLiteral("munka"), 37.6, 0.5).box(151.1, 0).wrap();
@@ -307,10 +313,7 @@ Treport_matrica::Treport_matrica(const QString &plate, const ExpenseListingOptio
     headerCaption(columns, QStringLiteral("Költség (") + money + u')', 169.3, 5.8).box(189.1 - 169.3).centred().named(
         QStringLiteral("costHeading"));
 
-    Band &detail = band(BandKind::Detail);
-    detail.height = 14.8;
-    detail.ruleAbove = detail.ruleBelow = true;
-    detail.stretch = true;
+    Band &detail = ruledDetail(*this, 14.8, true);
     detailField(detail, QStringLiteral("datum"), 0.5, 0.5).box(18);
     detailField(detail, QStringLiteral("tipus"), 19.1, 0.5).box(37.6 - 19.1 - 0.5);
     detailField(detail, QStringLiteral("helyszin"), 37.6, 0.5).box(52.9, 8.5).wrap();
