@@ -116,17 +116,6 @@ QStringList carPlates()
     return stringColumn(QStringLiteral("SELECT DISTINCT rsz FROM auto ORDER BY rsz"));
 }
 
-QStringList carPlatesWithDestinations()
-{
-    return stringColumn(QStringLiteral("SELECT DISTINCT a.rsz FROM auto a, partner p WHERE a.rsz = p.rendszam "
-                                       "ORDER BY a.rsz"));
-}
-
-QStringList otherCarPlates(const QString &plate)
-{
-    return stringColumn(QStringLiteral("SELECT DISTINCT rsz FROM auto WHERE rsz <> ? ORDER BY rsz"), {plate});
-}
-
 QList<QPair<QString, QString>> carChoices(bool withDestinationsOnly)
 {
     QList<QPair<QString, QString>> cars;
@@ -141,12 +130,6 @@ QList<QPair<QString, QString>> carChoices(bool withDestinationsOnly)
         cars.append({q.value(0).toString(), car.ownerAndType()});
     }
     return cars;
-}
-
-QString carOwnerAndType(const QString &plate)
-{
-    const std::optional<Car> car = loadCar(plate);
-    return car ? car->ownerAndType() : QString();
 }
 
 } // namespace zirp

@@ -45,17 +45,11 @@ bool insertCar(const Car &car, QString *error = nullptr);
 QVariantList carDocumentValues(const Car &car);
 bool updateCarDocuments(const Car &car, QString *error = nullptr);
 
-// Every plate, sorted; the plates of the cars that have at least one destination.
+// Every plate, sorted.
 QStringList carPlates();
-QStringList carPlatesWithDestinations();
-// Plates of every car but one, sorted.
-QStringList otherCarPlates(const QString &plate);
 
 // Plates with their "owner (type)" in plate order (the car steps' lists); only the cars that have
 // a destination when asked.
 QList<QPair<QString, QString>> carChoices(bool withDestinationsOnly = false);
-
-// "owner (type)" of a car, empty when there is no such car.
-QString carOwnerAndType(const QString &plate);
 
 } // namespace zirp

@@ -1,9 +1,11 @@
 #include "exchange/exportdata.h"
 
 #include "base/regional.h"
+#include "data/car.h"
 #include "data/database.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,6 +44,17 @@ QString kindText(ExportKind kind)
     case ExportKind::Package: return QStringLiteral("Minden adat másik Z.I.R.P. számára");
     }
     return QString();
+}
+
+QList<QPair<QString, QString>> exportCars()
+{
+    QHash<QString, QString> owners;
+    for (const auto &[plate, owner] : carChoices())
+        owners.insert(plate, owner);
+    QList<QPair<QString, QString>> cars;
+    for (const QString &plate : exportPlates())
+        cars.append({plate, owners.value(plate)});
+    return cars;
 }
 
 QStringList exportPlates()

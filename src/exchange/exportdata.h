@@ -1,6 +1,7 @@
 #pragma once
 #include "base/settings.h"
 
+#include <QPair>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,8 @@ struct ExportTable {
 QString kindText(ExportKind kind);
 // Plates of every car that has a row of any kind, in plate order.
 QStringList exportPlates();
+// The same plates, each with its car's "owner (type)" (empty for a plate left without its car).
+QList<QPair<QString, QString>> exportCars();
 // The kinds offered for a car: those with rows, then always the package.
 QList<ExportKind> offeredKinds(const QString &plate);
 // The format items of a kind: the four files, or "IZD" for the package.

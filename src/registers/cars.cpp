@@ -210,23 +210,9 @@ QString listingSql()
 {
     return QStringLiteral("SELECT DISTINCT a.rsz, a.tipus, a.ccm, u.megnevezes AS tip, a.norma, a.embernev, "
                           "a.embercim, a.forgalmi, a.forgalmierv, a.zoldk, a.zoldkerv, v.megnevezes, v.megye, "
-                          "v.orszagkod FROM auto a INNER JOIN uzemanyag u ON a.uzemanyagtipus = u.tipus "
+                          "v.orszagkod FROM auto a "
+                          "INNER JOIN (SELECT DISTINCT tipus, megnevezes FROM uzemanyag) u ON a.uzemanyagtipus = u.tipus "
                           "INNER JOIN varos v ON a.embervaros = v.id ORDER BY a.rsz");
-}
-
-QStringList plates()
-{
-    return carPlates();
-}
-
-QStringList platesWithDestinations()
-{
-    return carPlatesWithDestinations();
-}
-
-QString ownerAndType(const QString &rsz)
-{
-    return carOwnerAndType(rsz);
 }
 
 } // namespace zirp::cars

@@ -79,11 +79,4 @@ std::optional<report::DataTable> listRows(QString *error = nullptr);
 // The listing: every car with its fuel name and its owner's town, sorted by plate.
 QString listingSql();
 
-// The car selection page of the per-car registers.
-QStringList plates();
-// "owner (type)" of a car, empty when there is no such car.
-QString ownerAndType(const QString &rsz);
-// Plates of the cars that have at least one destination, in plate order.
-QStringList platesWithDestinations();
-
 } // namespace zirp::cars

@@ -7,10 +7,10 @@
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
 #include "base/ui/startupscreen.h"
+#include "base/ui/steps.h"
 #include "base/ui/widgetkit.h"
 #include "exchange/package.h"
 #include "exchange/writers.h"
-#include "registers/cars.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -56,18 +56,15 @@ Texport::Texport(QWidget *parent) : CommandDialog(parent)
     setWindowTitle(QStringLiteral("Adatok exportálása"));
 
     QGroupBox *step1 = kit::groupBox(QStringLiteral("1"), this);
-    auto *intro = new QLabel(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül "
-                                            "melyik adatait szeretné exportálni:"), step1);
-    intro->setWordWrap(true);
-    step1->layout()->addWidget(intro);
-    ListBox1 = new QListWidget(step1);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    m_cars = new CarList(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül "
+                                        "melyik adatait szeretné exportálni:"),
+                         step1);
+    ListBox1 = kit::named(m_cars->list, QStringLiteral("ListBox1"));
     ListBox1->setMinimumWidth(200);
-    step1->layout()->addWidget(ListBox1);
-    Label3 = new QLabel(step1);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setWordWrap(true);
-    step1->layout()->addWidget(Label3);
+    Label3 = kit::named(m_cars->owner, QStringLiteral("Label3"));
+    for (QWidget *w : {static_cast<QWidget *>(m_cars->heading), static_cast<QWidget *>(ListBox1),
+                       static_cast<QWidget *>(Label3)})
+        step1->layout()->addWidget(w);
 
     QGroupBox *step2 = kit::groupBox(QStringLiteral("2"), this);
     RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Mely adatokat kívánja exportálni?"),
@@ -122,9 +119,7 @@ void Texport::showEvent(QShowEvent *e)
 
 void Texport::FormShow()
 {
-    ListBox1->clear();
-    ListBox1->addItems(exportPlates());
-    ListBox1->clearSelection();
+    m_cars->fill(exportCars());
     RadioGroup1->setItems({});
     RadioGroup2->setItems({});
     Button2->setEnabled(false);
@@ -132,8 +127,7 @@ void Texport::FormShow()
 
 QString Texport::chosenPlate() const
 {
-    const QList<QListWidgetItem *> sel = ListBox1->selectedItems();
-    return sel.isEmpty() ? QString() : sel.first()->text();
+    return m_cars->plate();
 }
 
 void Texport::ListBox1Click()
@@ -153,7 +147,6 @@ void Texport::ListBox1Click()
     for (ExportKind k : m_kinds)
         texts.append(kindText(k));
     RadioGroup1->setItems(texts);
-    Label3->setText(cars::ownerAndType(plate));
 }
 
 void Texport::RadioGroup1Click()

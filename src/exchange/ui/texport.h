@@ -9,6 +9,8 @@ class QToolButton;
 
 namespace zirp {
 
+class CarList;
+
 class RadioGroup;
 
 // Writes one car's data of one kind to a file: three steps, car, kind and format.
@@ -40,6 +42,7 @@ private:
     void exportTable(exchange::ExportKind kind, const QString &format, const QString &path);
     QList<exchange::ExportKind> m_kinds;
     bool m_shown = false;
+    CarList *m_cars;
 };
 
 } // namespace zirp

@@ -287,7 +287,7 @@ void Tpartner::buildEntryFields()
 void Tpartner::prepareShow()
 {
     // Copying needs a second car.
-    const bool twoCars = cars::plates().size() >= 2;
+    const bool twoCars = carPlates().size() >= 2;
     Button3->setVisible(twoCars);
     copyAction->setVisible(twoCars);
 }

@@ -4,6 +4,7 @@
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
+#include "base/ui/steps.h"
 #include "base/ui/widgetkit.h"
 #include "data/car.h"
 #include "reports/ui/expensereports.h"
@@ -30,13 +31,13 @@ Tjelentes::Tjelentes(QWidget *parent) : CommandDialog(parent)
     setWindowTitle(QStringLiteral("Könyvelt adatok nyomtatása"));
 
     GroupBox1 = kit::groupBox(QStringLiteral("1"), this, QStringLiteral("GroupBox1"));
-    Label1 = new QLabel(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik "
-                                       "adatait szeretné kinyomtatni:"), GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
+    // The car list's owner line sits at the foot of the window, not in the step.
+    m_cars = new CarList(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik "
+                                        "adatait szeretné kinyomtatni:"),
+                         this);
+    Label1 = kit::named(m_cars->heading, QStringLiteral("Label1"));
     Label1->setMinimumHeight(Label1->fontMetrics().lineSpacing() * 3);
-    ListBox1 = new QListWidget(GroupBox1);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1 = kit::named(m_cars->list, QStringLiteral("ListBox1"));
     ListBox1->setMinimumSize(200, 160);
     GroupBox1->layout()->addWidget(Label1);
     GroupBox1->layout()->addWidget(ListBox1);
@@ -61,8 +62,7 @@ Tjelentes::Tjelentes(QWidget *parent) : CommandDialog(parent)
     GroupBox2->layout()->addWidget(Label2);
     GroupBox2->layout()->addWidget(ListBox2);
 
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = kit::named(m_cars->owner, QStringLiteral("Label3"));
     Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Nyomtatás"), this);
@@ -115,8 +115,7 @@ void Tjelentes::FormShow()
     {
         BusyCursor busy;
         const QSignalBlocker block(ListBox1);
-        ListBox1->clear();
-        ListBox1->addItems(carPlates());
+        m_cars->fill(carChoices());
     }
     for (RadioGroup *g : {RadioGroup2, RadioGroup1}) {
         g->setItemIndex(-1);
@@ -131,8 +130,7 @@ void Tjelentes::FormShow()
 
 QString Tjelentes::chosenPlate() const
 {
-    const QList<QListWidgetItem *> chosen = ListBox1->selectedItems();
-    return chosen.isEmpty() ? QString() : chosen.first()->text();
+    return m_cars->plate();
 }
 
 void Tjelentes::ListBox1Click()
@@ -145,7 +143,6 @@ void Tjelentes::ListBox1Click()
     const QString plate = chosenPlate();
     if (!plate.isEmpty()) {
         BusyCursor busy;
-        Label3->setText(carOwnerAndType(plate));
         QStringList items;
         for (Content c : contentsFor(plate))
             items << contentText(c);

@@ -12,6 +12,7 @@ class QGroupBox;
 
 namespace zirp {
 
+class CarList;
 class RadioGroup;
 
 // Runs one of the ten printouts for a choice: its preview opens (or goes to the preview sink).
@@ -53,6 +54,8 @@ private:
     QString chosenPlate() const;
     void clearList(QListWidget *list);
     void run(reports::Routine routine, const reports::ReportSelection &selection);
+
+    CarList *m_cars;
 };
 
 } // namespace zirp
