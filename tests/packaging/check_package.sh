@@ -21,7 +21,10 @@ the_deb() {
 case "$step" in
 build)
   rm -rf "$out"
-  cpack --config "$build/CPackConfig.cmake" -B "$out" > "$out.log" 2>&1 || { cat "$out.log"; fail "cpack"; }
+  # The same package as scripts/package makes, but gzip-compressed: xz takes minutes over the
+  # reference database on a busy machine, and what is checked here is not the compression.
+  cpack --config "$build/CPackConfig.cmake" -B "$out" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip > "$out.log" 2>&1 \
+    || { cat "$out.log"; fail "cpack"; }
   deb=$(the_deb)
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
   [ "$(basename "$deb")" = "zirpenda_${version}_amd64.deb" ] || fail "file name $(basename "$deb")"
