@@ -9,6 +9,7 @@
 #include "base/ui/prompt.h"
 #include "base/ui/urlopener.h"
 #include "base/ui/widgetkit.h"
+#include "data/backup.h"
 #include "data/database.h"
 #include "settings/distances.h"
 #include "settings/maintenance.h"
@@ -415,6 +416,11 @@ void Tbeallitasok::Button3Click()
         return;
     if (isRefusedUpgradeFileName(file)) {
         prompt::warning(this, refusedUpgradeFileMessage());
+        return;
+    }
+    // A company file of another name can be the open one too: it would be emptied into itself.
+    if (isSameFile(file, appState().databasePath)) {
+        prompt::warning(this, openDatabaseUpgradeMessage(file));
         return;
     }
     Memo1->clear();
