@@ -76,22 +76,18 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-struct CheckedCopy {
-    enum Failure { None, NotCopied, Refused } failure = None;
-    QString path;  // the checked copy, beside the target
-};
-
 // The chosen file is only read: it is copied next to `target` (so the swap itself is one rename
 // on one disk) and the copy, byte for byte the chosen file, is what gets checked (layout and
-// quick_check) and made to stand alone. A refused copy is removed; `checkMessage` says why.
-CheckedCopy checkedCopyBeside(const QString &source, const QString &target, QString *checkMessage)
+// quick_check) and made to stand alone. Returns the checked copy's name; on failure none, with
+// `error` set to `notCopied`, or to `refused` followed by why the check refused it.
+QString checkedCopyBeside(const QString &source, const QString &target, const QString &notCopied,
+                          const QString &refused, QString *error)
 {
-    CheckedCopy result;
     const QString temp = temporarySibling(target);
     if (!QFile::copy(source, temp) || !syncFile(temp)) {
         removeWithJournals(temp);
-        result.failure = CheckedCopy::NotCopied;
-        return result;
+        setError(error, notCopied);
+        return {};
     }
     QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     // Looked at before anything writes to it; only a sound copy is made standalone and checked again.
@@ -103,12 +99,10 @@ CheckedCopy checkedCopyBeside(const QString &source, const QString &target, QStr
     }
     if (!copied.ok()) {
         removeWithJournals(temp);
-        *checkMessage = copied.message;
-        result.failure = CheckedCopy::Refused;
-        return result;
+        setError(error, refused + copied.message);
+        return {};
     }
-    result.path = temp;
-    return result;
+    return temp;
 }
 
 // Why a copy of `source` could not be written into `folder`, named as the user can act on it.
@@ -154,22 +148,19 @@ bool createDatabaseFrom(const QString &templatePath, const QString &target, bool
                                        "válasszon más fájlnevet vagy mappát!"));
         return false;
     }
-    QString checkMessage;
-    const CheckedCopy copy = checkedCopyBeside(templatePath, target, &checkMessage);
-    if (copy.failure == CheckedCopy::NotCopied) {
-        setError(error, QStringLiteral("Az új adatbázis (%1) nem készült el. ").arg(QDir::toNativeSeparators(target))
-                            + copyFailureReason(templatePath, folder));
+    const QString copy = checkedCopyBeside(
+        templatePath, target,
+        QStringLiteral("Az új adatbázis (%1) nem készült el. ").arg(QDir::toNativeSeparators(target))
+            + copyFailureReason(templatePath, folder),
+        QStringLiteral("Az új adatbázis nem készült el, mert a program alapadatbázisa hibás. Kérem telepítse újra a "
+                       "programot! "),
+        error);
+    if (copy.isEmpty())
         return false;
-    }
-    if (copy.failure == CheckedCopy::Refused) {
-        setError(error, QStringLiteral("Az új adatbázis nem készült el, mert a program alapadatbázisa hibás. Kérem "
-                                       "telepítse újra a programot! ") + checkMessage);
-        return false;
-    }
     if (!replace) {
         // Never over a file that appeared meanwhile (another copy starting at the same moment).
-        if (!QFile::rename(copy.path, target)) {
-            removeWithJournals(copy.path);
+        if (!QFile::rename(copy, target)) {
+            removeWithJournals(copy);
             if (QFileInfo(target).isFile())
                 return true;
             setError(error, QStringLiteral("Az új adatbázis (%1) nem készült el. ").arg(QDir::toNativeSeparators(target))
@@ -180,8 +171,8 @@ bool createDatabaseFrom(const QString &templatePath, const QString &target, bool
         // A journal of the file given up must never be replayed into the new one.
         QFile::remove(target + QStringLiteral("-wal"));
         QFile::remove(target + QStringLiteral("-shm"));
-        if (!replaceFile(copy.path, target, error)) {
-            removeWithJournals(copy.path);
+        if (!replaceFile(copy, target, error)) {
+            removeWithJournals(copy);
             return false;
         }
     }
@@ -261,20 +252,13 @@ bool restoreDatabase(const QString &source, const QString &livePath, QString *er
                                        "biztonsági mentés fájlját válassza!"));
         return false;
     }
-    QString checkMessage;
-    const CheckedCopy copy = checkedCopyBeside(source, livePath, &checkMessage);
-    if (copy.failure == CheckedCopy::NotCopied) {
-        setError(error, QStringLiteral("A visszaállítás nem sikerült: a mentés nem másolható az adatbázis mellé. "
-                                       "Kérem ellenőrizze, hogy a mappa írható és van elég hely! Az adatbázis "
-                                       "változatlan maradt."));
+    const QString temp = checkedCopyBeside(
+        source, livePath,
+        QStringLiteral("A visszaállítás nem sikerült: a mentés nem másolható az adatbázis mellé. Kérem ellenőrizze, "
+                       "hogy a mappa írható és van elég hely! Az adatbázis változatlan maradt."),
+        QStringLiteral("A kiválasztott fájlból nem lehet visszaállítani, az adatbázis változatlan maradt. "), error);
+    if (temp.isEmpty())
         return false;
-    }
-    if (copy.failure == CheckedCopy::Refused) {
-        setError(error, QStringLiteral("A kiválasztott fájlból nem lehet visszaállítani, az adatbázis változatlan "
-                                       "maradt. ") + checkMessage);
-        return false;
-    }
-    const QString temp = copy.path;
 
     // After the checkpoint the old file is complete on its own: if anything below fails,
     // opening it again loses nothing.
