@@ -3,7 +3,9 @@
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/dbcheck.h"
+#include "base/appstate.h"
 #include "shell/datalocation.h"
+#include "shell/ui/mainform.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +83,27 @@ TEST_F(InstalledLayout, TheFirstStartMakesTheUsersDatabaseFromTheShippedOne)
     // Nothing but the database itself was left in the data folder.
     EXPECT_EQ(QDir(home + QStringLiteral("/.local/share/Zirpenda")).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("rdb.zsd")});
+}
+
+TEST_F(InstalledLayout, TheProgramSaysOnceThatItMadeTheDatabase)
+{
+    prompt::setScripted(true);
+    const QString made = home + QStringLiteral("/.local/share/Zirpenda/rdb.zsd");
+    for (int start = 1; start <= 2; ++start) {
+        prompt::clearShown();
+        Tmainform w;
+        ASSERT_TRUE(w.startProgram(program, {"zirpenda"})) << start;
+        EXPECT_EQ(w.databasePath(), made);
+        EXPECT_EQ(appState().iniPath, home + QStringLiteral("/.local/share/Zirpenda/zirpenda.ini"));
+        QStringList messages;
+        for (const prompt::Shown &s : prompt::shown())
+            messages << s.text;
+        EXPECT_EQ(messages, start == 1 ? QStringList{createdFromReferenceMessage(made)} : QStringList()) << start;
+        w.Kilps1Click();
+    }
+    EXPECT_EQ(RecentFiles(home + QStringLiteral("/.config/Zirpenda/recent-files.txt")).files(), QStringList{made});
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.local/share/Zirpenda/zirpenda.ini")));
+    prompt::clearShown();
 }
 
 TEST_F(InstalledLayout, WithoutAShippedDatabaseTheStartSaysWhatIsMissing)

@@ -172,10 +172,10 @@ bool Tmainform::startProgram(const QString &programDir, const QStringList &argum
     if (!beginStart(arguments))
         return false;
 
-    const PreparedDatabase fallback = prepareDefaultDatabase(programDir);
     const QString remembered = m_recent.files().value(0);
     bool opened = false;
-    if (!remembered.isEmpty() && QFileInfo(remembered).isFile() && !isSameFile(remembered, fallback.path)) {
+    if (!remembered.isEmpty() && QFileInfo(remembered).isFile()
+        && !isSameFile(remembered, defaultDatabasePath(programDir))) {
         const DatabaseSession::Result r = m_session.open(remembered, m_previousRunUnclean);
         opened = r.opened();
         if (!opened) {
@@ -186,6 +186,8 @@ bool Tmainform::startProgram(const QString &programDir, const QStringList &argum
         }
     }
     if (!opened) {
+        // Made only when it is needed: a user of company files elsewhere never gets it unasked.
+        const PreparedDatabase fallback = prepareDefaultDatabase(programDir);
         if (!fallback.ok()) {
             prompt::error(this, fallback.error);
             return false;
