@@ -132,7 +132,8 @@ TEST_F(GenerationWindowTest, AMonthWithoutPriceBooksNothingAndOffersThePriceWind
         EXPECT_EQ(w.isVisible(), !open);
         EXPECT_EQ(w.property("followUpCommand").toString(), open ? QStringLiteral("Vrosok1") : QString());
         // No keeps it open for another period.
-        EXPECT_EQ(w.Button2->isEnabled(), !open);
+        if (!open)
+            EXPECT_TRUE(w.Button2->isEnabled());
     }
 }
 

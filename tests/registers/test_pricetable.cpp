@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace zirp;
@@ -173,7 +174,9 @@ TEST(PriceTableReader, AnOversizedFileIsRefusedWithItsSizeUnread)
         bool isSequential() const override { return true; }
         qint64 readData(char *data, qint64 max) override
         {
-            std::fill(data, data + max, '1');
+            // Short lines that are no table: only the bound ends the reading.
+            for (qint64 i = 0; i < max; ++i)
+                data[i] = i % 2 ? '\n' : '1';
             return max;
         }
         qint64 writeData(const char *, qint64) override { return -1; }

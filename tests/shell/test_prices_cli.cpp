@@ -146,7 +146,7 @@ TEST_F(PricesCli, A2025TableInOneStepThenAMonthIsBookedAndPrinted)
                                  QStringLiteral("--period"), QStringLiteral("2025.03"), QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(printed.code, 0) << printed.err.toStdString();
     const QString text = pdfText(pdf);
-    EXPECT_TRUE(text.contains(QStringLiteral("Alfa Kft."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(kPlate)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2025.03."))) << text.toStdString();
 }
 
