@@ -1,4 +1,5 @@
 #include "common/testdb.h"
+#include "common/windowdriver.h"
 
 #include "base/ui/prompt.h"
 #include "data/database.h"
@@ -20,6 +21,22 @@ namespace {
 
 class PriceWindow : public DbTest {};
 
+// Types a table key by key as a user would: Tab and Enter between the cells and lines.
+void typeTable(QWidget *field, const QString &text)
+{
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        const QStringList cells = lines[l].split(u'\t');
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            typeInto(field, cells[c]);
+            if (c + 1 < cells.size())
+                QTest::keyClick(field, Qt::Key_Tab);
+        }
+        if (l + 1 < lines.size())
+            QTest::keyClick(field, Qt::Key_Return);
+    }
+}
+
 QStringList previewLines(const Tbezin_beolvasas &w)
 {
     QStringList out;
@@ -38,7 +55,7 @@ TEST_F(PriceWindow, APastedTableIsPreviewedAndStoredInOneStep)
     w.show();
     w.Memo1->setFocus();
     // As a browser copies it: tabs between the cells; March's diesel differs from the stored 638.
-    QTest::keyClicks(w.Memo1, QStringLiteral("2024.év\tESZ-95 (Ft/l)\tGázolaj (Ft/l)\tCNG (Ft/kg)\n"
+    typeTable(w.Memo1, QStringLiteral("2024.év\tESZ-95 (Ft/l)\tGázolaj (Ft/l)\tCNG (Ft/kg)\n"
                                              "április\t617\t652\t794\nmárcius\t601\t640\t794\n"));
     QTest::mouseClick(w.olvas, Qt::LeftButton);
     EXPECT_EQ(previewLines(w),
@@ -65,7 +82,7 @@ TEST_F(PriceWindow, AnUnreadableTableOrFileIsRefusedWithItsLine)
     Tbezin_beolvasas w;
     w.show();
     w.Memo1->setFocus();
-    QTest::keyClicks(w.Memo1, QStringLiteral("2025.év\nGázolaj (Ft/l)\njanuár 601\nfebruár hatszáz\n"));
+    typeTable(w.Memo1, QStringLiteral("2025.év\nGázolaj (Ft/l)\njanuár 601\nfebruár hatszáz\n"));
     prompt::clearShown();
     QTest::mouseClick(w.olvas, Qt::LeftButton);
     ASSERT_EQ(prompt::shown().size(), 1);
@@ -93,7 +110,7 @@ TEST_F(PriceWindow, BeolvasasOpensFromThePriceWindowWhichThenListsTheNewRows)
         auto *reader = qobject_cast<Tbezin_beolvasas *>(QApplication::activeModalWidget());
         ASSERT_TRUE(reader);
         reader->Memo1->setFocus();
-        QTest::keyClicks(reader->Memo1, QStringLiteral("2025.év\nKeverék (Ft/l)\nJANUÁR 644\n"));
+        typeTable(reader->Memo1, QStringLiteral("2025.év\nKeverék (Ft/l)\nJANUÁR 644\n"));
         QTest::mouseClick(reader->olvas, Qt::LeftButton);
         QTest::mouseClick(reader->save, Qt::LeftButton);
     });

@@ -251,7 +251,7 @@ TEST_F(PriceImport, AConflictIsKeptUnlessReplacedAndReplacingKeepsTheDaysOutside
     ASSERT_TRUE(applyPriceImport(*plan, &outcome));
     EXPECT_EQ(outcome.replaced, 1);
     QStringList periods;
-    QSqlQuery q = run(QStringLiteral("SELECT kdatum, vdatum, ar FROM uzemanyag WHERE tipus = 3 AND kdatum >= '2025' ORDER BY kdatum"));
+    QSqlQuery q = run(QStringLiteral("SELECT kdatum, vdatum, ar FROM uzemanyag WHERE tipus = 3 AND kdatum >= '2025-01-01' ORDER BY kdatum"));
     while (q.next())
         periods << q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString();
     EXPECT_EQ(periods, (QStringList{QStringLiteral("2025-01-01 2025-02-28 600"), QStringLiteral("2025-03-01 2025-03-31 611"),
