@@ -515,7 +515,8 @@ QString missingFuelPriceText(const GenerationRequest &request, const QList<QDate
 {
     return missingPriceText(request.fuelType, months) + QStringLiteral(".") + kEndLine
         + QStringLiteral("A program egyetlen utazást sem könyvelt. Kérem, vigye fel a hiányzó hónapok árát az "
-                         "„Üzemanyagárak” ablakban (Beolvasás...), majd indítsa újra a generálást!");
+                         "„Üzemanyagárak” ablakban (Beolvasás...) vagy a „zirpenda-cli prices import” "
+                         "paranccsal, majd indítsa újra a generálást!");
 }
 
 QString generationProgressText(double current, double target)

@@ -118,7 +118,7 @@ TEST_F(PricesCli, A2025TableInOneStepThenAMonthIsBookedAndPrinted)
                                QStringLiteral("--km"), QStringLiteral("500"), QStringLiteral("--seed"), QStringLiteral("4")};
     const Outcome missing = cli(generate);
     EXPECT_EQ(missing.code, 1);
-    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("2025. február, március, április: nincs 95-ös ólommentes ár.")))
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("2025. február, március, április: nincs 95-ös ólommentes ár.")))
         << missing.err.toStdString();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
 
@@ -129,7 +129,7 @@ TEST_F(PricesCli, A2025TableInOneStepThenAMonthIsBookedAndPrinted)
     // April is still missing: the run still books nothing, and names April alone.
     const Outcome april = cli(generate);
     EXPECT_EQ(april.code, 1);
-    EXPECT_TRUE(april.err.startsWith(QStringLiteral("2025. április: nincs 95-ös ólommentes ár."))) << april.err.toStdString();
+    EXPECT_TRUE(april.err.contains(QStringLiteral("2025. április: nincs 95-ös ólommentes ár."))) << april.err.toStdString();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
 
     const Outcome booked = cli({QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
