@@ -498,17 +498,8 @@ QList<QDate> monthsWithoutFuelPrice(const GenerationRequest &request)
     const DateRange period = request.period == PeriodKind::Range ? DateRange{request.date, request.lastDate}
                                                                  : PeriodBounds(request.period, request.date);
     const DayChoice choice = request.dayChoice;
-    return monthsWithoutPrice(request.fuelType, period.first, period.last, [choice](const QDate &day) {
-        switch (choice) {
-        case DayChoice::AnyDay:
-            return true;
-        case DayChoice::WorkingDaysOnly:
-            return !IsNonWorkingDay(day);
-        case DayChoice::NonWorkingDaysOnly:
-            return IsNonWorkingDay(day);
-        }
-        return true;
-    });
+    return monthsWithoutPrice(request.fuelType, period.first, period.last,
+                              [choice](const QDate &day) { return SatisfiesDayChoice(choice, day); });
 }
 
 QString missingFuelPriceText(const GenerationRequest &request, const QList<QDate> &months)

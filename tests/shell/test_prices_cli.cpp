@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "common/testdb.h"
 #include "data/database.h"
 
@@ -12,29 +13,10 @@ namespace {
 const QString kPlate = QStringLiteral("ABC-123");
 const QString kTables = QStringLiteral(ZIRP_SOURCE_DIR "/tests/registers/pricetables/");
 
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Outcome = CliOutcome;
 
-class PricesCli : public DbTest {
+class PricesCli : public CliTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        addCar(kPlate, 1, 7.5, 1, QStringLiteral("Kovács Éva"));
-        addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 12, 1);
-    }
-
-    Outcome cli(QStringList arguments) const
-    {
-        QProcess p;
-        p.start(QStringLiteral(ZIRP_CLI_PATH), QStringList{QStringLiteral("--db"), database->path()} + arguments);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
-
     QString writeFile(const QString &name, const QString &text) const
     {
         const QString path = database->dir() + u'/' + name;
