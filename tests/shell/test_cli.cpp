@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QSqlQuery>
+#include <QSysInfo>
+#include <unistd.h>
 
 using namespace zirp;
 using namespace zirp::test;
@@ -31,11 +33,13 @@ protected:
         addPartner(kPlate, QStringLiteral("Béta Bt."), 2, 37, 2);
     }
 
-    Outcome cli(QStringList arguments) const
+    Outcome cli(QStringList arguments) const { return cliOn(database->path(), arguments); }
+
+    static Outcome cliOn(const QString &db, QStringList arguments)
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(QStringLiteral(ZIRP_CLI_PATH), QStringList{QStringLiteral("--db"), database->path()} + arguments);
+        p.start(QStringLiteral(ZIRP_CLI_PATH), QStringList{QStringLiteral("--db"), db} + arguments);
         EXPECT_TRUE(p.waitForFinished(120000));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
@@ -126,6 +130,46 @@ TEST_F(Cli, ALockedDatabaseIsLeftAlone)
     EXPECT_EQ(o.code, 1);
     EXPECT_TRUE(o.err.contains(QStringLiteral("másik példány"))) << o.err.toStdString();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
+}
+
+// The holder here does what the window and every batch job do on start-up; the refused one is a
+// second process reaching the same file by another name.
+TEST_F(Cli, ALockedDatabaseIsLeftAloneWhicheverNameOpensIt)
+{
+    QTemporaryDir elsewhere;
+    const QString symlink = elsewhere.path() + QStringLiteral("/link.zsd");
+    const QString hardlink = elsewhere.path() + QStringLiteral("/hard.zsd");
+    ASSERT_TRUE(QFile::link(database->path(), symlink));
+    ASSERT_EQ(::link(QFile::encodeName(database->path()).constData(), QFile::encodeName(hardlink).constData()), 0);
+    const QStringList import{QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+                             QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.01.31"),
+                             QStringLiteral("--km"), QStringLiteral("500")};
+    const QByteArray before = fileChecksum(database->path());
+    for (const QString &holder : {database->path(), symlink, hardlink}) {
+        SingleInstance running = SingleInstance::forDatabase(holder);
+        ASSERT_EQ(running.acquire(), SingleInstance::Outcome::Acquired);
+        for (const QString &name : {database->path(), symlink, hardlink}) {
+            const Outcome o = cliOn(name, import);
+            EXPECT_EQ(o.code, 1) << holder.toStdString() << " / " << name.toStdString();
+            EXPECT_TRUE(o.err.contains(QStringLiteral("másik példány"))) << o.err.toStdString();
+        }
+    }
+    EXPECT_EQ(fileChecksum(database->path()), before);
+    EXPECT_FALSE(QFileInfo::exists(hardlink + QStringLiteral("-wal")));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
+}
+
+TEST_F(Cli, AStaleLockIsTakenOverAndSaidOnce)
+{
+    closeDatabase();
+    writeBytes(SingleInstance::lockPathFor(database->path()),
+               "2147480000\nzirpenda\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    const Outcome first = cliOn(database->path(), {QStringLiteral("cars")});
+    EXPECT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_EQ(first.err.count(QStringLiteral("nem ért véget rendben")), 1) << first.err.toStdString();
+    const Outcome second = cliOn(database->path(), {QStringLiteral("cars")});
+    EXPECT_EQ(second.code, 0);
+    EXPECT_FALSE(second.err.contains(QStringLiteral("nem ért véget"))) << second.err.toStdString();
 }
 
 TEST_F(Cli, EveryCommandHasItsHelp)

@@ -136,10 +136,10 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
     installKeyFilter(Edit1, KeyFilter::Numeric);
     Edit2 = new QLineEdit(tab2);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setMaxLength(8);
+    Edit2->setMaxLength(kMaxMoneyLength);
     Edit3 = new QLineEdit(tab2);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setMaxLength(8);
+    Edit3->setMaxLength(kMaxShortMoneyLength);
     const std::pair<const char *, QLineEdit *> edits[] = {
         {"Az útnyilvántartásnál km-ként hány forintos átalánydíjjal számoljon?", Edit1},
         {"A program által használt fizetőeszköz neve (Pl: \"Forint\" vagy \"Euro\"):", Edit2},

@@ -10,6 +10,7 @@
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/dbcheck.h"
+#include "shell/instance.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -138,8 +139,15 @@ bool Tmainform::FormCreate(const QString &programDir, const QStringList &argumen
         prompt::error(this, connectionFailedMessage(error, QStringLiteral("QSQLITE")));
         return false;
     }
+    // What a killed backup or compaction left beside the file goes now that the file is ours.
+    removeLeftoverWorkFiles(dbPath);
+    if (m_previousRunUnclean)
+        prompt::information(this, uncleanEndCheckedMessage());
     state.programDir = programDir;
-    state.settings = Settings::read(state.iniPath);
+    QString settingsNotice;
+    state.settings = Settings::read(state.iniPath, &settingsNotice);
+    if (!settingsNotice.isEmpty())
+        prompt::information(this, settingsNotice);
     state.menetlevel = menetlevelFromArguments(arguments);
     if (showDescription)
         Segtsg1Click();
