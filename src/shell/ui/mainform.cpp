@@ -10,6 +10,7 @@
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/dbcheck.h"
+#include "data/valuerules.h"
 #include "shell/instance.h"
 
 #include <QApplication>
@@ -143,6 +144,10 @@ bool Tmainform::FormCreate(const QString &programDir, const QStringList &argumen
     removeLeftoverWorkFiles(dbPath);
     if (m_previousRunUnclean)
         prompt::information(this, uncleanEndCheckedMessage());
+    // Rows another tool left out of range are offered for listing before a report meets them.
+    const QList<OutOfRangeRow> broken = outOfRangeRowsEverywhere(kOutOfRangeListLimit);
+    if (!broken.isEmpty() && prompt::question(this, outOfRangeQuestion(broken.size())))
+        prompt::information(this, outOfRangeListing(broken));
     state.programDir = programDir;
     QString settingsNotice;
     state.settings = Settings::read(state.iniPath, &settingsNotice);
