@@ -14,8 +14,32 @@ struct Head {
     int status = 0;
     qsizetype bodyStart = -1;  // -1 while the header is not complete
     qint64 contentLength = -1;
+    bool chunked = false;
     QByteArray location;
 };
+
+// The body of a chunked answer put together; false when it is not whole.
+bool unchunk(const QByteArray &raw, QByteArray *body)
+{
+    body->clear();
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype lineEnd = raw.indexOf("\r\n", at);
+        if (lineEnd < 0)
+            return false;
+        bool ok = false;
+        const qint64 size = raw.mid(at, lineEnd - at).split(';').first().trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0)
+            return false;
+        if (size == 0)
+            return true;
+        at = lineEnd + 2;
+        if (raw.size() < at + size + 2)
+            return false;
+        body->append(raw.mid(at, size));
+        at += size + 2;
+    }
+}
 
 Head parseHead(const QByteArray &buffer)
 {
@@ -39,6 +63,8 @@ Head parseHead(const QByteArray &buffer)
             bool ok = false;
             const qint64 n = value.toLongLong(&ok);
             head.contentLength = ok && n >= 0 ? n : -1;
+        } else if (name == "transfer-encoding") {
+            head.chunked = value.toLower().contains("chunked");
         } else if (name == "location") {
             head.location = value;
         }
@@ -109,7 +135,7 @@ void CappedFetch::connectTo(const QUrl &url)
     const QByteArray target = path + (url.hasQuery() ? "?" + url.query(QUrl::FullyEncoded).toLatin1() : QByteArray());
     const QByteArray host = url.host(QUrl::FullyEncoded).toLatin1()
         + (url.port() > 0 ? ":" + QByteArray::number(url.port()) : QByteArray());
-    const QByteArray request = "GET " + target + " HTTP/1.0\r\nHost: " + host
+    const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + host
         + "\r\nUser-Agent: Zirpenda\r\nAccept: */*\r\nConnection: close\r\n\r\n";
     connect(socket, &QAbstractSocket::readyRead, this, &CappedFetch::onReadyRead);
     connect(socket, &QAbstractSocket::disconnected, this, &CappedFetch::onDisconnected);
@@ -136,7 +162,11 @@ void CappedFetch::connectTo(const QUrl &url)
 bool CappedFetch::answerComplete() const
 {
     const Head head = parseHead(m_buffer);
-    return head.bodyStart >= 0 && head.contentLength >= 0 && m_buffer.size() - head.bodyStart >= head.contentLength;
+    if (head.bodyStart < 0)
+        return false;
+    if (head.chunked)
+        return m_buffer.endsWith("\r\n0\r\n\r\n") || m_buffer.mid(head.bodyStart) == "0\r\n\r\n";
+    return head.contentLength >= 0 && m_buffer.size() - head.bodyStart >= head.contentLength;
 }
 
 void CappedFetch::onReadyRead()
@@ -195,7 +225,16 @@ void CappedFetch::onDisconnected()
         return;
     }
     QByteArray body = m_buffer.mid(head.bodyStart);
-    if (head.contentLength >= 0) {
+    if (head.chunked) {
+        QByteArray whole;
+        if (!unchunk(body, &whole)) {
+            r.outcome = FetchResult::Outcome::NetworkError;
+            r.detail = QStringLiteral("answer cut short");
+            finish(r);
+            return;
+        }
+        body = whole;
+    } else if (head.contentLength >= 0) {
         if (body.size() < head.contentLength) {
             r.outcome = FetchResult::Outcome::NetworkError;
             r.detail = QStringLiteral("answer cut short");

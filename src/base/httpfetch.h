@@ -23,7 +23,7 @@ struct FetchResult {
 // end: the whole request ends at its deadline however slowly the bytes drip in, and it is cut
 // off as soon as more than `maxBytes` arrived, headers included (an endless header line cannot
 // grow without bound). Up to three redirects are followed, never from HTTPS down to HTTP.
-// The answer is read with HTTP/1.0, so the body comes whole and unchunked.
+// One request per connection ("Connection: close"); a chunked body is put together.
 class CappedFetch : public QObject {
     Q_OBJECT
 public:

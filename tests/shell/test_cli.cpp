@@ -1,4 +1,5 @@
 #include "common/testdb.h"
+#include "exchange/exchangefixture.h"
 #include "data/database.h"
 #include "generation/calendar.h"
 #include "shell/instance.h"
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <unistd.h>
 
@@ -170,6 +172,81 @@ TEST_F(Cli, AStaleLockIsTakenOverAndSaidOnce)
     const Outcome second = cliOn(database->path(), {QStringLiteral("cars")});
     EXPECT_EQ(second.code, 0);
     EXPECT_FALSE(second.err.contains(QStringLiteral("nem ért véget"))) << second.err.toStdString();
+}
+
+TEST_F(Cli, SystemTextsAreSaidInHungarian)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QStringList arguments;
+        bool ownDb;  // the arguments name --db themselves
+        QString says;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("cars"), QStringLiteral("--bogus")}, false, QStringLiteral("ismeretlen kapcsoló: --bogus")},
+        {{QStringLiteral("generate"), QStringLiteral("--car")}, false, QStringLiteral("--car kapcsoló után hiányzik")},
+        {{QStringLiteral("import"), dir.filePath(QStringLiteral("nincs.izd"))}, false, QStringLiteral("nem található")},
+        {{QStringLiteral("import"), dir.path()}, false, QStringLiteral("helyén egy mappa van")},
+        {{QStringLiteral("--db"), dir.path(), QStringLiteral("cars")}, true, QStringLiteral("egy mappa, nem adatbázisfájl")},
+        {{QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate, QStringLiteral("--period"),
+          QStringLiteral("2024"), QStringLiteral("--pdf"), dir.path()},
+         false, QStringLiteral("ezen a néven egy mappa van")},
+        {{QStringLiteral("export"), QStringLiteral("--car"), kPlate, QStringLiteral("--kind"), QStringLiteral("trips"),
+          QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), dir.filePath(QStringLiteral("x/y.csv"))},
+         false, QStringLiteral("a mappa nem létezik")},
+    };
+    const QByteArray before = fileChecksum(database->path());
+    for (const Case &c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(ZIRP_CLI_PATH),
+                c.ownDb ? c.arguments : QStringList{QStringLiteral("--db"), database->path()} + c.arguments);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_NE(p.exitCode(), 0) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(err.contains(c.says)) << c.arguments.join(' ').toStdString() << "\n" << err.toStdString();
+        for (const char *english : {"Unknown option", "No such file", "refers to a directory", "Missing value"})
+            EXPECT_FALSE(err.contains(QLatin1String(english))) << err.toStdString();
+    }
+    EXPECT_EQ(fileChecksum(database->path()), before);
+}
+
+// A full disk, made with a small tmpfs in a mount namespace of the command's own; skipped where
+// such a namespace cannot be had.
+TEST_F(Cli, AFullDiskIsNamedAndLeavesNoFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        GTEST_SKIP() << "no unshare";
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "no user and mount namespace here";
+    for (int i = 0; i < 40; ++i)
+        addTrip(kPlate, QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')), 12, 1, 500, 1,
+                QStringLiteral("Alfa Kft."), 2, QStringLiteral("Fő utca %1.").arg(i), QVariant(), QVariant(), QString());
+    closeDatabase();
+    QTemporaryDir mountPoint;
+    // The command runs on a 16 KiB disk; then what is left on it is listed.
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 99; shift; \"$@\"; rc=$?; echo \"--- $(ls -A \"$MP\")\"; exit $rc");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MP"), mountPoint.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+             mountPoint.path(), QStringLiteral(ZIRP_CLI_PATH), QStringLiteral("--db"), database->path(),
+             QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate,
+             QStringLiteral("--period"), QStringLiteral("2024"), QStringLiteral("--pdf"),
+             mountPoint.path() + QStringLiteral("/naplo.pdf")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    ASSERT_NE(p.exitCode(), 99) << err.toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString() << err.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("elkészült"))) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("naplo.pdf"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("megtelt a lemez"))) << err.toStdString();
+    EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("---"))) << "left on the disk: " << out.toStdString();
 }
 
 TEST_F(Cli, EveryCommandHasItsHelp)

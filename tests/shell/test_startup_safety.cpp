@@ -186,3 +186,27 @@ TEST_F(StartupSafetyTest, AnUncleanEndIsSaidOnceAndLeftoversOfKilledWorkGo)
     EXPECT_TRUE(prompt::shown().isEmpty());
     closeDatabase();
 }
+
+TEST_F(StartupSafetyTest, RowsOutOfRangeAreOfferedForListingAtStartUp)
+{
+    QTemporaryDir dir;
+    const QString db = dir.path() + QStringLiteral("/rdb.zsd");
+    test::copyFixtureTo(db);
+    test::execOnFile(db, {QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza) "
+                                         "VALUES ('KIS001', '2024-02-30', 12, 1, 100, 0)"),
+                          QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza) "
+                                         "VALUES ('KIS001', '2024-03-01', 'abc', 1, 100, 0)")});
+    prompt::clearShown();
+    prompt::queueAnswer(true);
+    {
+        Tmainform w;
+        ASSERT_TRUE(w.FormCreate(dir.path(), {"zirpenda"}, false));
+        closeDatabase();
+    }
+    ASSERT_EQ(prompt::shown().size(), 2);
+    EXPECT_EQ(prompt::shown()[0].kind, prompt::Kind::Question);
+    EXPECT_TRUE(prompt::shown()[0].text.contains(QStringLiteral("2 olyan sor"))) << prompt::shown()[0].text.toStdString();
+    const QString listing = prompt::shown()[1].text;
+    EXPECT_TRUE(listing.contains(QStringLiteral("KIS001 gépjármű 2024-02-30 napi utazása"))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("„km” oszlop értéke (abc)"))) << listing.toStdString();
+}
