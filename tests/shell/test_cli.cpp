@@ -249,6 +249,38 @@ TEST_F(Cli, AFullDiskIsNamedAndLeavesNoFile)
     EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("---"))) << "left on the disk: " << out.toStdString();
 }
 
+// A generation batch that hits a full disk names the full disk, not SQLite's "cannot commit".
+TEST_F(Cli, AGenerationOnAFullDiskSaysSo)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "no user and mount namespace here";
+    closeDatabase();
+    const qint64 size = QFileInfo(database->path()).size();
+    QTemporaryDir mountPoint;
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=%1 tmpfs \"$MP\" || exit 99; cp \"$DB\" \"$MP/rdb.zsd\" || exit 98; \"$@\"")
+                               .arg(size + 48 * 1024);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MP"), mountPoint.path());
+    env.insert(QStringLiteral("DB"), database->path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+             QStringLiteral(ZIRP_CLI_PATH), QStringLiteral("--db"), mountPoint.path() + QStringLiteral("/rdb.zsd"),
+             QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+             QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.03.31"), QStringLiteral("--km"),
+             QStringLiteral("900000"), QStringLiteral("--seed"), QStringLiteral("3")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    ASSERT_LT(p.exitCode(), 98) << err.toStdString();
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("Megtelt a lemez"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("cannot commit"))) << err.toStdString();
+}
+
 TEST_F(Cli, EveryCommandHasItsHelp)
 {
     for (const QString &command : {QStringLiteral("cars"), QStringLiteral("generate")}) {
