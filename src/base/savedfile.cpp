@@ -32,7 +32,7 @@ QString fileFailureReason(int errnoValue)
     case EACCES:
     case EPERM:
     case EROFS:
-        return QStringLiteral("nincs írási jog a mappához. Válasszon olyan mappát, ahová írhat!");
+        return QStringLiteral("nincs írási jog a mappához; válasszon olyan mappát, ahová írhat!");
     default:
         return QStringLiteral("a rendszer hibát jelzett (%1). Válasszon másik helyet vagy nevet!").arg(systemText(errnoValue));
     }
@@ -45,7 +45,8 @@ QString fileFailureReason(const QFileDevice &file)
     const QString text = file.errorString();
     for (int code : {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, ENOENT, EISDIR}) {
         if (text.contains(systemText(code)))
-            return code == ENOENT ? QStringLiteral("a mappa nem létezik. Válasszon létező mappát!")
+            return code == ENOENT ? QStringLiteral("a mappa nem létezik; válasszon olyan mappát, amely létezik, és "
+                                                   "ahová írhat!")
                 : code == EISDIR  ? QStringLiteral("ezen a néven egy mappa van. Válasszon másik nevet!")
                                   : fileFailureReason(code);
     }

@@ -159,7 +159,7 @@ QString breakingCondition(const QString &table, QStringList *columns)
         const QString present = QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(c);
         QString broken;
         if (rule.date)
-            broken = QStringLiteral("(typeof(%1) <> 'text' OR date(%1) IS NOT %1)").arg(c);
+            broken = QStringLiteral("(typeof(%1) <> 'text' OR date(julianday(%1)) IS NOT %1)").arg(c);
         else if (!rule.choices.isEmpty())
         {
             QStringList quoted;

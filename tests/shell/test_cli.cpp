@@ -195,6 +195,7 @@ TEST_F(Cli, SystemTextsAreSaidInHungarian)
           QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), dir.filePath(QStringLiteral("x/y.csv"))},
          false, QStringLiteral("a mappa nem létezik")},
     };
+    closeDatabase();  // the fixture's rows are in the file itself now
     const QByteArray before = fileChecksum(database->path());
     for (const Case &c : cases) {
         QProcess p;
@@ -261,7 +262,7 @@ TEST_F(Cli, AGenerationOnAFullDiskSaysSo)
     QTemporaryDir mountPoint;
     const QString script = QStringLiteral(
         "mount -t tmpfs -o size=%1 tmpfs \"$MP\" || exit 99; cp \"$DB\" \"$MP/rdb.zsd\" || exit 98; \"$@\"")
-                               .arg(size + 48 * 1024);
+                               .arg(size + 64 * 1024);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MP"), mountPoint.path());
@@ -272,7 +273,7 @@ TEST_F(Cli, AGenerationOnAFullDiskSaysSo)
              QStringLiteral(ZIRP_CLI_PATH), QStringLiteral("--db"), mountPoint.path() + QStringLiteral("/rdb.zsd"),
              QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
              QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.03.31"), QStringLiteral("--km"),
-             QStringLiteral("900000"), QStringLiteral("--seed"), QStringLiteral("3")});
+             QStringLiteral("40000"), QStringLiteral("--seed"), QStringLiteral("3")});
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     ASSERT_LT(p.exitCode(), 98) << err.toStdString();
