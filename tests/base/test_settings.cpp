@@ -142,8 +142,9 @@ TEST(SettingsEncoding, FilesAreReadInTheEncodingTheyWereWrittenIn)
         {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF[CONFIG]\r\nkmforint=15\r\nmoney=\xE2\x82\xAC" "uro\r\n"), 15,
          QStringLiteral("€uro")},
         {"UTF-8 without a mark", QByteArray("[CONFIG]\r\nkmforint=12\r\nmoney=\xE2\x82\xAC\r\n"), 12, QStringLiteral("€")},
-        {"Windows-1250", QByteArray("[CONFIG]\r\nkmforint=11\r\nmoney=Forint \xF5\x80\r\n"), 11,
-         QStringLiteral("Forint ő€")},
+        // Eight characters: the field's width (a longer value is cut when read).
+        {"Windows-1250", QByteArray("[CONFIG]\r\nkmforint=11\r\nmoney=Forint\xF5\x80\r\n"), 11,
+         QStringLiteral("Forintő€")},
         {"plain ASCII", QByteArray("[CONFIG]\nkmforint=10\nmoney=Euro\n"), 10, QStringLiteral("Euro")},
     };
     for (const Case &c : cases) {
