@@ -7,6 +7,7 @@ namespace zirp {
 VersionCheck::VersionCheck(QObject *parent) : QObject(parent), m_fetch(new CappedFetch(this))
 {
     connect(m_fetch, &CappedFetch::finished, this, [this](const FetchResult &r) {
+        emit fetched(r.ok() ? r.body : QByteArray(), r.ok());
         const QString text = r.ok() ? versionFromBody(r.body) : unavailableText();
         emit finished(text, text != unavailableText());
     });
@@ -16,10 +17,15 @@ VersionCheck::~VersionCheck() = default;
 
 QUrl VersionCheck::defaultUrl()
 {
+    return fileUrl(QStringLiteral("ver.txt"));
+}
+
+QUrl VersionCheck::fileUrl(const QString &fileName)
+{
     QString base = makerWebAddress();
     if (!base.endsWith(u'/'))
         base += u'/';
-    return QUrl(base + QStringLiteral("ver.txt"));
+    return QUrl(base + fileName);
 }
 
 QString VersionCheck::unavailableText()

@@ -15,7 +15,8 @@ class LocalHttpServer : public QTcpServer {
 public:
     enum class Mode { Serve, NotFound, Silent, EndlessHeader, Drip };
 
-    explicit LocalHttpServer(Mode mode, QByteArray body = {}) : m_mode(mode), m_body(std::move(body))
+    explicit LocalHttpServer(Mode mode, QByteArray body = {}, QByteArray file = "ver.txt")
+        : m_mode(mode), m_body(std::move(body)), m_file(std::move(file))
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -28,7 +29,7 @@ public:
                         misbehave(s);
                         return;
                     }
-                    const bool found = m_mode == Mode::Serve && m_request.startsWith("GET /ver.txt ");
+                    const bool found = m_mode == Mode::Serve && m_request.startsWith("GET /" + m_file + ' ');
                     const QByteArray body = found ? m_body : QByteArray("<html>Not Found</html>");
                     s->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
                              + QByteArray("Content-Type: text/plain\r\nConnection: close\r\nContent-Length: ")
@@ -38,7 +39,10 @@ public:
             }
         });
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/ver.txt").arg(serverPort())); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(QString::fromLatin1(m_file)));
+    }
     QByteArray request() const { return m_request; }
     qint64 sent() const { return m_sent; }
     bool peerClosed() const { return m_peerClosed; }
@@ -68,6 +72,7 @@ private:
 
     Mode m_mode;
     QByteArray m_body;
+    QByteArray m_file;
     QByteArray m_request;
     qint64 m_sent = 0;
     bool m_peerClosed = false;

@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "common/testdb.h"
 #include "exchange/exchangefixture.h"
 #include "data/database.h"
@@ -19,31 +20,14 @@ namespace {
 
 const QString kPlate = QStringLiteral("ABC-123");
 
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Outcome = CliOutcome;
 
-class Cli : public DbTest {
+class Cli : public CliTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        addCar(kPlate, 1, 7.5, 1, QStringLiteral("Kovács Éva"));
-        addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 12, 1);
+        CliTest::SetUp();
         addPartner(kPlate, QStringLiteral("Béta Bt."), 2, 37, 2);
-    }
-
-    Outcome cli(QStringList arguments) const { return cliOn(database->path(), arguments); }
-
-    static Outcome cliOn(const QString &db, QStringList arguments)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(QStringLiteral(ZIRP_CLI_PATH), QStringList{QStringLiteral("--db"), db} + arguments);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
 };
 
@@ -151,7 +135,7 @@ TEST_F(Cli, ALockedDatabaseIsLeftAloneWhicheverNameOpensIt)
         SingleInstance running = SingleInstance::forDatabase(holder);
         ASSERT_EQ(running.acquire(), SingleInstance::Outcome::Acquired);
         for (const QString &name : {database->path(), symlink, hardlink}) {
-            const Outcome o = cliOn(name, import);
+            const Outcome o = runCli(name, import);
             EXPECT_EQ(o.code, 1) << holder.toStdString() << " / " << name.toStdString();
             EXPECT_TRUE(o.err.contains(QStringLiteral("másik példány"))) << o.err.toStdString();
         }
@@ -166,10 +150,10 @@ TEST_F(Cli, AStaleLockIsTakenOverAndSaidOnce)
     closeDatabase();
     writeBytes(SingleInstance::lockPathFor(database->path()),
                "2147480000\nzirpenda\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    const Outcome first = cliOn(database->path(), {QStringLiteral("cars")});
+    const Outcome first = runCli(database->path(), {QStringLiteral("cars")});
     EXPECT_EQ(first.code, 0) << first.err.toStdString();
     EXPECT_EQ(first.err.count(QStringLiteral("nem ért véget rendben")), 1) << first.err.toStdString();
-    const Outcome second = cliOn(database->path(), {QStringLiteral("cars")});
+    const Outcome second = runCli(database->path(), {QStringLiteral("cars")});
     EXPECT_EQ(second.code, 0);
     EXPECT_FALSE(second.err.contains(QStringLiteral("nem ért véget"))) << second.err.toStdString();
 }
