@@ -19,7 +19,8 @@ QString failureMessage(const QString &failedAction, const QString &reason)
         {"database is locked", "Az adatbázist éppen egy másik program használja. Kérem, próbálja újra egy kicsit később."},
         {"attempt to write a readonly database",
          "Az adatbázis fájlja csak olvasható, ezért nem lehet bele írni. Kérem, ellenőrizze a fájl jogosultságait."},
-        {"database or disk is full", "Nincs elég hely a lemezen az adatok mentéséhez. Kérem, szabadítson fel helyet."},
+        {"database or disk is full", "Megtelt a lemez, ezért az adatok nem menthetők. Kérem, szabadítson fel helyet a "
+                                     "lemezen, majd próbálja újra."},
     };
     const QString text = reason.trimmed();
     for (const Known &k : known) {

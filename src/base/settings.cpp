@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringConverter>
 #include <QStringList>
 
 namespace zirp {
@@ -23,14 +24,21 @@ const QStringList &keyOrder()
 }
 
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+const QByteArray kUtf16LeMark("\xFF\xFE");
+const QByteArray kUtf16BeMark("\xFE\xFF");
 
 // How a settings file was written, so that it is written back the same way.
-enum class FileEncoding { Windows1250, Utf8, Utf8WithMark };
+enum class FileEncoding { Windows1250, Utf8, Utf8WithMark, Utf16Le, Utf16Be };
 
 FileEncoding detectEncoding(const QByteArray &bytes)
 {
     if (bytes.startsWith(kUtf8Mark))
         return FileEncoding::Utf8WithMark;
+    // Notepad's "Unicode": UTF-16 with its byte-order mark.
+    if (bytes.startsWith(kUtf16LeMark))
+        return FileEncoding::Utf16Le;
+    if (bytes.startsWith(kUtf16BeMark))
+        return FileEncoding::Utf16Be;
     // Plain ASCII reads the same either way; non-ASCII bytes that form valid UTF-8 are
     // practically never Windows-1250 text (its accented letters are single high bytes).
     bool ascii = true;
@@ -52,6 +60,10 @@ QString decode(const QByteArray &bytes, FileEncoding encoding)
         return QString::fromUtf8(bytes.mid(kUtf8Mark.size()));
     case FileEncoding::Utf8:
         return QString::fromUtf8(bytes);
+    case FileEncoding::Utf16Le:
+        return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(kUtf16LeMark.size()));
+    case FileEncoding::Utf16Be:
+        return QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(kUtf16BeMark.size()));
     case FileEncoding::Windows1250:
         break;
     }
@@ -65,6 +77,10 @@ QByteArray encode(const QString &text, FileEncoding encoding)
         return kUtf8Mark + text.toUtf8();
     case FileEncoding::Utf8:
         return text.toUtf8();
+    case FileEncoding::Utf16Le:
+        return kUtf16LeMark + QByteArray(QStringEncoder(QStringConverter::Utf16LE)(text));
+    case FileEncoding::Utf16Be:
+        return kUtf16BeMark + QByteArray(QStringEncoder(QStringConverter::Utf16BE)(text));
     case FileEncoding::Windows1250:
         break;
     }
@@ -151,15 +167,32 @@ QString readText(const QHash<QString, QString> &v, const QString &key, const QSt
     return it == v.constEnd() ? def : *it;
 }
 
+// A text setting longer than its field is cut to the field's width, as the settings window
+// would have refused the rest; every printout then works with a short text.
+QString readTextCut(const QHash<QString, QString> &v, const QString &key, const QString &def, int width,
+                    QStringList *cut)
+{
+    QString text = readText(v, key, def);
+    if (text.size() > width) {
+        text.truncate(width);
+        if (cut)
+            *cut << key;
+    }
+    return text;
+}
+
 } // namespace
 
-Settings Settings::read(const QString &iniPath)
+Settings Settings::read(const QString &iniPath, QString *notice)
 {
     const auto v = readSection(iniPath);
     Settings s;
+    QStringList cut;
     s.kmforint = readIntInRange(v, "kmforint", s.kmforint, 0, kMaxKmforint);
-    s.money = readText(v, "money", s.money);
-    s.shortmoney = readText(v, "shortmoney", s.shortmoney);
+    s.money = readTextCut(v, "money", s.money, kMaxMoneyLength, &cut);
+    s.shortmoney = readTextCut(v, "shortmoney", s.shortmoney, kMaxShortMoneyLength, &cut);
+    if (notice)
+        *notice = cut.isEmpty() ? QString() : settingsCutNotice(iniPath, cut);
     s.printpartner = readBool(v, "printpartner", s.printpartner);
     s.printliter = readBool(v, "printliter", s.printliter);
     s.printkm = readBool(v, "printkm", s.printkm);
@@ -181,6 +214,14 @@ QString Settings::problem() const
     if (kmforint < 0 || kmforint > kMaxKmforint)
         return QStringLiteral("A km-enkénti átalánydíj 0 és 9 999 közötti egész szám lehet. Kérem javítsa!");
     return textSettingProblem(money).isEmpty() ? textSettingProblem(shortmoney) : textSettingProblem(money);
+}
+
+QString settingsCutNotice(const QString &iniPath, const QStringList &keys)
+{
+    return QStringLiteral("A beállítások fájljában (%1) a(z) %2 értéke hosszabb a megengedettnél (legfeljebb %3 "
+                          "karakter); a program csak az elejét használja. A Beállítások ablakban javíthatja.")
+        .arg(iniPath, keys.join(QStringLiteral(", ")))
+        .arg(kMaxMoneyLength);
 }
 
 QString textSettingProblem(const QString &text)

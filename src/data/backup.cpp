@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
@@ -178,6 +179,34 @@ bool createDatabaseFrom(const QString &templatePath, const QString &target, bool
     }
     syncFile(folder);
     return true;
+}
+
+QString compactionTempPath(const QString &databasePath)
+{
+    const QFileInfo fi(databasePath);
+    return fi.absolutePath() + QStringLiteral("/TEMP") + fi.fileName();
+}
+
+QStringList removeLeftoverWorkFiles(const QString &databasePath)
+{
+    const QFileInfo fi(databasePath);
+    const QDir folder = fi.absoluteDir();
+    const QString journals = QStringLiteral("(-wal|-shm|-journal)?");
+    // Our own names only: the restore's copy of this file, a backup under the proposed name
+    // into this folder (temporarySibling), and the compaction's work copy.
+    const QRegularExpression ours(
+        QStringLiteral("^(\\.(%1|%2)\\.[0-9a-f]{12}\\.tmp|%3)%4$")
+            .arg(QRegularExpression::escape(fi.fileName()),
+                 QRegularExpression::escape(fi.completeBaseName()) + QStringLiteral("-mentes-\\d{4}-\\d{2}-\\d{2}\\.")
+                     + QRegularExpression::escape(fi.suffix()),
+                 QRegularExpression::escape(QFileInfo(compactionTempPath(databasePath)).fileName()), journals));
+    QStringList removed;
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (ours.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+            removed << name;
+    }
+    return removed;
 }
 
 QString defaultBackupFileName(const QDate &day)

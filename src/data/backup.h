@@ -34,4 +34,12 @@ bool createDatabaseFrom(const QString &templatePath, const QString &target, bool
 // complete, then closes the program's connection. Every clean exit ends with this.
 bool checkpointAndClose(QString *error = nullptr);
 
+// The compaction's work copy beside the database ("TEMPrdb.zsd").
+QString compactionTempPath(const QString &databasePath);
+
+// Removes what a killed backup, restore or compaction of this database left beside it (the
+// hidden temporary copies and their journals); call it while holding the database's lock.
+// Returns the names removed.
+QStringList removeLeftoverWorkFiles(const QString &databasePath);
+
 } // namespace zirp

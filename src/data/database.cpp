@@ -202,6 +202,16 @@ bool Transaction::commit(QString *error)
     m_open = false;
     --transactionDepths()[m_conn.connectionName()];
     if (m_level == 0) {
+        // A write that failed on a full disk (or an I/O error) makes SQLite end the transaction
+        // itself; a COMMIT then only says "no transaction is active". Say the cause instead.
+        if (sqlite3 *handle = sqliteHandle(m_conn); handle && sqlite3_get_autocommit(handle)) {
+            const int cause = sqlite3_errcode(handle);
+            if (error)
+                *error = cause == SQLITE_FULL ? QStringLiteral("database or disk is full")
+                       : QStringLiteral("Az adatbázis egy korábbi írási hiba (%1) miatt visszavonta a félkész "
+                                        "módosításokat.").arg(QString::fromUtf8(sqlite3_errstr(cause)));
+            return false;
+        }
         if (m_conn.commit())
             return true;
         if (error) *error = errorText(m_conn.lastError());

@@ -5,6 +5,7 @@
 #include "base/regional.h"
 #include "base/scramble.h"
 #include "data/database.h"
+#include "data/valuerules.h"
 #include "exchange/writers.h"
 
 #include <QHash>
@@ -499,6 +500,27 @@ bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, 
                 }
             }
             b += ')';
+            // Nothing goes into a package that its own import would refuse.
+            PackageRow back;
+            QString why;
+            PackageError refused;
+            const bool readable = parseRecordLine(codepage::fromWindows1250(b), &back, &why);
+            if (readable) {
+                Package one;
+                one.rows.append(back);
+                if (!checkPackageReferences(one, &refused))
+                    why = refused.message;
+            }
+            if (!why.isEmpty()) {
+                if (error)
+                    *error = QStringLiteral("A(z) %1 tábla %2. sora nem írható a csomagba, mert a csomag beolvasása "
+                                            "nem fogadná el: %3. A csomag nem készült el; javítsa az adatot, majd "
+                                            "próbálja újra.")
+                                 .arg(t.name)
+                                 .arg(rowNo)
+                                 .arg(why);
+                return false;
+            }
             lines.append(std::move(b));
         }
         if (q.lastError().isValid()) {
@@ -629,6 +651,12 @@ bool parseRecordLine(const QString &line, PackageRow *out, QString *error)
         }
         if (!r.value(&v, error) || !convertValue(t.columns[i], v, &converted, error))
             return false;
+        // Only what the program itself could have stored is taken.
+        const QString problem = valueProblem(t.name, t.columns[i].name, converted);
+        if (!problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
         values.append(converted);
     }
     if (!r.take(u')')) {
@@ -712,13 +740,6 @@ bool parsePackage(const QByteArray &file, Package *out, PackageError *error)
             *error = {lineNo, QStringLiteral("a sor másik gépjárműhöz (%1) tartozik, nem a(z) %2 rendszámúhoz")
                                   .arg(row.values[plateIndex].toString().left(20), p.plate)};
             return false;
-        }
-        if (t.name == QLatin1String("utazas")) {
-            const QString leg = row.values[1].toString();
-            if (!(leg.isEmpty() || leg == u'E' || leg == u'K' || leg == u'V')) {
-                *error = {lineNo, QStringLiteral("a körút jele csak E, K vagy V lehet")};
-                return false;
-            }
         }
         ++seen[row.table];
         p.rows.append(std::move(row));

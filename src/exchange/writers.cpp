@@ -8,6 +8,7 @@
 #include "data/database.h"
 
 #include <QFile>
+#include "base/savedfile.h"
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
@@ -37,6 +38,13 @@ QString cancelledText()
 }
 
 
+// What a CSV or HTML cell shows: a text that a spreadsheet would run as a formula is defused.
+QString exportedText(CellType type, const QVariant &value)
+{
+    const QString text = cellText(type, value);
+    return type == CellType::Text ? spreadsheetSafeText(text) : text;
+}
+
 void appendHtmlText(QByteArray &out, const QString &text)
 {
     QString escaped;
@@ -56,19 +64,7 @@ void appendHtmlText(QByteArray &out, const QString &text)
 
 bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("A(z) %1 fájl nem hozható létre. %2").arg(path, f.errorString());
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("A(z) %1 fájl nem írható. %2").arg(path, f.errorString());
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    return saveFileBytes(path, bytes, error);
 }
 
 bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, LongJob *job)
@@ -83,7 +79,7 @@ bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, LongJob
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QVariantList &row = table.rows[r];
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
-            const QString text = cellText(table.columns[i].type, row.value(i));
+            const QString text = exportedText(table.columns[i].type, row.value(i));
             const bool ok = codepage::appendWindows1250(b, csvField(text));
             if (!ok) {
                 if (error)
@@ -157,7 +153,7 @@ QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDa
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
             if (i > 0)
                 b += "</td><td align=left class=\"Trsima\">";
-            appendHtmlText(b, cellText(table.columns[i].type, row.value(i)));
+            appendHtmlText(b, exportedText(table.columns[i].type, row.value(i)));
         }
         b += "</td></tr>" + crlf;
         if (!p.row(r + 1)) {
@@ -340,7 +336,8 @@ ExportResult writeXlsx(const ExportTable &table, const QString &path, LongJob *j
             }
             switch (type) {
             case CellType::Text:
-                err = worksheet_write_string(sheet, xr, lxw_col_t(c), v.toString().toUtf8().constData(), plain);
+                err = worksheet_write_string(sheet, xr, lxw_col_t(c), xlsxLiteralText(v.toString()).toUtf8().constData(),
+                                             plain);
                 break;
             case CellType::Integer:
             case CellType::Decimal:

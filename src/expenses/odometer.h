@@ -1,4 +1,5 @@
 #pragma once
+#include "data/valuerules.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,7 @@ namespace zirp::expenses {
 // services of the picked day count as earlier ones.
 enum class ReadingRegister { Refuellings, Services };
 
-constexpr int kMaxReading = 999999;  // six digits
+constexpr int kMaxReading = limits::kMaxReading;  // six digits
 
 // The odometer field's text as a whole number: digits only, at most six of them.
 std::optional<int> parseReading(const QString &text);

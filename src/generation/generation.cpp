@@ -1,3 +1,5 @@
+#include "base/failuremessage.h"
+#include "base/savedfile.h"
 #include "generation/generation.h"
 #include "data/destinations.h"
 
@@ -250,6 +252,12 @@ bool Run::report(bool force)
     return m_job.goOn();
 }
 
+// A full disk is said in words of our own; any other reason as the database gave it.
+QString databaseReasonText(const QString &reason)
+{
+    return isDiskFullText(reason) ? failureMessage(QString(), reason) : reason;
+}
+
 void Run::batchFailed(const QString &reason)
 {
     // A batch that could not be kept is taken back whole: the run reports what is stored.
@@ -257,7 +265,8 @@ void Run::batchFailed(const QString &reason)
     m_result.tripIds.resize(m_committedTrips);
     m_total = m_committedTotal;
     stop(GenerationStatus::DatabaseError,
-         QStringLiteral("Hiba! A generált utazások mentése nem sikerült: ") + reason + kEndLine + kGenerationOver);
+         QStringLiteral("Hiba! A generált utazások mentése nem sikerült: ") + databaseReasonText(reason) + kEndLine
+             + kGenerationOver);
 }
 
 bool Run::bookTrip(int p)
@@ -317,7 +326,8 @@ bool Run::bookTrip(int p)
             }
             stop(GenerationStatus::DatabaseError,
                  QStringLiteral("Hiba! a(z) ") + regional::formatDate(day)
-                     + QStringLiteral(" napra generált utazást az adatbázis nem fogadta el: ") + reason.trimmed()
+                     + QStringLiteral(" napra generált utazást az adatbázis nem fogadta el: ")
+                     + databaseReasonText(reason.trimmed())
                      + kEndLine + kGenerationOver);
             return false;
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/valuerules.h"
 #include "base/datatable.h"
 #include "base/inputcheck.h"
 #include "data/car.h"
@@ -37,9 +38,9 @@ struct CarDocuments {
 };
 
 // The ranges of the numbers of a car: capacity in cm³, norm in litres per 100 km (above 0, below 100).
-constexpr int kMinCapacity = 1;
-constexpr int kMaxCapacity = 99999;
-constexpr double kNormLimit = 100.0;
+constexpr int kMinCapacity = limits::kMinCapacity;
+constexpr int kMaxCapacity = limits::kMaxCapacity;
+constexpr double kNormLimit = limits::kNormLimit;
 // An empty text when the typed value is a number in range (the value is then stored in the
 // pointer); otherwise the field's Hungarian message.
 QString checkCapacity(const QString &typed, int *ccm = nullptr);

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/valuerules.h"
 #include "base/datatable.h"
 
 #include <QDate>
@@ -27,7 +28,7 @@ enum class PeriodCheck {
 PeriodCheck checkPeriod(int tipus, const QDate &from, const QDate &to);
 
 // A price is at most four digits wide.
-constexpr int kMaxPrice = 9999;
+constexpr int kMaxPrice = limits::kMaxPrice;
 
 // The typed price as the whole number of forints the table keeps; ok=false, with a message for
 // the user, when it is not a number or not a whole one.

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/valuerules.h"
 #include "base/datatable.h"
 #include "base/inputcheck.h"
 #include "base/longjob.h"
@@ -29,7 +30,7 @@ struct DistanceProposal {
 DistanceProposal proposeDistance(int homeTown, int town);
 
 // The distance field's range: whole km, 1 to 99 999 (its five digits).
-constexpr int kMaxDistance = 99999;
+constexpr int kMaxDistance = limits::kMaxDistance;
 
 // The typed distance as whole km; ok=false when it is empty, not a number or out of range.
 int parseDistance(const QString &typed, bool *ok);

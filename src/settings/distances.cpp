@@ -3,7 +3,7 @@
 #include "data/database.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include "base/savedfile.h"
 #include <QSqlQuery>
 #include <QStringList>
 #include <QUrl>
@@ -45,15 +45,13 @@ QString distancesFilePath(const QString &folder)
 
 bool writeDistancesFile(const QString &path, const QString &text, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(codepage::toWindows1250(text + QStringLiteral("\r\n"))) < 0
-        || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("A távolságadatok listáját nem sikerült a %1 file-ba menteni. (%2)")
-                         .arg(QDir::toNativeSeparators(path), f.errorString());
-        return false;
-    }
-    return true;
+    QString why;
+    if (saveFileBytes(path, codepage::toWindows1250(text + QStringLiteral("\r\n")), &why))
+        return true;
+    if (error)
+        *error = QStringLiteral("A távolságadatok listáját nem sikerült a %1 file-ba menteni. (%2)")
+                     .arg(QDir::toNativeSeparators(path), why);
+    return false;
 }
 
 QString distancesSavedMessage(const QString &path, const QString &address)

@@ -68,12 +68,6 @@ bool deleteAll(const QStringList &tables, QString *error)
 
 } // namespace
 
-QString compactionTempPath(const QString &databasePath)
-{
-    const QFileInfo fi(databasePath);
-    return fi.absolutePath() + QStringLiteral("/TEMP") + fi.fileName();
-}
-
 QStringList wipedTables()
 {
     return {"utazas", "partner", "tankolas", "szerviz", "auto", "matrica", "figyelmeztetes"};

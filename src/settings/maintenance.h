@@ -1,10 +1,10 @@
 #pragma once
+#include "data/backup.h"
 #include <QString>
 
 namespace zirp {
 
-// The compaction's work file: beside the database, its name with "TEMP" in front.
-QString compactionTempPath(const QString &databasePath);
+// The compaction's work file (compactionTempPath) lives in data/backup.h.
 
 // Rewrites the program's database into a fresh file (VACUUM INTO the work file), then puts
 // that file in the database's place atomically and reopens the program's connection on it.

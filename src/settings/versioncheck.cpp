@@ -1,35 +1,19 @@
 #include "settings/versioncheck.h"
 #include "base/appstate.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 
 namespace zirp {
 
-namespace {
-// A version file is one short line; anything much longer is not ours.
-constexpr qint64 kMaxBody = 64 * 1024;
-} // namespace
-
-VersionCheck::VersionCheck(QObject *parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_deadline(new QTimer(this))
+VersionCheck::VersionCheck(QObject *parent) : QObject(parent), m_fetch(new CappedFetch(this))
 {
-    m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, [this] {
-        if (m_reply)
-            m_reply->abort();
+    connect(m_fetch, &CappedFetch::finished, this, [this](const FetchResult &r) {
+        emit fetched(r.ok() ? r.body : QByteArray(), r.ok());
+        const QString text = r.ok() ? versionFromBody(r.body) : unavailableText();
+        emit finished(text, text != unavailableText());
     });
 }
 
-VersionCheck::~VersionCheck()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
-}
+VersionCheck::~VersionCheck() = default;
 
 QUrl VersionCheck::defaultUrl()
 {
@@ -59,38 +43,7 @@ QString VersionCheck::versionFromBody(const QByteArray &body)
 
 void VersionCheck::start(const QUrl &url, int timeoutMs)
 {
-    if (m_reply)
-        return;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = m_manager->get(request);
-    m_reply = reply;
-    m_deadline->start(timeoutMs);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > kMaxBody)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        m_deadline->stop();
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200)) {
-            emit fetched({}, false);
-            done(unavailableText(), false);
-            return;
-        }
-        const QByteArray body = reply->read(kMaxBody);
-        emit fetched(body, true);
-        const QString text = versionFromBody(body);
-        done(text, text != unavailableText());
-    });
-}
-
-void VersionCheck::done(const QString &text, bool found)
-{
-    m_reply = nullptr;
-    emit finished(text, found);
+    m_fetch->start(url, timeoutMs, maxAnswerBytes);
 }
 
 } // namespace zirp

@@ -3,15 +3,13 @@
 #include <QPointer>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
+#include "base/httpfetch.h"
 
 namespace zirp {
 
 // Asks the maker's web server for "ver.txt" without blocking: `finished` brings the text for
 // the label, the file's first line, or "Nem elérhető..." when anything goes wrong (no network,
-// an error page, no answer within the timeout).
+// an error page, no whole answer within the timeout, or more bytes than a version file has).
 class VersionCheck : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +17,11 @@ public:
     ~VersionCheck() override;
 
     void start(const QUrl &url = defaultUrl(), int timeoutMs = 5000);
-    bool isRunning() const { return !m_reply.isNull(); }
+    bool isRunning() const { return m_fetch->isRunning(); }
+    // What the last request took from the network, headers included.
+    qint64 received() const { return m_fetch->received(); }
+    // At most this many bytes are taken for one answer, headers included.
+    static constexpr qint64 maxAnswerBytes = 64 * 1024;
 
     static QUrl defaultUrl();
     // A file beside "ver.txt" on the maker's web server ("uzemanyagarak.csv").
@@ -35,11 +37,7 @@ signals:
     void finished(const QString &labelText, bool found);
 
 private:
-    void done(const QString &text, bool found);
-
-    QNetworkAccessManager *m_manager;
-    QPointer<QNetworkReply> m_reply;
-    QTimer *m_deadline;
+    CappedFetch *m_fetch;
 };
 
 } // namespace zirp

@@ -5,13 +5,19 @@
 
 namespace zirp {
 
-// The single-instance lock "ZIRP": a lock file beside the database, because the database is
-// the shared thing (two users on one database must not both write it). Held until the process
-// ends; a lock left by a crashed copy is recovered because its process no longer exists.
+// The single-instance lock "ZIRP". It belongs to the database file, not to the name it was
+// opened by: a lock file beside the file's canonical path (symbolic links resolved) keeps the
+// owner's process id, and an OS lock held on the database file itself makes every name of the
+// same file collide, hard links included. Held until the object is gone; a lock left by a
+// crashed copy is recovered because its process no longer exists (the OS lock dies with it).
 class SingleInstance {
 public:
     explicit SingleInstance(const QString &lockPath);
-    // The lock of the database at `databasePath`.
+    SingleInstance(SingleInstance &&other) noexcept;
+    SingleInstance &operator=(SingleInstance &&other) noexcept;
+    ~SingleInstance();
+    // The lock of the database at `databasePath`. Close the database before this is released:
+    // the OS lock shares the file with SQLite's own locks.
     static SingleInstance forDatabase(const QString &databasePath);
     static QString lockPathFor(const QString &databasePath);
 
@@ -23,12 +29,18 @@ public:
     QString lockPath() const { return m_path; }
 
 private:
+    void releaseFileLock();
+
     QString m_path;
+    QString m_databasePath;  // empty for a bare lock file
     std::unique_ptr<QLockFile> m_lock;
+    int m_fileLockFd = -1;
     bool m_recoveredStale = false;
 };
 
 QString secondInstanceMessage();
 QString lockFolderMessage(const QString &folder);
+// Said once after a dead copy's lock was taken over and the file was checked.
+QString uncleanEndCheckedMessage();
 
 } // namespace zirp

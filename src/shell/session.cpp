@@ -77,7 +77,8 @@ DatabaseSession::Result DatabaseSession::openLocked(const QString &path, std::un
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // Looked at read-only before anything may write to it or switch its journal: a wrong,
     // empty or damaged file is left exactly as it was, and the current one stays open.
-    const bool damageSuspected = unclean || held->lock.recoveredStaleLock() || hasLeftoverJournal(absolute);
+    const bool uncleanEnd = unclean || held->lock.recoveredStaleLock();
+    const bool damageSuspected = uncleanEnd || hasLeftoverJournal(absolute);
     const DatabaseFileCheck check = checkDatabaseFile(absolute, damageSuspected, true);
     if (!check.ok())
         return {Outcome::Refused, check.message};
@@ -95,11 +96,15 @@ DatabaseSession::Result DatabaseSession::openLocked(const QString &path, std::un
     }
     m_lock = std::move(held);  // the previous file's lock goes here
     m_path = absolute;
+    // What a killed backup or compaction left beside the file goes now that the file is ours.
+    removeLeftoverWorkFiles(absolute);
     AppState &state = appState();
     state.databasePath = absolute;
     state.iniPath = settingsPathForDatabase(absolute);
-    state.settings = Settings::read(state.iniPath);
-    return {Outcome::Opened, {}};
+    Result result{Outcome::Opened, {}};
+    result.uncleanEndChecked = uncleanEnd;
+    state.settings = Settings::read(state.iniPath, &result.settingsNotice);
+    return result;
 }
 
 void DatabaseSession::close()

@@ -28,6 +28,8 @@ public:
     struct Result {
         Outcome outcome = Outcome::Opened;
         QString message;
+        bool uncleanEndChecked = false;  // the last run on it did not end cleanly; it was checked
+        QString settingsNotice;          // what reading its settings file had to say, once
         bool opened() const { return outcome == Outcome::Opened; }
     };
 

@@ -6,7 +6,7 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <QSaveFile>
+#include "base/savedfile.h"
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -236,7 +236,7 @@ QByteArray chartCsv(ChartKind kind, const QList<Bar> &bars, QString *error)
                              .arg(label);
             return {};
         }
-        text += csvField(label) + u';' + regional::formatGeneral(bars[i].value) + QStringLiteral(";\r\n");
+        text += csvField(spreadsheetSafeText(label)) + u';' + regional::formatGeneral(bars[i].value) + QStringLiteral(";\r\n");
     }
     return codepage::toWindows1250(text);
 }
@@ -259,13 +259,7 @@ QByteArray chartXml(ChartKind kind, const QList<Bar> &bars)
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return saveFileBytes(path, bytes, error);
 }
 
 } // namespace zirp::statistics

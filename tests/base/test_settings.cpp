@@ -2,6 +2,7 @@
 #include "base/codepage.h"
 
 #include <QFile>
+#include <QStringConverter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -150,8 +151,9 @@ TEST(SettingsEncoding, FilesAreReadInTheEncodingTheyWereWrittenIn)
         {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF[CONFIG]\r\nkmforint=15\r\nmoney=\xE2\x82\xAC" "uro\r\n"), 15,
          QStringLiteral("€uro")},
         {"UTF-8 without a mark", QByteArray("[CONFIG]\r\nkmforint=12\r\nmoney=\xE2\x82\xAC\r\n"), 12, QStringLiteral("€")},
-        {"Windows-1250", QByteArray("[CONFIG]\r\nkmforint=11\r\nmoney=Forint \xF5\x80\r\n"), 11,
-         QStringLiteral("Forint ő€")},
+        // Eight characters: the field's width (a longer value is cut when read).
+        {"Windows-1250", QByteArray("[CONFIG]\r\nkmforint=11\r\nmoney=Forint\xF5\x80\r\n"), 11,
+         QStringLiteral("Forintő€")},
         {"plain ASCII", QByteArray("[CONFIG]\nkmforint=10\nmoney=Euro\n"), 10, QStringLiteral("Euro")},
     };
     for (const Case &c : cases) {
@@ -214,4 +216,45 @@ TEST(SettingsEncoding, TextsTheCodePageCannotHoldAreRefusedAtTheField)
     s.shortmoney = QStringLiteral("Ω");
     EXPECT_FALSE(s.write(path));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A value longer than its field is cut when read, and said once; a 10 MB value costs nothing later.
+TEST(SettingsBounds, LongTextValuesAreCutToTheirFieldAndSaidOnce)
+{
+    QTemporaryDir dir;
+    const QString path = writeIni(dir, "[CONFIG]\r\nmoney=" + QByteArray(10 * 1024 * 1024, 'F') + "\r\nshortmoney=Ft\r\n");
+    QString notice;
+    const Settings s = Settings::read(path, &notice);
+    EXPECT_EQ(s.money, QString(zirp::kMaxMoneyLength, u'F'));
+    EXPECT_EQ(s.shortmoney, QStringLiteral("Ft"));
+    EXPECT_TRUE(notice.contains(QStringLiteral("money"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("csak az elejét"))) << notice.toStdString();
+
+    const QString fine = writeIni(dir, "[CONFIG]\r\nmoney=Forint\r\n");
+    Settings::read(fine, &notice);
+    EXPECT_TRUE(notice.isEmpty());
+}
+
+// Notepad's "Unicode" file: read through its byte-order mark and written back the same way.
+TEST(SettingsBounds, AUtf16FileIsReadAndKeepsItsEncoding)
+{
+    for (const bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "UTF-16LE" : "UTF-16BE");
+        QTemporaryDir dir;
+        const QString text = QStringLiteral("[CONFIG]\r\nmoney=Euró\r\nkmforint=12\r\n[MÁS]\r\nx=ő\r\n");
+        const QStringConverter::Encoding enc = littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        const QByteArray mark = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        const QString path = writeIni(dir, mark + QByteArray(QStringEncoder(enc)(text)));
+        Settings s = Settings::read(path);
+        EXPECT_EQ(s.money, QStringLiteral("Euró"));
+        EXPECT_EQ(s.kmforint, 12);
+        s.kmforint = 13;
+        ASSERT_TRUE(s.write(path));
+        const QByteArray bytes = readAll(path);
+        ASSERT_TRUE(bytes.startsWith(mark));
+        const QString back = QStringDecoder(enc)(bytes.mid(2));
+        EXPECT_TRUE(back.contains(QStringLiteral("kmforint=13"))) << back.toStdString();
+        EXPECT_TRUE(back.contains(QStringLiteral("[MÁS]\r\nx=ő"))) << back.toStdString();
+        EXPECT_EQ(Settings::read(path).money, QStringLiteral("Euró"));
+    }
 }

@@ -279,6 +279,76 @@ TEST_F(Package_, AnImportStoppedHalfWayTakesEverythingBack)
     EXPECT_EQ(snapshot(), before);
 }
 
+// What the program itself could never have stored is refused, naming the line and the column.
+TEST_F(Package_, ValuesOutsideTheRulesAreRefusedNamingLineAndColumn)
+{
+    fillExchangeFixture();
+    const QStringList lines = plainLines(packageOf(kCar));
+    struct Case {
+        const char *name;
+        int index;  // 0-based line
+        const char *from;
+        const char *to;
+        const char *column;
+    };
+    // Line 10 the car, 11 the first destination, 17 the trip of 2024.03.06 (12 km, 0,9 l, 540 Ft).
+    const Case cases[] = {
+        {"a trip without a date", 16, "'2024.03.06'", "''", "„datum”"},
+        {"negative km", 16, ",12,0.9,540,", ",-5,0.9,540,", "„km”"},
+        {"litres -1e12", 16, ",0.9,540,", ",-1000000000000,540,", "„liter”"},
+        {"forint 1e12", 16, ",0.9,540,", ",0.9,1000000000000,", "„forint”"},
+        {"a norm of -7.5", 9, ",7.5,", ",-7.5,", "„norma”"},
+        {"a distance of -100", 10, ",120,118,", ",-100,118,", "„rendszamtavolsag”"},
+        {"a round-trip mark Z", 12, "'E'", "'Z'", "„korut”"},
+    };
+    const auto before = snapshot();
+    for (const Case &c : cases) {
+        const QStringList changed = replaced(lines, c.index, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        ASSERT_NE(changed, lines) << c.name;
+        PackageError err;
+        EXPECT_FALSE(importPackageBytes(packageFrom(changed), &err)) << c.name;
+        EXPECT_EQ(err.line, c.index + 1) << c.name << ": " << err.text().toStdString();
+        EXPECT_TRUE(err.text().contains(QString::fromUtf8(c.column))) << c.name << ": " << err.text().toStdString();
+        EXPECT_EQ(snapshot(), before) << c.name;
+    }
+}
+
+// The writer reads every row back as its import would: a row it could not read back is named
+// (table, row, column) and no file is written.
+TEST_F(Package_, RowsTheImportWouldRefuseAreNotWritten)
+{
+    fillExchangeFixture();
+    struct Case {
+        const char *name;
+        const char *breakIt;
+        const char *mendIt;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"km 1e18", "UPDATE utazas SET km = 1000000000000000000 WHERE datum = '2024-03-06'",
+         "UPDATE utazas SET km = 12 WHERE datum = '2024-03-06'", "utazas tábla 5. sora"},
+        {"litres 1e300", "UPDATE utazas SET liter = 1e300 WHERE datum = '2024-03-06'",
+         "UPDATE utazas SET liter = 0.9 WHERE datum = '2024-03-06'", "„liter”"},
+        {"round-trip mark Z", "UPDATE utazas SET korut = 'Z' WHERE datum = '2024-03-06'",
+         "UPDATE utazas SET korut = NULL WHERE datum = '2024-03-06'", "„korut”"},
+        {"an unknown town", "UPDATE partner SET varos = 777 WHERE rendszamtavolsag = 15",
+         "UPDATE partner SET varos = 1 WHERE rendszamtavolsag = 15", "partner tábla 2. sora"},
+        {"a negative odometer", "UPDATE szerviz SET kmoraallas = -3", "UPDATE szerviz SET kmoraallas = 12000",
+         "„kmoraallas”"},
+    };
+    const QString target = database->dir() + QStringLiteral("/auto.izd");
+    for (const Case &c : cases) {
+        ASSERT_TRUE(exec(QString::fromUtf8(c.breakIt))) << c.name;
+        QString err;
+        EXPECT_FALSE(writePackage(kCar, target, &err)) << c.name;
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << c.name << ": " << err.toStdString();
+        EXPECT_FALSE(QFile::exists(target)) << c.name;
+        ASSERT_TRUE(exec(QString::fromUtf8(c.mendIt))) << c.name;
+    }
+    QString err;
+    EXPECT_TRUE(writePackage(kCar, target, &err)) << err.toStdString();
+}
+
 TEST_F(Package_, WritingToAnUnwritablePlaceLeavesNoFile)
 {
     fillExchangeFixture();

@@ -3,6 +3,7 @@
 
 #include "base/appstate.h"
 #include "base/codepage.h"
+#include "base/csvfield.h"
 #include "base/longjob.h"
 #include "exchange/exportdata.h"
 #include "exchange/writers.h"
@@ -267,3 +268,45 @@ TEST_F(ExportWriters, OfferedKindsFollowTheCarsRowsAndEveryCarWithDataIsListed)
 }
 
 } // namespace
+
+// Texts a spreadsheet would run as formulas are defused in CSV and HTML; numbers and dates stay
+// as they are. XLSX stores texts as texts, so there only the "_xHHHH_" runs are escaped.
+TEST_F(ExportWriters, FormulaLikeTextsAreDefusedAndWorkbookEscapesAreKept)
+{
+    execOrFail(QStringLiteral("UPDATE matrica SET tipus = ?, helyszin = ?, szamla = ?, fizetesmod = ?"),
+               {QStringLiteral("=1+1"), QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), QStringLiteral("-5"),
+                QStringLiteral("sor_x000D_vége")});
+    const ExportTable table = load(ExportKind::Vignettes);
+    QByteArray csv;
+    QString err;
+    ASSERT_TRUE(csvBytes(table, &csv, &err)) << err.toStdString();
+    EXPECT_TRUE(csv.contains(cp1250(QStringLiteral("2024.01.02;'=1+1;\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\";'-5;"
+                                                   "57260;"))))
+        << csv.toStdString();
+
+    const QString html = path(QStringLiteral("m.html"));
+    ASSERT_TRUE(writeHtml(table, html, QStringLiteral("0.32"), QDateTime::currentDateTime()).ok);
+    const QString page = codepage::fromWindows1250(readFile(html));
+    EXPECT_TRUE(page.contains(QStringLiteral(">'=1+1<"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral(">'-5<")));
+    EXPECT_TRUE(page.contains(QStringLiteral(">57260<")));
+
+    const QString book = path(QStringLiteral("m.xlsx"));
+    ASSERT_TRUE(writeXlsx(table, book).ok);
+    const QByteArray sheet = unzipMember(book, QStringLiteral("xl/worksheets/sheet1.xml"));
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_TRUE(sheet.contains("sor_x005F_x000D_v")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(">=1+1<")) << sheet.toStdString();
+}
+
+TEST(SpreadsheetText, OnlyTheFormulaMarksAtTheStartGetTheApostrophe)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"=1+1", "'=1+1"}, {"+36 1 234", "'+36 1 234"}, {"-x", "'-x"}, {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"}, {"\rx", "'\rx"}, {"a=b", "a=b"}, {"", ""}, {"Győr", "Győr"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(spreadsheetSafeText(in), out) << in.toStdString();
+    EXPECT_EQ(xlsxLiteralText(QStringLiteral("_x000D_ és _xABCD_ de _x12_")),
+              QStringLiteral("_x005F_x000D_ és _x005F_xABCD_ de _x12_"));
+}

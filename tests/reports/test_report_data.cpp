@@ -4,6 +4,7 @@
 #include "reports/selection.h"
 #include "reports/summaries.h"
 #include "reports/triplog.h"
+#include "data/valuerules.h"
 #include "reportfixture.h"
 
 using namespace zirp;
@@ -330,3 +331,49 @@ TEST_F(ReportData, FailingStatementsComeBackWithTheDatabaseReason)
 }
 
 } // namespace
+
+// Rows another tool changed: the log stops and names the car, the row and the column instead of
+// counting 'abc' as 0, wrapping 1e300 into a negative total, or leaving a trip out.
+TEST_F(ReportData, ATripLogStopsAtARowOutOfRangeAndNamesIt)
+{
+    struct Case {
+        const char *what;
+        const char *change;
+        const char *column;
+        const char *day;
+    };
+    const Case cases[] = {
+        {"km 'abc'", "UPDATE utazas SET km = 'abc' WHERE datum = '2006-05-10'", "„km”", "2006-05-10"},
+        {"litres 1e300", "UPDATE utazas SET liter = 1e300 WHERE datum = '2006-05-10'", "„liter”", "2006-05-10"},
+        {"no such day", "UPDATE utazas SET datum = '2024-02-30' WHERE datum = '2006-05-10'", "„datum”", "2024-02-30"},
+        {"no day at all", "UPDATE utazas SET datum = NULL WHERE datum = '2006-05-10'", "„datum”", "dátum nélküli"},
+        {"negative forint", "UPDATE utazas SET forint = -40 WHERE datum = '2006-05-10'", "„forint”", "2006-05-10"},
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("DELETE FROM utazas"));
+        addTrip({.date = "2006-05-03", .km = 10, .liter = 1, .forint = 100});
+        addTrip({.date = "2006-05-10", .km = 20, .liter = 2, .forint = 200});
+        ASSERT_TRUE(exec(QString::fromUtf8(c.change))) << c.what;
+        QString error;
+        const report::DataTable t = tripLogRows("ABC123", month("2006.05"), &error);
+        EXPECT_EQ(t.rowCount(), 0) << c.what;
+        EXPECT_TRUE(error.contains(QStringLiteral("ABC123"))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.column))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.day))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("nem készült el"))) << c.what;
+    }
+    // Another car's broken row does not stop this car's log.
+    exec(QStringLiteral("DELETE FROM utazas"));
+    addTrip({.date = "2006-05-03", .km = 10, .liter = 1, .forint = 100});
+    addTrip({.date = "2006-05-04", .km = 10, .plate = "XYZ999"});
+    exec(QStringLiteral("UPDATE utazas SET km = -1 WHERE rendszam = 'XYZ999'"));
+    QString error;
+    EXPECT_EQ(tripLogRows("ABC123", month("2006.05"), &error).rowCount(), 1);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const QList<OutOfRangeRow> listed = outOfRangeRowsEverywhere(kOutOfRangeListLimit);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().plate, QStringLiteral("XYZ999"));
+    EXPECT_EQ(listed.first().column, QStringLiteral("km"));
+    EXPECT_TRUE(outOfRangeListing(listed).contains(QStringLiteral("XYZ999 gépjármű 2006-05-04 napi utazása")))
+        << outOfRangeListing(listed).toStdString();
+}

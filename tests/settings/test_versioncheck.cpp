@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace zirp;
@@ -70,6 +71,53 @@ TEST_F(VersionCheckTest, NoServerAtAllIsNemElerheto)
     check.start(QUrl(QStringLiteral("http://127.0.0.1:%1/ver.txt").arg(port)), 2000);
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("Nem elérhető..."));
+}
+
+// A proxy or server that sends without end: the request stops at its cap on received bytes
+// (headers included) or at its deadline, and the connection is closed, not left running.
+TEST_F(VersionCheckTest, AnEndlessHeaderOrADripEndsAtTheCapOrTheDeadline)
+{
+    for (const LocalHttpServer::Mode mode : {LocalHttpServer::Mode::EndlessHeader, LocalHttpServer::Mode::Drip}) {
+        const bool endless = mode == LocalHttpServer::Mode::EndlessHeader;
+        SCOPED_TRACE(endless ? "endless header" : "drip");
+        LocalHttpServer server(mode);
+        VersionCheck check;
+        QSignalSpy spy(&check, &VersionCheck::finished);
+        QElapsedTimer clock;
+        clock.start();
+        check.start(server.url(), 1500);
+        ASSERT_TRUE(spy.wait(6000));
+        const qint64 took = clock.elapsed();
+        EXPECT_EQ(spy.at(0).at(0).toString(), VersionCheck::unavailableText());
+        EXPECT_FALSE(check.isRunning());
+        EXPECT_LE(check.received(), VersionCheck::maxAnswerBytes + 64 * 1024);
+        if (endless) {
+            EXPECT_LT(took, 1400);  // the cap, long before the deadline
+            EXPECT_GT(check.received(), VersionCheck::maxAnswerBytes);
+        } else {
+            EXPECT_GE(took, 1400);  // a drip is ended by the deadline however alive it looks
+            EXPECT_LT(took, 4000);
+        }
+        QTest::qWait(300);
+        EXPECT_TRUE(server.peerClosed());
+        const qint64 sent = server.sent();
+        QTest::qWait(200);
+        EXPECT_EQ(server.sent(), sent);
+    }
+}
+
+TEST(CappedFetch, AWaitedFetchBringsTheBodyOrSaysWhy)
+{
+    LocalHttpServer server(LocalHttpServer::Mode::Serve, "1;2;3\r\n");
+    const FetchResult ok = fetchCapped(server.url(), 3000, 4096);
+    EXPECT_TRUE(ok.ok());
+    EXPECT_EQ(ok.body, QByteArray("1;2;3\r\n"));
+    const FetchResult small = fetchCapped(server.url(), 3000, 40);
+    EXPECT_EQ(small.outcome, FetchResult::Outcome::TooLarge);
+    LocalHttpServer missing(LocalHttpServer::Mode::NotFound);
+    const FetchResult notFound = fetchCapped(missing.url(), 3000, 4096);
+    EXPECT_EQ(notFound.outcome, FetchResult::Outcome::HttpError);
+    EXPECT_EQ(notFound.status, 404);
 }
 
 TEST_F(VersionCheckTest, TheFileLiesOnTheMakersServer)

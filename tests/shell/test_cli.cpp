@@ -1,5 +1,6 @@
 #include "clirun.h"
 #include "common/testdb.h"
+#include "exchange/exchangefixture.h"
 #include "data/database.h"
 #include "generation/calendar.h"
 #include "shell/instance.h"
@@ -8,6 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <unistd.h>
 
 using namespace zirp;
 using namespace zirp::test;
@@ -112,6 +116,154 @@ TEST_F(Cli, ALockedDatabaseIsLeftAlone)
     EXPECT_EQ(o.code, 1);
     EXPECT_TRUE(o.err.contains(QStringLiteral("másik példány"))) << o.err.toStdString();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
+}
+
+// The holder here does what the window and every batch job do on start-up; the refused one is a
+// second process reaching the same file by another name.
+TEST_F(Cli, ALockedDatabaseIsLeftAloneWhicheverNameOpensIt)
+{
+    QTemporaryDir elsewhere;
+    const QString symlink = elsewhere.path() + QStringLiteral("/link.zsd");
+    const QString hardlink = elsewhere.path() + QStringLiteral("/hard.zsd");
+    ASSERT_TRUE(QFile::link(database->path(), symlink));
+    ASSERT_EQ(::link(QFile::encodeName(database->path()).constData(), QFile::encodeName(hardlink).constData()), 0);
+    const QStringList import{QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+                             QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.01.31"),
+                             QStringLiteral("--km"), QStringLiteral("500")};
+    const QByteArray before = fileChecksum(database->path());
+    for (const QString &holder : {database->path(), symlink, hardlink}) {
+        SingleInstance running = SingleInstance::forDatabase(holder);
+        ASSERT_EQ(running.acquire(), SingleInstance::Outcome::Acquired);
+        for (const QString &name : {database->path(), symlink, hardlink}) {
+            const Outcome o = runCli(name, import);
+            EXPECT_EQ(o.code, 1) << holder.toStdString() << " / " << name.toStdString();
+            EXPECT_TRUE(o.err.contains(QStringLiteral("másik példány"))) << o.err.toStdString();
+        }
+    }
+    EXPECT_EQ(fileChecksum(database->path()), before);
+    EXPECT_FALSE(QFileInfo::exists(hardlink + QStringLiteral("-wal")));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
+}
+
+TEST_F(Cli, AStaleLockIsTakenOverAndSaidOnce)
+{
+    closeDatabase();
+    writeBytes(SingleInstance::lockPathFor(database->path()),
+               "2147480000\nzirpenda\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    const Outcome first = runCli(database->path(), {QStringLiteral("cars")});
+    EXPECT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_EQ(first.err.count(QStringLiteral("nem ért véget rendben")), 1) << first.err.toStdString();
+    const Outcome second = runCli(database->path(), {QStringLiteral("cars")});
+    EXPECT_EQ(second.code, 0);
+    EXPECT_FALSE(second.err.contains(QStringLiteral("nem ért véget"))) << second.err.toStdString();
+}
+
+TEST_F(Cli, SystemTextsAreSaidInHungarian)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QStringList arguments;
+        bool ownDb;  // the arguments name --db themselves
+        QString says;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("cars"), QStringLiteral("--bogus")}, false, QStringLiteral("ismeretlen kapcsoló: --bogus")},
+        {{QStringLiteral("generate"), QStringLiteral("--car")}, false, QStringLiteral("--car kapcsoló után hiányzik")},
+        {{QStringLiteral("import"), dir.filePath(QStringLiteral("nincs.izd"))}, false, QStringLiteral("nem található")},
+        {{QStringLiteral("import"), dir.path()}, false, QStringLiteral("helyén egy mappa van")},
+        {{QStringLiteral("--db"), dir.path(), QStringLiteral("cars")}, true, QStringLiteral("egy mappa, nem adatbázisfájl")},
+        {{QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate, QStringLiteral("--period"),
+          QStringLiteral("2024"), QStringLiteral("--pdf"), dir.path()},
+         false, QStringLiteral("ezen a néven egy mappa van")},
+        {{QStringLiteral("export"), QStringLiteral("--car"), kPlate, QStringLiteral("--kind"), QStringLiteral("trips"),
+          QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), dir.filePath(QStringLiteral("x/y.csv"))},
+         false, QStringLiteral("a mappa nem létezik")},
+    };
+    closeDatabase();  // the fixture's rows are in the file itself now
+    const QByteArray before = fileChecksum(database->path());
+    for (const Case &c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(ZIRP_CLI_PATH),
+                c.ownDb ? c.arguments : QStringList{QStringLiteral("--db"), database->path()} + c.arguments);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_NE(p.exitCode(), 0) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(err.contains(c.says)) << c.arguments.join(' ').toStdString() << "\n" << err.toStdString();
+        for (const char *english : {"Unknown option", "No such file", "refers to a directory", "Missing value"})
+            EXPECT_FALSE(err.contains(QLatin1String(english))) << err.toStdString();
+    }
+    EXPECT_EQ(fileChecksum(database->path()), before);
+}
+
+// A full disk, made with a small tmpfs in a mount namespace of the command's own; skipped where
+// such a namespace cannot be had.
+TEST_F(Cli, AFullDiskIsNamedAndLeavesNoFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        GTEST_SKIP() << "no unshare";
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "no user and mount namespace here";
+    for (int i = 0; i < 40; ++i)
+        addTrip(kPlate, QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')), 12, 1, 500, 1,
+                QStringLiteral("Alfa Kft."), 2, QStringLiteral("Fő utca %1.").arg(i), QVariant(), QVariant(), QString());
+    closeDatabase();
+    QTemporaryDir mountPoint;
+    // The command runs on a 16 KiB disk; then what is left on it is listed.
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 99; shift; \"$@\"; rc=$?; echo \"--- $(ls -A \"$MP\")\"; exit $rc");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MP"), mountPoint.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+             mountPoint.path(), QStringLiteral(ZIRP_CLI_PATH), QStringLiteral("--db"), database->path(),
+             QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate,
+             QStringLiteral("--period"), QStringLiteral("2024"), QStringLiteral("--pdf"),
+             mountPoint.path() + QStringLiteral("/naplo.pdf")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    ASSERT_NE(p.exitCode(), 99) << err.toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString() << err.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("elkészült"))) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("naplo.pdf"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("megtelt a lemez"))) << err.toStdString();
+    EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("---"))) << "left on the disk: " << out.toStdString();
+}
+
+// A generation batch that hits a full disk names the full disk, not SQLite's "cannot commit".
+TEST_F(Cli, AGenerationOnAFullDiskSaysSo)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "no user and mount namespace here";
+    closeDatabase();
+    const qint64 size = QFileInfo(database->path()).size();
+    QTemporaryDir mountPoint;
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=%1 tmpfs \"$MP\" || exit 99; cp \"$DB\" \"$MP/rdb.zsd\" || exit 98; \"$@\"")
+                               .arg(size + 64 * 1024);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MP"), mountPoint.path());
+    env.insert(QStringLiteral("DB"), database->path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+             QStringLiteral(ZIRP_CLI_PATH), QStringLiteral("--db"), mountPoint.path() + QStringLiteral("/rdb.zsd"),
+             QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
+             QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.03.31"), QStringLiteral("--km"),
+             QStringLiteral("40000"), QStringLiteral("--seed"), QStringLiteral("3")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    ASSERT_LT(p.exitCode(), 98) << err.toStdString();
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("Megtelt a lemez"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("cannot commit"))) << err.toStdString();
 }
 
 TEST_F(Cli, EveryCommandHasItsHelp)

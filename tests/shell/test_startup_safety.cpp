@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <unistd.h>
 
 using namespace zirp;
 using zirp::test::DbTest;
@@ -123,4 +124,89 @@ TEST(SingleInstanceSafety, AnUnwritableFolderIsSaidInHungarian)
     EXPECT_TRUE(m.startsWith(QStringLiteral("Az adatbázis mappájába (/srv/zirp) nem lehet írni")));
     SingleInstance nowhere(QStringLiteral("/nonexistent-folder/rdb.zsd.ZIRP.lock"));
     EXPECT_EQ(nowhere.acquire(), SingleInstance::Outcome::FolderNotWritable);
+}
+
+TEST(SingleInstanceSafety, EveryNameOfTheFileIsOneLock)
+{
+    QTemporaryDir data;
+    QTemporaryDir elsewhere;
+    const QString db = data.path() + QStringLiteral("/rdb.zsd");
+    test::copyFixtureTo(db);
+    const QString symlink = elsewhere.path() + QStringLiteral("/link.zsd");
+    const QString hardlink = elsewhere.path() + QStringLiteral("/hard.zsd");
+    ASSERT_TRUE(QFile::link(db, symlink));
+    ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(hardlink).constData()), 0);
+    const QString names[] = {db, symlink, hardlink};
+    for (const QString &holder : names) {
+        SingleInstance first = SingleInstance::forDatabase(holder);
+        ASSERT_EQ(first.acquire(), SingleInstance::Outcome::Acquired) << holder.toStdString();
+        for (const QString &other : names) {
+            SingleInstance second = SingleInstance::forDatabase(other);
+            EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldByAnother)
+                << holder.toStdString() << " then " << other.toStdString();
+        }
+    }
+    // Released with its owner: the next one through any name gets it.
+    SingleInstance after = SingleInstance::forDatabase(hardlink);
+    EXPECT_EQ(after.acquire(), SingleInstance::Outcome::Acquired);
+}
+
+TEST_F(StartupSafetyTest, AnUncleanEndIsSaidOnceAndLeftoversOfKilledWorkGo)
+{
+    QTemporaryDir dir;
+    const QString db = dir.path() + QStringLiteral("/rdb.zsd");
+    test::copyFixtureTo(db);
+    const QStringList ours{QStringLiteral("TEMPrdb.zsd"), QStringLiteral("TEMPrdb.zsd-journal"),
+                           QStringLiteral(".rdb.zsd.0123456789ab.tmp"), QStringLiteral(".rdb.zsd.0123456789ab.tmp-wal"),
+                           QStringLiteral(".rdb-mentes-2024-05-01.zsd.a1b2c3d4e5f6.tmp")};
+    const QStringList others{QStringLiteral(".other.zsd.0123456789ab.tmp"), QStringLiteral("TEMPrdb.zsd.txt"),
+                             QStringLiteral("jegyzet.txt")};
+    for (const QString &name : ours + others)
+        test::writeBytes(dir.path() + QLatin1Char('/') + name, QByteArray(64, 'x'));
+
+    prompt::clearShown();
+    {
+        Tmainform w;
+        w.setPreviousRunUnclean(true);
+        ASSERT_TRUE(w.FormCreate(dir.path(), {"zirpenda"}, false));
+        ASSERT_EQ(prompt::shown().size(), 1);
+        EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Information);
+        EXPECT_TRUE(prompt::shown().first().text.contains(QStringLiteral("nem ért véget rendben")));
+        EXPECT_TRUE(prompt::shown().first().text.contains(QStringLiteral("ellenőriztem")));
+        closeDatabase();
+    }
+    for (const QString &name : ours)
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + QLatin1Char('/') + name)) << name.toStdString();
+    for (const QString &name : others)
+        EXPECT_TRUE(QFileInfo::exists(dir.path() + QLatin1Char('/') + name)) << name.toStdString();
+
+    prompt::clearShown();
+    Tmainform again;
+    ASSERT_TRUE(again.FormCreate(dir.path(), {"zirpenda"}, false));
+    EXPECT_TRUE(prompt::shown().isEmpty());
+    closeDatabase();
+}
+
+TEST_F(StartupSafetyTest, RowsOutOfRangeAreOfferedForListingAtStartUp)
+{
+    QTemporaryDir dir;
+    const QString db = dir.path() + QStringLiteral("/rdb.zsd");
+    test::copyFixtureTo(db);
+    test::execOnFile(db, {QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza) "
+                                         "VALUES ('KIS001', '2024-02-30', 12, 1, 100, 0)"),
+                          QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza) "
+                                         "VALUES ('KIS001', '2024-03-01', 'abc', 1, 100, 0)")});
+    prompt::clearShown();
+    prompt::queueAnswer(true);
+    {
+        Tmainform w;
+        ASSERT_TRUE(w.FormCreate(dir.path(), {"zirpenda"}, false));
+        closeDatabase();
+    }
+    ASSERT_EQ(prompt::shown().size(), 2);
+    EXPECT_EQ(prompt::shown()[0].kind, prompt::Kind::Question);
+    EXPECT_TRUE(prompt::shown()[0].text.contains(QStringLiteral("2 olyan sor"))) << prompt::shown()[0].text.toStdString();
+    const QString listing = prompt::shown()[1].text;
+    EXPECT_TRUE(listing.contains(QStringLiteral("KIS001 gépjármű 2024-02-30 napi utazása"))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("„km” oszlop értéke (abc)"))) << listing.toStdString();
 }

@@ -11,6 +11,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include "base/savedfile.h"
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QGuiApplication>
@@ -548,27 +549,17 @@ int Report::print(QPrinter *printer) const
 
 bool Report::renderPdf(const QString &path, QString *error) const
 {
-    // Let the writer fail on its own terms, but say so instead of leaving an empty file.
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            if (error)
-                *error = QStringLiteral("A(z) %1 fájl nem írható; válasszon olyan mappát, ahová írhat. ").arg(path)
-                    + probe.errorString();
-            return false;
-        }
-    }
-    QPdfWriter writer(path);
-    writer.setTitle(documentName);
-    writer.setCreator(QStringLiteral("Zirpenda"));
-    writer.setPageLayout(page.layout());
-    if (render(&writer) <= 0) {
-        if (error)
-            *error = QStringLiteral("A(z) %1 fájlba nem készült el a nyomtatási kép; próbálja újra, vagy válasszon "
-                                    "másik fájlnevet.").arg(path);
+    // Into a temporary file first: a cut PDF (a full disk) is never left under the name as done.
+    return saveFileWith(path, [&](QIODevice &device, QString *reason) {
+        QPdfWriter writer(&device);
+        writer.setTitle(documentName);
+        writer.setCreator(QStringLiteral("Zirpenda"));
+        writer.setPageLayout(page.layout());
+        if (render(&writer) > 0)
+            return true;
+        *reason = QStringLiteral("a nyomtatási kép nem készült el. Próbálja újra, vagy válasszon másik fájlnevet!");
         return false;
-    }
-    return true;
+    }, error);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "base/ui/widgetkit.h"
 #include "data/backup.h"
 #include "data/database.h"
+#include "data/valuerules.h"
 #include "settings/distances.h"
 #include "settings/maintenance.h"
 #include "settings/preferences.h"
@@ -145,10 +146,10 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
     installKeyFilter(Edit1, KeyFilter::Numeric);
     Edit2 = new QLineEdit(tab2);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setMaxLength(8);
+    Edit2->setMaxLength(kMaxMoneyLength);
     Edit3 = new QLineEdit(tab2);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setMaxLength(8);
+    Edit3->setMaxLength(kMaxShortMoneyLength);
     const std::pair<const char *, QLineEdit *> edits[] = {
         {"Az útnyilvántartásnál km-ként hány forintos átalánydíjjal számoljon?", Edit1},
         {"A program által használt fizetőeszköz neve (Pl: \"Forint\" vagy \"Euro\"):", Edit2},
@@ -181,6 +182,7 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
     Button1 = kit::quietButton(QStringLiteral("Adatbázis tömörítése"), QStringLiteral("Button1"), tab3);
     Button2 = kit::quietButton(QStringLiteral("Adatbázis törlése"), QStringLiteral("Button2"), tab3);
     Button4 = kit::quietButton(QStringLiteral("Könyvelések törlése"), QStringLiteral("Button4"), tab3);
+    auto *listBroken = kit::quietButton(QStringLiteral("Hibás sorok listája"), QStringLiteral("listBrokenRows"), tab3);
     const std::pair<QPushButton *, const char *> maintenance[] = {
         {Button1, "Az adatbázis tömörítése felszabadítja a törölt adatok helyét, így az adatbázis file kisebb és "
                   "gyorsabb lesz. A művelet nagy adatbázisnál 10-20 percig is eltarthat."},
@@ -189,6 +191,9 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
                   "maradnak meg. Utána az adatbázist tömöríti. A művelet 10-20 percig is eltarthat."},
         {Button4, "Törli az összes gépjármű összes könyvelt útját, majd tömöríti az adatbázist. A művelet 10-20 "
                   "percig is eltarthat."},
+        {listBroken, "Kilistázza azokat a sorokat, amelyeknek egy értéke kívül esik a program által rögzíthető "
+                     "tartományon (például egy másik program módosította őket). Az ilyen sort érintő jelentés nem "
+                     "készül el."},
     };
     r = 0;
     for (const auto &[b, text] : maintenance) {
@@ -242,6 +247,8 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &Tbeallitasok::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &Tbeallitasok::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &Tbeallitasok::Button4Click);
+    connect(listBroken, &QPushButton::clicked, this,
+            [this] { prompt::information(this, outOfRangeListing(outOfRangeRowsEverywhere(kOutOfRangeListLimit))); });
     connect(Button5, &QPushButton::clicked, this, &Tbeallitasok::Button5Click);
     connect(arfrissites, &QPushButton::clicked, this, &Tbeallitasok::arfrissitesClick);
     connect(m_priceUpdate, &PriceUpdate::finished, this, &Tbeallitasok::showFetchedPrices);

@@ -9,6 +9,7 @@
 #include "reports/ui/tjelentes.h"
 #include "booking/triprules.h"
 #include "data/car.h"
+#include "data/backup.h"
 #include "data/database.h"
 #include "data/dbcheck.h"
 #include "exchange/exportdata.h"
@@ -21,6 +22,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -69,6 +72,31 @@ QDate parseDay(const QString &text)
     if (!d.isValid())
         d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
     return d;
+}
+
+// QCommandLineParser says what is wrong in English; the option it names is said in Hungarian.
+QString parserErrorText(const QCommandLineParser &parser)
+{
+    if (!parser.unknownOptionNames().isEmpty())
+        return QStringLiteral("ismeretlen kapcsoló: --%1.").arg(parser.unknownOptionNames().first());
+    const QRegularExpressionMatch named = QRegularExpression(QStringLiteral("'([^']*)'")).match(parser.errorText());
+    const QString option = named.hasMatch() ? named.captured(1) : QString();
+    if (parser.errorText().startsWith(QLatin1String("Missing value")))
+        return QStringLiteral("a(z) --%1 kapcsoló után hiányzik az érték.").arg(option);
+    if (parser.errorText().startsWith(QLatin1String("Unexpected value")))
+        return QStringLiteral("a(z) --%1 kapcsoló nem kap értéket.").arg(option);
+    return QStringLiteral("a parancssor nem értelmezhető.");
+}
+
+// Why a file named on the command line cannot be read, in a sentence.
+QString unreadableFileText(const QString &what, const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return QStringLiteral("%1 (%2) nem található. Ellenőrizze a fájl nevét és helyét!").arg(what, path);
+    if (fi.isDir())
+        return QStringLiteral("%1 (%2) helyén egy mappa van. Adja meg a fájl nevét!").arg(what, path);
+    return QStringLiteral("%1 (%2) nem olvasható: nincs rá olvasási jog. Adjon olvasási jogot a fájlra!").arg(what, path);
 }
 
 int fail(Context &c, const QString &message, int code = 1)
@@ -318,7 +346,7 @@ int importCommand(Context &c)
         return fail(c, QStringLiteral("Adja meg a beolvasandó csomag nevét: zirpenda-cli import FÁJL.izd"), 2);
     QFile file(positional.first());
     if (!file.open(QIODevice::ReadOnly))
-        return fail(c, QStringLiteral("A csomag (%1) nem olvasható: %2").arg(file.fileName(), file.errorString()));
+        return fail(c, unreadableFileText(QStringLiteral("A csomag"), file.fileName()));
     exchange::PackageError error;
     if (!exchange::importPackageBytes(file.readAll(), &error))
         return fail(c, error.text());
@@ -436,8 +464,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     parser.addOption(help);
     parser.addOptions(command.options);
     if (!parser.parse(QStringList{QStringLiteral("zirpenda-cli")} + args.mid(1))) {
-        err << QStringLiteral("Hibás kapcsoló: %1. Segítség: zirpenda-cli %2 --help")
-                   .arg(parser.errorText(), command.name)
+        err << QStringLiteral("Hibás kapcsoló: %1 Segítség: zirpenda-cli %2 --help")
+                   .arg(parserErrorText(parser), command.name)
             << Qt::endl;
         return 2;
     }
@@ -469,6 +497,12 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         dbPath = prepared.path;
     }
     const QFileInfo dbInfo(dbPath);
+    if (dbInfo.isDir()) {
+        err << QStringLiteral("A(z) %1 egy mappa, nem adatbázisfájl. Adja meg a --db kapcsolóval magát a fájlt "
+                              "(például %2)!").arg(dbPath, QDir(dbPath).filePath(QStringLiteral("rdb.zsd")))
+            << Qt::endl;
+        return 1;
+    }
     if (!dbInfo.isFile()) {
         err << QStringLiteral("Az adatbázisfájl nem található: %1. Adja meg a --db kapcsolóval.").arg(dbPath)
             << Qt::endl;
@@ -502,10 +536,16 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         err << databaseErrorMessage(dbInfo.fileName(), error).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
         return 1;
     }
+    removeLeftoverWorkFiles(dbInfo.absoluteFilePath());
+    if (instance.recoveredStaleLock())
+        err << uncleanEndCheckedMessage() << Qt::endl;
     appState().programDir = QCoreApplication::applicationDirPath();
     appState().databasePath = dbInfo.absoluteFilePath();
     appState().iniPath = settingsPathForDatabase(dbInfo.absoluteFilePath());
-    appState().settings = Settings::read(appState().iniPath);
+    QString settingsNotice;
+    appState().settings = Settings::read(appState().iniPath, &settingsNotice);
+    if (!settingsNotice.isEmpty())
+        err << settingsNotice << Qt::endl;
 
     Context context{parser, out, err};
     const int code = command.run(context);

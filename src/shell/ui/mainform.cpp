@@ -12,6 +12,7 @@
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/dbcheck.h"
+#include "data/valuerules.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -158,7 +159,7 @@ bool Tmainform::startOn(const QString &path, bool showDescription)
         reportRefusal(opened, path, true);
         return false;
     }
-    databaseOpened();
+    databaseOpened(opened);
     if (showDescription)
         Segtsg1Click();
     return true;
@@ -178,6 +179,8 @@ bool Tmainform::startProgram(const QString &programDir, const QStringList &argum
         && !isSameFile(remembered, defaultDatabasePath(programDir))) {
         const DatabaseSession::Result r = m_session.open(remembered, m_previousRunUnclean);
         opened = r.opened();
+        if (opened)
+            databaseOpened(r);
         if (!opened) {
             reportRefusal(r, remembered, true);
             // Another copy works on it: this one ends, as a second copy always has.
@@ -199,8 +202,8 @@ bool Tmainform::startProgram(const QString &programDir, const QStringList &argum
             reportRefusal(r, fallback.path, true);
             return false;
         }
+        databaseOpened(r);
     }
-    databaseOpened();
 
     if (appState().settings.idezet) {
         const QStringList sayings = loadSayings(sayingsFilePath(programDir));
@@ -241,8 +244,16 @@ void Tmainform::reportRefusal(const DatabaseSession::Result &result, const QStri
     }
 }
 
-void Tmainform::databaseOpened()
+void Tmainform::databaseOpened(const DatabaseSession::Result &opened)
 {
+    if (opened.uncleanEndChecked)
+        prompt::information(this, uncleanEndCheckedMessage());
+    // Rows another tool left out of range are offered for listing before a report meets them.
+    const QList<OutOfRangeRow> broken = outOfRangeRowsEverywhere(kOutOfRangeListLimit);
+    if (!broken.isEmpty() && prompt::question(this, outOfRangeQuestion(broken.size())))
+        prompt::information(this, outOfRangeListing(broken));
+    if (!opened.settingsNotice.isEmpty())
+        prompt::information(this, opened.settingsNotice);
     setWindowTitle(m_caption + QStringLiteral(" - ") + QFileInfo(m_session.path()).fileName());
     QString error;
     if (!m_recent.remember(m_session.path(), &error))
@@ -285,7 +296,7 @@ bool Tmainform::switchToDatabase(const QString &path)
         reportRefusal(r, path, false);
         return false;
     }
-    databaseOpened();
+    databaseOpened(r);
     RefreshMainWindow();
     return true;
 }
@@ -317,7 +328,7 @@ void Tmainform::newDatabaseClick()
         reportRefusal(r, file, false);
         return;
     }
-    databaseOpened();
+    databaseOpened(r);
     RefreshMainWindow();
 }
 

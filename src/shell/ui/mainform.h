@@ -77,7 +77,7 @@ private:
     bool startOn(const QString &path, bool showDescription);
     // Shows why a database was not opened; the start-up refusals keep their own texts.
     void reportRefusal(const DatabaseSession::Result &result, const QString &path, bool atStart);
-    void databaseOpened();
+    void databaseOpened(const DatabaseSession::Result &opened);
     void rebuildRecentMenu();
 
     DatabaseSession m_session;

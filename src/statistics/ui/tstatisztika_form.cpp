@@ -184,13 +184,14 @@ void TStatisztika_form::save(SaveFormat format)
             bytes = chartXml(data.kind, data.bars);
             break;
         }
-        if (error.isEmpty())
-            writeFile(path, bytes, &error);
+        // The writer's own sentence names the file and the reason (a full disk as such).
+        if (error.isEmpty() && writeFile(path, bytes, &error))
+            return;
     }
-    if (!error.isEmpty())
-        prompt::error(this, QStringLiteral("A(z) %1 fájl nem írható, a mentés nem történt meg. Válasszon másik "
-                                           "helyet vagy nevet!\n%2")
-                                .arg(path, error));
+    if (!error.startsWith(QStringLiteral("A(z) ")))
+        error = QStringLiteral("A(z) %1 fájl nem írható, a mentés nem történt meg. Válasszon másik helyet vagy "
+                               "nevet!\n%2").arg(path, error);
+    prompt::error(this, error);
 }
 
 void TStatisztika_form::paintOnPrinter(QPrinter *printer) const
