@@ -3,6 +3,7 @@
 #include "base/regional.h"
 #include "data/car.h"
 #include "data/database.h"
+#include "data/readings.h"
 
 #include <QCollator>
 #include <QHash>
@@ -41,6 +42,7 @@ QString kindText(ExportKind kind)
     case ExportKind::Refuellings: return QStringLiteral("A gépjármű tankolásainak adatait");
     case ExportKind::Services: return QStringLiteral("A gépjármű szervizeléseinek adatait");
     case ExportKind::Vignettes: return QStringLiteral("A gépjármű matricáinak adatait");
+    case ExportKind::Readings: return QStringLiteral("A gépjármű km-óra állásait");
     case ExportKind::Package: return QStringLiteral("Minden adat másik Z.I.R.P. számára");
     }
     return QString();
@@ -64,7 +66,7 @@ QStringList exportPlates()
     return stringColumn(QStringLiteral(
         "SELECT rsz FROM auto UNION SELECT rendszam FROM partner UNION SELECT rendszam FROM utazas "
         "UNION SELECT rsz FROM tankolas UNION SELECT rsz FROM szerviz UNION SELECT rsz FROM matrica "
-        "UNION SELECT rsz FROM figyelmeztetes ORDER BY 1"));
+        "UNION SELECT rsz FROM figyelmeztetes UNION SELECT rsz FROM kmora ORDER BY 1"));
 }
 
 QList<ExportKind> offeredKinds(const QString &plate)
@@ -76,6 +78,8 @@ QList<ExportKind> offeredKinds(const QString &plate)
         {ExportKind::Refuellings, "SELECT COUNT(*) FROM tankolas WHERE rsz = ?"},
         {ExportKind::Services, "SELECT COUNT(*) FROM szerviz WHERE rsz = ?"},
         {ExportKind::Vignettes, "SELECT COUNT(*) FROM matrica WHERE rsz = ?"},
+        {ExportKind::Readings, "SELECT (SELECT COUNT(*) FROM kmora WHERE rsz = ?1) + (SELECT COUNT(kmoraallas) FROM "
+                               "tankolas WHERE rsz = ?1) + (SELECT COUNT(kmoraallas) FROM szerviz WHERE rsz = ?1)"},
     };
     for (const auto &[kind, sql] : counts)
         if (scalarInt(QString::fromLatin1(sql), {plate}) > 0)
@@ -180,6 +184,20 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
         sql = QStringLiteral("SELECT datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, end_date "
                              "FROM matrica WHERE rsz = ? ORDER BY datum, id");
         break;
+    case ExportKind::Readings: {
+        t.xmlRow = QStringLiteral("KMORA");
+        t.columns = columnsOf({{C::Date, "Dátum", "Dátum", "Dátum"},
+                               {C::Integer, "Km_óra_állás", "KM óra állás", "Km_óra_állás"},
+                               {C::Text, "Forrás", "Forrás", "Forrás"}});
+        // The same readings, in the same order, as the check and the printouts use.
+        const auto readings = loadReadings(plate, error);
+        if (!readings)
+            return false;
+        for (const OdometerReading &r : *readings)
+            t.rows.append({sqlDate(r.date), r.km, readingSourceText(r.source)});
+        *out = std::move(t);
+        return true;
+    }
     case ExportKind::Package:
         if (error)
             *error = QStringLiteral("A csomag nem táblázatos export.");

@@ -76,7 +76,7 @@ QString compactionTempPath(const QString &databasePath)
 
 QStringList wipedTables()
 {
-    return {"utazas", "partner", "tankolas", "szerviz", "auto", "matrica", "figyelmeztetes"};
+    return {"utazas", "partner", "tankolas", "szerviz", "auto", "matrica", "figyelmeztetes", "kmora"};
 }
 
 bool deleteAllUserData(QString *error)
