@@ -3,7 +3,6 @@
 #include "base/regional.h"
 #include "data/car.h"
 #include "data/database.h"
-#include "data/readings.h"
 
 #include <QCollator>
 #include <QHash>
@@ -78,8 +77,7 @@ QList<ExportKind> offeredKinds(const QString &plate)
         {ExportKind::Refuellings, "SELECT COUNT(*) FROM tankolas WHERE rsz = ?"},
         {ExportKind::Services, "SELECT COUNT(*) FROM szerviz WHERE rsz = ?"},
         {ExportKind::Vignettes, "SELECT COUNT(*) FROM matrica WHERE rsz = ?"},
-        {ExportKind::Readings, "SELECT (SELECT COUNT(*) FROM kmora WHERE rsz = ?1) + (SELECT COUNT(kmoraallas) FROM "
-                               "tankolas WHERE rsz = ?1) + (SELECT COUNT(kmoraallas) FROM szerviz WHERE rsz = ?1)"},
+        {ExportKind::Readings, "SELECT COUNT(*) FROM kmora WHERE rsz = ?"},
     };
     for (const auto &[kind, sql] : counts)
         if (scalarInt(QString::fromLatin1(sql), {plate}) > 0)
@@ -184,20 +182,13 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
         sql = QStringLiteral("SELECT datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, end_date "
                              "FROM matrica WHERE rsz = ? ORDER BY datum, id");
         break;
-    case ExportKind::Readings: {
+    case ExportKind::Readings:
+        // The car's own readings; those of refuellings and services travel with them.
         t.xmlRow = QStringLiteral("KMORA");
         t.columns = columnsOf({{C::Date, "Dátum", "Dátum", "Dátum"},
-                               {C::Integer, "Km_óra_állás", "KM óra állás", "Km_óra_állás"},
-                               {C::Text, "Forrás", "Forrás", "Forrás"}});
-        // The same readings, in the same order, as the check and the printouts use.
-        const auto readings = loadReadings(plate, error);
-        if (!readings)
-            return false;
-        for (const OdometerReading &r : *readings)
-            t.rows.append({sqlDate(r.date), r.km, readingSourceText(r.source)});
-        *out = std::move(t);
-        return true;
-    }
+                               {C::Integer, "Km_óra_állás", "KM óra állás", "Km_óra_állás"}});
+        sql = QStringLiteral("SELECT datum, kmoraallas FROM kmora WHERE rsz = ? ORDER BY datum, id");
+        break;
     case ExportKind::Package:
         if (error)
             *error = QStringLiteral("A csomag nem táblázatos export.");

@@ -10,8 +10,7 @@
 namespace zirp::exchange {
 
 // The kinds of data the export offers, in the order of the kind list.
-// Readings are the car's odometer readings of all three registers (refuellings, services and its
-// own list); they travel in the files, not in the package.
+// Readings are the car's own odometer readings (`kmora`); they travel in the files, not in the package.
 enum class ExportKind { Partners = 0, Trips, Refuellings, Services, Vignettes, Readings, Package };
 
 // How a stored value is shown: dates and numbers take the regional forms in the text

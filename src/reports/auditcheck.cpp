@@ -4,6 +4,7 @@
 #include "booking/triprules.h"
 #include "data/car.h"
 #include "data/readings.h"
+#include "reports/selection.h"
 
 #include <QHash>
 #include <QSqlError>

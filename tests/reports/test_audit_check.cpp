@@ -13,6 +13,7 @@
 #include "reports/ui/tjelentes.h"
 
 #include <QListWidget>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -35,7 +36,7 @@ const QString kCar = QStringLiteral("ABC123");
 const DateRange kMarch{QDate(2024, 3, 1), QDate(2024, 3, 31)};
 
 class AuditCheck : public DbTest {
-protected:
+public:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -163,7 +164,7 @@ TEST_F(AuditCheck, EachRuleFindsItsFault)
 TEST_F(AuditCheck, OnlyTheFindingsTouchingThePeriodCount)
 {
     reading("tankolas", "2024-01-01", 10000);
-    trip("2024-01-05", 900);
+    trip("2024-01-05", 900, 583);
     reading("tankolas", "2024-01-31", 10500);  // January is over-booked, March is not
     reading("tankolas", "2024-03-01", 11000);
     trip("2024-03-05", 100);
@@ -226,9 +227,12 @@ TEST_F(AuditCheck, TheSummarySaysOverBookingInBold)
 {
     const OdometerReading start{QDate(2024, 1, 1), 10000, ReadingSource::Own, 1};
     const OdometerReading end{QDate(2024, 12, 31), 10500, ReadingSource::Own, 2};
-    for (const qint64 booked : {400, 600}) {
+    for (const int booked : {400, 600}) {
+        // The business km come from the year's trips, as on the "Összesen:" line.
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
+        trip(QStringLiteral("2024-03-05"), booked);
         YearSummaryReport r(SummaryKind::Trip, kCar, 2024, CarHeading{}, yearSummary(SummaryKind::Trip, kCar, 2024),
-                            TripLogOptions{}, PeriodReadings{start, end, booked});
+                            TripLogOptions{}, PeriodReadings{start, end, 0});
         report::Item *line = nullptr;
         for (report::Band &b : r.bands) {
             if (!line)
@@ -236,6 +240,8 @@ TEST_F(AuditCheck, TheSummarySaysOverBookingInBold)
         }
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->font.bold, booked > 500) << booked;
+        EXPECT_EQ(line->text.startsWith(QStringLiteral("A könyvelt üzleti út (600 km) több")), booked > 500)
+            << line->text.toStdString();
     }
 }
 
@@ -300,9 +306,10 @@ TEST_F(AuditWindows, PrintingATripLogChecksFirstAndShowsTheFindingsByDefault)
         EXPECT_EQ(report::Report::previewCount(), before + (printAnyway ? 1 : 0));
     }
     report::Report::setPreviewSink({});
-    // Printed anyway, the log carries the readings under its totals: none on 1 or 31 March.
-    EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("log.pdf")))
-                    .contains(QStringLiteral("Km-óra állása az időszak elején / végén: nincs rögzítve / nincs rögzítve")));
+    // Printed anyway, the log carries the readings under its totals: 1 March has one, 31 March none.
+    const QString log = pdfLines(pdfText(dir.filePath(QStringLiteral("log.pdf")))).join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("Km-óra állása az időszak elején / végén: 10 000 km / nincs rögzítve")))
+        << log.toStdString();
 }
 
 } // namespace

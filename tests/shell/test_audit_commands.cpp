@@ -1,6 +1,7 @@
 // Readings, the check and the business share from the command line, and the whole way of an audit:
 // readings on 1 January and 31 December, trips generated at 85 %, the log and the summary on paper,
 // a clean check; a second car over-booked between two refuellings found by the window and the command.
+#include "base/codepage.h"
 #include "base/settings.h"
 #include "booking/triprules.h"
 #include "common/testdb.h"
@@ -9,7 +10,9 @@
 #include "base/regional.h"
 #include "base/ui/radiogroup.h"
 
+#include <QFile>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -96,7 +99,10 @@ TEST_F(AuditCommands, OdometerListsAndAddsInOrderOnly)
     o = cli({QStringLiteral("export"), QStringLiteral("--car"), kAudited, QStringLiteral("--kind"),
              QStringLiteral("readings"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), csv});
     EXPECT_EQ(o.code, 0) << o.err.toStdString();
-    EXPECT_EQ(o.out.trimmed(), QStringLiteral("2 sor kiírva: ") + csv);
+    EXPECT_EQ(o.out.trimmed(), QStringLiteral("1 sor kiírva: ") + csv);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), codepage::toWindows1250(QStringLiteral("Dátum;Km_óra_állás;\r\n2024.01.01;10000;\r\n")));
 }
 
 TEST_F(AuditCommands, ShareNeedsBothReadingsAndSaysWhichIsMissing)
