@@ -308,7 +308,7 @@ TEST_F(UpgradeTest, AFileOlderThanTheReadingsStartsAndGetsTheTable)
 {
     // The start-up check takes a file without the readings table for an older one, not a wrong one;
     // opening it adds the table and keeps every row.
-    const QString path = oldPath(QStringLiteral("rdb.zsd"));
+    const QString path = oldPath(QStringLiteral("older.zsd"));
     copyFixtureTo(path);
     execOnFile(path, {"INSERT INTO auto (rsz, tipus, uzemanyagtipus, norma, embervaros) VALUES ('OLD001', 'X', 1, 7, 1)",
                       "DROP TABLE kmora"});

@@ -38,6 +38,7 @@ Tkmora::Tkmora(const QString &plate, QWidget *parent) : QDialog(parent), m_plate
     installKeyFilter(km, KeyFilter::Numeric);
     save = new QPushButton(QStringLiteral("Rögzítés"), this);
     save->setObjectName(QStringLiteral("save"));
+    save->setDefault(true);  // Enter in the km field records the reading
     erase = new QPushButton(QStringLiteral("Törlés"), this);
     erase->setObjectName(QStringLiteral("erase"));
     Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
@@ -60,7 +61,6 @@ Tkmora::Tkmora(const QString &plate, QWidget *parent) : QDialog(parent), m_plate
     main->addLayout(bottom);
 
     connect(save, &QPushButton::clicked, this, &Tkmora::saveClick);
-    connect(km, &QLineEdit::returnPressed, this, &Tkmora::saveClick);
     connect(erase, &QPushButton::clicked, this, &Tkmora::eraseClick);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     refresh();
