@@ -115,6 +115,27 @@ std::optional<QList<QPair<QDate, qint64>>> tripKmByDay(const QString &plate, con
     return out;
 }
 
+qint64 businessKm(const QString &plate, const QDate &first, const QDate &last)
+{
+    return scalarInt(QStringLiteral("SELECT SUM(km) FROM utazas WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
+                     {plate, sqlDate(first), sqlDate(last)});
+}
+
+std::optional<RefuelledLitres> refuelledLitres(const QString &plate, const QDate &first, const QDate &last,
+                                               QString *error)
+{
+    QString reason;
+    QSqlQuery q = run(QStringLiteral("SELECT COUNT(*), SUM(CAST(ROUND(liter * 100) AS INTEGER)) FROM tankolas "
+                                     "WHERE rsz = ? AND datum >= ? AND datum <= ?"),
+                      {plate, sqlDate(first), sqlDate(last)}, &reason);
+    if (!q.isActive() || !q.next()) {
+        if (error)
+            *error = reason.isEmpty() ? q.lastError().text() : reason;
+        return std::nullopt;
+    }
+    return RefuelledLitres{q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
 bool insertOwnReading(const QString &plate, const QDate &date, qint64 km, QString *error)
 {
     return exec(QStringLiteral("INSERT INTO kmora (rsz, datum, kmoraallas) VALUES (?, ?, ?)"), {plate, sqlDate(date), km},

@@ -49,6 +49,20 @@ int stretchOfDay(const QList<ReadingStretch> &stretches, const QDate &day);
 std::optional<QList<QPair<QDate, qint64>>> tripKmByDay(const QString &plate, const QDate &first, const QDate &last,
                                                       QString *error = nullptr);
 
+// More km of trips than this on one day is more than a car drives.
+constexpr qint64 kMaxKmPerDay = 1500;
+
+// The business km booked for the car between two days (both included): every trip of the log.
+qint64 businessKm(const QString &plate, const QDate &first, const QDate &last);
+
+// The refuellings of the car between two days (both included) and their litres in hundredths.
+struct RefuelledLitres {
+    qint64 refuellings = 0;
+    qint64 hundredths = 0;
+};
+std::optional<RefuelledLitres> refuelledLitres(const QString &plate, const QDate &first, const QDate &last,
+                                               QString *error = nullptr);
+
 // ---- the car's own readings (`kmora`) ----
 // Stores one reading; the caller has checked it (expenses::checkOwnReading).
 bool insertOwnReading(const QString &plate, const QDate &date, qint64 km, QString *error = nullptr);

@@ -127,12 +127,10 @@ public:
             return false;
         for (const auto &[d, km] : *inPeriod)
             m_dayKm.insert(d.toJulianDay(), km);
-        QSqlQuery q = run(QStringLiteral("SELECT COUNT(*), SUM(CAST(ROUND(liter * 100) AS INTEGER)) FROM tankolas "
-                                         "WHERE rsz = ? AND datum >= ? AND datum <= ?"),
-                          QVariantList{plate} + period.binds(), error);
-        if (!q.isActive() || !q.next())
+        const std::optional<RefuelledLitres> refuelled = refuelledLitres(plate, period.first, period.last, error);
+        if (!refuelled)
             return false;
-        m_litreCap = q.value(0).toLongLong() > 0 ? q.value(1).toLongLong() : -1;
+        m_litreCap = refuelled->refuellings > 0 ? refuelled->hundredths : -1;
         m_litres = scalarInt(QStringLiteral("SELECT SUM(CAST(ROUND(liter * 100) AS INTEGER)) FROM utazas "
                                             "WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
                              QVariantList{plate} + period.binds());
@@ -140,7 +138,7 @@ public:
     }
     bool fits(const QDate &day, qint64 km, qint64 litreHundredths) const
     {
-        if (m_dayKm.value(day.toJulianDay()) + km > kMaxDayKm)
+        if (m_dayKm.value(day.toJulianDay()) + km > kMaxKmPerDay)
             return false;
         if (m_litreCap >= 0 && m_litres + litreHundredths > m_litreCap)
             return false;
@@ -155,8 +153,6 @@ public:
         if (s >= 0)
             m_stretches[s].businessKm += km;
     }
-
-    static constexpr qint64 kMaxDayKm = 1500;
 
 private:
     QList<ReadingStretch> m_stretches;
@@ -564,8 +560,7 @@ ShareTarget shareTarget(const QString &plate, const QDate &first, const QDate &l
         return t;
     }
     t.totalKm = (t.endKm - t.startKm) * percent / 100;
-    t.bookedKm = scalarInt(QStringLiteral("SELECT SUM(km) FROM utazas WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
-                           {plate, sqlDate(first), sqlDate(last)});
+    t.bookedKm = businessKm(plate, first, last);
     t.missingKm = t.totalKm - t.bookedKm;
     return t;
 }

@@ -61,10 +61,14 @@ QString tripName(const TripRead &t)
 
 } // namespace
 
+QString AuditFinding::daysText() const
+{
+    return first == last ? day(first) : day(first) + QStringLiteral("–") + day(last);
+}
+
 QString AuditFinding::line() const
 {
-    const QString days = first == last ? day(first) : day(first) + QStringLiteral("–") + day(last);
-    return plate + QStringLiteral("  ") + days + QStringLiteral("  ") + text;
+    return plate + QStringLiteral("  ") + daysText() + QStringLiteral("  ") + text;
 }
 
 std::optional<DateRange> auditRange(const QString &periodText)
@@ -185,24 +189,18 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
 
     // Litres against what was refuelled, when anything was.
     {
-        QSqlQuery q = run(QStringLiteral("SELECT COUNT(*), SUM(CAST(ROUND(liter * 100) AS INTEGER)) FROM tankolas "
-                                         "WHERE rsz = ? AND datum >= ? AND datum <= ?"),
-                          QVariantList{plate} + range.binds(), &reason);
-        if (!q.isActive() || !q.next()) {
-            result.error = reason.isEmpty() ? q.lastError().text() : reason;
+        const std::optional<RefuelledLitres> refuelled = refuelledLitres(plate, range.first, range.last, &result.error);
+        if (!refuelled)
             return result;
-        }
-        const qint64 refuellings = q.value(0).toLongLong();
-        const qint64 refuelled = q.value(1).toLongLong();
         qint64 booked = 0;
         for (const TripRead &t : trips)
             booked += t.litreHundredths;
-        if (refuellings > 0 && booked > refuelled)
+        if (refuelled->refuellings > 0 && booked > refuelled->hundredths)
             finding(AuditFinding::Kind::Litres, true, range.first, range.last,
                     QStringLiteral("Figyelmeztetés: az időszak utazásaihoz %1 üzemanyagot könyveltek, többet, mint "
                                    "az időszakban tankolt %2. Az előző időszakból megmaradt üzemanyag kis többletet "
                                    "megmagyarázhat; nagyobb eltérésnél ellenőrizze az utazásokat és a tankolásokat!")
-                        .arg(litreText(booked), litreText(refuelled)));
+                        .arg(litreText(booked), litreText(refuelled->hundredths)));
     }
 
     // Each trip: its price, its distance; each day: its km.

@@ -18,7 +18,9 @@ struct AuditFinding {
     QDate first, last;      // the days it is about (the same day when one)
     QString text;
 
-    // "ABC123  2024.03.01–2024.04.01  text": how the command line and the printout show it.
+    // "2024.03.01–2024.04.01", or the one day.
+    QString daysText() const;
+    // "ABC123  2024.03.01–2024.04.01  text": how the command line shows it.
     QString line() const;
 };
 
@@ -27,9 +29,6 @@ struct AuditResult {
     QString error;  // the database's reason when the data could not be read
     bool ok() const { return error.isEmpty(); }
 };
-
-// More km than this on one day is a finding.
-constexpr qint64 kMaxKmPerDay = 1500;
 
 // The check of a car's period (both days included). `kmforint` is the flat rate a trip's cost
 // was worked out with (the settings' one). The rules:

@@ -28,8 +28,7 @@ PeriodReadings periodReadings(const QString &plate, const DateRange &range, QStr
     }
     out.start = readingOnDay(*readings, range.first, DayEnd::Start);
     out.end = readingOnDay(*readings, range.last, DayEnd::End);
-    out.businessKm = scalarInt(QStringLiteral("SELECT SUM(km) FROM utazas WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
-                               QVariantList{plate} + range.binds());
+    out.businessKm = businessKm(plate, range.first, range.last);
     if (error)
         error->clear();
     return out;

@@ -37,12 +37,8 @@ AuditReport::AuditReport(const QString &plate, const QString &periodText, const 
     documentName = title;
     page.orientation = QPageLayout::Landscape;
     data.columns = {QStringLiteral("napok"), QStringLiteral("szoveg")};
-    for (const AuditFinding &f : findings) {
-        const QString days = f.first == f.last ? regional::formatDate(f.first)
-                                               : regional::formatDate(f.first) + QStringLiteral("–")
-                                                     + regional::formatDate(f.last);
-        data.addRow({days, f.text});
-    }
+    for (const AuditFinding &f : findings)
+        data.addRow({f.daysText(), f.text});
     addPageHeader(*this, 7.3);
     Band &titleBand = addBand(BandKind::Title, 14);
     titleBand.ruleBelow = true;
@@ -169,10 +165,7 @@ void Tellenorzes::showFindings(const QString &plate, const QString &periodText, 
     for (const AuditFinding &f : findings) {
         const int row = Grid1->rowCount();
         Grid1->insertRow(row);
-        const QString days = f.first == f.last ? regional::formatDate(f.first)
-                                               : regional::formatDate(f.first) + QStringLiteral("–")
-                                                     + regional::formatDate(f.last);
-        const QStringList cells{f.plate, days, f.text};
+        const QStringList cells{f.plate, f.daysText(), f.text};
         for (int c = 0; c < cells.size(); ++c)
             Grid1->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
