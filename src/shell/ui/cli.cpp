@@ -18,6 +18,7 @@
 #include "reports/auditcheck.h"
 #include "generation/generation.h"
 #include "shell/instance.h"
+#include "shell/ui/pricescli.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -460,6 +461,10 @@ QList<Command> commands()
           valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
                       QStringLiteral("IDŐSZAK"))},
          QStringLiteral("check --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH"), false, checkCommand},
+        {QStringLiteral("prices"),
+         QStringLiteral("üzemanyagárak: listázás, a NAV táblázatának beolvasása, frissítés a program webcíméről"),
+         pricesOptions(), pricesUsage(), true,
+         [](Context &c) { return pricesCommand(c.parser, c.out, c.err); }},
     };
 }
 
@@ -530,7 +535,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return 0;
     }
     if (command.name != QStringLiteral("report") && command.name != QStringLiteral("import")
-        && !parser.positionalArguments().isEmpty()) {
+        && command.name != QStringLiteral("prices") && !parser.positionalArguments().isEmpty()) {
         err << QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli %2 --help")
                    .arg(parser.positionalArguments().join(QLatin1Char(' ')), command.name)
             << Qt::endl;
