@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "base/collation.h"
+#include "data/schema.h"
 
 #include <QHash>
 #include <QSqlDriver>
@@ -78,7 +79,15 @@ QSqlDatabase db()
 
 bool openDatabase(const QString &path, QString *error)
 {
-    return openNamedDatabase(path, QLatin1String(QSqlDatabase::defaultConnection), error).isOpen();
+    QSqlDatabase conn = openNamedDatabase(path, QLatin1String(QSqlDatabase::defaultConnection), error);
+    if (!conn.isOpen())
+        return false;
+    // A file of an older version gets the tables added since, before anything reads them.
+    if (!addLaterTables(conn, error)) {
+        conn.close();
+        return false;
+    }
+    return true;
 }
 
 void closeDatabase()

@@ -126,6 +126,13 @@ QStringList schemaStatements()
         " tipus INTEGER,"
         " aktiv INTEGER)",
 
+        // The car's own odometer readings (the register's "Km-óra állások"); newer than the rest.
+        "CREATE TABLE kmora ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " rsz VARCHAR(9),"
+        " datum DATE,"
+        " kmoraallas INTEGER)",
+
         "CREATE TABLE elonevek (elonev VARCHAR(20))",
         "CREATE TABLE vezeteknevek (vezeteknev VARCHAR(50))",
         "CREATE TABLE keresztnevek (keresztnev VARCHAR(50), ferfi INTEGER)",
@@ -146,7 +153,48 @@ QStringList schemaStatements()
         "CREATE INDEX szerviz_rsz ON szerviz(rsz, datum)",
         "CREATE INDEX matrica_rsz ON matrica(rsz, datum)",
         "CREATE INDEX figyelmeztetes_rsz ON figyelmeztetes(rsz)",
+        "CREATE INDEX kmora_rsz ON kmora(rsz, datum)",
     };
+}
+
+QStringList laterTables()
+{
+    return {QStringLiteral("kmora")};
+}
+
+bool addLaterTables(QSqlDatabase db, QString *error)
+{
+    QSqlQuery present(db);
+    if (!present.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'"))) {
+        if (error) *error = present.lastError().text();
+        return false;
+    }
+    QStringList have;
+    while (present.next())
+        have << present.value(0).toString();
+    QStringList missing;
+    for (const QString &t : laterTables()) {
+        if (!have.contains(t))
+            missing << t;
+    }
+    if (missing.isEmpty())
+        return true;
+    // The table's own statement and its indexes, taken from the schema so they cannot differ.
+    return inTransaction(db, [&](QString *err) {
+        QSqlQuery q(db);
+        for (const QString &stmt : schemaStatements()) {
+            for (const QString &t : missing) {
+                if (!stmt.startsWith(QStringLiteral("CREATE TABLE ") + t + QStringLiteral(" ("))
+                    && !stmt.contains(QStringLiteral(" ON ") + t + u'('))
+                    continue;
+                if (!q.exec(stmt)) {
+                    if (err) *err = q.lastError().text();
+                    return false;
+                }
+            }
+        }
+        return true;
+    }, error);
 }
 
 bool createSchema(QSqlDatabase db, QString *error)
@@ -186,7 +234,7 @@ int columnWidth(const QString &table, const QString &column)
 
 QStringList userTables()
 {
-    return {"uzemanyag", "auto", "tankolas", "partner", "utazas", "szerviz", "matrica", "figyelmeztetes"};
+    return {"uzemanyag", "auto", "tankolas", "partner", "utazas", "szerviz", "matrica", "figyelmeztetes", "kmora"};
 }
 
 QStringList referenceTables()

@@ -41,6 +41,7 @@ QString kindText(ExportKind kind)
     case ExportKind::Refuellings: return QStringLiteral("A gépjármű tankolásainak adatait");
     case ExportKind::Services: return QStringLiteral("A gépjármű szervizeléseinek adatait");
     case ExportKind::Vignettes: return QStringLiteral("A gépjármű matricáinak adatait");
+    case ExportKind::Readings: return QStringLiteral("A gépjármű km-óra állásait");
     case ExportKind::Package: return QStringLiteral("Minden adat másik Z.I.R.P. számára");
     }
     return QString();
@@ -64,7 +65,7 @@ QStringList exportPlates()
     return stringColumn(QStringLiteral(
         "SELECT rsz FROM auto UNION SELECT rendszam FROM partner UNION SELECT rendszam FROM utazas "
         "UNION SELECT rsz FROM tankolas UNION SELECT rsz FROM szerviz UNION SELECT rsz FROM matrica "
-        "UNION SELECT rsz FROM figyelmeztetes ORDER BY 1"));
+        "UNION SELECT rsz FROM figyelmeztetes UNION SELECT rsz FROM kmora ORDER BY 1"));
 }
 
 QList<ExportKind> offeredKinds(const QString &plate)
@@ -76,6 +77,7 @@ QList<ExportKind> offeredKinds(const QString &plate)
         {ExportKind::Refuellings, "SELECT COUNT(*) FROM tankolas WHERE rsz = ?"},
         {ExportKind::Services, "SELECT COUNT(*) FROM szerviz WHERE rsz = ?"},
         {ExportKind::Vignettes, "SELECT COUNT(*) FROM matrica WHERE rsz = ?"},
+        {ExportKind::Readings, "SELECT COUNT(*) FROM kmora WHERE rsz = ?"},
     };
     for (const auto &[kind, sql] : counts)
         if (scalarInt(QString::fromLatin1(sql), {plate}) > 0)
@@ -179,6 +181,13 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
                                {C::Date, "Érvényesség -ig", "Érvényesség -ig", "Érvényesség-ig"}});
         sql = QStringLiteral("SELECT datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, end_date "
                              "FROM matrica WHERE rsz = ? ORDER BY datum, id");
+        break;
+    case ExportKind::Readings:
+        // The car's own readings; those of refuellings and services travel with them.
+        t.xmlRow = QStringLiteral("KMORA");
+        t.columns = columnsOf({{C::Date, "Dátum", "Dátum", "Dátum"},
+                               {C::Integer, "Km_óra_állás", "KM óra állás", "Km_óra_állás"}});
+        sql = QStringLiteral("SELECT datum, kmoraallas FROM kmora WHERE rsz = ? ORDER BY datum, id");
         break;
     case ExportKind::Package:
         if (error)

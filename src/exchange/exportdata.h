@@ -10,7 +10,8 @@
 namespace zirp::exchange {
 
 // The kinds of data the export offers, in the order of the kind list.
-enum class ExportKind { Partners = 0, Trips, Refuellings, Services, Vignettes, Package };
+// Readings are the car's own odometer readings (`kmora`); they travel in the files, not in the package.
+enum class ExportKind { Partners = 0, Trips, Refuellings, Services, Vignettes, Readings, Package };
 
 // How a stored value is shown: dates and numbers take the regional forms in the text
 // formats, and stay numbers and dates in the workbook.

@@ -20,24 +20,24 @@ std::optional<int> parseReading(const QString &text)
 
 ReadingCheck checkReading(ReadingRegister reg, const QString &plate, const QDate &date, int reading)
 {
-    const QString table = reg == ReadingRegister::Refuellings ? QStringLiteral("tankolas") : QStringLiteral("szerviz");
-    const QString earlier = reg == ReadingRegister::Refuellings ? QStringLiteral("<") : QStringLiteral("<=");
     ReadingCheck check;
-    // The last reading of the latest earlier date, and the first of the earliest later date.
-    QSqlQuery before = run(QStringLiteral("SELECT kmoraallas FROM ") + table + QStringLiteral(" WHERE rsz = ? AND datum ")
-                               + earlier + QStringLiteral(" ? ORDER BY datum DESC, kmoraallas DESC LIMIT 1"),
-                           {plate, sqlDate(date)}, &check.error);
-    if (!check.error.isEmpty())
+    const std::optional<QList<OdometerReading>> all = loadReadings(plate, &check.error);
+    if (!all)
         return check;
-    if (before.next() && before.value(0).toLongLong() >= reading)
-        check.notAfterEarlier = true;
-    QSqlQuery after = run(QStringLiteral("SELECT kmoraallas FROM ") + table
-                              + QStringLiteral(" WHERE rsz = ? AND datum > ? ORDER BY datum, kmoraallas LIMIT 1"),
-                          {plate, sqlDate(date)}, &check.error);
-    if (!check.error.isEmpty())
-        return check;
-    if (after.next() && reading >= after.value(0).toLongLong())
-        check.notBeforeLater = true;
+    const ReadingSource own = reg == ReadingRegister::Refuellings ? ReadingSource::Refuelling
+        : reg == ReadingRegister::Services                         ? ReadingSource::Service
+                                                                   : ReadingSource::Own;
+    const bool sameDayCountsAsEarlier = reg != ReadingRegister::Refuellings;
+    // The readings come by date and km: the last earlier one is the highest of the latest day
+    // before, the first later one the lowest of the earliest day after.
+    for (const OdometerReading &r : *all) {
+        if (r.date < date || (r.date == date && sameDayCountsAsEarlier && r.source == own))
+            check.earlier = r;
+        else if (r.date > date && !check.later)
+            check.later = r;
+    }
+    check.notAfterEarlier = check.earlier && check.earlier->km >= reading;
+    check.notBeforeLater = check.later && reading >= check.later->km;
     return check;
 }
 
@@ -49,11 +49,40 @@ QStringList readingMessages(const ReadingCheck &check, const QDate &date)
         out << QStringLiteral("A korábbi km óra állások beolvasása nem sikerült: ") + check.error;
     if (check.notAfterEarlier)
         out << QStringLiteral("A Km óra állásának nagyobbnak kell lennie, mint a kívánt ") + day
-                   + QStringLiteral(" dátum előtti utolsó kmóra állás!");
+                   + QStringLiteral(" dátum előtti utolsó kmóra állás! Az ütköző állás: ") + readingText(*check.earlier)
+                   + u'.';
     if (check.notBeforeLater)
         out << QStringLiteral("A Km óra állásának kisebbnek kell lennie, mint a kívánt ") + day
-                   + QStringLiteral(" dátum utáni első kmóra állás!");
+                   + QStringLiteral(" dátum utáni első kmóra állás! Az ütköző állás: ") + readingText(*check.later)
+                   + u'.';
     return out;
+}
+
+QStringList checkOwnReading(const NewOwnReading &r)
+{
+    QStringList out;
+    if (r.plate.isEmpty() || r.plate.size() > 9
+        || scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE rsz = ?"), {r.plate}) == 0)
+        out << QStringLiteral("Kérem először válasszon ki egy rögzített gépjárművet!");
+    if (!r.date.isValid())
+        out << QStringLiteral("A dátum érvénytelen, kérem adja meg újra!");
+    const auto km = parseReading(r.km.trimmed());
+    if (!km)
+        out << invalidReadingMessage();
+    if (out.isEmpty())
+        out << readingMessages(checkReading(ReadingRegister::Own, r.plate, r.date, *km), r.date);
+    return out;
+}
+
+bool addOwnReading(const NewOwnReading &r, QStringList *errors)
+{
+    QStringList faults = checkOwnReading(r);
+    QString reason;
+    if (faults.isEmpty() && !insertOwnReading(r.plate, r.date, *parseReading(r.km.trimmed()), &reason))
+        faults << QStringLiteral("A km-óra állás mentése nem sikerült: ") + reason;
+    if (errors)
+        *errors = faults;
+    return faults.isEmpty();
 }
 
 QString invalidReadingMessage()

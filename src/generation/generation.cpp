@@ -7,6 +7,7 @@
 #include "booking/pricecover.h"
 #include "booking/triprules.h"
 #include "data/database.h"
+#include "data/readings.h"
 #include "data/trips.h"
 
 #include <QElapsedTimer>
@@ -29,6 +30,8 @@ QString targetRangeText(const QString &typed)
     return QStringLiteral("A megadott limit (%1) túl nagy: legfeljebb %2 lehet. Kérem adjon meg kisebb limitet!")
         .arg(typed, regional::formatInt(kMaxGenerationTarget));
 }
+
+class ReadingLimits;
 
 // Totals are kept in whole units of the measure; litres in hundredths, as they are stored.
 // Every comparison with the target is done in integers so that rounding cannot keep a
@@ -95,6 +98,8 @@ private:
     int m_committedTrips = 0;
     qint64 m_committedTotal = 0;
     int m_zeroTripsInARow = 0;
+    std::unique_ptr<ReadingLimits> m_limits;
+    int m_refusedInARow = 0;
 
     GenerationResult m_result;
 };
@@ -103,6 +108,61 @@ qint64 roundedUnits(double litres)
 {
     return qRound64(litres * 100.0);
 }
+
+// What the check would find wrong with one more trip, for a run that keeps to the readings.
+class ReadingLimits {
+public:
+    bool load(const QString &plate, const DateRange &period, QString *error)
+    {
+        const auto readings = loadReadings(plate, error);
+        if (!readings)
+            return false;
+        QList<QPair<QDate, qint64>> booked;
+        if (!readings->isEmpty()) {
+            const auto days = tripKmByDay(plate, readings->first().date, readings->last().date, error);
+            if (!days)
+                return false;
+            booked = *days;
+        }
+        m_stretches = readingStretches(*readings, booked);
+        const auto inPeriod = tripKmByDay(plate, period.first, period.last, error);
+        if (!inPeriod)
+            return false;
+        for (const auto &[d, km] : *inPeriod)
+            m_dayKm.insert(d.toJulianDay(), km);
+        const std::optional<RefuelledLitres> refuelled = refuelledLitres(plate, period.first, period.last, error);
+        if (!refuelled)
+            return false;
+        m_litreCap = refuelled->refuellings > 0 ? refuelled->hundredths : -1;
+        m_litres = scalarInt(QStringLiteral("SELECT SUM(CAST(ROUND(liter * 100) AS INTEGER)) FROM utazas "
+                                            "WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
+                             QVariantList{plate} + period.binds());
+        return true;
+    }
+    bool fits(const QDate &day, qint64 km, qint64 litreHundredths) const
+    {
+        if (m_dayKm.value(day.toJulianDay()) + km > kMaxKmPerDay)
+            return false;
+        if (m_litreCap >= 0 && m_litres + litreHundredths > m_litreCap)
+            return false;
+        const int s = stretchOfDay(m_stretches, day);
+        return s < 0 || m_stretches[s].businessKm + km <= m_stretches[s].distance();
+    }
+    void add(const QDate &day, qint64 km, qint64 litreHundredths)
+    {
+        m_dayKm[day.toJulianDay()] += km;
+        m_litres += litreHundredths;
+        const int s = stretchOfDay(m_stretches, day);
+        if (s >= 0)
+            m_stretches[s].businessKm += km;
+    }
+
+private:
+    QList<ReadingStretch> m_stretches;
+    QHash<qint64, qint64> m_dayKm;
+    qint64 m_litreCap = -1;  // none when the period has no refuelling
+    qint64 m_litres = 0;
+};
 
 bool Run::loadDestinations(bool *anyPassesFilter, QString *error)
 {
@@ -306,6 +366,18 @@ bool Run::bookTrip(int p)
             continue;
         }
         m_zeroTripsInARow = 0;
+        if (m_limits && !m_limits->fits(day, km, roundedUnits(liters))) {
+            // Another day or destination may still fit; when none does for long, the readings are full.
+            if (++m_refusedInARow >= 20000) {
+                stop(GenerationStatus::Unreachable,
+                     QStringLiteral("A megadott cél nem érhető el: a km-óra állások közötti távolságba, a napi 1 500 "
+                                    "km-be és a tankolt üzemanyagba több üzleti út nem fér bele. A könyvelt utak "
+                                    "megmaradtak.") + kEndLine + kGenerationOver);
+                return false;
+            }
+            continue;
+        }
+        m_refusedInARow = 0;
 
         TripRow row;
         row.plate = m_req.plate;
@@ -332,6 +404,8 @@ bool Run::bookTrip(int p)
             return false;
         }
 
+        if (m_limits)
+            m_limits->add(day, km, roundedUnits(liters));
         m_total += units;
         m_classTotal[p] += units;
         m_dayTotal[day.toJulianDay()] += units;
@@ -376,6 +450,13 @@ GenerationResult Run::execute()
     if (!loadTotals(&error)) {
         stop(GenerationStatus::DatabaseError, QStringLiteral("Hiba! ") + error + kEndLine + kGenerationOver);
         return m_result;
+    }
+    if (m_req.keepToReadings) {
+        m_limits = std::make_unique<ReadingLimits>();
+        if (!m_limits->load(m_req.plate, m_period, &error)) {
+            stop(GenerationStatus::DatabaseError, QStringLiteral("Hiba! ") + error + kEndLine + kGenerationOver);
+            return m_result;
+        }
     }
     m_result.startTotal = shown(m_total);
     m_committedTotal = m_total;
@@ -463,6 +544,51 @@ GenerationResult RunGeneration(const GenerationRequest &request, LongJob &job)
     return run.execute();
 }
 
+ShareTarget shareTarget(const QString &plate, const QDate &first, const QDate &last, int percent)
+{
+    ShareTarget t;
+    QString error;
+    const auto readings = loadReadings(plate, &error);
+    if (!readings) {
+        t.message = QStringLiteral("A km-óra állások beolvasása nem sikerült: ") + error;
+        return t;
+    }
+    const auto start = readingOnDay(*readings, first, DayEnd::Start);
+    const auto end = readingOnDay(*readings, last, DayEnd::End);
+    QStringList missing;
+    if (!start)
+        missing << regional::formatDate(first) + QStringLiteral(" (az időszak eleje)");
+    if (!end)
+        missing << regional::formatDate(last) + QStringLiteral(" (az időszak vége)");
+    if (!missing.isEmpty()) {
+        t.message = QStringLiteral("Az üzleti arányhoz az időszak első és utolsó napjának km-óra állása kell, de nincs "
+                                   "rögzítve: %1. Rögzítse a Gépjárművek nyilvántartása \"Km-óra állások\" gombjával, "
+                                   "majd generáljon újra!").arg(missing.join(QStringLiteral(", ")));
+        return t;
+    }
+    t.startKm = start->km;
+    t.endKm = end->km;
+    if (t.endKm <= t.startKm) {
+        t.message = QStringLiteral("Az időszak végén rögzített km-óra állás (%1 km) nem nagyobb, mint az elején "
+                                   "rögzített (%2 km), így nincs megtett távolság, amelynek része lehetne az üzleti "
+                                   "út. Javítsa a km-óra állásokat!")
+                        .arg(regional::formatInt(t.endKm), regional::formatInt(t.startKm));
+        return t;
+    }
+    t.totalKm = (t.endKm - t.startKm) * percent / 100;
+    t.bookedKm = businessKm(plate, first, last);
+    t.missingKm = t.totalKm - t.bookedKm;
+    return t;
+}
+
+GenerationRequest shareRequest(GenerationRequest base, const ShareTarget &target)
+{
+    base.limitKind = LimitKind::Kilometres;
+    base.target = target.totalKm;
+    base.keepToReadings = true;
+    return base;
+}
+
 GenerationInputCheck checkGenerationInputs(const GenerationInputs &in)
 {
     GenerationInputCheck r;
@@ -486,8 +612,9 @@ GenerationInputCheck checkGenerationInputs(const GenerationInputs &in)
         static const char *const messages[] = {
             "Kérem adja meg, mekkora összegre végezze el a program a generálást...",
             "Kérem adja meg, mekkora távolságra végezze el a program a generálást...",
-            "Kérem adja meg, mekkora üzemanyag mennyiségre végezze el a program a generálást..."};
-        r.message = QString::fromUtf8(messages[qBound(0, in.limitKind, 2)]);
+            "Kérem adja meg, mekkora üzemanyag mennyiségre végezze el a program a generálást...",
+            "Kérem adja meg, hány százalék legyen az üzleti arány (1 és 100 között)..."};
+        r.message = QString::fromUtf8(messages[qBound(0, in.limitKind, 3)]);
         return r;
     }
     // The key filter lets a comma or point through; a target must still be a whole number.
@@ -496,6 +623,9 @@ GenerationInputCheck checkGenerationInputs(const GenerationInputs &in)
     if (!whole || r.target <= 0)
         r.message = QStringLiteral("A megadott limit (%1) nem pozitív egész szám. Kérem egész számot adjon meg, "
                                    "tizedesjegyek nélkül...").arg(text);
+    else if (in.limitKind == 3 && r.target > 100)
+        r.message = QStringLiteral("Az üzleti arány (%1) legfeljebb 100 százalék lehet. Kérem adjon meg 1 és 100 közötti "
+                                   "egész számot!").arg(text);
     else if (r.target > kMaxGenerationTarget)
         r.message = targetRangeText(text);
     else

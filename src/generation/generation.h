@@ -34,6 +34,10 @@ struct GenerationRequest {
     qint64 target = 0;   // whole currency units, kilometres or litres
     int kmforint = 9;    // flat rate per kilometre from the settings
     std::optional<quint32> seed;  // fixed in tests; otherwise drawn from std::random_device
+    // Books only trips that keep the car's data passing the check: the business km between two
+    // consecutive odometer readings within their distance, at most 1,500 km a day, and the
+    // period's litres within what was refuelled in it (when anything was). Set for the business share.
+    bool keepToReadings = false;
 };
 
 enum class GenerationStatus {
@@ -78,12 +82,28 @@ GenerationResult RunGeneration(const GenerationRequest &request, const Generatio
 // `total` the current total and the target; the job's cancel stops the run (Cancelled).
 GenerationResult RunGeneration(const GenerationRequest &request, LongJob &job);
 
+// The fourth target, "Üzleti arány": the km to reach for a business share in percent of the km
+// driven between the readings on the period's first and last day. `totalKm` = (end − start) ×
+// share, rounded down; `missingKm` = totalKm − the business km already booked in the period.
+// Without a reading on either day `message` names the missing one(s) and nothing is computed.
+struct ShareTarget {
+    qint64 startKm = 0, endKm = 0;
+    qint64 totalKm = 0;
+    qint64 bookedKm = 0;
+    qint64 missingKm = 0;
+    QString message;
+    bool ok() const { return message.isEmpty(); }
+};
+ShareTarget shareTarget(const QString &plate, const QDate &first, const QDate &last, int percent);
+// The run of a share target: a km target with keepToReadings set.
+GenerationRequest shareRequest(GenerationRequest base, const ShareTarget &target);
+
 // What the generation window read from its steps; -1 where nothing is chosen.
 struct GenerationInputs {
     bool carChosen = false;
     int period = -1;
     int dayChoice = -1;
-    int limitKind = -1;
+    int limitKind = -1;  // 3: the business share in percent
     int filter = -1;
     QString targetText;
 };

@@ -181,7 +181,8 @@ bool deleteCar(const QString &rsz, QString *error)
         [&](QString *reason) {
             for (const char *sql : {"DELETE FROM auto WHERE rsz = ?", "DELETE FROM partner WHERE rendszam = ?",
                                     "DELETE FROM utazas WHERE rendszam = ?", "DELETE FROM tankolas WHERE rsz = ?",
-                                    "DELETE FROM szerviz WHERE rsz = ?", "DELETE FROM matrica WHERE rsz = ?"}) {
+                                    "DELETE FROM szerviz WHERE rsz = ?", "DELETE FROM matrica WHERE rsz = ?",
+                                    "DELETE FROM kmora WHERE rsz = ?"}) {
                 if (!exec(QString::fromLatin1(sql), {rsz}, reason))
                     return false;
             }

@@ -70,7 +70,7 @@ bool deleteAll(const QStringList &tables, QString *error)
 
 QStringList wipedTables()
 {
-    return {"utazas", "partner", "tankolas", "szerviz", "auto", "matrica", "figyelmeztetes"};
+    return {"utazas", "partner", "tankolas", "szerviz", "auto", "matrica", "figyelmeztetes", "kmora"};
 }
 
 bool deleteAllUserData(QString *error)

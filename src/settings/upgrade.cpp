@@ -43,7 +43,7 @@ Column real(const char *name) { return {QString::fromLatin1(name), Kind::Real, 0
 Column date(const char *name) { return {QString::fromLatin1(name), Kind::Date, 0, {}}; }
 Column flag(const char *name) { return {QString::fromLatin1(name), Kind::Flag, 0, {}}; }
 
-enum Table { Cars, Partners, Trips, Refuellings, Services, Vignettes, Warnings, TableCount };
+enum Table { Cars, Partners, Trips, Refuellings, Services, Vignettes, Warnings, Readings, TableCount };
 
 const QList<TableSpec> &specs()
 {
@@ -78,6 +78,9 @@ const QList<TableSpec> &specs()
          {text("rsz", 9), integer("kmoraallas"), text("szoveg", 255), date("datum"), integer("tipus", 1),
           flag("aktiv")},
          {"datum", "tipus"}},
+        {"kmora", "Km-óra állás importálása: ", true,
+         {text("rsz", 9), date("datum"), integer("kmoraallas")},
+         {}},
     };
     return s;
 }
@@ -353,14 +356,15 @@ bool UpgradeSource::Private::inspect(QString *error)
         }
         rows[t] = count.value(0).toLongLong();
     }
-    counts = {rows[Cars], rows[Partners], rows[Trips], rows[Refuellings], rows[Services], rows[Vignettes], rows[Warnings]};
+    counts = {rows[Cars], rows[Partners], rows[Trips], rows[Refuellings], rows[Services], rows[Vignettes], rows[Warnings],
+              rows[Readings]};
     return true;
 }
 
 QStringList UpgradeSource::countLines() const
 {
     const UpgradeCounts &c = d->counts;
-    return {QStringLiteral("Az importálandó gépjárművek száma: ") + QString::number(c.cars),
+    QStringList lines{QStringLiteral("Az importálandó gépjárművek száma: ") + QString::number(c.cars),
             QStringLiteral("Az importálandó üzleti partnerek száma: ") + QString::number(c.partners),
             QStringLiteral("Az importálandó könyvelt adatok száma: ") + QString::number(c.trips),
             QStringLiteral("Az importálandó tankolasok száma: ") + QString::number(c.refuellings),
@@ -368,6 +372,10 @@ QStringList UpgradeSource::countLines() const
             QStringLiteral("Az importálandó autópálya matricák száma: ") + QString::number(c.vignettes),
             QStringLiteral("Az importálandó figyelmeztetések száma: ") + QString::number(c.warnings),
             QString()};
+    // Only files of a version that keeps readings have a line for them.
+    if (d->present[Readings])
+        lines.insert(lines.size() - 1, QStringLiteral("Az importálandó km-óra állások száma: ") + QString::number(c.readings));
+    return lines;
 }
 
 bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QString *error)

@@ -16,7 +16,7 @@ QString openDatabaseUpgradeMessage(const QString &path);
 
 // Row counts of the older file; a table the file does not have counts 0.
 struct UpgradeCounts {
-    qint64 cars = 0, partners = 0, trips = 0, refuellings = 0, services = 0, vignettes = 0, warnings = 0;
+    qint64 cars = 0, partners = 0, trips = 0, refuellings = 0, services = 0, vignettes = 0, warnings = 0, readings = 0;
 };
 
 // The progress line of a table: its label, the row being copied, "/" and the number of rows.

@@ -1,6 +1,7 @@
 #include "common/testdb.h"
 
 #include "data/database.h"
+#include "data/readings.h"
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"
@@ -134,10 +135,12 @@ TEST_F(ExpenseRules, OdometerCheckOfRefuellingsAndServices)
     const QStringList both = readingMessages(
         checkReading(ReadingRegister::Refuellings, kCar, QDate(2024, 3, 15), 15000), QDate(2024, 3, 15));
     ASSERT_EQ(both.size(), 2);
+    // Each names the reading it conflicts with; the same-day service of 10 March counts as earlier
+    // than the 15th like any reading of another day.
     EXPECT_EQ(both[0], QStringLiteral("A Km óra állásának nagyobbnak kell lennie, mint a kívánt 2024.03.15 dátum előtti "
-                                      "utolsó kmóra állás!"));
+                                      "utolsó kmóra állás! Az ütköző állás: 2024.03.10, 20 000 km (tankolás)."));
     EXPECT_EQ(both[1], QStringLiteral("A Km óra állásának kisebbnek kell lennie, mint a kívánt 2024.03.15 dátum utáni "
-                                      "első kmóra állás!"));
+                                      "első kmóra állás! Az ütköző állás: 2024.03.20, 12 000 km (tankolás)."));
 }
 
 TEST_F(ExpenseRules, FirstEntryOfACarPassesAndOtherCarsDoNotCount)
@@ -148,6 +151,54 @@ TEST_F(ExpenseRules, FirstEntryOfACarPassesAndOtherCarsDoNotCount)
     EXPECT_FALSE(parseReading(QStringLiteral("12a")).has_value());
     EXPECT_FALSE(parseReading(QStringLiteral("1234567")).has_value());
     EXPECT_EQ(parseReading(QStringLiteral("007")).value_or(-1), 7);
+}
+
+TEST_F(ExpenseRules, OneOrderOverTheThreeRegistersNamesTheNeighbour)
+{
+    addCar(kCar);
+    refuelling(QStringLiteral("2024-03-10"), 10000);
+    service(QStringLiteral("2024-03-20"), 12000);
+    ASSERT_TRUE(insertOwnReading(kCar, QDate(2024, 3, 30), 13000));
+    struct Case {
+        const char *date;
+        const char *km;
+        QString message;  // the first message, empty when stored
+    };
+    const QString tooLow = QStringLiteral("A Km óra állásának nagyobbnak kell lennie, mint a kívánt %1 dátum előtti "
+                                          "utolsó kmóra állás! Az ütköző állás: %2.");
+    const QString tooHigh = QStringLiteral("A Km óra állásának kisebbnek kell lennie, mint a kívánt %1 dátum utáni "
+                                           "első kmóra állás! Az ütköző állás: %2.");
+    const Case cases[] = {
+        {"2024-03-15", "11000", {}},
+        {"2024-03-15", "9999", tooLow.arg("2024.03.15", "2024.03.10, 10 000 km (tankolás)")},
+        {"2024-03-25", "12500", {}},
+        {"2024-03-25", "13000", tooHigh.arg("2024.03.25", "2024.03.30, 13 000 km (saját rögzítés)")},
+        {"2024-03-12", "12000", tooHigh.arg("2024.03.12", "2024.03.20, 12 000 km (szervizelés)")},
+        // Own readings of the same day count as earlier ones; other registers' of that day do not.
+        {"2024-03-30", "13000", tooLow.arg("2024.03.30", "2024.03.30, 13 000 km (saját rögzítés)")},
+        {"2024-03-20", "11500", {}},
+        {"2024-03-15", "12a", invalidReadingMessage()},
+        {"2024-03-15", "1234567", invalidReadingMessage()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.date) + " " + c.km);
+        QStringList errors;
+        const NewOwnReading r{kCar, QDate::fromString(QString::fromLatin1(c.date), Qt::ISODate), QString::fromLatin1(c.km)};
+        const qint64 before = scalarInt(QStringLiteral("SELECT COUNT(*) FROM kmora"));
+        EXPECT_EQ(addOwnReading(r, &errors), c.message.isEmpty());
+        EXPECT_EQ(errors.value(0), c.message);
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM kmora")), before + (c.message.isEmpty() ? 1 : 0));
+        if (c.message.isEmpty())
+            ASSERT_TRUE(exec(QStringLiteral("DELETE FROM kmora WHERE id = (SELECT MAX(id) FROM kmora)")));
+    }
+    // The refuelling window's check now sees the own readings too.
+    EXPECT_TRUE(checkReading(ReadingRegister::Refuellings, kCar, QDate(2024, 3, 31), 12999).notAfterEarlier);
+    // A car that is not there, or a day that is not one, is refused before any order is looked at.
+    QStringList errors;
+    EXPECT_FALSE(addOwnReading({QStringLiteral("NINCS1"), QDate(2024, 3, 15), QStringLiteral("5")}, &errors));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Kérem először válasszon ki egy rögzített gépjárművet!")});
+    EXPECT_FALSE(addOwnReading({kCar, QDate(), QStringLiteral("5")}, &errors));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("A dátum érvénytelen, kérem adja meg újra!")});
 }
 
 // ---------------------------------------------------------------- consumption

@@ -75,7 +75,8 @@ TEST_F(ExpenseWindows, RefuellingIsEnteredFieldByFieldAndTheAmountProposed)
     typeAndEnter(w.km, QStringLiteral("12x000"));  // the letter never arrives
     EXPECT_EQ(w.km->text(), QString());  // 12000 is not more than the reading before: emptied
     EXPECT_EQ(lastPrompt(), QStringLiteral("A Km óra állásának nagyobbnak kell lennie, mint a kívánt 2024.03.25 dátum "
-                                           "előtti utolsó kmóra állás!"));
+                                           "előtti utolsó kmóra állás! Az ütköző állás: 2024.03.20, 12 000 km "
+                                           "(tankolás)."));
     typeAndEnter(w.km, QStringLiteral("12500"));
     ASSERT_TRUE(w.uzemanyag->isEnabled());
     prompt::clearShown();

@@ -257,3 +257,44 @@ TEST_F(GenerationWindowTest, TakingBackTheRunLeavesOtherTripsAlone)
               QStringLiteral("%1 generált utazás törölve.").arg(regional::formatInt(afterRun - 1)));
     EXPECT_FALSE(w.Visszavonas->isEnabled());
 }
+
+TEST_F(GenerationWindowTest, BusinessShareAsksForTheReadingsThenBooksTheirShare)
+{
+    // February 2024: a reading on its first day only at first.
+    ASSERT_TRUE(exec("INSERT INTO kmora (rsz, datum, kmoraallas) VALUES ('ABC123', '2024-02-01', 10000)"));
+    Tkonyveles_generalt w;
+    w.setSeed(5);
+    w.show();
+    pick(w, "ABC123");
+    w.RadioGroup1->button(1)->click();
+    w.datum->setDate(QDate(2024, 2, 10));
+    w.RadioGroup2->button(1)->click();
+    ASSERT_EQ(w.RadioGroup3->button(3)->text(), "Üzleti arány");
+    w.RadioGroup3->button(3)->click();
+    w.RadioGroup4->button(0)->click();
+    QTest::keyClicks(w.limit, "101");
+    prompt::clearShown();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    ASSERT_EQ(prompt::shownTexts().size(), 1);
+    EXPECT_TRUE(prompt::shownTexts().first().startsWith("Az üzleti arány (101) legfeljebb 100 százalék lehet."));
+
+    QTest::keyClick(w.limit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.limit, "80");
+    prompt::clearShown();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    ASSERT_EQ(prompt::shownTexts().size(), 1);
+    EXPECT_TRUE(prompt::shownTexts().first().contains("nincs rögzítve: 2024.02.29 (az időszak vége)."))
+        << prompt::shownTexts().first().toStdString();
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
+    EXPECT_TRUE(w.Button2->isEnabled());
+
+    ASSERT_TRUE(exec("INSERT INTO kmora (rsz, datum, kmoraallas) VALUES ('ABC123', '2024-02-29', 11500)"));
+    prompt::clearShown();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    EXPECT_EQ(prompt::shownTexts(), QStringList{"Adatok generálásának vége..."});
+    // 1 500 km × 80 % = 1 200 km, in trips of 60 km, within the month and the distance.
+    const qint64 km = scalarInt("SELECT SUM(km) FROM utazas WHERE rendszam = 'ABC123'");
+    EXPECT_GE(km, 1194);
+    EXPECT_LE(km, 1260);
+    EXPECT_EQ(w.Label4->text(), "Jelenleg: " + regional::formatInt(km) + " / Elérendő: 1 200");
+}

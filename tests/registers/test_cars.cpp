@@ -6,6 +6,13 @@
 #include "registers/cars.h"
 #include "base/ui/choicefield.h"
 #include "registers/ui/tautok.h"
+#include "registers/ui/tkmora.h"
+#include "base/ui/prompt.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -551,4 +558,53 @@ TEST_F(CarTest, GridRowsAreTheCarOncePerFuelNameOfItsPricePeriods)
         seen << rows->value(r, QStringLiteral("rsz")).toString() + u'/' + rows->value(r, QStringLiteral("tip")).toString();
     seen.sort();
     EXPECT_EQ(seen, (QStringList{"ONE111/98-as", "TWO222/Gáz", "TWO222/LPG"}));
+}
+
+TEST_F(CarTest, ReadingsOfTheChosenCarAreListedAddedInOrderAndDeletedWithTheCar)
+{
+    addCar(QStringLiteral("AAA111"), 3);
+    addCarRows(QStringLiteral("AAA111"));  // a refuelling and a service at 1 000 km on 2024.01.10
+    Tautok w;
+    showWindow(w);
+    prompt::clearShown();
+    w.kmora->click();
+    EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("Kérem válassza ki a listából a gépjárművet, amelynek "
+                                                               "km-óra állásait látni szeretné!")});
+    clickRow(w.cxGrid1, rowWithText(w.cxGrid1, 0, QStringLiteral("AAA111")));
+
+    Tkmora readings(QStringLiteral("AAA111"));
+    readings.show();
+    ASSERT_EQ(readings.Grid1->rowCount(), 2);
+    EXPECT_EQ(readings.Grid1->item(0, 2)->text(), QStringLiteral("tankolás"));
+    readings.DateTimePicker1->setDate(QDate(2024, 2, 1));
+    // Lower than the January readings: refused, naming the one it conflicts with.
+    QTest::keyClicks(readings.km, QStringLiteral("9x99"));
+    EXPECT_EQ(readings.km->text(), QStringLiteral("999"));
+    prompt::clearShown();
+    QTest::keyClick(readings.km, Qt::Key_Return);
+    ASSERT_EQ(prompt::shownTexts().size(), 1);
+    EXPECT_TRUE(prompt::shownTexts().first().endsWith(QStringLiteral("Az ütköző állás: 2024.01.10, 1 000 km (szervizelés)."))
+                || prompt::shownTexts().first().endsWith(QStringLiteral("Az ütköző állás: 2024.01.10, 1 000 km (tankolás).")))
+        << prompt::shownTexts().first().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kmora"), 0);
+    QTest::keyClick(readings.km, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(readings.km, QStringLiteral("1500"));
+    QTest::keyClick(readings.km, Qt::Key_Return);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kmora WHERE rsz = 'AAA111' AND datum = '2024-02-01' AND kmoraallas = 1500"), 1);
+    ASSERT_EQ(readings.Grid1->rowCount(), 3);
+    EXPECT_EQ(readings.Grid1->item(2, 1)->text(), QStringLiteral("1 500 km"));
+    EXPECT_TRUE(readings.km->text().isEmpty());
+
+    // Only an own reading is deleted here.
+    readings.Grid1->setCurrentCell(0, 0);
+    prompt::clearShown();
+    readings.erase->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tankolas WHERE rsz = 'AAA111'"), 1);
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO kmora (rsz, datum, kmoraallas) VALUES ('AAA111', '2024-03-01', 2000)")));
+
+    // The car's delete takes its readings too.
+    prompt::queueAnswer(true);
+    w.erase->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kmora WHERE rsz = 'AAA111'"), 0);
+    EXPECT_LE(readings.frameGeometry().height(), 768);
 }

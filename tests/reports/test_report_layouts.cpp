@@ -245,7 +245,9 @@ TEST_F(ReportLayouts, FailingStatementOpensNoPreview)
         bool fails;
     };
     const Case cases[] = {
-        {"trip log", &PrintTripLog, selection(PeriodKind::Month, "2006.11"), false},
+        // The trip log reads the services too: their readings are printed under its totals.
+        {"trip log", &PrintTripLog, selection(PeriodKind::Month, "2006.11"), true},
+        {"refuelling summary", &PrintRefuellingSummary, selection(PeriodKind::Year, "2006", Content::Refuelling), false},
         {"service summary", &PrintServiceSummary, selection(PeriodKind::Year, "2006", Content::Service), true},
         {"month expenses", &PrintMonthExpenses, selection(PeriodKind::Month, "2006.11", Content::AllExpenses), true},
         {"year expenses", &PrintYearExpenses, selection(PeriodKind::Year, "2006", Content::AllExpenses), true},

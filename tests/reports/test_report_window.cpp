@@ -178,10 +178,21 @@ TEST_F(ReportWindow, PrintDispatchAsksForAWholeYearExceptAllExpenses)
         QFile::remove(dir.filePath("preview.pdf"));
         if (c.asks)
             prompt::queueAnswer(c.answer);
+        // A trip log is checked first; the 2006 trips have no fuel price, so it asks whether to
+        // print anyway (yes here).
+        const bool checked = QString::fromUtf8(c.title).contains(QStringLiteral("útnyilvántartása"));
+        if (checked)
+            prompt::queueAnswer(true);
         const int before = report::Report::previewCount();
         QTest::mouseClick(w.Button2, Qt::LeftButton);
         EXPECT_EQ(report::Report::previewCount(), before + 1);
-        EXPECT_EQ(prompt::shownTexts(), c.asks ? QStringList{question} : QStringList{});
+        QStringList asked = c.asks ? QStringList{question} : QStringList{};
+        if (checked) {
+            ASSERT_EQ(prompt::shownTexts().size(), asked.size() + 1);
+            EXPECT_TRUE(prompt::shownTexts().last().startsWith(QStringLiteral("Az ellenőrzés")));
+            asked << prompt::shownTexts().last();
+        }
+        EXPECT_EQ(prompt::shownTexts(), asked);
         EXPECT_TRUE(previewText().contains(QString::fromUtf8(c.title))) << previewText().toStdString();
         // The choice stays for another print.
         EXPECT_TRUE(w.Button2->isEnabled());

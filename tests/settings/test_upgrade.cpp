@@ -2,6 +2,9 @@
 #include "oldfiles.h"
 #include "base/longjob.h"
 #include "settings/upgrade.h"
+#include "data/dbcheck.h"
+#include "data/readings.h"
+#include "data/schema.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -279,6 +282,61 @@ TEST_F(UpgradeTest, AFailureHalfWayOrAStopLeavesTheCurrentDataAsTheyWere)
     const UpgradeResult r = source.copyInto(&job);
     EXPECT_EQ(r.status, UpgradeStatus::Stopped);
     EXPECT_EQ(userData(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpgradeTest, ReadingsOfAFileThatKeepsThemComeAlong)
+{
+    // A copy of a current file: it has the readings table, so its rows and its count line come along.
+    copyFixtureTo(oldPath());
+    execOnFile(oldPath(), {"INSERT INTO auto (rsz, tipus, uzemanyagtipus, norma, embervaros) VALUES ('OLD001', 'X', 1, 7, 1)",
+                           "INSERT INTO kmora (rsz, datum, kmoraallas) VALUES ('OLD001', '2024-01-01', 12000)",
+                           "INSERT INTO kmora (rsz, datum, kmoraallas) VALUES ('OLD001', '2024.12.31', '15000')"});
+    ASSERT_TRUE(insertOwnReading(QStringLiteral("CUR001"), QDate(2024, 1, 1), 5));  // replaced like every user row
+    QStringList lines;
+    const UpgradeResult r = upgrade(oldPath(), &lines);
+    ASSERT_EQ(r.status, UpgradeStatus::Finished) << r.message.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Az importálandó km-óra állások száma: 2")));
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz || ' ' || datum || ' ' || kmoraallas FROM kmora ORDER BY datum")),
+              (QStringList{"OLD001 2024-01-01 12000", "OLD001 2024-12-31 15000"}));
+}
+
+TEST_F(UpgradeTest, AFileOlderThanTheReadingsStartsAndGetsTheTable)
+{
+    // The start-up check takes a file without the readings table for an older one, not a wrong one;
+    // opening it adds the table and keeps every row.
+    const QString path = oldPath(QStringLiteral("older.zsd"));
+    copyFixtureTo(path);
+    execOnFile(path, {"INSERT INTO auto (rsz, tipus, uzemanyagtipus, norma, embervaros) VALUES ('OLD001', 'X', 1, 7, 1)",
+                      "DROP TABLE kmora"});
+    const DatabaseFileCheck check = checkDatabaseFile(path, true, true);
+    EXPECT_TRUE(check.ok()) << check.message.toStdString();
+    {
+        const QString name = QStringLiteral("older_file");
+        QString error;
+        QSqlDatabase conn = openNamedDatabase(path, name, &error);
+        ASSERT_TRUE(conn.isOpen()) << error.toStdString();
+        EXPECT_TRUE(layoutProblem(conn).isEmpty()) << "an older file is no wrong one";
+        QSqlQuery before(conn);
+        ASSERT_TRUE(before.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'kmora'")) && before.next());
+        EXPECT_EQ(before.value(0).toInt(), 0);
+        ASSERT_TRUE(addLaterTables(conn, &error)) << error.toStdString();
+        EXPECT_TRUE(layoutProblem(conn).isEmpty());
+        QSqlQuery q(conn);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM auto WHERE rsz = 'OLD001'")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'kmora_rsz'")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        ASSERT_TRUE(addLaterTables(conn, &error)) << "a second time changes nothing";
+        conn.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older_file"));
+    // A file that lacks a table of the first layout is still refused.
+    execOnFile(path, {"DROP TABLE matrica"});
+    EXPECT_EQ(checkDatabaseFile(path, false, true).verdict, DatabaseFileCheck::Verdict::WrongLayout);
 }
 
 } // namespace

@@ -32,6 +32,10 @@
 namespace zirp {
 
 namespace {
+constexpr int kShareItem = 3;  // "Üzleti arány" in the target kinds
+}
+
+namespace {
 QGroupBox *stepBox(int number, QWidget *parent)
 {
     auto *box = new StepBox(number, parent);
@@ -114,7 +118,8 @@ Tkonyveles_generalt::Tkonyveles_generalt(QWidget *parent) : CommandDialog(parent
     step5->layout()->addWidget(limit);
     step5->layout()->addWidget(kit::wrapLabel(
         QStringLiteral("Az adott időszakra vonatkozó megkötés (limit) típusát megadhatja összegben, távolságban, vagy a "
-                       "felhasznált üzemanyag mennyiségben."), step5));
+                       "felhasznált üzemanyag mennyiségben, vagy üzleti arányként (százalék) a km-óra állásokhoz."),
+        step5));
 
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -175,7 +180,7 @@ void Tkonyveles_generalt::FormShow()
     datum->setDate(QDate::currentDate());
     limit->clear();
     RadioGroup3->setItems({appState().settings.money + QStringLiteral(" limit"), QStringLiteral("Kilométer limit"),
-                           QStringLiteral("Liter limit")});
+                           QStringLiteral("Liter limit"), QStringLiteral("Üzleti arány")});
     RadioGroup3->setItemIndex(-1);
     Label4->clear();
 }
@@ -248,6 +253,18 @@ void Tkonyveles_generalt::Button2Click()
     request.kmforint = appState().settings.kmforint;
     if (m_hasSeed)
         request.seed = m_seed;
+    double shownTarget = double(target);
+    if (RadioGroup3->itemIndex() == kShareItem) {
+        // The share becomes a km target between the period's readings.
+        const DateRange period = PeriodBounds(request.period, request.date);
+        const ShareTarget share = shareTarget(request.plate, period.first, period.last, int(target));
+        if (!share.ok()) {
+            prompt::information(this, share.message);
+            return;
+        }
+        request = shareRequest(request, share);
+        shownTarget = double(share.totalKm);
+    }
 
     m_running = true;
     Button1->setEnabled(false);
@@ -264,7 +281,7 @@ void Tkonyveles_generalt::Button2Click()
     m_running = false;
     m_runTrips = result.tripIds;
     Visszavonas->setEnabled(!m_runTrips.isEmpty());
-    Label4->setText(generationProgressText(result.finalTotal, double(target)));
+    Label4->setText(generationProgressText(result.finalTotal, shownTarget));
     Button1->setEnabled(true);
     // A window runs one generation; it stays finished whatever the outcome. A run refused
     // before its first trip changed nothing, so the user may correct the inputs.

@@ -11,6 +11,11 @@
 #include "base/ui/keyfilters.h"
 #include "base/ui/widgetkit.h"
 #include "registers/ui/registerlistings.h"
+#include "registers/ui/tkmora.h"
+#include "base/ui/prompt.h"
+#include "base/ui/registerwindow.h"
+
+#include <QHBoxLayout>
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -123,6 +128,23 @@ Tautok::Tautok(QWidget *parent)
     addStep({cim}, notEmpty(cim), QStringLiteral("A tulajdonos címét kötelező megadni..."));
     addStep({forg, DateTimePicker1});
     addStep({zold, DateTimePicker2});
+
+    kmora = new QPushButton(QStringLiteral("Km-óra állások"), Panel1);
+    kmora->setObjectName(QStringLiteral("kmora"));
+    buttonRow()->insertWidget(buttonRow()->count() - 1, kmora);
+    connect(kmora, &QPushButton::clicked, this, &Tautok::kmoraClick);
+}
+
+void Tautok::kmoraClick()
+{
+    const QString plate = selectedValue(QStringLiteral("rsz")).toString();
+    if (plate.isEmpty()) {
+        prompt::information(this, QStringLiteral("Kérem válassza ki a listából a gépjárművet, amelynek km-óra állásait "
+                                                 "látni szeretné!"));
+        return;
+    }
+    Tkmora readings(plate, this);
+    prompt::showWindow(readings);
 }
 
 void Tautok::clearEntry()

@@ -3,6 +3,7 @@
 
 class QDateEdit;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace zirp {
@@ -28,8 +29,12 @@ public:
     QLineEdit *zold;
     QDateEdit *DateTimePicker2;
     QToolButton *Image2;  // help on the trip log and the norm
+    QPushButton *kmora;   // "Km-óra állások" of the chosen car
 
     static QString eraseWarningText();
+
+public slots:
+    void kmoraClick();
 
 protected:
     void clearEntry() override;

@@ -56,7 +56,8 @@ QList<ValueColumn> valueColumns(SummaryKind kind, const TripLogOptions &o)
 } // namespace
 
 YearSummaryReport::YearSummaryReport(SummaryKind kind, const QString &plate, int year, const CarHeading &car,
-                                     const report::DataTable &figures, const TripLogOptions &o)
+                                     const report::DataTable &figures, const TripLogOptions &o,
+                                     const PeriodReadings &readings)
 {
     const bool trip = kind == SummaryKind::Trip;
     const QString title = summaryTitle(kind, plate, year);
@@ -136,6 +137,19 @@ YearSummaryReport::YearSummaryReport(SummaryKind kind, const QString &plate, int
     if (trip) {
         const qint64 yearCost = figures.rowCount() > 12 ? figures.value(12, QStringLiteral("forint")).toLongLong() : 0;
         summary.add(Item::label(amountLine(yearCost, o.money), 2.0, 8.9)).box(273.5).named(QStringLiteral("amountLine"));
+        // The year against the odometer: km driven, business, private and the share.
+        // The business km are the year's own total, the same figure as on the "Összesen:" line.
+        PeriodReadings year = readings;
+        year.businessKm = figures.rowCount() > 12 ? figures.value(12, QStringLiteral("km")).toLongLong() : 0;
+        const ShareLines share = shareLines(year);
+        summary.add(Item::label(share.driven, 2.0, 14.2)).box(135).size(8).named(QStringLiteral("drivenLine"));
+        summary.add(Item::label(share.business, 140.0, 14.2)).box(135).size(8).named(QStringLiteral("businessLine"));
+        summary.add(Item::label(share.privateKm, 2.0, 18.7))
+            .box(135)
+            .size(8)
+            .bold(share.overBooked)
+            .named(QStringLiteral("privateLine"));
+        summary.add(Item::label(share.share, 140.0, 18.7)).box(135).size(8).named(QStringLiteral("shareLine"));
     }
     addDateAndSignature(summary, 2.0, 14.2, trip ? 31.4 : 12.9, 181.2, 80.4);
 
@@ -149,10 +163,13 @@ bool printSummary(QWidget *parent, SummaryKind kind, const ReportSelection &sele
         const int year = selection.period.year();
         const report::DataTable figures = yearSummary(kind, selection.plate, year, error);
         const CarHeading car = error->isEmpty() ? carHeading(selection.plate, error) : CarHeading{};
+        const PeriodReadings readings = error->isEmpty() && kind == SummaryKind::Trip
+            ? periodReadings(selection.plate, yearRange(year), error)
+            : PeriodReadings{};
         if (!error->isEmpty())
             return nullptr;
         return std::make_unique<YearSummaryReport>(kind, selection.plate, year, car, figures,
-                                                   TripLogOptions::fromAppState());
+                                                   TripLogOptions::fromAppState(), readings);
     });
 }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include "data/carheading.h"
 #include "base/engine/report.h"
+#include "reports/readinglines.h"
 #include "reports/summaries.h"
 #include "reports/triplog.h"
 
@@ -15,7 +16,8 @@ namespace zirp::reports {
 class YearSummaryReport : public report::Report {
 public:
     YearSummaryReport(SummaryKind kind, const QString &plate, int year, const CarHeading &car,
-                      const report::DataTable &figures, const TripLogOptions &options);
+                      const report::DataTable &figures, const TripLogOptions &options,
+                      const PeriodReadings &readings = {});
 };
 
 // Read the figures and preview; a failing statement shows the database's reason and opens

@@ -10,6 +10,9 @@
 #include "reports/ui/expensereports.h"
 #include "reports/ui/registerlistings.h"
 #include "reports/ui/summaryreports.h"
+#include "reports/ui/tellenorzes.h"
+#include "reports/auditcheck.h"
+#include "base/appstate.h"
 #include "reports/ui/treport_jelentes.h"
 
 #include <QGroupBox>
@@ -217,7 +220,29 @@ void Tjelentes::Button2Click()
     bool rows = true;
     if (asksRowsOrSummary(chosen->content, chosen->period.kind))
         rows = prompt::question(this, rowsOrSummaryQuestion());
-    run(routineFor(chosen->content, chosen->period.kind, rows), *chosen);
+    const Routine routine = routineFor(chosen->content, chosen->period.kind, rows);
+    if (routine == Routine::TripLog && !checkedBeforePrinting(*chosen))
+        return;
+    run(routine, *chosen);
+}
+
+bool Tjelentes::checkedBeforePrinting(const ReportSelection &s)
+{
+    AuditResult result;
+    {
+        BusyCursor busy;
+        result = auditPeriod(s.plate, s.period.range(), appState().settings.kmforint);
+    }
+    // A check that could not read its data does not hold the printout back; the log itself says
+    // what it could not read.
+    if (!result.ok() || result.findings.isEmpty())
+        return true;
+    if (prompt::question(this, printAnywayQuestion(int(result.findings.size()))))
+        return true;
+    Tellenorzes findings(this);
+    findings.showFindings(s.plate, s.period.text, result.findings);
+    prompt::showWindow(findings);
+    return false;
 }
 
 void Tjelentes::run(Routine routine, const ReportSelection &s)

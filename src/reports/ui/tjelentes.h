@@ -54,6 +54,9 @@ private:
     QString chosenPlate() const;
     void clearList(QListWidget *list);
     void run(reports::Routine routine, const reports::ReportSelection &selection);
+    // The check of a trip log's period; with findings, asks whether to print anyway (default: no,
+    // the findings are shown). True when printing goes on.
+    bool checkedBeforePrinting(const reports::ReportSelection &selection);
 
     CarList *m_cars;
 };

@@ -21,7 +21,8 @@ constexpr double kRowTop = 0.6, kCommentTop = 5.3;
 } // namespace
 
 Treport_jelentes::Treport_jelentes(const ReportSelection &selection, const CarHeading &car,
-                                   const report::DataTable &rows, const TripLogOptions &o)
+                                   const report::DataTable &rows, const TripLogOptions &o,
+                                   const PeriodReadings &readings)
 {
     const QString title = tripLogTitle(selection.plate, selection.period, o.menetlevel);
     documentName = title;
@@ -88,7 +89,7 @@ Treport_jelentes::Treport_jelentes(const ReportSelection &selection, const CarHe
 
     // Summary: the totals of every printed row, worked out once from the rows.
     const TripLogSummaryTexts sums = tripLogSummaryTexts(tripLogTotals(rows), o);
-    Band &summary = addBand(BandKind::Summary, 24.7);
+    Band &summary = addBand(BandKind::Summary, 29.7);
     summary.ruleAbove = true;
     summary.add(Item::label(QStringLiteral("Összesen:"), 2.1, 1));
     auto total = [&](const QString &text, double x, const QString &unit, double unitX, const QString &name) {
@@ -101,7 +102,8 @@ Treport_jelentes::Treport_jelentes(const ReportSelection &selection, const CarHe
     total(sums.liter, kLiter, sums.literUnit, kLiterUnit, QStringLiteral("literSum"));
     total(sums.forint, kCost, sums.forintUnit, kCostUnit, QStringLiteral("forintSum"));
     summary.add(Item::label(sums.amountLine, 2.1, 5.9)).box(273.4).named(QStringLiteral("amountLine"));
-    addDateAndSignature(summary, 2.1, 14.2, 14.5, 181.1, 80.3);
+    summary.add(Item::label(tripLogReadingLine(readings), 2.1, 10.9)).box(273.4).named(QStringLiteral("readingLine"));
+    addDateAndSignature(summary, 2.1, 14.2, 19.5, 181.1, 80.3);
 
     addPageFooter(*this, 6.5, true, 162.3);
 }
@@ -111,9 +113,11 @@ bool PrintTripLog(QWidget *parent, const ReportSelection &selection)
     return previewReport(parent, [&](QString *error) -> std::unique_ptr<report::Report> {
         const report::DataTable rows = tripLogRows(selection.plate, selection.period, error);
         const CarHeading car = error->isEmpty() ? carHeading(selection.plate, error) : CarHeading{};
+        const PeriodReadings readings =
+            error->isEmpty() ? periodReadings(selection.plate, selection.period.range(), error) : PeriodReadings{};
         if (!error->isEmpty())
             return nullptr;
-        return std::make_unique<Treport_jelentes>(selection, car, rows, TripLogOptions::fromAppState());
+        return std::make_unique<Treport_jelentes>(selection, car, rows, TripLogOptions::fromAppState(), readings);
     });
 }
 

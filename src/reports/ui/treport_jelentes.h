@@ -1,6 +1,7 @@
 #pragma once
 #include "data/carheading.h"
 #include "base/engine/report.h"
+#include "reports/readinglines.h"
 #include "reports/triplog.h"
 
 class QWidget;
@@ -12,8 +13,9 @@ namespace zirp::reports {
 // with the amount in words, and room for the date and the signature.
 class Treport_jelentes : public report::Report {
 public:
+    // Under the totals the odometer at the period's ends (`readings`, "nincs rögzítve" where none).
     Treport_jelentes(const ReportSelection &selection, const CarHeading &car, const report::DataTable &rows,
-                     const TripLogOptions &options);
+                     const TripLogOptions &options, const PeriodReadings &readings = {});
 };
 
 // Reads the selected car's trips and previews its log. A failing statement shows the

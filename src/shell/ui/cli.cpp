@@ -15,6 +15,8 @@
 #include "exchange/exportdata.h"
 #include "exchange/package.h"
 #include "exchange/writers.h"
+#include "expenses/odometer.h"
+#include "reports/auditcheck.h"
 #include "generation/generation.h"
 #include "shell/datalocation.h"
 #include "shell/instance.h"
@@ -142,17 +144,19 @@ int generateCommand(Context &c)
         return fail(c, QStringLiteral("Az időszak utolsó napja (%1) korábbi, mint az első (%2).")
                            .arg(regional::formatDate(to), regional::formatDate(from)), 2);
 
-    const QStringList kinds{QStringLiteral("money"), QStringLiteral("km"), QStringLiteral("litres")};
+    const QStringList kinds{QStringLiteral("money"), QStringLiteral("km"), QStringLiteral("litres"),
+                            QStringLiteral("share")};
     int kind = -1;
     for (int i = 0; i < kinds.size(); ++i) {
         if (p.isSet(kinds[i])) {
             if (kind >= 0)
-                return fail(c, QStringLiteral("Csak egy célt adjon meg: --money, --km vagy --litres."), 2);
+                return fail(c, QStringLiteral("Csak egy célt adjon meg: --money, --km, --litres vagy --share."), 2);
             kind = i;
         }
     }
     if (kind < 0)
-        return fail(c, QStringLiteral("Adja meg a célt: --money ÖSSZEG, --km TÁVOLSÁG vagy --litres LITER."), 2);
+        return fail(c, QStringLiteral("Adja meg a célt: --money ÖSSZEG, --km TÁVOLSÁG, --litres LITER vagy --share "
+                                      "SZÁZALÉK."), 2);
 
     DayChoice days = DayChoice::WorkingDaysOnly;
     const QString daysText = p.value(QStringLiteral("days"));
@@ -184,6 +188,18 @@ int generateCommand(Context &c)
     request.limitKind = LimitKind(kind);
     request.target = check.target;
     request.kmforint = appState().settings.kmforint;
+    if (kind == 3) {
+        const ShareTarget share = shareTarget(car->plate, from, to, int(check.target));
+        if (!share.ok())
+            return fail(c, share.message);
+        request = shareRequest(request, share);
+        c.out << QStringLiteral("Üzleti arány %1 %%: a km-óra szerint megtett %2 km-ből %3 km üzleti út a cél, ebből "
+                                "%4 km már könyvelve.")
+                     .arg(check.target)
+                     .arg(regional::formatInt(share.endKm - share.startKm), regional::formatInt(share.totalKm),
+                          regional::formatInt(share.bookedKm))
+              << Qt::endl;
+    }
     if (p.isSet(QStringLiteral("seed"))) {
         bool ok = false;
         const quint32 seed = p.value(QStringLiteral("seed")).toUInt(&ok);
@@ -293,12 +309,12 @@ int exportCommand(Context &c)
     static const QList<QPair<QString, ExportKind>> kinds = {
         {QStringLiteral("destinations"), ExportKind::Partners}, {QStringLiteral("trips"), ExportKind::Trips},
         {QStringLiteral("refuellings"), ExportKind::Refuellings}, {QStringLiteral("services"), ExportKind::Services},
-        {QStringLiteral("vignettes"), ExportKind::Vignettes}};
+        {QStringLiteral("vignettes"), ExportKind::Vignettes}, {QStringLiteral("readings"), ExportKind::Readings}};
     const QString kindName = p.value(QStringLiteral("kind")).trimmed();
     const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto &k) { return k.first == kindName; });
     if (kind == kinds.end())
-        return fail(c, QStringLiteral("A --kind értéke destinations, trips, refuellings, services vagy vignettes "
-                                      "lehet."), 2);
+        return fail(c, QStringLiteral("A --kind értéke destinations, trips, refuellings, services, vignettes vagy "
+                                      "readings lehet."), 2);
     const QString format = p.value(QStringLiteral("format")).trimmed();
     if (!QStringList{QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("xlsx"), QStringLiteral("xml")}
              .contains(format))
@@ -354,6 +370,59 @@ int importCommand(Context &c)
     return 0;
 }
 
+int odometerCommand(Context &c)
+{
+    QCommandLineParser &p = c.parser;
+    const QString plate = p.value(QStringLiteral("car")).trimmed();
+    if (plate.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
+    const bool adding = p.isSet(QStringLiteral("date")) || p.isSet(QStringLiteral("km"));
+    if (adding && !(p.isSet(QStringLiteral("date")) && p.isSet(QStringLiteral("km"))))
+        return fail(c, QStringLiteral("Új km-óra álláshoz a dátumot és az állást is adja meg: --date DÁTUM --km N."), 2);
+    if (!carExists(plate))
+        return fail(c, unknownCarText(plate));
+    if (adding) {
+        const QDate date = parseDay(p.value(QStringLiteral("date")));
+        QStringList errors;
+        if (!expenses::addOwnReading({plate, date, p.value(QStringLiteral("km"))}, &errors))
+            return fail(c, errors.join(QLatin1Char('\n')));
+        c.out << QStringLiteral("A km-óra állás rögzítve: %1, %2 km.")
+                     .arg(regional::formatDate(date), regional::formatInt(p.value(QStringLiteral("km")).toLongLong()))
+              << Qt::endl;
+        return 0;
+    }
+    QString error;
+    const auto readings = loadReadings(plate, &error);
+    if (!readings)
+        return fail(c, QStringLiteral("A km-óra állások beolvasása nem sikerült: ") + error);
+    for (const OdometerReading &r : *readings)
+        c.out << regional::formatDate(r.date) << '\t' << r.km << '\t' << readingSourceText(r.source) << '\n';
+    return 0;
+}
+
+int checkCommand(Context &c)
+{
+    QCommandLineParser &p = c.parser;
+    const QString plate = p.value(QStringLiteral("car")).trimmed();
+    if (plate.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
+    const QString periodText = p.value(QStringLiteral("period")).trimmed();
+    const std::optional<DateRange> range = reports::auditRange(periodText);
+    if (!range)
+        return fail(c, QStringLiteral("Az időszak (%1) egy év (2024) vagy egy hónap (2024.03) lehet.").arg(periodText), 2);
+    if (!carExists(plate))
+        return fail(c, unknownCarText(plate), 2);
+    const reports::AuditResult result = reports::auditPeriod(plate, *range, appState().settings.kmforint);
+    if (!result.ok())
+        return fail(c, QStringLiteral("Az ellenőrzés adatai nem olvashatók: ") + result.error, 2);
+    for (const reports::AuditFinding &f : result.findings)
+        c.out << f.line() << '\n';
+    if (result.findings.isEmpty())
+        c.out << QStringLiteral("Az ellenőrzés nem talált hibát a(z) %1 gépjármű %2 időszakában.").arg(plate, periodText)
+              << '\n';
+    return result.findings.isEmpty() ? 0 : 1;
+}
+
 QList<Command> commands()
 {
     return {
@@ -370,12 +439,16 @@ QList<Command> commands()
           valueOption(QStringLiteral("km"), QStringLiteral("Cél: távolság km-ben (egész)."), QStringLiteral("N")),
           valueOption(QStringLiteral("litres"), QStringLiteral("Cél: üzemanyag literben (egész)."),
                       QStringLiteral("N")),
+          valueOption(QStringLiteral("share"),
+                      QStringLiteral("Cél: üzleti arány százalékban (1-100) az időszak első és utolsó napjának "
+                                     "km-óra állása között."),
+                      QStringLiteral("SZÁZALÉK")),
           valueOption(QStringLiteral("days"),
                       QStringLiteral("workdays: csak munkanapokra (alapértelmezés), any: bármely napra."),
                       QStringLiteral("workdays|any")),
           valueOption(QStringLiteral("seed"), QStringLiteral("A sorsolás kezdőértéke (ismételhető futásokhoz)."),
                       QStringLiteral("N"))},
-         QStringLiteral("generate --car RENDSZÁM --from DÁTUM --to DÁTUM (--money N | --km N | --litres N) "
+         QStringLiteral("generate --car RENDSZÁM --from DÁTUM --to DÁTUM (--money N | --km N | --litres N | --share N) "
                         "[--days workdays|any] [--seed N]"),
          true, generateCommand},
         {QStringLiteral("report"),
@@ -389,11 +462,12 @@ QList<Command> commands()
          false, reportCommand},
         {QStringLiteral("export"), QStringLiteral("egy gépjármű adatait CSV, HTML, XLSX vagy XML fájlba írja"),
          {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
-          valueOption(QStringLiteral("kind"), QStringLiteral("Mit: destinations, trips, refuellings, services, vignettes."),
+          valueOption(QStringLiteral("kind"),
+                      QStringLiteral("Mit: destinations, trips, refuellings, services, vignettes, readings."),
                       QStringLiteral("FAJTA")),
           valueOption(QStringLiteral("format"), QStringLiteral("csv, html, xlsx vagy xml."), QStringLiteral("FORMA")),
           valueOption(QStringLiteral("out"), QStringLiteral("A fájl neve."), QStringLiteral("FÁJL"))},
-         QStringLiteral("export --car RENDSZÁM --kind destinations|trips|refuellings|services|vignettes "
+         QStringLiteral("export --car RENDSZÁM --kind destinations|trips|refuellings|services|vignettes|readings "
                         "--format csv|html|xlsx|xml --out FÁJL"),
          false, exportCommand},
         {QStringLiteral("package"), QStringLiteral("egy gépjármű minden adatát csomagba (.izd) írja"),
@@ -402,6 +476,20 @@ QList<Command> commands()
          QStringLiteral("package --car RENDSZÁM --out FÁJL.izd"), false, packageCommand},
         {QStringLiteral("import"), QStringLiteral("egy csomagot (.izd) olvas be: mindent vagy semmit"), {},
          QStringLiteral("import FÁJL.izd"), true, importCommand},
+        {QStringLiteral("odometer"),
+         QStringLiteral("felsorolja egy gépjármű km-óra állásait, vagy újat rögzít (--date és --km)"),
+         {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
+          valueOption(QStringLiteral("date"), QStringLiteral("Az új állás napja (2024.01.31 vagy 2024-01-31)."),
+                      QStringLiteral("DÁTUM")),
+          valueOption(QStringLiteral("km"), QStringLiteral("Az új állás egész km-ben (legfeljebb hat számjegy)."),
+                      QStringLiteral("N"))},
+         QStringLiteral("odometer --car RENDSZÁM [--date DÁTUM --km N]"), true, odometerCommand},
+        {QStringLiteral("check"),
+         QStringLiteral("ellenőrzi egy gépjármű időszakát (km-óra állások, üzemanyag, árak); hibánként egy sor"),
+         {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
+          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
+                      QStringLiteral("IDŐSZAK"))},
+         QStringLiteral("check --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH"), false, checkCommand},
         {QStringLiteral("prices"),
          QStringLiteral("üzemanyagárak: listázás, a NAV táblázatának beolvasása, frissítés a program webcíméről"),
          pricesOptions(), pricesUsage(), true,

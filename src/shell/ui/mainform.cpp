@@ -90,6 +90,7 @@ Tmainform::Tmainform(QWidget *parent) : QMainWindow(parent)
     addItem(nullptr, QStringLiteral("Kézi könyvelés"), menu::ManualBooking);
     addItem(nullptr, QStringLiteral("Automata könyvelés"), menu::Generation);
     addItem(nullptr, QStringLiteral("Jelentések"), menu::Reports);
+    addItem(nullptr, QStringLiteral("Ellenőrzés"), menu::Check);
     addItem(nullptr, QStringLiteral("Exportálás"), menu::Export);
     addItem(nullptr, QStringLiteral("Importálás"), menu::Import);
     addItem(nullptr, QStringLiteral("Biztonsági mentés"), menu::Backup);
@@ -358,6 +359,7 @@ void Tmainform::RefreshMainWindow()
     items[menu::ManualBooking]->setEnabled(m.booking);
     items[menu::Generation]->setEnabled(m.booking);
     items[menu::Reports]->setEnabled(m.reports);
+    items[menu::Check]->setEnabled(m.reports);
     Label1->setText(statusLineText(counts, m_referenceCounts));
 
     for (const QString &plate : carsWithExpiringDocuments())

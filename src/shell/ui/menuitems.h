@@ -22,6 +22,7 @@ inline constexpr QLatin1String Destinations{"ticlok1"};
 inline constexpr QLatin1String ManualBooking{"Kziknyvels1"};
 inline constexpr QLatin1String Generation{"Automatngenerltadatok1"};
 inline constexpr QLatin1String Reports{"Jelentsek1"};
+inline constexpr QLatin1String Check{"Ellenrzs1"};
 inline constexpr QLatin1String Export{"Exportls1"};
 inline constexpr QLatin1String Import{"Importls1"};
 inline constexpr QLatin1String Backup{"Biztonsgimentes1"};

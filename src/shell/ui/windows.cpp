@@ -13,6 +13,7 @@
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
 #include "registers/ui/tpartner.h"
+#include "reports/ui/tellenorzes.h"
 #include "reports/ui/tjelentes.h"
 #include "settings/ui/tbiztonsagimentes.h"
 #include "settings/ui/tbeallitasok.h"
@@ -47,6 +48,7 @@ QList<CommandWindow> commandWindows()
              return new Timport(main ? main->importFileName() : QString(), parent);
          }},
         {menu::Reports, make<Tjelentes>()},
+        {menu::Check, make<Tellenorzes>()},
         {menu::Backup, make<Tbiztonsagimentes>()},
         {menu::Settings, make<Tbeallitasok>()},
     };

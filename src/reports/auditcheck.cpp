@@ -1,0 +1,254 @@
+#include "reports/auditcheck.h"
+
+#include "base/regional.h"
+#include "booking/triprules.h"
+#include "data/car.h"
+#include "data/readings.h"
+#include "reports/selection.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+
+namespace zirp::reports {
+
+namespace {
+
+QString day(const QDate &d)
+{
+    return regional::formatDate(d);
+}
+
+QString kmText(qint64 km)
+{
+    return regional::formatInt(km) + QStringLiteral(" km");
+}
+
+QString litreText(qint64 hundredths)
+{
+    return regional::formatNumber(double(hundredths) / 100.0, QStringLiteral("#,##0.#0")) + QStringLiteral(" liter");
+}
+
+struct PricePeriod {
+    QDate from, to;
+    int price = 0;
+};
+
+struct TripRead {
+    QDate day;
+    qint64 km = 0;
+    qint64 litreHundredths = 0;
+    qint64 cost = 0;
+    QString partner;
+};
+
+// The price of a day as booking finds it: the first stored period (by row) that covers the day.
+int priceOfDay(const QList<PricePeriod> &periods, const QDate &d)
+{
+    for (const PricePeriod &p : periods) {
+        if (p.from <= d && d <= p.to)
+            return p.price;
+    }
+    return -1;
+}
+
+QString tripName(const TripRead &t)
+{
+    return t.partner.isEmpty() ? QString() : QStringLiteral(" (") + t.partner + u')';
+}
+
+} // namespace
+
+QString AuditFinding::daysText() const
+{
+    return first == last ? day(first) : day(first) + QStringLiteral("–") + day(last);
+}
+
+QString AuditFinding::line() const
+{
+    return plate + QStringLiteral("  ") + daysText() + QStringLiteral("  ") + text;
+}
+
+std::optional<DateRange> auditRange(const QString &periodText)
+{
+    Period p;
+    p.text = periodText.trimmed();
+    p.kind = p.text.size() == 4 ? PeriodKind::Year : PeriodKind::Month;
+    if (!p.isValid())
+        return std::nullopt;
+    return p.range();
+}
+
+QString auditTitle(const QString &plate, const QString &periodText)
+{
+    return QStringLiteral("A(z) ") + plate + QStringLiteral(" rendszámú gépjármű ") + periodText
+        + QStringLiteral(" időszakának ellenőrzése");
+}
+
+QString printAnywayQuestion(int findings)
+{
+    return QStringLiteral("Az ellenőrzés %1 hibát vagy figyelmeztetést talált az időszak adataiban. Kinyomtatja "
+                          "mégis az útnyilvántartást? (Nem: a program megmutatja, mit talált.)")
+        .arg(findings);
+}
+
+AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmforint)
+{
+    AuditResult result;
+    auto finding = [&](AuditFinding::Kind kind, bool warning, const QDate &first, const QDate &last,
+                       const QString &text) { result.findings.append({kind, warning, plate, first, last, text}); };
+
+    const std::optional<Car> car = loadCar(plate);
+    if (!car) {
+        result.error = QStringLiteral("Nincs ilyen rendszámú gépjármű az adatbázisban: %1.").arg(plate);
+        return result;
+    }
+    const std::optional<QList<OdometerReading>> readings = loadReadings(plate, &result.error);
+    if (!readings)
+        return result;
+
+    // The stretches that touch the period, and the days whose trips they need.
+    QList<ReadingStretch> stretches = readingStretches(*readings, {});
+    QList<int> touching;
+    for (int i = 0; i < stretches.size(); ++i) {
+        if (stretches[i].from.date <= range.last && stretches[i].to.date >= range.first)
+            touching << i;
+    }
+    QDate readFrom = range.first, readTo = range.last;
+    if (!touching.isEmpty()) {
+        readFrom = std::min(readFrom, stretches[touching.first()].from.date);
+        readTo = std::max(readTo, stretches[touching.last()].to.date);
+    }
+
+    QString reason;
+    QList<PricePeriod> prices;
+    {
+        QSqlQuery q = run(QStringLiteral("SELECT kdatum, vdatum, ar FROM uzemanyag WHERE tipus = ? ORDER BY rowid"),
+                          {car->fuelType}, &reason);
+        if (!q.isActive()) {
+            result.error = reason;
+            return result;
+        }
+        while (q.next())
+            prices.append({dateFromSql(q.value(0)), dateFromSql(q.value(1)), q.value(2).toInt()});
+    }
+
+    QList<TripRead> trips;  // of the period
+    QList<QPair<QDate, qint64>> kmByDay;  // of the whole read range
+    {
+        QSqlQuery q = run(QStringLiteral("SELECT datum, km, liter, forint, partnernev FROM utazas "
+                                         "WHERE rendszam = ? AND datum >= ? AND datum <= ? ORDER BY datum, id"),
+                          {plate, sqlDate(readFrom), sqlDate(readTo)}, &reason);
+        if (!q.isActive()) {
+            result.error = reason;
+            return result;
+        }
+        QString lastText;
+        QDate d;
+        while (q.next()) {
+            const QString text = q.value(0).toString();
+            if (text != lastText) {
+                lastText = text;
+                d = dateFromSql(q.value(0));
+                if (d.isValid())
+                    kmByDay.append({d, 0});
+            }
+            if (!d.isValid())
+                continue;
+            const qint64 km = q.value(1).toLongLong();
+            kmByDay.last().second += km;
+            if (d >= range.first && d <= range.last)
+                trips.append({d, km, std::llround(q.value(2).toDouble() * 100), q.value(3).toLongLong(),
+                              q.value(4).toString()});
+        }
+        if (q.lastError().isValid()) {
+            result.error = q.lastError().text();
+            return result;
+        }
+    }
+
+    // Readings: each against the one before it by date.
+    for (int i = 0; i + 1 < readings->size(); ++i) {
+        const OdometerReading &a = readings->at(i), &b = readings->at(i + 1);
+        if (b.km < a.km && a.date <= range.last && b.date >= range.first)
+            finding(AuditFinding::Kind::Descending, false, a.date, b.date,
+                    QStringLiteral("A km-óra állás csökken: a(z) %1 állás után a(z) %2 állás következik. Javítsa a "
+                                   "hibás km-óra állást!").arg(readingText(a), readingText(b)));
+    }
+    stretches = readingStretches(*readings, kmByDay);
+    for (int i : touching) {
+        const ReadingStretch &s = stretches[i];
+        if (s.distance() >= 0 && s.businessKm > s.distance())
+            finding(AuditFinding::Kind::Stretch, false, s.from.date, s.to.date,
+                    QStringLiteral("A(z) %1 és a(z) %2 km-óra állás között %3 a megtett távolság, de %4 üzleti utat "
+                                   "könyveltek. Csökkentse az üzleti utakat, vagy javítsa a km-óra állást!")
+                        .arg(readingText(s.from), readingText(s.to), kmText(s.distance()), kmText(s.businessKm)));
+    }
+
+    // Litres against what was refuelled, when anything was.
+    {
+        const std::optional<RefuelledLitres> refuelled = refuelledLitres(plate, range.first, range.last, &result.error);
+        if (!refuelled)
+            return result;
+        qint64 booked = 0;
+        for (const TripRead &t : trips)
+            booked += t.litreHundredths;
+        if (refuelled->refuellings > 0 && booked > refuelled->hundredths)
+            finding(AuditFinding::Kind::Litres, true, range.first, range.last,
+                    QStringLiteral("Figyelmeztetés: az időszak utazásaihoz %1 üzemanyagot könyveltek, többet, mint "
+                                   "az időszakban tankolt %2. Az előző időszakból megmaradt üzemanyag kis többletet "
+                                   "megmagyarázhat; nagyobb eltérésnél ellenőrizze az utazásokat és a tankolásokat!")
+                        .arg(litreText(booked), litreText(refuelled->hundredths)));
+    }
+
+    // Each trip: its price, its distance; each day: its km.
+    QList<int> distinctPrices;
+    for (const PricePeriod &p : prices) {
+        if (!distinctPrices.contains(p.price))
+            distinctPrices << p.price;
+    }
+    QHash<qint64, int> priceCache;
+    for (const TripRead &t : trips) {
+        auto cached = priceCache.constFind(t.day.toJulianDay());
+        const int price = cached != priceCache.constEnd() ? *cached
+                                                          : *priceCache.insert(t.day.toJulianDay(), priceOfDay(prices, t.day));
+        if (t.km == 0) {
+            finding(AuditFinding::Kind::ZeroKm, false, t.day, t.day,
+                    QStringLiteral("A(z) %1 napi utazás%2 távolsága 0 km. Adja meg a partner távolságát, majd könyvelje "
+                                   "újra az utazást!").arg(day(t.day), tripName(t)));
+            continue;
+        }
+        if (price < 0) {
+            finding(AuditFinding::Kind::NoPrice, false, t.day, t.day,
+                    QStringLiteral("A(z) %1 napi utazás%2 napjára nincs üzemanyagár rögzítve. Rögzítse a nap árát, "
+                                   "vagy törölje az utazást!").arg(day(t.day), tripName(t)));
+            continue;
+        }
+        if (tripCost(t.km, car->norm, price, kmforint) == t.cost)
+            continue;
+        // A cost that some other period's price gives was worked out on another day's price; one that
+        // no price gives comes from an older norm or flat rate, which is no fault of the day.
+        for (int other : distinctPrices) {
+            if (other != price && tripCost(t.km, car->norm, other, kmforint) == t.cost) {
+                finding(AuditFinding::Kind::OtherPrice, false, t.day, t.day,
+                        QStringLiteral("A(z) %1 napi utazás%2 költsége nem a nap üzemanyagárával (%3), hanem %4 "
+                                       "árral számolt. Könyvelje újra az utazást!")
+                            .arg(day(t.day), tripName(t), regional::formatInt(price), regional::formatInt(other)));
+                break;
+            }
+        }
+    }
+    for (const auto &[d, km] : kmByDay) {
+        if (d >= range.first && d <= range.last && km > kMaxKmPerDay)
+            finding(AuditFinding::Kind::LongDay, false, d, d,
+                    QStringLiteral("A(z) %1 napra %2 utazást könyveltek, több mint napi %3. Ossza el az utakat több "
+                                   "napra!").arg(day(d), kmText(km), kmText(kMaxKmPerDay)));
+    }
+    std::stable_sort(result.findings.begin(), result.findings.end(),
+                     [](const AuditFinding &a, const AuditFinding &b) { return a.first < b.first; });
+    return result;
+}
+
+} // namespace zirp::reports

@@ -1,0 +1,51 @@
+#pragma once
+#include "data/database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace zirp::reports {
+
+// One thing the check ("Ellenőrzés") found in a car's period: what is wrong, with its figures
+// and what to do, as one Hungarian sentence or two.
+struct AuditFinding {
+    enum class Kind { Stretch, Descending, Litres, NoPrice, OtherPrice, ZeroKm, LongDay };
+    Kind kind = Kind::Stretch;
+    bool warning = false;   // may have an explanation (the litres); the rest are faults
+    QString plate;
+    QDate first, last;      // the days it is about (the same day when one)
+    QString text;
+
+    // "2024.03.01–2024.04.01", or the one day.
+    QString daysText() const;
+    // "ABC123  2024.03.01–2024.04.01  text": how the command line shows it.
+    QString line() const;
+};
+
+struct AuditResult {
+    QList<AuditFinding> findings;
+    QString error;  // the database's reason when the data could not be read
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The check of a car's period (both days included). `kmforint` is the flat rate a trip's cost
+// was worked out with (the settings' one). The rules:
+// - the business km between two consecutive readings (see readingStretches) exceed the distance;
+// - a reading is lower than the one before it by date (any register);
+// - when the period has refuellings, the litres of its trips exceed the litres refuelled (warning);
+// - a trip on a day without a fuel price, or costed with another period's price;
+// - a trip of 0 km, or more than kMaxKmPerDay km of trips on one day.
+// Stretches and readings are checked when they touch the period.
+AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmforint);
+
+// "2024" or "2024.03" as a period's days; nothing when the text is neither.
+std::optional<DateRange> auditRange(const QString &periodText);
+
+// The title of the printed findings: "A(z) ABC123 rendszámú gépjármű 2024 időszakának ellenőrzése".
+QString auditTitle(const QString &plate, const QString &periodText);
+// The question before a trip log is printed when the check found something.
+QString printAnywayQuestion(int findings);
+
+} // namespace zirp::reports

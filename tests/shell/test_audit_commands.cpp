@@ -1,0 +1,191 @@
+// Readings, the check and the business share from the command line, and the whole way of an audit:
+// readings on 1 January and 31 December, trips generated at 85 %, the log and the summary on paper,
+// a clean check; a second car over-booked between two refuellings found by the window and the command.
+#include "base/codepage.h"
+#include "base/settings.h"
+#include "booking/triprules.h"
+#include "common/testdb.h"
+#include "data/database.h"
+#include "reports/ui/tellenorzes.h"
+#include "base/regional.h"
+#include "base/ui/radiogroup.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+const QString kAudited = QStringLiteral("AUD-001");
+const QString kOverBooked = QStringLiteral("AUD-002");
+
+struct Outcome {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class AuditCommands : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        // Prices for the rest of the year beside the fixture's first quarter.
+        addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-04-01"), QStringLiteral("2024-12-31"), 600);
+        addCar(kAudited, 1, 7.5, 1);
+        addPartner(kAudited, QStringLiteral("Alfa Kft."), 6, 12, 1);
+        addPartner(kAudited, QStringLiteral("Béta Bt."), 2, 37, 2);
+        addPartner(kAudited, QStringLiteral("Gamma Zrt."), 3, 120, 3);
+        addCar(kOverBooked, 1, 7.5, 1);
+    }
+    Outcome cli(const QStringList &arguments) const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(QStringLiteral(ZIRP_CLI_PATH), QStringList{QStringLiteral("--db"), database->path()} + arguments);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString pdf(const QString &kind, const QString &plate, const QString &period)
+    {
+        const QString file = database->dir() + QStringLiteral("/") + kind + QStringLiteral(".pdf");
+        const Outcome o = cli({QStringLiteral("report"), kind, QStringLiteral("--car"), plate, QStringLiteral("--period"),
+                               period, QStringLiteral("--pdf"), file});
+        EXPECT_EQ(o.code, 0) << o.err.toStdString();
+        return pdfLines(pdfText(file)).join(u'\n');
+    }
+    void overBook()
+    {
+        // 500 km booked between two refuellings 300 km apart, each trip on its day's price.
+        for (const auto &[date, km] : {std::pair{"2024-03-01", 10000}, std::pair{"2024-03-20", 10300}})
+            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, uzemanyagtipus, liter) "
+                                            "VALUES (?, ?, ?, 1, 60)"),
+                             {kOverBooked, QString::fromLatin1(date), km}));
+        for (const char *date : {"2024-03-05", "2024-03-12"})
+            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, partnernev) "
+                                            "VALUES (?, ?, 250, ?, ?, 'Delta Kft.')"),
+                             {kOverBooked, QString::fromLatin1(date), tripLiters(250, 7.5),
+                              tripCost(250, 7.5, 601, Settings{}.kmforint)}));
+    }
+};
+
+TEST_F(AuditCommands, OdometerListsAndAddsInOrderOnly)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, uzemanyagtipus, liter) "
+                                    "VALUES (?, '2024-02-10', 12000, 1, 40)"), {kAudited}));
+    Outcome o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--date"),
+                     QStringLiteral("2024.01.01"), QStringLiteral("--km"), QStringLiteral("10000")});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out.trimmed(), QStringLiteral("A km-óra állás rögzítve: 2024.01.01, 10 000 km."));
+    // Lower than the refuelling before it: refused, naming the refuelling.
+    o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--date"),
+             QStringLiteral("2024-03-01"), QStringLiteral("--km"), QStringLiteral("11000")});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("Az ütköző állás: 2024.02.10, 12 000 km (tankolás)."))) << o.err.toStdString();
+    o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--km"), QStringLiteral("5")});
+    EXPECT_EQ(o.code, 2);
+    o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out, QStringLiteral("2024.01.01\t10000\tsaját rögzítés\n2024.02.10\t12000\ttankolás\n"));
+    // The readings travel in the files.
+    const QString csv = database->dir() + QStringLiteral("/kmora.csv");
+    o = cli({QStringLiteral("export"), QStringLiteral("--car"), kAudited, QStringLiteral("--kind"),
+             QStringLiteral("readings"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), csv});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out.trimmed(), QStringLiteral("1 sor kiírva: ") + csv);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), codepage::toWindows1250(QStringLiteral("Dátum;Km_óra_állás;\r\n2024.01.01;10000;\r\n")));
+}
+
+TEST_F(AuditCommands, ShareNeedsBothReadingsAndSaysWhichIsMissing)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO kmora (rsz, datum, kmoraallas) VALUES (?, '2024-01-01', 20000)"),
+                     {kAudited}));
+    const Outcome o = cli({QStringLiteral("generate"), QStringLiteral("--car"), kAudited, QStringLiteral("--from"),
+                           QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.12.31"),
+                           QStringLiteral("--share"), QStringLiteral("85")});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("nincs rögzítve: 2024.12.31 (az időszak vége)"))) << o.err.toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
+    const Outcome over = cli({QStringLiteral("generate"), QStringLiteral("--car"), kAudited, QStringLiteral("--from"),
+                              QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.12.31"),
+                              QStringLiteral("--share"), QStringLiteral("101")});
+    EXPECT_EQ(over.code, 2);
+    EXPECT_TRUE(over.err.contains(QStringLiteral("legfeljebb 100 százalék"))) << over.err.toStdString();
+}
+
+TEST_F(AuditCommands, AYearAtEightyFivePercentStandsUpAndAnOverBookedCarIsFound)
+{
+    for (const auto &[date, km] : {std::pair{"2024.01.01", "20000"}, std::pair{"2024.12.31", "45000"}}) {
+        const Outcome o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--date"),
+                               QString::fromLatin1(date), QStringLiteral("--km"), QString::fromLatin1(km)});
+        ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    }
+    const Outcome gen = cli({QStringLiteral("generate"), QStringLiteral("--car"), kAudited, QStringLiteral("--from"),
+                             QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.12.31"),
+                             QStringLiteral("--share"), QStringLiteral("85"), QStringLiteral("--seed"),
+                             QStringLiteral("5")});
+    ASSERT_EQ(gen.code, 0) << gen.err.toStdString();
+    const qint64 business = scalarInt(QStringLiteral("SELECT SUM(km) FROM utazas WHERE rendszam = ?"), {kAudited});
+    EXPECT_GE(business, qint64(21250 * 0.995));
+    EXPECT_LE(business, 25000);
+
+    const QString log = pdf(QStringLiteral("triplog"), kAudited, QStringLiteral("2024"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Km-óra állása az időszak elején / végén: 20 000 km / 45 000 km, közte "
+                                            "megtett távolság: 25 000 km")))
+        << log.toStdString();
+    const QString summary = pdf(QStringLiteral("summary"), kAudited, QStringLiteral("2024"));
+    const QString share = regional::formatNumber(double(business) * 100.0 / 25000.0, QStringLiteral("#,##0.0"));
+    EXPECT_TRUE(share.startsWith(QStringLiteral("84,")) || share.startsWith(QStringLiteral("85,"))) << share.toStdString();
+    for (const QString &line : {QStringLiteral("Megtett távolság a km-óra szerint: 25 000 km"),
+                                QStringLiteral("Könyvelt üzleti út: ") + regional::formatInt(business) + QStringLiteral(" km"),
+                                QStringLiteral("Magánhasználat: ") + regional::formatInt(25000 - business) + QStringLiteral(" km"),
+                                QStringLiteral("Üzleti arány: ") + share + QStringLiteral(" %")})
+        EXPECT_TRUE(summary.contains(line)) << line.toStdString() << "\n" << summary.toStdString();
+
+    Outcome check = cli({QStringLiteral("check"), QStringLiteral("--car"), kAudited, QStringLiteral("--period"),
+                         QStringLiteral("2024")});
+    EXPECT_EQ(check.code, 0) << check.out.toStdString();
+    EXPECT_EQ(check.out.trimmed(), QStringLiteral("Az ellenőrzés nem talált hibát a(z) AUD-001 gépjármű 2024 időszakában."));
+
+    overBook();
+    check = cli({QStringLiteral("check"), QStringLiteral("--car"), kOverBooked, QStringLiteral("--period"),
+                 QStringLiteral("2024.03")});
+    EXPECT_EQ(check.code, 1);
+    const QStringList lines = check.out.trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 1) << check.out.toStdString();
+    EXPECT_EQ(lines.first(),
+              QStringLiteral("AUD-002  2024.03.01–2024.03.20  A(z) 2024.03.01, 10 000 km (tankolás) és a(z) 2024.03.20, "
+                             "10 300 km (tankolás) km-óra állás között 300 km a megtett távolság, de 500 km üzleti utat "
+                             "könyveltek. Csökkentse az üzleti utakat, vagy javítsa a km-óra állást!"));
+
+    // The window finds the same, as a user picks the car and the month.
+    Tellenorzes w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto click = [](QListWidget *list, const QString &text) {
+        const auto items = list->findItems(text, Qt::MatchStartsWith);
+        ASSERT_EQ(items.size(), 1) << text.toStdString();
+        list->scrollToItem(items.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    };
+    click(w.ListBox1, kOverBooked);
+    QTest::mouseClick(w.RadioGroup1->button(1), Qt::LeftButton);
+    click(w.ListBox2, QStringLiteral("2024.03"));
+    QTest::mouseClick(w.Ellenorzes, Qt::LeftButton);
+    ASSERT_EQ(w.Grid1->rowCount(), 1);
+    EXPECT_EQ(w.Grid1->item(0, 0)->text(), kOverBooked);
+    EXPECT_EQ(kOverBooked + QStringLiteral("  ") + w.Grid1->item(0, 1)->text() + QStringLiteral("  ")
+                  + w.Grid1->item(0, 2)->text(),
+              lines.first());
+}
+
+} // namespace
