@@ -410,7 +410,7 @@ void Tbeallitasok::setMemoProgressLine(const QString &text)
 void Tbeallitasok::Button3Click()
 {
     const QString file = prompt::openFileName(this, QStringLiteral("Frissítés"), appState().programDir,
-                                              QStringLiteral("ZIRP adatfile (ZSD) (*.zsd)"), QStringLiteral("zsd"));
+                                              QStringLiteral("ZIRP adatfájl (*.zsd)"), QStringLiteral("zsd"));
     if (file.isEmpty())
         return;
     if (isRefusedUpgradeFileName(file)) {

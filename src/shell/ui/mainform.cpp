@@ -10,6 +10,7 @@
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/dbcheck.h"
+#include "exchange/package.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -219,7 +220,7 @@ void Tmainform::standardCommand(const QString &itemName)
 void Tmainform::Importls1Click()
 {
     const QString file = prompt::openFileName(this, QStringLiteral("Importálás"), QString(),
-                                              QStringLiteral("Imported ZIRP Datas (IZD) (*.izd)"),
+                                              QString::fromUtf8(exchange::packageFileFilter),
                                               QStringLiteral("izd"));
     if (file.isEmpty())
         return;
