@@ -78,6 +78,8 @@ QString layoutProblemOf(const Layout &found)
             continue;
         const QString table = stmt.mid(13).section(QLatin1Char(' '), 0, 0).toLower();
         const auto it = found.constFind(table);
+        if (it == found.constEnd() && optionalTables().contains(table))
+            continue;
         if (it == found.constEnd())
             return QStringLiteral("hiányzik belőle a(z) „%1” tábla.").arg(table);
         QStringList missing;
