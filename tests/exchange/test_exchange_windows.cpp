@@ -90,7 +90,7 @@ TEST_F(ExchangeWindows, ExportWalksTheThreeStepsAndWritesTheChosenFile)
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     EXPECT_TRUE(readFile(csv).startsWith(codepage::toWindows1250(QStringLiteral("Dátum;Km_óra_állás;Elvégzett_Munka;"))));
     EXPECT_TRUE(w.isVisible());  // the window stays for the next export
-    ASSERT_EQ(prompt::shown().size(), 2);
+    ASSERT_EQ(prompt::shown().size(), 3);  // two save dialogs, then the message
     EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Information);
     EXPECT_TRUE(prompt::shown().last().text.startsWith(QStringLiteral("Exportálás befejezve")));
     EXPECT_TRUE(prompt::shown().last().text.contains(QDir::toNativeSeparators(csv)));

@@ -437,7 +437,7 @@ void RegisterWindow::escapePressed()
     if (!page)
         return;
     for (QPushButton *b : page->findChildren<QPushButton *>()) {
-        if (b->text() == QLatin1String("Kilépés") && pressIfUsable(b))
+        if (b->text() == QStringLiteral("Kilépés") && pressIfUsable(b))
             return;
     }
 }
