@@ -22,9 +22,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zirpenda-mkdb: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%lld towns, %lld distances, %lld fuel prices, %lld surnames, %lld given names, "
+    std::printf("%lld towns, %lld other town names, %lld distances, %lld fuel prices, %lld surnames, %lld given names, "
                 "%lld streets, %lld prefixes; %lld bytes in %.1f s\n",
-                st.towns, st.distances, st.fuelPrices, st.surnames, st.givenNames, st.streets, st.prefixes,
+                st.towns, st.townNames, st.distances, st.fuelPrices, st.surnames, st.givenNames, st.streets, st.prefixes,
                 QFileInfo(args[2]).size(), timer.elapsed() / 1000.0);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <utility>
 
 namespace zirp {
 
@@ -10,6 +11,8 @@ struct ChoiceList {
     QStringList texts;
     QVariantList keys;
     QStringList names;  // the bare names a user may type instead of a text ("Győr"); may be empty
+    // Other names an item is found by, with the item's index ("Bécs" and "Wien" for Vienna).
+    QList<std::pair<int, QString>> otherNames;
     int size() const { return int(texts.size()); }
 };
 

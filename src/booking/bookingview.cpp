@@ -200,8 +200,8 @@ QString deleteWarningMessage()
 {
     return QStringLiteral(" Figyelem!\n\r\r\n Az adott utazás törlése miatt előfordulhat, hogy újra ki kell "
                           "nyomtatni a havi vagy az éves könyvelt adatokat!\n\r\r\n Amennyiben egy körút egy elemét "
-                          "jelölte ki, úgy a program a teljes körutat fogja kitörölni!!!\r\n Csak akkor törölje a "
-                          "partner az adatbázisból, ha biztos benne!");
+                          "jelölte ki, úgy a program a teljes körutat fogja kitörölni!!!\r\n Csak akkor törölje az "
+                          "utazást az adatbázisból, ha biztos benne!");
 }
 
 QString deleteToldYouMessage()

@@ -78,8 +78,8 @@ QString layoutProblemOf(const Layout &found)
             continue;
         const QString table = stmt.mid(13).section(QLatin1Char(' '), 0, 0).toLower();
         const auto it = found.constFind(table);
-        // An older file lacks the newer tables; the connection adds them when it opens.
-        if (it == found.constEnd() && laterTables().contains(table))
+        // An older file lacks the newer tables (the connection adds them) or optional ones.
+        if (it == found.constEnd() && (laterTables().contains(table) || optionalTables().contains(table)))
             continue;
         if (it == found.constEnd())
             return QStringLiteral("hiányzik belőle a(z) „%1” tábla.").arg(table);

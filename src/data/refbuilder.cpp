@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringConverter>
@@ -252,6 +253,30 @@ bool buildReferenceDatabase(const QString &dataDir, const QString &outFile, QStr
                                  std::cos(lat * M_PI / 180.0)});
             }
             st.towns = qint64(towns.size());
+
+            // Other names of towns: varos,nev. A data folder without the file gives none.
+            if (QFileInfo::exists(path("town_names.csv"))) {
+                rows.clear();
+                if (!readCsv(path("town_names.csv"), &rows, err))
+                    return false;
+                QSet<qint64> known;
+                for (const Town &t : towns)
+                    known.insert(t.id);
+                const int width = columnWidth(QStringLiteral("varosnev"), QStringLiteral("nev"));
+                Inserter name(db, QStringLiteral("INSERT INTO varosnev (varos, nev) VALUES (?,?)"));
+                for (const QStringList &r : rows) {
+                    if (r.size() < 2 || !known.contains(r[0].toLongLong()) || r[1].trimmed().isEmpty()
+                        || r[1].size() > width) {
+                        *err = QStringLiteral("town_names.csv: bad row %1").arg(r.join(u','));
+                        return false;
+                    }
+                    if (!name({r[0].toLongLong(), r[1]})) {
+                        *err = name.error();
+                        return false;
+                    }
+                    ++st.townNames;
+                }
+            }
 
             QStringList distanceIndexes;
             if (!dropIndexes(db, QStringLiteral("tavolsag"), &distanceIndexes, err))

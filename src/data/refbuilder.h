@@ -7,6 +7,7 @@ namespace zirp {
 // Figures of one build, for the log line and the README.
 struct ReferenceBuildStats {
     qint64 towns = 0;
+    qint64 townNames = 0;  // other names of towns
     qint64 distances = 0;
     qint64 fuelPrices = 0;
     qint64 surnames = 0;

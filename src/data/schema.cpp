@@ -49,6 +49,12 @@ QStringList schemaStatements()
         " szelesseg REAL,"
         " hosszusag REAL)",
 
+        // Other names of the towns abroad, the ones the town list's source gives ("Bécs", "Wien"
+        // for Vienna); the stored town keeps its own name.
+        "CREATE TABLE varosnev ("
+        " varos INTEGER NOT NULL,"
+        " nev VARCHAR(60) NOT NULL)",
+
         "CREATE TABLE tavolsag ("
         " honnan INTEGER NOT NULL,"
         " hova INTEGER NOT NULL,"
@@ -143,6 +149,7 @@ QStringList schemaStatements()
         "CREATE INDEX tavolsag_hova_honnan ON tavolsag(hova, honnan)",
         "CREATE INDEX varos_orszagkod ON varos(orszagkod, megnevezes)",
         "CREATE INDEX varos_lakossagkod ON varos(lakossagkod)",
+        "CREATE INDEX varosnev_varos ON varosnev(varos)",
         "CREATE INDEX uzemanyag_tipus_kdatum ON uzemanyag(tipus, kdatum)",
         "CREATE INDEX partner_rendszam ON partner(rendszam)",
         // Covers the sums of a car's period by day and destination (automatic booking).
@@ -239,7 +246,13 @@ QStringList userTables()
 
 QStringList referenceTables()
 {
-    return {"varos", "tavolsag", "utcanevek", "vezeteknevek", "keresztnevek", "elonevek", "uzemanyag_tipus"};
+    return {"varos", "varosnev", "tavolsag", "utcanevek", "vezeteknevek", "keresztnevek", "elonevek",
+            "uzemanyag_tipus"};
+}
+
+QStringList optionalTables()
+{
+    return {"varosnev"};
 }
 
 } // namespace zirp

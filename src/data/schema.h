@@ -22,5 +22,8 @@ int columnWidth(const QString &table, const QString &column);
 QStringList userTables();
 // Reference tables shipped with the database.
 QStringList referenceTables();
+// Tables a database made by an older version may lack and still be used: the program works
+// without what they add (towns are then found by their stored names only).
+QStringList optionalTables();
 
 } // namespace zirp

@@ -243,7 +243,7 @@ QString cellText(CellType type, const QVariant &value)
         return d.isValid() ? regional::formatDate(d) : value.toString();
     }
     case CellType::Flag:
-        return value.toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        return value.toInt() != 0 ? QStringLiteral("Igen") : QStringLiteral("Nem");
     }
     return QString();
 }

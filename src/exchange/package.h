@@ -16,6 +16,9 @@ namespace zirp::exchange {
 // record line per row. A record line is only ever read as data: its table and column list
 // must be exactly one of those below, and its values are bound, never run.
 
+// The file dialogs' filter for packages, the export's and the import's alike.
+inline constexpr char packageFileFilter[] = "Csomagfájl (*.izd)";
+
 // Forms of a value in a record line.
 enum class ValueForm { Text, Number, Date, Flag };
 

@@ -22,6 +22,18 @@ namespace zirp {
 
 namespace {
 
+// The measure of a trip as the run counts it: litres in hundredths, each trip rounded as stored.
+const char *measureOf(LimitKind kind)
+{
+    static const char *const measures[] = {"u.forint", "u.km", "CAST(ROUND(u.liter * 100) AS INTEGER)"};
+    return measures[int(kind)];
+}
+
+DateRange periodOf(const GenerationRequest &req)
+{
+    return req.period == PeriodKind::Range ? DateRange{req.date, req.lastDate} : PeriodBounds(req.period, req.date);
+}
+
 const QString kEndLine = QStringLiteral("\n\r");
 const QString kGenerationOver = QStringLiteral("Generálás befejezve...");
 
@@ -210,12 +222,11 @@ bool Run::loadTotals(QString *error)
     // totals follow the current priority of the trip's destination. Summed in SQL by day and
     // priority (litres in hundredths, each trip rounded as it is stored), so that a period
     // holding many trips is read as a few hundred rows.
-    static const char *const measures[] = {"u.forint", "u.km", "CAST(ROUND(u.liter * 100) AS INTEGER)"};
     QSqlQuery q = run(QStringLiteral("SELECT u.datum, p.prior, SUM(%1) FROM utazas u "
                                      "LEFT JOIN partner p ON p.id = u.partnerid "
                                      "WHERE u.rendszam = ? AND u.datum >= ? AND u.datum < ? "
                                      "GROUP BY u.datum, p.prior")
-                          .arg(QLatin1String(measures[int(m_req.limitKind)])),
+                          .arg(QLatin1String(measureOf(m_req.limitKind))),
                       {m_req.plate, sqlDate(m_period.first), sqlDate(m_period.last.addDays(1))}, error);
     if (!q.isActive())
         return false;
@@ -445,8 +456,7 @@ GenerationResult Run::execute()
         return m_result;
     }
 
-    m_period = m_req.period == PeriodKind::Range ? DateRange{m_req.date, m_req.lastDate}
-                                                  : PeriodBounds(m_req.period, m_req.date);
+    m_period = periodOf(m_req);
     if (!loadTotals(&error)) {
         stop(GenerationStatus::DatabaseError, QStringLiteral("Hiba! ") + error + kEndLine + kGenerationOver);
         return m_result;
@@ -633,10 +643,22 @@ GenerationInputCheck checkGenerationInputs(const GenerationInputs &in)
     return r;
 }
 
+std::optional<double> periodTotal(const GenerationRequest &request, QString *error)
+{
+    const DateRange period = periodOf(request);
+    QSqlQuery q = run(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM utazas u "
+                                     "WHERE u.rendszam = ? AND u.datum >= ? AND u.datum < ?")
+                          .arg(QLatin1String(measureOf(request.limitKind))),
+                      {request.plate, sqlDate(period.first), sqlDate(period.last.addDays(1))}, error);
+    if (!q.next())
+        return std::nullopt;
+    const int scale = request.limitKind == LimitKind::Litres ? 100 : 1;
+    return double(q.value(0).toLongLong()) / scale;
+}
+
 QList<QDate> monthsWithoutFuelPrice(const GenerationRequest &request)
 {
-    const DateRange period = request.period == PeriodKind::Range ? DateRange{request.date, request.lastDate}
-                                                                 : PeriodBounds(request.period, request.date);
+    const DateRange period = periodOf(request);
     const DayChoice choice = request.dayChoice;
     return monthsWithoutPrice(request.fuelType, period.first, period.last,
                               [choice](const QDate &day) { return SatisfiesDayChoice(choice, day); });

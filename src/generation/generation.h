@@ -122,6 +122,10 @@ GenerationInputCheck checkGenerationInputs(const GenerationInputs &in);
 // on average (rounded up; 0 when nothing is missing or the average is not positive).
 qint64 estimateTrips(double missing, double averagePerTrip);
 
+// The car's total of the request's measure over its period as it stands (what "Jelenleg" shows,
+// after a take-back as well); nothing when the database refused the query.
+std::optional<double> periodTotal(const GenerationRequest &request, QString *error = nullptr);
+
 // "Jelenleg: T / Elérendő: L", both as "#,##0".
 QString generationProgressText(double current, double target);
 

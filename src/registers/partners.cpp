@@ -289,7 +289,7 @@ QString eraseWarningText()
         " Figyelem!\n\r\r\n Az adott partner törlése során az adatbázisból nem csak a partner adatai törlődnek, "
         "hanem ezzel együtt a következők is:\n\r - az adott partnerhez történő összes könyvelt utazás is!!!\n\r "
         "Ezzel tehát visszamenőleg megváltoznak a könyvelt adatok, így lehet, hogy szükség lehet az újbóli "
-        "kinyomtatásukra!\n\r\r\n Csak akkor törölje a partner az adatbázisból, ha biztos benne!");
+        "kinyomtatásukra!\n\r\r\n Csak akkor törölje a partnert az adatbázisból, ha biztos benne!");
 }
 
 } // namespace zirp::partners

@@ -1,5 +1,7 @@
 #include "base/ui/commanddialog.h"
 
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@ class Probe : public zirp::CommandDialog {
 public:
     using CommandDialog::CommandDialog;
     using CommandDialog::leave;
+    using CommandDialog::setEscapeButton;
     bool busy = false;
 
 protected:
@@ -40,4 +43,51 @@ TEST(CommandDialog, LeftOnlyThroughItsButtonsUnlessItHasACloseBox)
     d.leave(QDialog::Rejected);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+TEST(CommandDialog, EscapePressesTheWindowsOwnButtonWhenItCan)
+{
+    struct Case {
+        const char *name;
+        bool withButton;
+        bool buttonEnabled;
+        bool busy;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"no escape button", false, true, false, false},
+        {"escape button", true, true, false, true},
+        {"button disabled (a countdown)", true, false, false, false},
+        {"work under way", true, true, true, false},
+    };
+    for (const Case &c : cases) {
+        Probe d;
+        d.busy = c.busy;
+        auto *close = new QPushButton(QStringLiteral("Bezárás"), &d);
+        QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.leave(); });
+        close->setEnabled(c.buttonEnabled);
+        if (c.withButton)
+            d.setEscapeButton(close);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(!d.isVisible(), c.closes) << c.name;
+    }
+}
+
+TEST(CommandDialog, AGrowingWindowKeepsItsCentreUnlessTheUserMovedIt)
+{
+    Probe centred;
+    centred.resize(400, 300);
+    centred.show();
+    const QPoint centre = centred.frameGeometry().center();
+    centred.resize(500, 348);  // the car window after a save
+    EXPECT_LE((centred.frameGeometry().center() - centre).manhattanLength(), 2);
+
+    Probe moved;
+    moved.resize(400, 300);
+    moved.show();
+    moved.move(moved.screen()->availableGeometry().topLeft() + QPoint(20, 30));
+    const QPoint corner = moved.pos();
+    moved.resize(500, 348);
+    EXPECT_EQ(moved.pos(), corner);
 }

@@ -1,8 +1,11 @@
 #include "base/ui/datepicker.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -72,4 +75,104 @@ TEST(DatePicker, LeavingWithTabKeepsWhatWasTyped)
     QTest::keyClick(d, Qt::Key_Tab);
     EXPECT_TRUE(next->hasFocus());
     EXPECT_EQ(d->date(), QDate(2024, 12, 1));
+}
+
+namespace {
+
+// Ways a user leaves the field before typing a whole date over it.
+struct SelectionState {
+    const char *name;
+    std::function<void(QDateEdit *)> prepare;
+};
+
+QLineEdit *editOf(QDateEdit *d)
+{
+    return d->findChild<QLineEdit *>();
+}
+
+const SelectionState selectionStates[] = {
+    {"all selected with Ctrl+A", [](QDateEdit *d) { QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier); }},
+    {"double click",
+     [](QDateEdit *d) { QTest::mouseDClick(editOf(d), Qt::LeftButton, {}, QPoint(6, editOf(d)->height() / 2)); }},
+    {"double click then Ctrl+A",
+     [](QDateEdit *d) {
+         QTest::mouseDClick(editOf(d), Qt::LeftButton, {}, QPoint(6, editOf(d)->height() / 2));
+         QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+     }},
+    {"year selected", [](QDateEdit *d) { d->setSelectedSection(QDateTimeEdit::YearSection); }},
+    {"caret at the start", [](QDateEdit *d) { QTest::keyClick(d, Qt::Key_Home); }},
+    {"after a paste",
+     [](QDateEdit *d) {
+         QApplication::clipboard()->setText(QStringLiteral("2025.06.15"));
+         QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClick(d, Qt::Key_V, Qt::ControlModifier);
+     }},
+};
+
+} // namespace
+
+TEST(DatePicker, AWholeDateTypedOverAnySelectionIsTheTypedDate)
+{
+    const TypedDate typed[] = {
+        {"2027.01.05", QDate(2027, 1, 5)},
+        {"2024.10.15", QDate(2024, 10, 15)},
+        {"2024.1.5", QDate(2024, 1, 5)},
+        {"20230228", QDate(2023, 2, 28)},
+    };
+    for (const SelectionState &state : selectionStates) {
+        for (const TypedDate &c : typed) {
+            auto d = openedPicker(QDate(2026, 12, 31));
+            d->setSelectedSection(QDateTimeEdit::DaySection);  // somewhere else than the year
+            state.prepare(d.get());
+            QTest::keyClicks(d.get(), QString::fromLatin1(c.typed));
+            QTest::keyClick(d.get(), Qt::Key_Return);
+            EXPECT_EQ(d->date(), c.expected) << state.name << ": " << c.typed << " shows " << d->text().toStdString();
+        }
+    }
+}
+
+TEST(DatePicker, APastedDateReplacesTheDateOrNothing)
+{
+    const struct {
+        const char *pasted;
+        QDate expected;
+    } cases[] = {
+        {"2027.01.05", QDate(2027, 1, 5)},
+        {"2027.1.5", QDate(2027, 1, 5)},
+        {" 2027-01-05 ", QDate(2027, 1, 5)},
+        {"2027.02.30", QDate(2026, 12, 31)},  // no such day: the date stays
+        {"holnap", QDate(2026, 12, 31)},
+        {"2027.01", QDate(2026, 12, 31)},
+    };
+    for (const auto &c : cases) {
+        auto d = openedPicker(QDate(2026, 12, 31));
+        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        QTest::keyClick(d.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d.get(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(d.get(), Qt::Key_Return);
+        EXPECT_EQ(d->date(), c.expected) << c.pasted;
+    }
+}
+
+TEST(DatePicker, DigitsTypedOverSeveralSectionsStartInTheFirstOfThem)
+{
+    // Month and day selected (Shift+End from the month): the typed month and day replace them.
+    auto d = openedPicker(QDate(2026, 12, 31));
+    QTest::keyClick(d.get(), Qt::Key_Home);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(d.get(), Qt::Key_Right);
+    QTest::keyClick(d.get(), Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(d.get(), QStringLiteral("01.05"));
+    QTest::keyClick(d.get(), Qt::Key_Return);
+    EXPECT_EQ(d->date(), QDate(2026, 1, 5));
+}
+
+TEST(DatePicker, DigitsTypedIntoOneSectionStayThere)
+{
+    // Selecting a section and typing changes only that section, as before.
+    auto d = openedPicker(QDate(2026, 12, 31));
+    d->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(d.get(), QStringLiteral("03"));
+    QTest::keyClick(d.get(), Qt::Key_Return);
+    EXPECT_EQ(d->date(), QDate(2026, 3, 31));
 }

@@ -1,8 +1,11 @@
 #include "base/ui/keyfilters.h"
+#include "base/ui/widgetkit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,4 +82,26 @@ TEST(KeyFilters, EditingKeysPass)
     EXPECT_EQ(QApplication::clipboard()->text(), before);
     QTest::keyClick(&f.edit, Qt::Key_X, Qt::ControlModifier);
     EXPECT_TRUE(f.edit.text().isEmpty());
+}
+
+TEST(MemoField, TabMovesOnAndCtrlTabTypesATab)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    QPlainTextEdit *memo = zirp::kit::memo(QStringLiteral("Memo2"), &form);
+    auto *next = new QLineEdit(&form);
+    layout->addWidget(memo);
+    layout->addWidget(next);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("Olajcsere"));
+    QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Olajcsere\tx"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Olajcsere\tx"));
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(memo->hasFocus());
 }

@@ -12,14 +12,16 @@ using namespace zirp;
 
 namespace {
 
-// A data folder with the fixture's fuel and name tables and a towns.csv of our own.
+// A data folder with the fixture's fuel and name tables and a towns.csv of our own (and
+// town_names.csv when a test writes one).
 class BuildFolder {
 public:
     explicit BuildFolder(const QStringList &townRows)
     {
         const QDir fixtures(QStringLiteral(ZIRP_FIXTURES_DIR));
         for (const QString &name : fixtures.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
-            if (name != QLatin1String("towns.csv"))
+            // The other names belong to the fixture's own towns.
+            if (name != QLatin1String("towns.csv") && name != QLatin1String("town_names.csv"))
                 QFile::copy(fixtures.filePath(name), dir.filePath(name));
         }
         QFile f(dir.filePath(QStringLiteral("towns.csv")));
@@ -27,6 +29,15 @@ public:
         QTextStream out(&f);
         out << "id,megnevezes,tipus,megye,lakossagkod,lakossag,orszagkod,szelesseg,hosszusag\n";
         for (const QString &row : townRows)
+            out << row << '\n';
+    }
+    void writeTownNames(const QStringList &rows)
+    {
+        QFile f(dir.filePath(QStringLiteral("town_names.csv")));
+        f.open(QIODevice::WriteOnly | QIODevice::Text);
+        QTextStream out(&f);
+        out << "varos,nev\n";
+        for (const QString &row : rows)
             out << row << '\n';
     }
     QString path() const { return dir.path(); }
@@ -115,4 +126,39 @@ TEST(ReferenceBuild, BadSourceLeavesNoFileBehind)
     EXPECT_TRUE(error.contains(QStringLiteral("short row"))) << error.toStdString();
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         EXPECT_FALSE(QFile::exists(folder.out() + QLatin1String(suffix))) << suffix;
+}
+
+TEST(ReferenceBuild, OtherTownNamesAreKeptForTheirTownsOnly)
+{
+    const QStringList towns{QStringLiteral("1,Budapest,főváros,Budapest,6,1752286,HUN,47.49801,19.03991"),
+                            QStringLiteral("2,Vienna,főváros,Ausztria,6,1691468,AUT,48.20849,16.37208")};
+    {
+        BuildFolder folder(towns);
+        folder.writeTownNames({QStringLiteral("2,Bécs"), QStringLiteral("2,Wien")});
+        QString error;
+        ReferenceBuildStats stats;
+        ASSERT_TRUE(buildReferenceDatabase(folder.path(), folder.out(), &error, &stats)) << error.toStdString();
+        EXPECT_EQ(stats.townNames, 2);
+        const QString conn = QStringLiteral("refbuilder_names");
+        {
+            QSqlDatabase db = openNamedDatabase(folder.out(), conn, &error);
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT v.megnevezes, n.nev FROM varosnev n JOIN varos v ON v.id = n.varos "
+                                              "ORDER BY n.nev")));
+            QStringList found;
+            while (q.next())
+                found << q.value(0).toString() + u'=' + q.value(1).toString();
+            EXPECT_EQ(found, (QStringList{QStringLiteral("Vienna=Bécs"), QStringLiteral("Vienna=Wien")}));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
+    // A name of a town the list does not hold is a fault of the data: no file is made.
+    BuildFolder folder(towns);
+    folder.writeTownNames({QStringLiteral("3,Pozsony")});
+    QString error;
+    EXPECT_FALSE(buildReferenceDatabase(folder.path(), folder.out(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("town_names.csv"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.out()));
 }

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -88,8 +89,11 @@ TEST_F(ExchangeWindows, ExportWalksTheThreeStepsAndWritesTheChosenFile)
     prompt::queueFileName(csv);
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     EXPECT_TRUE(readFile(csv).startsWith(codepage::toWindows1250(QStringLiteral("Dátum;Km_óra_állás;Elvégzett_Munka;"))));
-    EXPECT_TRUE(w.isVisible());  // the window comes back after the progress window
-    EXPECT_EQ(prompt::shown().size(), 2);  // no message on success
+    EXPECT_TRUE(w.isVisible());  // the window stays for the next export
+    ASSERT_EQ(prompt::shown().size(), 3);  // two save dialogs, then the message
+    EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Information);
+    EXPECT_TRUE(prompt::shown().last().text.startsWith(QStringLiteral("Exportálás befejezve")));
+    EXPECT_TRUE(prompt::shown().last().text.contains(QDir::toNativeSeparators(csv)));
 
     // A trip CSV cannot hold the Greek partner: the user is told which row, and no file is left.
     pick(w.RadioGroup1, QStringLiteral("A gépjármű utazásainak adatait"));
@@ -108,7 +112,8 @@ TEST_F(ExchangeWindows, ExportWalksTheThreeStepsAndWritesTheChosenFile)
     const QString izd = database->dir() + QStringLiteral("/auto.izd");
     prompt::queueFileName(izd);
     QTest::mouseClick(w.Button2, Qt::LeftButton);
-    EXPECT_EQ(prompt::shown().last().text, QStringLiteral("Exportálás befejezve."));
+    EXPECT_TRUE(prompt::shown().last().text.startsWith(QStringLiteral("Exportálás befejezve")));
+    EXPECT_TRUE(prompt::shown().last().text.contains(QDir::toNativeSeparators(izd)));
     EXPECT_EQ(packageInfoLines(readFile(izd)).value(1), QStringLiteral("Rendszám: ABC123"));
 }
 
@@ -169,6 +174,40 @@ TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
     QTest::mouseClick(missing.Button2, Qt::LeftButton);
     EXPECT_EQ(prompt::shown().size(), 2);
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ExchangeWindows, AnExportFromTheMainWindowLeavesTheWindowOpenUntilItIsClosed)
+{
+    Tmainform main;
+    ASSERT_TRUE(main.FormCreate(database->dir(), {"zirpenda"}, false));
+    main.RefreshMainWindow();
+    const QString csv = database->dir() + QStringLiteral("/szerviz.csv");
+    bool exported = false;
+    bool openAfterExport = false;
+    QTimer::singleShot(0, &main, [&] {
+        auto *w = main.findChild<Texport *>();
+        if (!w)
+            return;
+        pickPlate(*w, kCar);
+        pick(w->RadioGroup1, QStringLiteral("A gépjármű szervizeléseinek adatait"));
+        pick(w->RadioGroup2, QStringLiteral("CSV"));
+        prompt::queueFileName(csv);
+        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        exported = QFile::exists(csv);
+        // Still running when the events after the export come: the main window has not
+        // taken over yet.
+        QTimer::singleShot(0, w, [&openAfterExport, w] {
+            openAfterExport = w->isVisible();
+            QTest::mouseClick(w->Button1, Qt::LeftButton);
+        });
+    });
+    main.runCommand(QStringLiteral("Exportls1"));
+    EXPECT_TRUE(exported);
+    EXPECT_TRUE(openAfterExport);
+    ASSERT_FALSE(prompt::shown().isEmpty());
+    EXPECT_TRUE(std::any_of(prompt::shown().begin(), prompt::shown().end(), [&](const prompt::Shown &s) {
+        return s.text.contains(QDir::toNativeSeparators(csv));
+    }));
 }
 
 TEST_F(ExchangeWindows, MainWindowOpensBothCommandsWithTheirWindows)

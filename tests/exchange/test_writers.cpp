@@ -74,15 +74,17 @@ TEST_F(ExportWriters, TripCsvWithoutCommentsHasTenColumns)
 {
     appState().settings.printcommentutazas = false;
     execOrFail(QStringLiteral("DELETE FROM utazas WHERE partnernev LIKE ?"), {QStringLiteral("%Trade%")});
+    // The there-and-back flag reads as the printouts say it.
+    execOrFail(QStringLiteral("UPDATE utazas SET odavissza = 1 WHERE datum = ?"), {QStringLiteral("2024-03-01")});
     QByteArray bytes;
     QString err;
     ASSERT_TRUE(csvBytes(load(ExportKind::Trips), &bytes, &err)) << err.toStdString();
     const QList<QByteArray> lines = bytes.split('\n');
     EXPECT_EQ(lines[0], cp1250(QStringLiteral("Dátum;Km;Üzemanyag;Összeg;Oda-vissza;Partner neve;Partner címe;"
                                               "Partner címe2;Partner címe3;Körút;\r")));
-    EXPECT_EQ(lines[1], cp1250(QStringLiteral("2024.03.01;120;9;5400;False;\"Kovács & Társa \"\"Kft\"\"\";"
+    EXPECT_EQ(lines[1], cp1250(QStringLiteral("2024.03.01;120;9;5400;Igen;\"Kovács & Társa \"\"Kft\"\"\";"
                                               "\"Petőfi u. 1; hátsó\";Győr;HUN;E;\r")));
-    EXPECT_EQ(lines[2], cp1250(QStringLiteral("2024.03.05;30;2,25;1350;False;\"Kovács & Társa \"\"Kft\"\"\";"
+    EXPECT_EQ(lines[2], cp1250(QStringLiteral("2024.03.05;30;2,25;1350;Nem;\"Kovács & Társa \"\"Kft\"\"\";"
                                               "\"Petőfi u. 1; hátsó\";Győr;HUN;;\r")));
 }
 

@@ -136,6 +136,40 @@ TEST_F(ExpenseListings, ServiceAndVignetteListings)
     EXPECT_TRUE(all.contains(QStringLiteral("2024.03.01 2025.02.28 42980,00 Ft")));
 }
 
+TEST_F(ExpenseListings, StoredLineBreaksNeverGlueWordsAndHeadersKeepTheirLines)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO szerviz (rsz, datum, kmoraallas, munka, szerviznev, szervizcim, "
+                                    "fizetendo, szamlaszam) VALUES (?, '2024-03-10', 10000, ?, 'Gumis Bt.', "
+                                    "'Győr', 15000, 'SZ-7')"),
+                     {kCar, QStringLiteral("Olajcsere\r\nSzűrőcsere")}));
+    refuelling(QStringLiteral("2024-03-10"), 10000, 40, 20000);
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE tankolas SET megjegyzes = ?"), {QStringLiteral("Teli tank\nAutópálya")}));
+
+    // The work is two lines high: the break starts its second line.
+    const QStringList services = render(ExpenseListing::Services);
+    const QString serviceText = services.join(u'\n');
+    EXPECT_FALSE(serviceText.contains(QStringLiteral("OlajcsereSzűrőcsere"))) << serviceText.toStdString();
+    const auto lineWith = [](const QStringList &lines, const QString &word) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].contains(word))
+                return i;
+        }
+        return -1;
+    };
+    const int oil = lineWith(services, QStringLiteral("Olajcsere"));
+    const int filter = lineWith(services, QStringLiteral("Szűrőcsere"));
+    ASSERT_GE(oil, 0);
+    EXPECT_GT(filter, oil) << serviceText.toStdString();
+
+    // The remark is one line: a blank stands for the break. The reading's header keeps "(km)".
+    const QStringList refuellings = render(ExpenseListing::Refuellings);
+    const QString refuellingText = refuellings.join(u'\n');
+    EXPECT_TRUE(refuellingText.contains(QStringLiteral("Teli tank Autópálya"))) << refuellingText.toStdString();
+    const int reading = lineWith(refuellings, QStringLiteral("Kmóra"));
+    ASSERT_GE(reading, 0) << refuellingText.toStdString();
+    EXPECT_TRUE(refuellings.mid(reading, 3).join(u' ').contains(QStringLiteral("(km)"))) << refuellingText.toStdString();
+}
+
 TEST_F(ExpenseListings, PrintButtonPreviewsTheCarsListing)
 {
     const QString pdf = database->dir() + QStringLiteral("/preview.pdf");

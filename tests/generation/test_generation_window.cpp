@@ -256,6 +256,8 @@ TEST_F(GenerationWindowTest, TakingBackTheRunLeavesOtherTripsAlone)
     EXPECT_EQ(prompt::shownTexts().last(),
               QStringLiteral("%1 generált utazás törölve.").arg(regional::formatInt(afterRun - 1)));
     EXPECT_FALSE(w.Visszavonas->isEnabled());
+    // The totals line shows the car's month as it is now: the hand-booked 7 km alone.
+    EXPECT_EQ(w.Label4->text(), "Jelenleg: 7 / Elérendő: 1 200");
 }
 
 TEST_F(GenerationWindowTest, BusinessShareAsksForTheReadingsThenBooksTheirShare)

@@ -280,6 +280,7 @@ TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
     for (QWidget *f : {(QWidget *)w.forg, (QWidget *)w.DateTimePicker1, (QWidget *)w.zold, (QWidget *)w.DateTimePicker2})
         EXPECT_TRUE(f->isEnabled()) << f->objectName().toStdString();
     EXPECT_EQ(w.rsz->text(), QStringLiteral("ABC123"));
+    EXPECT_EQ(w.norma->text(), QStringLiteral("6,5"));  // as the grid shows it and as it is typed
     EXPECT_EQ(w.uzemanyag->currentText(), QStringLiteral("Gázolaj"));
     EXPECT_EQ(w.varos->currentText(), QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
 

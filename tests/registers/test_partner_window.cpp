@@ -11,6 +11,8 @@
 #include "registers/ui/treport_partner.h"
 #include "base/engine/report.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -139,6 +141,38 @@ TEST_F(PartnerWindow, TownProposesItsDistanceLookingBothWays)
         EXPECT_EQ(w.foundDistance(), c.expected);
         EXPECT_EQ(w.focusWidget(), w.cim);
     }
+}
+
+TEST_F(PartnerWindow, ATownAbroadIsFoundByTheNamesUsersKnow)
+{
+    const QString wien = QStringLiteral("Wien (AUT - Wien - főváros)");
+    // Typed whole, in any letter case, then Enter.
+    for (const QString &typed : {QStringLiteral("Bécs"), QStringLiteral("bécs"), QStringLiteral("Vienna")}) {
+        Tpartner w;
+        openRegister(w, QStringLiteral("BUD111"));
+        enterUpToTown(w, QStringLiteral("AUT"), typed);
+        EXPECT_EQ(w.varos->currentText(), wien) << typed.toStdString();
+        EXPECT_EQ(w.varos->currentKey().toInt(), 13) << typed.toStdString();
+        EXPECT_EQ(w.focusWidget(), w.cim) << typed.toStdString();
+    }
+
+    // Typed in part: the list offers the town under the other name, and taking it names the town.
+    Tpartner w;
+    openRegister(w, QStringLiteral("BUD111"));
+    w.newClick();
+    typeAndEnter(w.pnev, QStringLiteral("Alfa Kft."));
+    typeAndEnter(w.ComboBox5, QStringLiteral("AUT"));
+    typeInto(w.varos, QStringLiteral("Bé"));
+    QAbstractItemView *popup = w.varos->completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->model()->rowCount(), 1);
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), QStringLiteral("Wien (Bécs)"));
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(w.varos->currentText(), wien);
+    EXPECT_EQ(w.varos->currentKey().toInt(), 13);
+    finishEntry(w, QStringLiteral("250"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT varos FROM partner WHERE nev = 'Alfa Kft.'")), 13);
 }
 
 TEST_F(PartnerWindow, ZeroDistanceMustBeOverwritten)

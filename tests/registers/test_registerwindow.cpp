@@ -9,6 +9,7 @@
 #include "base/ui/carselectpage.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
+#include "registers/ui/tpartner.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -124,17 +125,36 @@ TEST_F(RegisterWindowTest, CancelForgetsWhatWasTyped)
     EXPECT_FALSE(w.tipus->isEnabled());
 }
 
-TEST_F(RegisterWindowTest, AltF4AndEscapeLeaveTheWindowOpen)
+TEST_F(RegisterWindowTest, EscapeCancelsAnOpenEntryFirstThenLeavesAndAltF4DoesNothing)
 {
     Tautok w;
     showWindow(w);
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
-    QTest::keyClick(&w, Qt::Key_Escape);
-    w.newClick();
-    QTest::keyClick(w.rsz, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(w.isVisible());
-    w.cancelClick();
-    w.exit->click();
+    w.newClick();
+    typeAndEnter(w.rsz, QStringLiteral("ABC123"));
+    typeInto(w.tipus, QStringLiteral("Skoda"));
+    QTest::keyClick(w.tipus, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(w.isVisible());
+
+    // Escape in a field of the entry: the entry is cancelled, the window stays.
+    QTest::keyClick(w.tipus, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.state(), RegisterWindow::State::Browsing);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 0);
+
+    // Escape again: the window goes as "Kilépés" takes it.
+    QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+TEST_F(RegisterWindowTest, EscapeOnTheCarListLeavesAsItsKilepesDoes)
+{
+    Tpartner w;
+    showWindow(w);
+    ASSERT_EQ(w.currentPage(), static_cast<QWidget *>(w.carPage()));
+    QTest::keyClick(w.carPage()->ListBox1, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }
 

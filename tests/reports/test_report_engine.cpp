@@ -353,6 +353,56 @@ TEST_F(ReportEngine, FixedCellCutsWhatDoesNotFit)
     EXPECT_NEAR(next.yMin - alfa.yMin, 6 * kPtPerMm, 0.5);
 }
 
+TEST_F(ReportEngine, LineBreaksInStoredTextsNeverGlueWords)
+{
+    Report r;
+    Band &detail = r.addBand(BandKind::Detail, 10);
+    detail.add(Item::field(QStringLiteral("munka"), 20, 0).box(50, 8).wrap().size(7));  // room for two lines
+    detail.add(Item::field(QStringLiteral("megj"), 80, 0).box(60).size(7));             // one line
+    r.data.columns = {QStringLiteral("munka"), QStringLiteral("megj")};
+    const QString breaks[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")};
+    for (const QString &br : breaks)
+        r.data.addRow({QStringLiteral("Olajcsere") + br + QStringLiteral("Szűrőcsere"),
+                       QStringLiteral("Tankolás") + br + QStringLiteral("Győrben")});
+    const PdfLayout pdf = pdfLayout(render(r, QStringLiteral("breaks")));
+
+    const QList<Word> oil = pdf.find(QStringLiteral("Olajcsere"));
+    const QList<Word> filter = pdf.find(QStringLiteral("Szűrőcsere"));
+    ASSERT_EQ(oil.size(), 3);
+    ASSERT_EQ(filter.size(), 3);
+    const QList<Word> fuel = pdf.find(QStringLiteral("Tankolás"));
+    const QList<Word> town = pdf.find(QStringLiteral("Győrben"));
+    ASSERT_EQ(fuel.size(), 3);
+    ASSERT_EQ(town.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        // The wrapping cell shows the break: the second word starts a line of its own.
+        EXPECT_GT(filter[i].yMin, oil[i].yMax - 0.5) << i;
+        EXPECT_NEAR(filter[i].xMin, oil[i].xMin, 0.5) << i;
+        // The one-line cell shows a blank: the same line, a gap between the words.
+        EXPECT_NEAR(town[i].yMin, fuel[i].yMin, 0.5) << i;
+        EXPECT_GT(town[i].xMin, fuel[i].xMax + 0.5) << i;
+    }
+}
+
+TEST_F(ReportEngine, ACutTextEndsInsideItsOwnBox)
+{
+    // A heading line of fields side by side: the first one's text is longer than its box.
+    Report r;
+    Band &detail = r.addBand(BandKind::Detail, 6);
+    detail.add(Item::field(QStringLiteral("telephely"), 20, 0).box(40).size(10));
+    detail.add(Item::field(QStringLiteral("ccm"), 60.5, 0).box(30).size(10));
+    r.data.columns = {QStringLiteral("telephely"), QStringLiteral("ccm")};
+    r.data.addRow({QStringLiteral("Győr, Baross Gábor út 11/B. II. emelet 4."), QStringLiteral("1298 ccm")});
+    const QString path = render(r, QStringLiteral("heading"));
+    const PdfLayout pdf = pdfLayout(path);
+    const QList<Word> capacity = pdf.find(QStringLiteral("1298"));
+    ASSERT_EQ(capacity.size(), 1) << zirp::test::pdfText(path).toStdString();
+    for (const Word &w : pdf.words) {
+        if (w.text != QStringLiteral("1298") && w.text != QStringLiteral("ccm"))
+            EXPECT_LE(w.xMax, (10 + 60) * kPtPerMm + 0.1) << w.text.toStdString();
+    }
+}
+
 TEST_F(ReportEngine, LandscapeA4PageWithMargins)
 {
     Report r;

@@ -214,6 +214,21 @@ TEST(HelpWindows, TopicWindowShowsItsTopic)
         EXPECT_FALSE(Tkishelp::topicText(i).trimmed().isEmpty()) << i;
     QTest::keyClick(&k, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(k.isVisible());
+    QTest::keyClick(&k, Qt::Key_Escape);  // as "Bezárás"
+    EXPECT_FALSE(k.isVisible());
+}
+
+TEST(HelpWindows, EscapeClosesTheDescriptionOnlyOnceItMayBeLeft)
+{
+    Thelp h;
+    h.show();
+    QTest::keyClick(&h, Qt::Key_Escape);  // the count is still running
+    EXPECT_TRUE(h.isVisible());
+    for (int i = 0; i < 10; ++i)
+        h.Timer2Timer();
+    h.Timer1Timer();
+    QTest::keyClick(&h, Qt::Key_Escape);
+    EXPECT_FALSE(h.isVisible());
 }
 
 TEST_F(MainformTest, CommandPatternOpensTheWindowModallyThenRefreshesAndReenablesTheItem)

@@ -1,6 +1,7 @@
 #include "base/ui/prompt.h"
 #include "common/testdb.h"
 #include "data/database.h"
+#include "registers/choices.h"
 #include "shell/instance.h"
 #include "shell/mainstate.h"
 #include "shell/ui/mainform.h"
@@ -50,6 +51,21 @@ TEST_F(StartupSafetyTest, BadDatabaseFilesEndTheStartWithTheFileUnchanged)
         EXPECT_EQ(test::fileChecksum(db), before) << c.what;
         EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal"))) << c.what;
     }
+}
+
+TEST_F(StartupSafetyTest, ADatabaseWithoutTheOtherTownNamesStillStarts)
+{
+    // Made before towns kept their other names: it opens, and its towns are found by their names.
+    QTemporaryDir dir;
+    const QString db = dir.path() + QStringLiteral("/rdb.zsd");
+    test::copyFixtureTo(db);
+    test::execOnFile(db, {QStringLiteral("DROP TABLE varosnev")});
+    prompt::clearShown();
+    Tmainform w;
+    EXPECT_TRUE(w.FormCreate(dir.path(), {"zirpenda"}, false)) << prompt::shownTexts().join(u'\n').toStdString();
+    const ChoiceList towns = townChoices(QStringLiteral("AUT"));
+    EXPECT_EQ(towns.names, QStringList{QStringLiteral("Wien")});
+    EXPECT_TRUE(towns.otherNames.isEmpty());
 }
 
 TEST_F(StartupSafetyTest, DamageIsLookedForAfterAnUncleanEnd)

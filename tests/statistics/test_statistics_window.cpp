@@ -247,6 +247,43 @@ TEST_F(StatisticsWindowTest, DraggingZoomsInAndDraggingBackReturns)
     EXPECT_EQ(chart->painter().barRect(2), last);
 }
 
+TEST_F(StatisticsWindowTest, ZoomedBarsStayInsideThePlotAndTheHoverFollowsThem)
+{
+    auto w = open();
+    ChartWidget *chart = w->Chart1;
+    const QRectF plot = chart->painter().plotRect();
+    const QRectF first = chart->painter().barRect(0);
+    const QRectF second = chart->painter().barRect(1);
+    // The window starts inside the first bar, left of its middle: the bar stays in view and
+    // grows past the window's left edge.
+    const QPoint from(int(first.left() + first.width() / 4), int(plot.top()) + 2);
+    const QPoint to(int(second.right()) + 5, int(plot.bottom()) - 2);
+    QTest::mousePress(chart, Qt::LeftButton, {}, from);
+    QTest::mouseMove(chart, to);
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+    waitForZoom(chart);
+    ASSERT_TRUE(chart->isZoomed());
+
+    const ChartPainter zoomed = chart->painter();
+    const QRectF cut = zoomed.barRect(0);
+    ASSERT_FALSE(cut.isNull());
+    EXPECT_GE(cut.left(), plot.left());
+    for (int i = 0; i < 3; ++i) {
+        const QRectF r = zoomed.barRect(i);
+        if (!r.isNull())
+            EXPECT_LE(r.right(), plot.right()) << i;
+    }
+    // Nothing red left of the axis: the axis labels are not painted over.
+    const QImage picture = chart->picture();
+    for (int x = 0; x < int(plot.left()) - 1; ++x)
+        EXPECT_NE(QColor(picture.pixel(x, int(cut.center().y()))), kRed) << x;
+
+    // The pointer did not move, the bars did: the label names the bar now under the pointer.
+    EXPECT_EQ(chart->hoverText(), zoomed.barText(zoomed.barAt(to)));
+    QTest::mouseMove(chart, zoomed.barRect(1).center().toPoint());
+    EXPECT_EQ(chart->hoverText(), QStringLiteral("Beta: 200"));
+}
+
 TEST_F(StatisticsWindowTest, LeftOnlyThroughKilepes)
 {
     auto w = open();

@@ -329,6 +329,27 @@ private:
 
     QString textOf(const Item &item) const
     {
+        return withLineBreaksFor(item, rawTextOf(item));
+    }
+
+    // Stored texts carry line breaks (CR LF, CR or LF), which a text layout would swallow and
+    // glue the words on both sides. An item that wraps breaks the line there; a one-line item
+    // shows a blank in the break's place.
+    static QString withLineBreaksFor(const Item &item, QString text)
+    {
+        if (!text.contains(u'\n') && !text.contains(u'\r'))
+            return text;
+        const QChar mark = item.wordWrap ? QChar(QChar::LineSeparator) : QChar(u' ');
+        text.replace(QStringLiteral("\r\n"), QString(mark));
+        for (QChar &c : text) {
+            if (c == u'\r' || c == u'\n')
+                c = mark;
+        }
+        return text;
+    }
+
+    QString rawTextOf(const Item &item) const
+    {
         switch (item.kind) {
         case Item::Kind::Label:
             return item.text;
@@ -478,7 +499,7 @@ private:
         // Most items are one line that fits its box: drawn straight, with no layout and no clip.
         const double natural = entry.metrics.horizontalAdvance(text);
         if (natural <= box.width() - 0.5 && entry.metrics.height() <= box.height() + 0.01 * m_pxPerMm
-            && !text.contains(u'\n')) {
+            && !text.contains(QChar::LineSeparator)) {
             double x = box.left();
             if (item.align == Align::Right)
                 x = box.right() - natural;
@@ -490,16 +511,19 @@ private:
             return;
         }
 
-        // A left-aligned line that runs past its box keeps only the characters that start
-        // inside it: the cut-off text must not live on invisibly in the document.
+        // A left-aligned line that runs past its box keeps only the characters that end inside
+        // it: the cut-off text must not live on invisibly in the document, nor a last letter
+        // reach into the next field and read as one word with it.
         if (!item.wordWrap && item.width != 0 && item.align == Align::Left
             && fontEntry(item.font).metrics.horizontalAdvance(text) > box.width() * 0.98) {
             QTextLayout probe(text, font, m_device);
             layoutText(probe, item, 1e9);
             const QTextLine line = probe.lineAt(0);
             if (line.naturalTextWidth() > box.width()) {
-                const int cut = line.xToCursor(box.width(), QTextLine::CursorOnCharacter);
-                text = text.left(cut + 1);
+                int cut = line.xToCursor(box.width(), QTextLine::CursorBetweenCharacters);
+                while (cut > 0 && line.cursorToX(cut) > box.width())
+                    --cut;
+                text = text.left(cut);
             }
         }
 

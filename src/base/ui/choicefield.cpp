@@ -2,19 +2,66 @@
 #include "base/ui/widgetkit.h"
 
 #include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QStringListModel>
 #include <algorithm>
+#include <vector>
 
 namespace zirp {
+
+// What the completer searches: every item under its text, and every other name of an item as
+// "Name (other name)", found by the other name. Sorted case-insensitively by what is searched,
+// so the completer finds a prefix by binary search.
+class ChoiceField::CompletionModel : public QAbstractListModel {
+public:
+    static constexpr int SearchRole = Qt::UserRole;
+    static constexpr int ItemRole = Qt::UserRole + 1;
+
+    struct Entry {
+        QString search;
+        QString shown;
+        int item;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setEntries(std::vector<Entry> entries)
+    {
+        beginResetModel();
+        m_entries = std::move(entries);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_entries.size()))
+            return {};
+        const Entry &e = m_entries[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return e.shown;
+        case SearchRole:
+        case Qt::EditRole:
+            return e.search;
+        case ItemRole:
+            return e.item;
+        default:
+            return {};
+        }
+    }
+
+private:
+    std::vector<Entry> m_entries;
+};
 
 ChoiceField::ChoiceField(QWidget *parent)
     : QComboBox(parent)
     , m_model(new QStringListModel(this))
-    , m_completionModel(new QStringListModel(this))
+    , m_completionModel(new CompletionModel(this))
     , m_completer(new QCompleter(this))
 {
     setEditable(true);
@@ -28,6 +75,7 @@ ChoiceField::ChoiceField(QWidget *parent)
         list->setUniformItemSizes(true);
 
     m_completer->setModel(m_completionModel);
+    m_completer->setCompletionRole(CompletionModel::SearchRole);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_completer->setFilterMode(Qt::MatchStartsWith);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
@@ -38,15 +86,27 @@ ChoiceField::ChoiceField(QWidget *parent)
     if (auto *list = qobject_cast<QListView *>(m_completer->popup()))
         list->setUniformItemSizes(true);
     setCompleter(m_completer);
+    // After the combo box's own handling, which looks the shown text up among the items.
+    connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this, &ChoiceField::takeCompletion);
     clearChoice();
+}
+
+void ChoiceField::takeCompletion(const QModelIndex &completion)
+{
+    const int item = completion.data(CompletionModel::ItemRole).toInt();
+    if (!completion.isValid() || item < 0 || item >= m_model->rowCount())
+        return;
+    setCurrentIndex(item);
+    setEditText(itemText(item));
 }
 
 void ChoiceField::setItems(const ChoiceList &items)
 {
-    setItems(items.texts, items.keys, items.names);
+    setItems(items.texts, items.keys, items.names, items.otherNames);
 }
 
-void ChoiceField::setItems(const QStringList &texts, const QVariantList &keys, const QStringList &names)
+void ChoiceField::setItems(const QStringList &texts, const QVariantList &keys, const QStringList &names,
+                           const QList<std::pair<int, QString>> &otherNames)
 {
     m_keys = keys;
     while (m_keys.size() < texts.size())
@@ -59,18 +119,30 @@ void ChoiceField::setItems(const QStringList &texts, const QVariantList &keys, c
     for (int i = 0; i < names.size() && i < texts.size(); ++i)
         m_names.insert(names[i].toCaseFolded(), i);
 
-    // Lower-cased once, not in every comparison of the sort.
-    QList<QPair<QString, int>> lowered;
-    lowered.reserve(texts.size());
+    std::vector<CompletionModel::Entry> entries;
+    entries.reserve(size_t(texts.size() + otherNames.size()));
     for (int i = 0; i < texts.size(); ++i)
-        lowered.append({texts[i].toLower(), i});
-    std::stable_sort(lowered.begin(), lowered.end(),
-                     [](const QPair<QString, int> &a, const QPair<QString, int> &b) { return a.first < b.first; });
-    QStringList sorted;
-    sorted.reserve(texts.size());
+        entries.push_back({texts[i], texts[i], i});
+    for (const auto &[item, other] : otherNames) {
+        if (item < 0 || item >= texts.size())
+            continue;
+        // An other name finds its item as its bare name does, unless it is an item's own text.
+        if (!m_index.contains(other.toCaseFolded()))
+            m_names.insert(other.toCaseFolded(), item);
+        const QString name = item < names.size() ? names[item] : texts[item];
+        entries.push_back({other, name + QStringLiteral(" (") + other + u')', item});
+    }
+    // Lower-cased once, not in every comparison of the sort.
+    std::vector<std::pair<QString, size_t>> lowered;
+    lowered.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        lowered.emplace_back(entries[i].search.toLower(), i);
+    std::stable_sort(lowered.begin(), lowered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<CompletionModel::Entry> sorted;
+    sorted.reserve(entries.size());
     for (const auto &p : lowered)
-        sorted.append(texts[p.second]);
-    m_completionModel->setStringList(sorted);
+        sorted.push_back(std::move(entries[p.second]));
+    m_completionModel->setEntries(std::move(sorted));
     m_model->setStringList(texts);
     clearChoice();
 }
@@ -148,8 +220,10 @@ void ChoiceField::keyPressEvent(QKeyEvent *e)
         if (popup && popup->isVisible()) {
             const QModelIndex current = popup->currentIndex();
             popup->hide();
-            if (current.isValid())
-                setEditText(current.data().toString());
+            if (current.isValid()) {
+                const int item = current.data(CompletionModel::ItemRole).toInt();
+                setEditText(item >= 0 && item < m_model->rowCount() ? itemText(item) : current.data().toString());
+            }
         }
         e->accept();
         emit enterPressed();

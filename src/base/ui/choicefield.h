@@ -6,13 +6,15 @@
 
 class QCompleter;
 class QStringListModel;
+class QModelIndex;
 
 namespace zirp {
 
 // A choice field of the entry panels: an editable combo box whose items are display texts and
 // whose stored keys sit at the same index in a parallel list. A typed text is accepted when it
 // equals an item, letter case aside, or the bare name of exactly one item ("Budapest" for
-// "Budapest (HUN - Budapest - főváros)"). Long lists (thousands of towns) stay quick: the items live
+// "Budapest (HUN - Budapest - főváros)"), or one of the item's other names ("Bécs" for Vienna,
+// offered while typing as "Vienna (Bécs)"). Long lists (thousands of towns) stay quick: the items live
 // in one string model, typing completes by prefix over a case-insensitively sorted copy, and
 // the typed text is matched through a hash instead of a walk over the items.
 class ChoiceField : public QComboBox {
@@ -21,7 +23,8 @@ public:
     explicit ChoiceField(QWidget *parent = nullptr);
 
     void setItems(const ChoiceList &items);
-    void setItems(const QStringList &texts, const QVariantList &keys = {}, const QStringList &names = {});
+    void setItems(const QStringList &texts, const QVariantList &keys = {}, const QStringList &names = {},
+                  const QList<std::pair<int, QString>> &otherNames = {});
     int itemCount() const { return int(m_keys.size()); }
     QVariant keyAt(int index) const;
 
@@ -49,8 +52,12 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    class CompletionModel;
+    // A completion taken from the popup names its item, also when it was found by another name.
+    void takeCompletion(const QModelIndex &completion);
+
     QStringListModel *m_model;
-    QStringListModel *m_completionModel;
+    CompletionModel *m_completionModel;
     QCompleter *m_completer;
     QVariantList m_keys;
     QHash<QString, int> m_index;  // case-folded text -> first index

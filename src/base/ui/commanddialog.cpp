@@ -1,9 +1,12 @@
 #include "base/ui/commanddialog.h"
 #include "base/ui/help.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScreen>
+#include <cstdlib>
 
 namespace zirp {
 
@@ -30,18 +33,60 @@ void CommandDialog::leave(int result)
 
 void CommandDialog::keyPressEvent(QKeyEvent *e)
 {
-    // Escape would reject the dialog past its buttons; Alt+F4 is the window manager's close.
-    if (isAltF4(e) || e->key() == Qt::Key_Escape) {
+    // Alt+F4 is the window manager's close. Escape would reject the dialog past its buttons:
+    // it goes the way of the window's own button instead.
+    if (isAltF4(e)) {
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        if (mayClose())
+            escapePressed();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
         e->accept();
         return;
     }
     QDialog::keyPressEvent(e);
 }
 
+void CommandDialog::escapePressed()
+{
+    pressIfUsable(m_escapeButton);
+}
+
+bool CommandDialog::pressIfUsable(QAbstractButton *button)
+{
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
 void CommandDialog::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
+    keepCentre(e->oldSize());
     keepOnScreen();
+}
+
+void CommandDialog::keepCentre(const QSize &oldSize)
+{
+    if (!isVisible() || !oldSize.isValid() || oldSize == size() || !screen())
+        return;
+    // A window that grows (an entry panel opened, a longer text) was centred by Qt when it
+    // opened; it keeps that centre instead of growing to the right and down. One the user has
+    // moved elsewhere stays where it was put.
+    const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry() : screen()->availableGeometry();
+    const QSize frameExtra = frameGeometry().size() - size();
+    const QRect before(frameGeometry().topLeft(), oldSize + frameExtra);
+    const QPoint offCentre = before.center() - area.center();
+    if (std::abs(offCentre.x()) > 2 || std::abs(offCentre.y()) > 2)
+        return;
+    const QSize grown = size() - oldSize;
+    move(pos() - QPoint(grown.width() / 2, grown.height() / 2));
 }
 
 void CommandDialog::showEvent(QShowEvent *e)

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <QAbstractButton>
+#include <QPointer>
 
 namespace zirp {
 
@@ -17,6 +19,13 @@ protected:
     void leave(int result = QDialog::Accepted);
     // False while work runs that must not be cut short (a generation, a copy).
     virtual bool mayClose() const { return true; }
+    // Escape presses `button` when it can be pressed (the window's "Bezárás", say); without one
+    // Escape does nothing.
+    void setEscapeButton(QAbstractButton *button) { m_escapeButton = button; }
+    // What Escape does; a window with more to it (an open entry to cancel first) says so here.
+    virtual void escapePressed();
+    // Presses a button the way a click does, when it is shown and enabled; false otherwise.
+    static bool pressIfUsable(QAbstractButton *button);
 
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -25,8 +34,11 @@ protected:
 
     // Moves the window back onto its screen when it grew past an edge.
     void keepOnScreen();
+    // A centred window that changed size from `oldSize` moves so that it stays centred.
+    void keepCentre(const QSize &oldSize);
 
 private:
+    QPointer<QAbstractButton> m_escapeButton;
     bool m_closeBox = false;
     bool m_leaving = false;
 };

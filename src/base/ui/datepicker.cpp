@@ -1,7 +1,10 @@
 #include "base/ui/datepicker.h"
 #include "base/regional.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace zirp {
@@ -12,6 +15,16 @@ bool isDateSeparator(const QString &text)
 {
     return text.size() == 1
         && (text[0] == u'.' || text[0] == u',' || text[0] == u'-' || text[0] == u'/' || text[0] == u' ');
+}
+
+// The numbers of a date text in order ("2024.1.5", "2024-01-05 " give 2024, 1, 5).
+QList<int> numbersOf(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    QList<int> values;
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        values << it.next().captured().toInt();
+    return values;
 }
 
 // Users type a date the way they write it, "2024.11.15" or "2024.1.5". Qt's own editor moves
@@ -34,6 +47,13 @@ protected:
             e->accept();
             return;
         }
+        if (e->matches(QKeySequence::Paste)) {
+            pasteDate();
+            e->accept();
+            return;
+        }
+        if (plain && e->text().size() == 1 && e->text()[0].isDigit())
+            selectSectionToTypeInto();
         const int before = currentSectionIndex();
         QDateEdit::keyPressEvent(e);
         m_advancedByItself = plain && e->text().size() == 1 && e->text()[0].isDigit()
@@ -46,28 +66,95 @@ protected:
         QDateEdit::focusInEvent(e);
     }
 
-    // A section left with fewer digits than it shows ("2024.12.1" on Enter or Tab) still
-    // counts: Qt would otherwise fall back to the date the field had before.
-    void fixup(QString &input) const override
+    // Qt types a digit only into one selected section or one still being typed; a digit over
+    // a selection of several sections (Ctrl+A, a double click) or over a full section with no
+    // selection (the caret at the start) was dropped, and the date kept the old year while the
+    // month and day took the typed ones. The digit goes instead into the first section the
+    // selection touches, or the full section at the caret (the next one from its end).
+    void selectSectionToTypeInto()
     {
-        static const QRegularExpression number(QStringLiteral("\\d+"));
-        QList<int> values;
-        for (auto it = number.globalMatch(input); it.hasNext();)
-            values << it.next().captured().toInt();
-        if (values.size() != sectionCount()) {
-            QDateEdit::fixup(input);
-            return;
+        QLineEdit *edit = lineEdit();
+        const QString text = edit->text();
+        QList<std::pair<int, int>> spans;  // start and end of each run of digits
+        for (int i = 0; i < text.size();) {
+            if (!text[i].isDigit()) {
+                ++i;
+                continue;
+            }
+            const int start = i;
+            while (i < text.size() && text[i].isDigit())
+                ++i;
+            spans.append({start, i});
         }
+        if (spans.size() != sectionCount())
+            return;
+        int target = -1;
+        if (edit->hasSelectedText()) {
+            const int from = edit->selectionStart();
+            const int to = from + int(edit->selectedText().size());
+            for (int k = 0; k < spans.size(); ++k) {
+                if (from >= spans[k].first && to <= spans[k].second)
+                    return;  // within one section: Qt's own typing
+                if (target < 0 && spans[k].second > from)
+                    target = k;
+            }
+        } else {
+            const int caret = edit->cursorPosition();
+            for (int k = 0; k < spans.size(); ++k) {
+                if (caret < spans[k].first || caret > spans[k].second)
+                    continue;
+                const int full = sectionAt(k) == YearSection ? 4 : 2;
+                if (spans[k].second - spans[k].first < full)
+                    return;  // a section being typed takes the next digit
+                target = caret == spans[k].second && k + 1 < spans.size() ? k + 1 : k;
+                break;
+            }
+        }
+        if (target >= 0) {
+            setSelectedSection(sectionAt(target));
+            m_advancedByItself = false;
+        }
+    }
+
+    // A pasted date replaces the whole date when it reads as one in the field's order, in any
+    // of the forms a user types; anything else leaves the date as it was.
+    void pasteDate()
+    {
+        if (isReadOnly())
+            return;
+        const QList<int> values = numbersOf(QApplication::clipboard()->text());
+        const QDate pasted = dateOf(values);
+        if (pasted.isValid() && pasted >= minimumDate() && pasted <= maximumDate()) {
+            setDate(pasted);
+            setSelectedSection(sectionAt(0));
+        } else {
+            QApplication::beep();
+        }
+        m_advancedByItself = false;
+    }
+
+    // The date the numbers give in the order of the field's sections; invalid otherwise.
+    QDate dateOf(const QList<int> &values) const
+    {
+        if (values.size() != sectionCount())
+            return {};
         int year = 0, month = 0, day = 0;
         for (int i = 0; i < sectionCount(); ++i) {
             switch (sectionAt(i)) {
             case YearSection: year = values[i]; break;
             case MonthSection: month = values[i]; break;
             case DaySection: day = values[i]; break;
-            default: QDateEdit::fixup(input); return;
+            default: return {};
             }
         }
-        const QDate typed(year, month, day);
+        return QDate(year, month, day);
+    }
+
+    // A section left with fewer digits than it shows ("2024.12.1" on Enter or Tab) still
+    // counts: Qt would otherwise fall back to the date the field had before.
+    void fixup(QString &input) const override
+    {
+        const QDate typed = dateOf(numbersOf(input));
         if (typed.isValid())
             input = locale().toString(typed, displayFormat());
         else

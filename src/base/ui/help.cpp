@@ -94,6 +94,7 @@ Tkishelp::Tkishelp(QWidget *parent) : CommandDialog(parent)
     layout->addWidget(m_close);
     setFixedWidth(441);
     connect(m_close, &QPushButton::clicked, this, [this] { leave(); });
+    setEscapeButton(m_close);
 }
 
 void Tkishelp::showEvent(QShowEvent *e)
@@ -148,6 +149,7 @@ Thelp::Thelp(QWidget *parent) : CommandDialog(parent, true)
     layout->addWidget(Memo1);
     layout->addWidget(allprint, 0, Qt::AlignHCenter);
     connect(allprint, &QPushButton::clicked, this, [this] { leave(); });
+    setEscapeButton(allprint);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

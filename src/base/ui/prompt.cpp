@@ -1,6 +1,9 @@
 #include "base/ui/prompt.h"
 
+#include "base/appstate.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -21,9 +24,24 @@ Script &script()
     return s;
 }
 
+// Message boxes carry the program's name as the main window's caption does.
 QString titleOr(const QString &title)
 {
-    return title.isEmpty() ? QStringLiteral("Zirpenda") : title;
+    return title.isEmpty() ? QStringLiteral("Zirpenda - Z.I.R.P ") + appState().version : title;
+}
+
+// A short message makes a narrow box, and the window manager then cuts its title ("Zi… a"):
+// the box is made wide enough for the whole title beside the title bar's buttons.
+void fitTitle(QMessageBox &mb)
+{
+    auto *grid = qobject_cast<QGridLayout *>(mb.layout());
+    if (!grid)
+        return;
+    const int titleBarButtons = 160;
+    const int width = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(mb.windowTitle())
+        + titleBarButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 void box(QMessageBox::Icon icon, Kind kind, QWidget *parent, const QString &text, const QString &title)
@@ -35,6 +53,7 @@ void box(QMessageBox::Icon icon, Kind kind, QWidget *parent, const QString &text
     QMessageBox mb(icon, titleOr(title), text, QMessageBox::Ok, parent);
     // A message can be selected and copied: an address to write to, a reason to pass on.
     mb.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    fitTitle(mb);
     mb.exec();
 }
 
@@ -77,6 +96,7 @@ bool question(QWidget *parent, const QString &text, const QString &title)
     mb.setButtonText(QMessageBox::Yes, QStringLiteral("Igen"));
     mb.setButtonText(QMessageBox::No, QStringLiteral("Nem"));
     mb.setDefaultButton(QMessageBox::No);
+    fitTitle(mb);
     return mb.exec() == QMessageBox::Yes;
 }
 

@@ -425,6 +425,23 @@ void RegisterWindow::exitClick()
     leave(QDialog::Accepted);
 }
 
+void RegisterWindow::escapePressed()
+{
+    if (m_state == State::Entering || m_state == State::Changing) {
+        pressIfUsable(cancel);
+        return;
+    }
+    // Every page has its own "Kilépés" (the car list, the register, a register's own pages);
+    // one that is disabled (work under way) keeps the window open.
+    QWidget *page = PageControl1->currentWidget();
+    if (!page)
+        return;
+    for (QPushButton *b : page->findChildren<QPushButton *>()) {
+        if (b->text() == QStringLiteral("Kilépés") && pressIfUsable(b))
+            return;
+    }
+}
+
 // ---------------------------------------------------------------- events
 
 void RegisterWindow::showEvent(QShowEvent *e)

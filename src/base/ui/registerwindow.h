@@ -147,6 +147,8 @@ protected:
     void focusExit();
 
     void showEvent(QShowEvent *e) override;
+    // Escape cancels an open entry; otherwise it leaves the page as its "Kilépés" does.
+    void escapePressed() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -75,6 +76,36 @@ QGroupBox *groupBox(const QString &title, QWidget *parent, const QString &name)
 bool isEnter(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+namespace {
+class MemoTabTyper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *edit = qobject_cast<QPlainTextEdit *>(watched);
+        if (edit && event->type() == QEvent::KeyPress) {
+            const auto *ke = static_cast<QKeyEvent *>(event);
+            if (ke->key() == Qt::Key_Tab && ke->modifiers() == Qt::ControlModifier) {
+                if (!edit->isReadOnly())
+                    edit->insertPlainText(QStringLiteral("\t"));
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+QPlainTextEdit *memo(const QString &name, QWidget *parent)
+{
+    auto *edit = named(new QPlainTextEdit(parent), name);
+    edit->setTabChangesFocus(true);
+    edit->installEventFilter(new MemoTabTyper(edit));
+    return edit;
 }
 
 } // namespace zirp::kit

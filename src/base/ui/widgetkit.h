@@ -7,6 +7,7 @@ class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -46,5 +47,9 @@ QFrame *colourPanel(const QString &name, const QColor &colour, QWidget *parent);
 QGroupBox *groupBox(const QString &title, QWidget *parent, const QString &name = {});
 
 bool isEnter(const QKeyEvent *event);
+
+// A memo field of an entry panel: Tab and Shift+Tab move to the next and previous field as in
+// every other field; Ctrl+Tab types a tab character.
+QPlainTextEdit *memo(const QString &name, QWidget *parent);
 
 } // namespace zirp::kit

@@ -142,7 +142,9 @@ QWidget *Tkonyveles_kezi::buildMonthPage()
     kit::paintBackground(Panel1, QColor(0xC0, 0xDC, 0xC0));  // money green
     auto *p1 = new QVBoxLayout(Panel1);
     cxGrid1DBTableView1 = kit::named(new MonthGridView(Panel1), "cxGrid1DBTableView1");
-    cxGrid1DBTableView1->setFixedSize(960, 204);
+    // At least the rows of a short month; a taller window gives its height to the grid.
+    cxGrid1DBTableView1->setMinimumSize(960, 204);
+    cxGrid1DBTableView1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     QFont bold = font();
     bold.setBold(true);
@@ -178,11 +180,11 @@ QWidget *Tkonyveles_kezi::buildMonthPage()
     buttons->addWidget(BitBtn2);
     buttons->addStretch();
     buttons->addWidget(exitButton);
-    p1->addWidget(cxGrid1DBTableView1);
+    p1->addWidget(cxGrid1DBTableView1, 1);
     p1->addLayout(totals);
     p1->addLayout(buttons);
 
-    v->addWidget(Panel1);
+    v->addWidget(Panel1, 1);
     v->addWidget(buildEntryPanel());
 
     connect(cxGrid1DBTableView1, &QTableView::clicked, this, &Tkonyveles_kezi::cxGrid1DBTableView1CellClick);
@@ -254,7 +256,7 @@ QWidget *Tkonyveles_kezi::buildSingleTripPage()
     Label9 = kit::named(new QLabel(page), "Label9");
     Label13 = kit::named(new QLabel(page), "Label13");
     CheckBox1 = kit::named(new QCheckBox(QStringLiteral("Oda-Vissza"), page), "CheckBox1");
-    Memo1 = kit::named(new QPlainTextEdit(page), "Memo1");
+    Memo1 = kit::memo(QStringLiteral("Memo1"), page);
     Memo1->setFixedHeight(48);
     RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"),
                                  QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt az "
@@ -301,7 +303,7 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     Button3 = kit::quietButton(QStringLiteral("->"), "Button3", page, QStringLiteral("Hozzáadás"));
     Button4 = kit::quietButton(QStringLiteral("<-"), "Button4", page, QStringLiteral("Törlés"));
     Button5 = kit::quietButton(QStringLiteral("Pihenő"), "Button5", page, QStringLiteral("Pihenőnap beszúrása"));
-    Memo2 = kit::named(new QPlainTextEdit(page), "Memo2");
+    Memo2 = kit::memo(QStringLiteral("Memo2"), page);
     Memo2->setFixedHeight(48);
     RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"),
                                  QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt a "

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -38,14 +39,14 @@ struct FileChoice {
 FileChoice fileChoice(const QString &format)
 {
     if (format == QLatin1String("CSV"))
-        return {"csv", "CSV file (CSV) (*.csv)"};
+        return {"csv", "CSV fájl (*.csv)"};
     if (format == QLatin1String("HTML"))
-        return {"html", "HTML file (HTML) (*.html)"};
+        return {"html", "HTML fájl (*.html)"};
     if (format == QLatin1String("XLSX"))
-        return {"xlsx", "Microsoft Excel dokumentum (XLSX) (*.xlsx)"};
+        return {"xlsx", "Microsoft Excel munkafüzet (*.xlsx)"};
     if (format == QLatin1String("XML"))
-        return {"xml", "XML file (XML) (*.xml)"};
-    return {"izd", "Imported ZIRP Datas (IZD) (*.izd)"};
+        return {"xml", "XML fájl (*.xml)"};
+    return {"izd", packageFileFilter};
 }
 
 } // namespace
@@ -74,7 +75,7 @@ Texport::Texport(QWidget *parent) : CommandDialog(parent)
 
     QGroupBox *step3 = kit::groupBox(QStringLiteral("3"), this);
     RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"),
-                                 QStringLiteral("Milyen formátumba történjen az exportálás?"), {}, step3);
+                                 QStringLiteral("Milyen formátumban történjen az exportálás?"), {}, step3);
     step3->layout()->addWidget(RadioGroup2);
     static_cast<QVBoxLayout *>(step3->layout())->addStretch();
 
@@ -186,12 +187,18 @@ void Texport::Button2Click()
             ok = writePackage(plate, path, &error);
         }
         if (ok)
-            prompt::information(this, QStringLiteral("Exportálás befejezve."));
+            exportDone(path);
         else
             prompt::error(this, error);
         return;
     }
     exportTable(kind, format, path);
+}
+
+void Texport::exportDone(const QString &path)
+{
+    prompt::information(this, QStringLiteral("Exportálás befejezve, a fájl elkészült: %1")
+                                  .arg(QDir::toNativeSeparators(path)));
 }
 
 void Texport::exportTable(ExportKind kind, const QString &format, const QString &path)
@@ -209,8 +216,9 @@ void Texport::exportTable(ExportKind kind, const QString &format, const QString 
         return;
     }
 
-    hide();
-    T_startupscreen progressWindow(parentWidget());
+    // The window stays where it is under the progress window: hiding a modal window would end
+    // it, and the main window would refresh over an export still under way.
+    T_startupscreen progressWindow(this);
     progressWindow.setWindowModality(Qt::ApplicationModal);
     LongJob job;
     // Escape stops a long export; the file is then not written at all.
@@ -236,8 +244,9 @@ void Texport::exportTable(ExportKind kind, const QString &format, const QString 
     }
     progressWindow.setPosition(100);
     progressWindow.close();
-    show();
-    if (!result.ok)
+    if (result.ok)
+        exportDone(path);
+    else
         prompt::error(this, QStringLiteral("Az exportálás nem sikerült, a fájl nem készült el. %1").arg(result.error));
 }
 

@@ -40,6 +40,8 @@ private:
     QString chosenPlate() const;
     // Runs a table writer under the shared progress window; false with a shown message.
     void exportTable(exchange::ExportKind kind, const QString &format, const QString &path);
+    // The message after a file was written; the window stays open for the next export.
+    void exportDone(const QString &path);
     QList<exchange::ExportKind> m_kinds;
     bool m_shown = false;
     CarList *m_cars;

@@ -4,6 +4,7 @@
 #include "base/ui/help.h"
 #include "base/ui/keyfilters.h"
 #include "base/ui/radiogroup.h"
+#include "base/ui/widgetkit.h"
 #include "expenses/odometer.h"
 #include "expenses/warnings.h"
 
@@ -18,10 +19,10 @@ namespace zirp {
 
 Tfigyelmeztetes::Tfigyelmeztetes(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tfigyelmeztetes"),
-                      QStringLiteral("Az egyes gépjárművek figyelmezteteseléseinek nyilvántartása"),
+                      QStringLiteral("Az egyes gépjárművek figyelmeztetéseinek nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű figyelmeztetéseit szeretné kezelni:"),
                       TopicWarnings, {expenses::warningListRows, expenses::deleteWarning, std::nullopt, {}},
-                      QStringLiteral(" rendszámú gépjármű figyelmezteteseléseinek nyilvántartása"), parent)
+                      QStringLiteral(" rendszámú gépjármű figyelmeztetéseinek nyilvántartása"), parent)
 {
     setColumns({GridColumn::text(QStringLiteral("kmoraallas"), QStringLiteral("Km óraállás")),
                 GridColumn::date(QStringLiteral("datum"), QStringLiteral("Dátum")),
@@ -41,8 +42,7 @@ Tfigyelmeztetes::Tfigyelmeztetes(QWidget *parent)
     km->setMaxLength(6);
     installKeyFilter(km, KeyFilter::Numeric);
     DateTimePicker2 = makeDatePicker(QStringLiteral("DateTimePicker2"), Panel2);
-    edit1 = new QPlainTextEdit(Panel2);
-    edit1->setObjectName(QStringLiteral("edit1"));
+    edit1 = kit::memo(QStringLiteral("edit1"), Panel2);
     edit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit1->setFixedHeight(60);
     limitLength(edit1, expenses::kWarningTextLength);

@@ -57,8 +57,7 @@ Tszerviz::Tszerviz(QWidget *parent)
     DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
     km = kit::lineEdit(QStringLiteral("km"), 6, Panel2);
     installKeyFilter(km, KeyFilter::Numeric);
-    edit1 = new QPlainTextEdit(Panel2);
-    edit1->setObjectName(QStringLiteral("edit1"));
+    edit1 = kit::memo(QStringLiteral("edit1"), Panel2);
     edit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit1->setFixedHeight(60);
     limitLength(edit1, expenses::kWorkLength);

@@ -280,6 +280,7 @@ void Tkonyveles_generalt::Button2Click()
     }
     m_running = false;
     m_runTrips = result.tripIds;
+    m_lastRequest = request;
     Visszavonas->setEnabled(!m_runTrips.isEmpty());
     Label4->setText(generationProgressText(result.finalTotal, shownTarget));
     Button1->setEnabled(true);
@@ -320,6 +321,9 @@ void Tkonyveles_generalt::VisszavonasClick()
     }
     m_runTrips.clear();
     Visszavonas->setEnabled(false);
+    // "Jelenleg" follows the take-back: the car's total as it now stands.
+    if (const std::optional<double> total = periodTotal(m_lastRequest))
+        Label4->setText(generationProgressText(*total, double(m_lastRequest.target)));
     prompt::information(this, QStringLiteral("%1 generált utazás törölve.").arg(regional::formatInt(deleted)));
 }
 

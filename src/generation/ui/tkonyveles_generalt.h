@@ -3,6 +3,7 @@
 #include "base/longjob.h"
 #include "base/ui/commanddialog.h"
 #include "base/ui/steps.h"
+#include "generation/generation.h"
 
 class QDateEdit;
 class QLabel;
@@ -60,6 +61,7 @@ private:
     bool m_running = false;
     LongJob *m_job = nullptr;  // the running generation
     QList<qint64> m_runTrips;  // ids of the trips the last run stored; kept only in memory
+    GenerationRequest m_lastRequest;  // what the last run was asked, for its totals after a take-back
     bool m_hasSeed = false;
     quint32 m_seed = 0;
 };

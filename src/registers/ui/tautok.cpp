@@ -30,6 +30,14 @@ namespace zirp {
 using kit::lineEdit;
 using kit::named;
 
+namespace {
+// The norm as the grid shows it and as it is typed: decimal comma, no needless zeros.
+QString normText(const QVariant &stored)
+{
+    return stored.isNull() ? QString() : regional::formatNumber(stored.toDouble(), QStringLiteral("0.##"));
+}
+} // namespace
+
 QString Tautok::eraseWarningText()
 {
     return QStringLiteral(
@@ -50,8 +58,7 @@ Tautok::Tautok(QWidget *parent)
     setEraseWarning(eraseWarningText());
 
     const auto norm = [](const QVariant &v) {
-        return v.isNull() ? QString()
-                          : regional::formatNumber(v.toDouble(), QStringLiteral("0.##")) + QStringLiteral(" L/100Km");
+        return v.isNull() ? QString() : normText(v) + QStringLiteral(" L/100Km");
     };
     setColumns({GridColumn::text(QStringLiteral("rsz"), QStringLiteral("Rendszám")),
                 GridColumn::text(QStringLiteral("tipus"), QStringLiteral("Gépjármű típus")),
@@ -202,7 +209,7 @@ void Tautok::loadSelectedForChange()
     tipus->setText(selectedValue(QStringLiteral("tipus")).toString());
     ccm->setText(selectedValue(QStringLiteral("ccm")).toString());
     uzemanyag->selectKey(selectedValue(QStringLiteral("uzemanyagtipus")));
-    norma->setText(selectedValue(QStringLiteral("norma")).toString());
+    norma->setText(normText(selectedValue(QStringLiteral("norma"))));
     nev->setText(selectedValue(QStringLiteral("embernev")).toString());
     varos->selectKey(selectedValue(QStringLiteral("embervaros")));
     cim->setText(selectedValue(QStringLiteral("embercim")).toString());

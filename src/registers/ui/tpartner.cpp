@@ -138,7 +138,7 @@ void Tpartner::buildGeneratorPage()
         "jogszabályoktól függ. Használat előtt kérem tanulmányozza az ide vonatkozó jogszabályokat!"), generatorPage);
     auto *howto = wrapLabel(QStringLiteral(
         "A \"Generálás\" gombbal a program a megadott gépjármű számára létrehoz 500 darab fiktív partnert. Amennyiben "
-        "az adott gépjárműhöz már létezik a program adatbázisában partner, úgy plusz 500-at hozz létre. A generálás "
+        "az adott gépjárműhöz már létezik a program adatbázisában partner, úgy plusz 500-at hoz létre. A generálás "
         "több percig is eltarthat, és előfordulhat, hogy eközben a program nem válaszol."), generatorPage);
 
     rsz = namedLabel(QStringLiteral("rsz"), generatorPage);
@@ -242,7 +242,7 @@ void Tpartner::buildEntryFields()
     ComboBox2->setItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                          QStringLiteral("5")},
                         {1, 2, 3, 4, 5});
-    Memo2 = named(new QPlainTextEdit(Panel2), QStringLiteral("Memo2"));
+    Memo2 = kit::memo(QStringLiteral("Memo2"), Panel2);
     Memo2->setFixedHeight(60);
 
     QGridLayout *g = entryGrid();

@@ -4,6 +4,8 @@
 #include "base/ui/busy.h"
 #include "base/ui/prompt.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <algorithm>
 
 namespace zirp::reports {
@@ -63,12 +65,28 @@ void addTitleText(Band &title, const QString &text)
     title.add(Item::label(text, 0, 0.8)).box(-1).centred().size(16).underline().named(QStringLiteral("title"));
 }
 
+namespace {
+// Printed width of a text in the report's font, in mm (measured large, so no screen hinting).
+double printedWidthMm(const QString &text, const report::Font &f)
+{
+    QFont font(f.family);
+    font.setPixelSize(100);
+    font.setBold(f.bold);
+    const double points = QFontMetricsF(font).horizontalAdvance(text) * f.pointSize / 100.0;
+    return points * 25.4 / 72.0;
+}
+} // namespace
+
 void addCarHeading(Band &title, const CarHeading &car, const CarHeadingPlaces &at)
 {
+    // A value starts where its caption ends when the caption is longer than its place: a
+    // caption is never cut, and the two never print as one word ("típusa:Opel").
     auto pair = [&](const QString &caption, double captionX, const QString &value, double valueX, double y,
                     double nextX, const QString &name) {
-        title.add(Item::label(caption, captionX, y)).box(std::max(1.0, valueX - captionX - 0.3));
-        title.add(Item::label(value, valueX, y)).box(std::max(1.0, nextX - valueX - 0.5)).named(name);
+        Item &c = title.add(Item::label(caption, captionX, y));
+        const double start = std::max(valueX, captionX + printedWidthMm(caption, c.font) + 1.0);
+        c.box(std::max(1.0, start - captionX - 0.3));
+        title.add(Item::label(value, start, y)).box(std::max(1.0, nextX - start - 0.5)).named(name);
     };
     pair(QStringLiteral("Tulajdonos:"), at.ownerCaption, car.owner, at.owner, at.line1, at.typeCaption,
          QStringLiteral("owner"));
@@ -84,11 +102,15 @@ void addCarHeading(Band &title, const CarHeading &car, const CarHeadingPlaces &a
              at.normCaption, QStringLiteral("capacity"));
     }
     const double normY = at.normLine < 0 ? at.line1 : at.normLine;
-    if (at.normCaptionBoxed)
+    double normX = at.norm;
+    if (at.normCaptionBoxed) {
         title.add(Item::label(at.normCaptionText, at.normCaption, normY)).box(at.normCaptionWidth, 9).centred().wrap();
-    else
-        title.add(Item::label(at.normCaptionText, at.normCaption, normY)).box(std::max(1.0, at.norm - at.normCaption - 0.3));
-    title.add(Item::label(car.norm, at.norm, normY)).box(std::max(1.0, at.rightEdge - at.norm)).named(QStringLiteral("norm"));
+    } else {
+        Item &c = title.add(Item::label(at.normCaptionText, at.normCaption, normY));
+        normX = std::max(at.norm, at.normCaption + printedWidthMm(at.normCaptionText, c.font) + 1.0);
+        c.box(std::max(1.0, normX - at.normCaption - 0.3));
+    }
+    title.add(Item::label(car.norm, normX, normY)).box(std::max(1.0, at.rightEdge - normX)).named(QStringLiteral("norm"));
 
     pair(QStringLiteral("Üzemanyag típusa:"), at.fuelCaption, car.fuel, at.fuel, at.line2, at.siteCaption,
          QStringLiteral("fuel"));

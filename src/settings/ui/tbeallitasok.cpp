@@ -459,7 +459,7 @@ void Tbeallitasok::setMemoProgressLine(const QString &text)
 void Tbeallitasok::Button3Click()
 {
     const QString file = prompt::openFileName(this, QStringLiteral("Frissítés"), appState().databaseFolder(),
-                                              QStringLiteral("ZIRP adatfile (ZSD) (*.zsd)"), QStringLiteral("zsd"));
+                                              QStringLiteral("ZIRP adatfájl (*.zsd)"), QStringLiteral("zsd"));
     if (file.isEmpty())
         return;
     if (isRefusedUpgradeFileName(file)) {

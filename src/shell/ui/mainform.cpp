@@ -13,6 +13,7 @@
 #include "data/database.h"
 #include "data/dbcheck.h"
 #include "data/valuerules.h"
+#include "exchange/package.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -416,7 +417,7 @@ void Tmainform::standardCommand(const QString &itemName)
 void Tmainform::Importls1Click()
 {
     const QString file = prompt::openFileName(this, QStringLiteral("Importálás"), QString(),
-                                              QStringLiteral("Imported ZIRP Datas (IZD) (*.izd)"),
+                                              QString::fromUtf8(exchange::packageFileFilter),
                                               QStringLiteral("izd"));
     if (file.isEmpty())
         return;

@@ -256,7 +256,13 @@ QRectF ChartPainter::barRect(int index) const
     const double width = m_plot.width() / m_window.width() * kBarShare;
     const double centre = xToPixel(bar.position);
     const double a = yToPixel(bar.value), b = yToPixel(baseValue());
-    return QRectF(centre - width / 2, std::min(a, b), width, std::fabs(a - b));
+    // A bar at the edge of a zoomed window is cut at the plot's sides: it is never drawn over
+    // the axis and its labels, and the part that shows is the part a pointer finds.
+    const double left = std::max(centre - width / 2, m_plot.left());
+    const double right = std::min(centre + width / 2, m_plot.right());
+    if (right <= left)
+        return {};
+    return QRectF(left, std::min(a, b), right - left, std::fabs(a - b));
 }
 
 int ChartPainter::barAt(const QPointF &point) const

@@ -27,6 +27,7 @@ ChartWidget::ChartWidget(QWidget *parent) : QWidget(parent)
     m_animation.setEndValue(1.0);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_view.window = between(m_from, m_to, v.toDouble());
+        followPointer();
         update();
     });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
@@ -34,6 +35,7 @@ ChartWidget::ChartWidget(QWidget *parent) : QWidget(parent)
         // are seen whole again.
         const bool back = m_to == painter().fullWindow();
         m_view.window = back ? QRectF() : m_to;
+        followPointer();
         update();
         emit viewChanged();
     });
@@ -136,6 +138,16 @@ void ChartWidget::paintEvent(QPaintEvent *)
         p.drawRect(box);
         p.drawText(box, Qt::AlignCenter, m_hoverText);
     }
+}
+
+void ChartWidget::followPointer()
+{
+    // The bars move under a still pointer while the view zooms: the label names the bar now
+    // under it.
+    if (m_hoverText.isEmpty() && m_cursorX < 0)
+        return;
+    const ChartPainter chart = painter();
+    m_hoverText = chart.barText(chart.barAt(m_hoverPos));
 }
 
 void ChartWidget::track(const QPoint &pos)

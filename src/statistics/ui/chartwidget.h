@@ -53,6 +53,7 @@ protected:
 private:
     void animateTo(const QRectF &window);
     void track(const QPoint &pos);
+    void followPointer();
 
     ChartData m_data;
     ChartView m_view;

@@ -148,15 +148,15 @@ void TStatisztika_form::save(SaveFormat format)
         const char *filter;
     };
     static const Dialog dialogs[] = {
-        {"BMP", "Bitmap file (BMP) (*.BMP *.bmp)"},
-        {"JPG", "JPEG file (JPG) (*.JPG *.jpg)"},
-        {"WMF", "Windows Metafile (WMF) (*.WMF *.wmf)"},
-        {"CSV", "CSV file (CSV) (*.CSV *.csv)"},
-        {"XML", "XML file (XML) (*.XML *.xml)"},
+        {"BMP", "BMP kép (*.bmp *.BMP)"},
+        {"JPG", "JPEG kép (*.jpg *.JPG)"},
+        {"WMF", "Windows metafájl (*.wmf *.WMF)"},
+        {"CSV", "CSV fájl (*.csv *.CSV)"},
+        {"XML", "XML fájl (*.xml *.XML)"},
     };
     const Dialog &d = dialogs[int(format)];
     // Starts with an empty name each time; the dialog asks before overwriting a file.
-    const QString path = prompt::saveFileName(this, QStringLiteral("Mentés"), QString(), QLatin1String(d.filter),
+    const QString path = prompt::saveFileName(this, QStringLiteral("Mentés"), QString(), QString::fromUtf8(d.filter),
                                               QLatin1String(d.suffix));
     if (path.isEmpty())
         return;
