@@ -318,7 +318,7 @@ int importCommand(Context &c)
     if (!file.open(QIODevice::ReadOnly))
         return fail(c, QStringLiteral("A csomag (%1) nem olvasható: %2").arg(file.fileName(), file.errorString()));
     exchange::PackageError error;
-    if (!exchange::importPackageBytes(file.readAll(), &error))
+    if (!exchange::importPackageFrom(&file, &error))
         return fail(c, error.text());
     c.out << QStringLiteral("A csomag beolvasva: %1").arg(file.fileName()) << Qt::endl;
     return 0;
