@@ -86,8 +86,9 @@ void BM_CountsAfterImport(benchmark::State &state)
 {
     if (!openOrSkip(state))
         return;
-    QString error;
-    const bool ok = inTransaction([](QString *err) {
+    // The import happens once: every repetition measures the same grown file.
+    static QString error;
+    static const bool ok = inTransaction([](QString *err) {
         for (int car = 0; car < 20; ++car) {
             if (!exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma) "
                                      "VALUES (?, 'Skoda Octavia', 1600, 1, 6.8)"),
@@ -126,8 +127,9 @@ void BM_CountsAfterRowsWithoutStatistics(benchmark::State &state)
 {
     if (!openOrSkip(state))
         return;
-    if (!exec(QStringLiteral("INSERT INTO tavolsag (honnan, hova, km) SELECT honnan, hova, km + 1 FROM tavolsag "
-                             "WHERE rowid <= 1000"))) {
+    static const bool added = exec(QStringLiteral("INSERT INTO tavolsag (honnan, hova, km) SELECT honnan, hova, "
+                                                  "km + 1 FROM tavolsag WHERE rowid <= 1000"));
+    if (!added) {
         state.SkipWithError("the distances could not be added");
         return;
     }

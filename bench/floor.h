@@ -163,8 +163,8 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The one line per target that the speed work is judged by.
-// The ratio is taken on CPU time; the wall-clock figures follow for the record.
+// The one line per target that the speed work is judged by, as a row of the table scripts/bench
+// prints. The ratio is taken on CPU time (medians); the wall-clock figures follow for the record.
 inline void printRatio(const char *what, const std::vector<Timing> &runs, const std::vector<Timing> &floors,
                        double target)
 {
@@ -179,9 +179,25 @@ inline void printRatio(const char *what, const std::vector<Timing> &runs, const 
     }
     const double cpu = median(runCpu), floorCpuMedian = median(floorCpu);
     const double ratio = floorCpuMedian > 0 ? cpu / floorCpuMedian : 0;
-    std::printf("%s: %.1f ms CPU (%.1f ms wall), floor %.1f ms CPU (%.1f ms wall)\nratio %.2f (target %.1f)\n", what,
+    std::printf("| %s | %.1f ms CPU (%.1f ms wall) | floor %.1f ms CPU (%.1f ms wall) | ratio %.2f (target %.1f) |\n", what,
                 cpu * 1e3, median(runWall) * 1e3, floorCpuMedian * 1e3, median(floorWall) * 1e3, ratio, target);
     std::fflush(stdout);
+}
+
+// Peak resident memory of this process so far, in MB (VmHWM).
+inline double peakRssMb()
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1)
+            break;
+    }
+    std::fclose(f);
+    return kb / 1024;
 }
 
 } // namespace zirp::bench
