@@ -16,9 +16,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QGlyphRun>
 #include <QTextLayout>
 #include <memory>
-#include <optional>
 
 namespace zirp::report {
 
@@ -195,14 +195,14 @@ public:
         }
 
         startPage();
+        const QList<const Band *> details = bandsOf(BandKind::Detail);
         int lastPrinted = -1;
+        Prepared printed;
         for (int row = 0; row < m_report.data.rowCount(); ++row) {
             m_ctx.m_row = row;
-            QList<Band> printed;
-            for (const Band *b : bandsOf(BandKind::Detail)) {
-                if (auto copy = prepare(*b))
-                    printed.append(*copy);
-            }
+            printed.clear();
+            for (const Band *b : details)
+                prepare(*b, printed);
             if (printed.isEmpty()) {
                 m_ctx.m_row = lastPrinted;
                 continue;
@@ -214,11 +214,9 @@ public:
         }
         m_ctx.m_row = lastPrinted;
 
-        QList<Band> summary;
-        for (const Band *b : bandsOf(BandKind::Summary)) {
-            if (auto copy = prepare(*b))
-                summary.append(*copy);
-        }
+        Prepared summary;
+        for (const Band *b : bandsOf(BandKind::Summary))
+            prepare(*b, summary);
         placeBands(summary, [] {});
         finishPage();
         m_painter.end();
@@ -226,6 +224,21 @@ public:
     }
 
 private:
+    // The bands to print at one place: the design itself when it has no hook, else the copy the
+    // hook changed; each with its height for this print.
+    struct Prepared {
+        std::deque<Band> copies;
+        QList<const Band *> bands;
+        QList<double> heights;
+        bool isEmpty() const { return bands.isEmpty(); }
+        void clear()
+        {
+            copies.clear();
+            bands.clear();
+            heights.clear();
+        }
+    };
+
     QList<const Band *> bandsOf(BandKind kind) const
     {
         QList<const Band *> out;
@@ -236,12 +249,28 @@ private:
         return out;
     }
 
-    std::optional<Band> prepare(const Band &design)
+    // Adds the band to `out` unless its hook skips it this time.
+    void prepare(const Band &design, Prepared &out)
     {
-        Band copy = design;
-        if (copy.beforePrint && !copy.beforePrint(copy, m_ctx))
-            return std::nullopt;
-        return copy;
+        const Band *band = &design;
+        if (design.beforePrint) {
+            Band &copy = out.copies.emplace_back(design);
+            if (!copy.beforePrint(copy, m_ctx)) {
+                out.copies.pop_back();
+                return;
+            }
+            band = &copy;
+        }
+        out.bands.append(band);
+    }
+
+    // The heights of the prepared bands, measured when they are about to print (a row's items
+    // already see the row in the sums and the count).
+    void measure(Prepared &group) const
+    {
+        group.heights.clear();
+        for (const Band *b : group.bands)
+            group.heights.append(measuredHeight(*b));
     }
 
     void addRowTo(std::vector<double> &sums, int row) const
@@ -258,23 +287,22 @@ private:
     // Detail rows and the summary: kept together, moved to a new page when they do not fit.
     // A page that has nothing but its headers takes the bands anyway, so an oversized band
     // is clipped at the page end instead of asking for pages forever.
-    void placeBands(QList<Band> &group, const std::function<void()> &onPageChosen)
+    void placeBands(Prepared &group, const std::function<void()> &onPageChosen)
     {
         if (group.isEmpty())
             return;
+        measure(group);
         double total = 0;
-        for (Band &b : group) {
-            b.height = measuredHeight(b);
-            total += b.height;
-        }
+        for (double h : group.heights)
+            total += h;
         if (m_y + total > m_pageHeight - m_footerReserve + 1e-6 && m_bodyPrinted) {
             finishPage();
             startPage();
         }
         onPageChosen();
-        for (const Band &b : group) {
-            paintBand(b, m_y, b.height);
-            m_y += b.height;
+        for (qsizetype i = 0; i < group.bands.size(); ++i) {
+            paintBand(*group.bands[i], m_y, group.heights[i]);
+            m_y += group.heights[i];
         }
         m_bodyPrinted = true;
     }
@@ -284,6 +312,7 @@ private:
         if (m_pageStarted) {
             m_device->newPage();
             ++m_ctx.m_page;
+            m_pen = Pen::Unknown;
         }
         m_pageStarted = true;
         std::fill(m_ctx.m_pageSums.begin(), m_ctx.m_pageSums.end(), 0.0);
@@ -297,30 +326,29 @@ private:
 
     void printStacked(BandKind kind)
     {
-        for (const Band *design : bandsOf(kind)) {
-            if (auto b = prepare(*design)) {
-                b->height = measuredHeight(*b);
-                paintBand(*b, m_y, b->height);
-                m_y += b->height;
-            }
+        Prepared stacked;
+        for (const Band *design : bandsOf(kind))
+            prepare(*design, stacked);
+        measure(stacked);
+        for (qsizetype i = 0; i < stacked.bands.size(); ++i) {
+            paintBand(*stacked.bands[i], m_y, stacked.heights[i]);
+            m_y += stacked.heights[i];
         }
     }
 
     void finishPage()
     {
-        QList<Band> footers;
+        Prepared footers;
+        for (const Band *design : bandsOf(BandKind::PageFooter))
+            prepare(*design, footers);
+        measure(footers);
         double total = 0;
-        for (const Band *design : bandsOf(BandKind::PageFooter)) {
-            if (auto b = prepare(*design)) {
-                b->height = measuredHeight(*b);
-                total += b->height;
-                footers.append(*b);
-            }
-        }
+        for (double h : footers.heights)
+            total += h;
         double y = m_pageHeight - total;
-        for (const Band &b : footers) {
-            paintBand(b, y, b.height);
-            y += b.height;
+        for (qsizetype i = 0; i < footers.bands.size(); ++i) {
+            paintBand(*footers.bands[i], y, footers.heights[i]);
+            y += footers.heights[i];
         }
     }
 
@@ -348,24 +376,68 @@ private:
     }
 
     // Fonts and their metrics are made once per kind of font: long listings print the same few
-    // fonts tens of thousands of times.
+    // fonts tens of thousands of times. Each font also keeps what it learnt about the texts it
+    // printed: a text is shaped once, however often it is measured or drawn.
     struct FontEntry {
+        Font kind;
         QFont font;
         QFontMetricsF metrics;
+        mutable QHash<QString, double> widths;                // natural width in device pixels
+        mutable QHash<QString, QList<QGlyphRun>> glyphs;      // one line, its baseline at y = 0
     };
     const FontEntry &fontEntry(const Font &f) const
     {
-        const QString key = f.family + u'|' + QString::number(f.pointSize) + u'|' + QChar(f.bold ? u'b' : u'-')
-                            + QChar(f.underline ? u'u' : u'-');
-        auto it = m_fonts.find(key);
-        if (it == m_fonts.end()) {
-            QFont font(f.family);
-            font.setPointSizeF(f.pointSize);
-            font.setBold(f.bold);
-            font.setUnderline(f.underline);
-            it = m_fonts.insert(key, std::make_shared<FontEntry>(FontEntry{font, QFontMetricsF(font, m_device)}));
+        for (const auto &e : m_fonts) {
+            if (e->kind.pointSize == f.pointSize && e->kind.bold == f.bold && e->kind.underline == f.underline
+                && e->kind.family == f.family)
+                return *e;
         }
-        return **it;
+        QFont font(f.family);
+        font.setPointSizeF(f.pointSize);
+        font.setBold(f.bold);
+        font.setUnderline(f.underline);
+        m_fonts.push_back(std::make_unique<FontEntry>(FontEntry{f, font, QFontMetricsF(font, m_device), {}, {}}));
+        return *m_fonts.back();
+    }
+
+    // A bound on what the caches of one font hold: a listing's distinct texts are far fewer.
+    static constexpr qsizetype kCachedTexts = 20000;
+
+    double advance(const FontEntry &entry, const QString &text) const
+    {
+        auto it = entry.widths.constFind(text);
+        if (it != entry.widths.constEnd())
+            return *it;
+        if (entry.widths.size() >= kCachedTexts)
+            entry.widths.clear();
+        return *entry.widths.insert(text, entry.metrics.horizontalAdvance(text));
+    }
+
+    // The glyphs of a one-line text, shaped once and drawn as often as it is printed.
+    const QList<QGlyphRun> &glyphsOf(const FontEntry &entry, const QString &text) const
+    {
+        auto it = entry.glyphs.constFind(text);
+        if (it != entry.glyphs.constEnd())
+            return *it;
+        if (entry.glyphs.size() >= kCachedTexts)
+            entry.glyphs.clear();
+        QTextLayout layout(text, entry.font, m_device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        QList<QGlyphRun> runs = line.glyphRuns();
+        const double ascent = line.ascent();
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &p : positions)
+                p.ry() -= ascent;
+            run.setPositions(positions);
+        }
+        return *entry.glyphs.insert(text, runs);
     }
 
     QFont qfont(const Font &f) const
@@ -402,7 +474,7 @@ private:
 
     double naturalWidthMm(const QString &text, const Font &f) const
     {
-        return fontEntry(f).metrics.horizontalAdvance(text) / m_pxPerMm;
+        return advance(fontEntry(f), text) / m_pxPerMm;
     }
 
     double boxWidthMm(const Item &item, const QString &text) const
@@ -441,11 +513,27 @@ private:
         return QRectF(x * m_pxPerMm, y * m_pxPerMm, w * m_pxPerMm, h * m_pxPerMm);
     }
 
+    // The pens of texts and rules, set only when the other one is in use (or a page began).
+    void textPen()
+    {
+        if (m_pen != Pen::Text) {
+            m_painter.setPen(Qt::black);
+            m_pen = Pen::Text;
+        }
+    }
+
+    void rulePen()
+    {
+        if (m_pen != Pen::Rule) {
+            m_painter.setPen(QPen(Qt::black, 0.25 * m_pxPerMm));
+            m_pen = Pen::Rule;
+        }
+    }
+
     void paintBand(const Band &band, double top, double height)
     {
-        const QPen rule(Qt::black, 0.25 * m_pxPerMm);
         if (band.ruleAbove) {
-            m_painter.setPen(rule);
+            rulePen();
             m_painter.drawLine(QPointF(0, top * m_pxPerMm), QPointF(m_pageWidth * m_pxPerMm, top * m_pxPerMm));
         }
         for (const Item &item : band.items) {
@@ -453,7 +541,7 @@ private:
                 paintItem(item, top, height);
         }
         if (band.ruleBelow) {
-            m_painter.setPen(rule);
+            rulePen();
             const double y = (top + height) * m_pxPerMm;
             m_painter.drawLine(QPointF(0, y), QPointF(m_pageWidth * m_pxPerMm, y));
         }
@@ -475,7 +563,7 @@ private:
         const QFont &font = entry.font;
 
         // Most items are one line that fits its box: drawn straight, with no layout and no clip.
-        const double natural = entry.metrics.horizontalAdvance(text);
+        const double natural = advance(entry, text);
         if (natural <= box.width() - 0.5 && entry.metrics.height() <= box.height() + 0.01 * m_pxPerMm
             && !text.contains(u'\n')) {
             double x = box.left();
@@ -483,16 +571,23 @@ private:
                 x = box.right() - natural;
             else if (item.align == Align::Center)
                 x = box.left() + (box.width() - natural) / 2;
-            m_painter.setPen(Qt::black);
-            m_painter.setFont(font);
-            m_painter.drawText(QPointF(x, box.top() + entry.metrics.ascent()), text);
+            textPen();
+            const QPointF baseline(x, box.top() + entry.metrics.ascent());
+            if (item.font.underline) {
+                // Underlines are drawn by the painter from the font; a glyph run would draw its own.
+                m_painter.setFont(font);
+                m_painter.drawText(baseline, text);
+            } else {
+                for (const QGlyphRun &run : glyphsOf(entry, text))
+                    m_painter.drawGlyphRun(baseline, run);
+            }
             return;
         }
 
         // A left-aligned line that runs past its box keeps only the characters that start
         // inside it: the cut-off text must not live on invisibly in the document.
         if (!item.wordWrap && item.width != 0 && item.align == Align::Left
-            && fontEntry(item.font).metrics.horizontalAdvance(text) > box.width() * 0.98) {
+            && natural > box.width() * 0.98) {
             QTextLayout probe(text, font, m_device);
             layoutText(probe, item, 1e9);
             const QTextLine line = probe.lineAt(0);
@@ -504,8 +599,8 @@ private:
 
         QTextLayout layout(text, font, m_device);
         layoutText(layout, item, box.width());
+        textPen();
         m_painter.save();
-        m_painter.setPen(Qt::black);
         m_painter.setFont(font);
         if (item.width != 0)
             m_painter.setClipRect(box);
@@ -531,7 +626,8 @@ private:
     double m_y = 0;
     bool m_pageStarted = false;
     bool m_bodyPrinted = false;
-    mutable QHash<QString, std::shared_ptr<FontEntry>> m_fonts;
+    enum class Pen { Unknown, Text, Rule } m_pen = Pen::Unknown;
+    mutable std::vector<std::unique_ptr<FontEntry>> m_fonts;
 };
 
 int Report::render(QPagedPaintDevice *device) const
