@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -183,6 +184,9 @@ public:
         if (!m_painter.begin(m_device))
             return 0;
         m_pxPerMm = m_device->logicalDpiX() / 25.4;
+        // The PDF writer takes shaped glyphs as they are; a picture (the print preview) would
+        // keep them as outlines, so it is handed texts.
+        m_glyphRuns = m_painter.paintEngine() && m_painter.paintEngine()->type() == QPaintEngine::Pdf;
         const QRectF area = m_device->pageLayout().paintRect(QPageLayout::Millimeter);
         m_pageWidth = area.width();
         m_pageHeight = area.height();
@@ -573,7 +577,7 @@ private:
                 x = box.left() + (box.width() - natural) / 2;
             textPen();
             const QPointF baseline(x, box.top() + entry.metrics.ascent());
-            if (item.font.underline) {
+            if (item.font.underline || !m_glyphRuns) {
                 // Underlines are drawn by the painter from the font; a glyph run would draw its own.
                 m_painter.setFont(font);
                 m_painter.drawText(baseline, text);
@@ -627,6 +631,7 @@ private:
     bool m_pageStarted = false;
     bool m_bodyPrinted = false;
     enum class Pen { Unknown, Text, Rule } m_pen = Pen::Unknown;
+    bool m_glyphRuns = false;  // texts are drawn from their cached glyphs
     mutable std::vector<std::unique_ptr<FontEntry>> m_fonts;
 };
 
