@@ -908,8 +908,10 @@ public:
                                    "ROW_NUMBER() OVER (ORDER BY MIN(id)) FROM utazas WHERE rendszam = ? AND korutid "
                                    "IS NOT NULL GROUP BY korutid"),
                     {m_firstRoundTrip, m_plate}, why)
+            // Walked by the plate's index, not the one being changed: SQLite then updates in one pass
+            // instead of first collecting every row id.
             && exec(QStringLiteral("UPDATE utazas SET korutid = (SELECT uj FROM temp.import_korut WHERE regi = "
-                                   "utazas.korutid) WHERE rendszam = ? AND korutid IS NOT NULL"),
+                                   "utazas.korutid) WHERE rendszam = ? AND +korutid IS NOT NULL"),
                     {m_plate}, why)
             && exec(QStringLiteral("DROP TABLE temp.import_korut"), {}, why);
     }

@@ -316,7 +316,8 @@ private:
         if (m_pageStarted) {
             m_device->newPage();
             ++m_ctx.m_page;
-            m_pen = Pen::Unknown;
+            m_penSet = false;
+            m_lastRule = -1;
         }
         m_pageStarted = true;
         std::fill(m_ctx.m_pageSums.begin(), m_ctx.m_pageSums.end(), 0.0);
@@ -382,12 +383,19 @@ private:
     // Fonts and their metrics are made once per kind of font: long listings print the same few
     // fonts tens of thousands of times. Each font also keeps what it learnt about the texts it
     // printed: a text is shaped once, however often it is measured or drawn.
+    // The lines of a text in a box, shaped once for each box it is printed in.
+    struct BoxedText {
+        QList<QGlyphRun> runs;  // relative to the box's top left
+        bool needsClip = false;
+    };
+
     struct FontEntry {
         Font kind;
         QFont font;
         QFontMetricsF metrics;
         mutable QHash<QString, double> widths;                // natural width in device pixels
         mutable QHash<QString, QList<QGlyphRun>> glyphs;      // one line, its baseline at y = 0
+        mutable QHash<QString, BoxedText> boxed;       // lines in a box, by text and box
     };
     const FontEntry &fontEntry(const Font &f) const
     {
@@ -400,7 +408,7 @@ private:
         font.setPointSizeF(f.pointSize);
         font.setBold(f.bold);
         font.setUnderline(f.underline);
-        m_fonts.push_back(std::make_unique<FontEntry>(FontEntry{f, font, QFontMetricsF(font, m_device), {}, {}}));
+        m_fonts.push_back(std::make_unique<FontEntry>(FontEntry{f, font, QFontMetricsF(font, m_device), {}, {}, {}}));
         return *m_fonts.back();
     }
 
@@ -517,38 +525,38 @@ private:
         return QRectF(x * m_pxPerMm, y * m_pxPerMm, w * m_pxPerMm, h * m_pxPerMm);
     }
 
-    // The pens of texts and rules, set only when the other one is in use (or a page began).
+    // One pen for texts and rules: a text takes only its colour, a rule its width too. It is set
+    // once a page, not before every item.
     void textPen()
     {
-        if (m_pen != Pen::Text) {
-            m_painter.setPen(Qt::black);
-            m_pen = Pen::Text;
+        if (!m_penSet) {
+            m_painter.setPen(QPen(Qt::black, 0.25 * m_pxPerMm));
+            m_penSet = true;
         }
     }
 
-    void rulePen()
-    {
-        if (m_pen != Pen::Rule) {
-            m_painter.setPen(QPen(Qt::black, 0.25 * m_pxPerMm));
-            m_pen = Pen::Rule;
-        }
-    }
+    void rulePen() { textPen(); }
 
     void paintBand(const Band &band, double top, double height)
     {
-        if (band.ruleAbove) {
-            rulePen();
-            m_painter.drawLine(QPointF(0, top * m_pxPerMm), QPointF(m_pageWidth * m_pxPerMm, top * m_pxPerMm));
-        }
+        if (band.ruleAbove)
+            rule(top * m_pxPerMm);
         for (const Item &item : band.items) {
             if (item.visible)
                 paintItem(item, top, height);
         }
-        if (band.ruleBelow) {
-            rulePen();
-            const double y = (top + height) * m_pxPerMm;
-            m_painter.drawLine(QPointF(0, y), QPointF(m_pageWidth * m_pxPerMm, y));
-        }
+        if (band.ruleBelow)
+            rule((top + height) * m_pxPerMm);
+    }
+
+    // A rule across the page. The rule under one band is the rule over the next: it is drawn once.
+    void rule(double y)
+    {
+        if (std::abs(y - m_lastRule) < 1e-6)
+            return;
+        rulePen();
+        m_painter.drawLine(QPointF(0, y), QPointF(m_pageWidth * m_pxPerMm, y));
+        m_lastRule = y;
     }
 
     void paintItem(const Item &item, double bandTop, double bandHeight)
@@ -588,11 +596,40 @@ private:
             return;
         }
 
-        // A left-aligned line that runs past its box keeps only the characters that start
-        // inside it: the cut-off text must not live on invisibly in the document.
-        if (!item.wordWrap && item.width != 0 && item.align == Align::Left
-            && natural > box.width() * 0.98) {
-            QTextLayout probe(text, font, m_device);
+        textPen();
+        if (m_glyphRuns && !item.font.underline) {
+            const BoxedText &boxed = boxedOf(entry, item, text, box.size());
+            // Lines that start below the box are left out; only a partly visible one needs a clip.
+            if (boxed.needsClip) {
+                m_painter.save();
+                m_painter.setClipRect(item.width != 0 ? box : QRectF(box.left(), box.top(), 1e9, box.height()));
+            }
+            for (const QGlyphRun &run : boxed.runs)
+                m_painter.drawGlyphRun(box.topLeft(), run);
+            if (boxed.needsClip)
+                m_painter.restore();
+            return;
+        }
+        QTextLayout layout(QString(), font, m_device);
+        const int lines = layoutInBox(layout, entry, item, text, box.size());
+        m_painter.save();
+        m_painter.setFont(font);
+        if (item.width != 0)
+            m_painter.setClipRect(box);
+        else
+            m_painter.setClipRect(QRectF(box.left(), box.top(), 1e9, box.height()));
+        for (int i = 0; i < lines; ++i)
+            layout.lineAt(i).draw(&m_painter, box.topLeft());
+        m_painter.restore();
+    }
+
+    // Lays `text` out in a box as printed: a left-aligned line that runs past its box keeps only
+    // the characters that start inside it (the cut-off text must not live on invisibly in the
+    // document). Returns how many lines start inside the box.
+    int layoutInBox(QTextLayout &layout, const FontEntry &entry, const Item &item, QString text, QSizeF box) const
+    {
+        if (!item.wordWrap && item.width != 0 && item.align == Align::Left && advance(entry, text) > box.width() * 0.98) {
+            QTextLayout probe(text, entry.font, m_device);
             layoutText(probe, item, 1e9);
             const QTextLine line = probe.lineAt(0);
             if (line.naturalTextWidth() > box.width()) {
@@ -600,24 +637,35 @@ private:
                 text = text.left(cut + 1);
             }
         }
-
-        QTextLayout layout(text, font, m_device);
+        layout.setText(text);  // the layout was made with the entry's font on this device
         layoutText(layout, item, box.width());
-        textPen();
-        m_painter.save();
-        m_painter.setFont(font);
-        if (item.width != 0)
-            m_painter.setClipRect(box);
-        else
-            m_painter.setClipRect(QRectF(box.left(), box.top(), 1e9, box.height()));
-        for (int i = 0; i < layout.lineCount(); ++i) {
+        int lines = 0;
+        while (lines < layout.lineCount() && layout.lineAt(lines).y() < box.height() - 0.01 * m_pxPerMm)
+            ++lines;
+        return lines;
+    }
+
+    const BoxedText &boxedOf(const FontEntry &entry, const Item &item, const QString &text, QSizeF box) const
+    {
+        const QString key = text + QChar(0) + QString::number(box.width(), 'g', 10) + u'x'
+            + QString::number(box.height(), 'g', 10) + QChar(u'0' + int(item.align)) + QChar(item.wordWrap ? u'w' : u'-')
+            + QChar(item.width != 0 ? u'b' : u'-');
+        auto it = entry.boxed.constFind(key);
+        if (it != entry.boxed.constEnd())
+            return *it;
+        if (entry.boxed.size() >= kCachedTexts)
+            entry.boxed.clear();
+        QTextLayout layout(QString(), entry.font, m_device);
+        const int lines = layoutInBox(layout, entry, item, text, box);
+        BoxedText boxed;
+        for (int i = 0; i < lines; ++i) {
             const QTextLine line = layout.lineAt(i);
-            // Lines that start below the box are left out; the last partly visible one is clipped.
-            if (line.y() >= box.height() - 0.01 * m_pxPerMm)
-                break;
-            line.draw(&m_painter, box.topLeft());
+            boxed.runs += line.glyphRuns();
+            const bool widthFits = item.width == 0 || line.x() + line.naturalTextWidth() <= box.width();
+            if (line.y() + line.height() > box.height() + 0.01 * m_pxPerMm || !widthFits || line.x() < 0)
+                boxed.needsClip = true;
         }
-        m_painter.restore();
+        return *entry.boxed.insert(key, boxed);
     }
 
     const Report &m_report;
@@ -630,8 +678,9 @@ private:
     double m_y = 0;
     bool m_pageStarted = false;
     bool m_bodyPrinted = false;
-    enum class Pen { Unknown, Text, Rule } m_pen = Pen::Unknown;
+    bool m_penSet = false;  // on this page
     bool m_glyphRuns = false;  // texts are drawn from their cached glyphs
+    double m_lastRule = -1;    // where the last rule of this page was drawn
     mutable std::vector<std::unique_ptr<FontEntry>> m_fonts;
 };
 
