@@ -31,9 +31,10 @@ protected:
         addPartner(kPlate, QStringLiteral("Béta Bt."), 2, 37, 2);
     }
 
-    Outcome cli(QStringList arguments) const
+    Outcome cli(QStringList arguments, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) const
     {
         QProcess p;
+        p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start(QStringLiteral(ZIRP_CLI_PATH), QStringList{QStringLiteral("--db"), database->path()} + arguments);
         EXPECT_TRUE(p.waitForFinished(120000));
@@ -49,6 +50,17 @@ TEST_F(Cli, ListsTheCarsWithOwnerTypeAndHomeTown)
     EXPECT_EQ(o.code, 0) << o.err.toStdString();
     EXPECT_TRUE(o.out.startsWith(kPlate + QStringLiteral("\tKovács Éva\t"))) << o.out.toStdString();
     EXPECT_TRUE(o.out.contains(QStringLiteral("\tBudapest\n"))) << o.out.toStdString();
+}
+
+// Only printouts start the widget application: the other commands run where no display (and no
+// platform plugin) could be had.
+TEST_F(Cli, CommandsThatDoNotPrintNeedNoDisplay)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nincs-ilyen-kijelzo"));
+    const Outcome cars = cli({QStringLiteral("cars")}, env);
+    EXPECT_EQ(cars.code, 0) << cars.err.toStdString();
+    EXPECT_TRUE(cars.out.startsWith(kPlate)) << cars.out.toStdString();
 }
 
 TEST_F(Cli, GeneratesWorkingDayTripsWithinThePeriodUpToTheTarget)
