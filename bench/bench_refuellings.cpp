@@ -127,7 +127,7 @@ void BM_RefuellingListing_Pdf(benchmark::State &state)
     sqlite3 *plain = bench::floorOpen(db().databaseName());
     for (int i = 0; i < 3; ++i) {
         bench::Timing t;
-        bench::writeFloorPdf(plain, kListingFloorSql, kPlate.toUtf8(), g_dir + QStringLiteral("/floor.pdf"), l, &t);
+        bench::writeFloorPdf(plain, kListingFloorSql, kPlate, g_dir + QStringLiteral("/floor.pdf"), l, &t);
         floors.push_back(t);
     }
     sqlite3_close(plain);

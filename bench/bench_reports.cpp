@@ -149,7 +149,7 @@ void tripLogAgainstFloor(const QString &plate, int trips, const char *what, int 
     sqlite3 *plain = bench::floorOpen(db().databaseName());
     for (int i = 0; i < runs; ++i) {
         bench::Timing t;
-        bench::writeFloorPdf(plain, kFloorSql, plate.toUtf8(), floorPdfPath(), tripLogFloorLayout(trips, pages), &t);
+        bench::writeFloorPdf(plain, kFloorSql, plate, floorPdfPath(), tripLogFloorLayout(trips, pages), &t);
         floor.push_back(t);
     }
     sqlite3_close(plain);

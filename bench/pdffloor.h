@@ -26,16 +26,15 @@ struct PdfFloorLayout {
 
 // Runs `sql` (one plate bound) on `handle` and writes its rows to `pdfPath`. Returns the pages
 // written, and adds the time to `t`; -1 when the database refuses.
-inline int writeFloorPdf(sqlite3 *handle, const char *sql, const QByteArray &plate, const QString &pdfPath,
+inline int writeFloorPdf(sqlite3 *handle, const char *sql, const QString &plate, const QString &pdfPath,
                          const PdfFloorLayout &layout, Timing *t)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const double cpuStart = cpuSeconds();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
+    const Row binds{plate};
+    const std::vector<QByteArray> texts = utf8Texts(binds);
+    const Stopwatch watch;
+    sqlite3_stmt *stmt = floorPrepare(handle, sql, binds, texts);
+    if (!stmt)
         return -1;
-    sqlite3_bind_text(stmt, 1, plate.constData(), int(plate.size()), SQLITE_STATIC);
     QPdfWriter writer(pdfPath);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), layout.orientation, QMarginsF(10, 10, 10, 10),
                                      QPageLayout::Millimeter));
@@ -68,8 +67,7 @@ inline int writeFloorPdf(sqlite3 *handle, const char *sql, const QByteArray &pla
     }
     sqlite3_finalize(stmt);
     p.end();
-    t->wall += clock.nsecsElapsed() / 1e9;
-    t->cpu += cpuSeconds() - cpuStart;
+    watch.addTo(t);
     return rc == SQLITE_DONE ? pages : -1;
 }
 
