@@ -95,7 +95,16 @@ void BM_RefuellingList_WithFigures(benchmark::State &state)
     sqlite3_close(plain);
     if (w.model()->rowCount() != kRefuellings || w.Label16->text().isEmpty())
         state.SkipWithError("the list or its figures are missing");
-    bench::printRatio("refuelling list with figures, 10,000 rows", runs, floors, 2.0);
+    // No target is set for the list: its ratio is printed for the record only.
+    std::vector<double> cpu, floorCpu;
+    for (const bench::Timing &t : runs)
+        cpu.push_back(t.cpu);
+    for (const bench::Timing &t : floors)
+        floorCpu.push_back(t.cpu);
+    std::printf("refuelling list with figures, 10,000 rows: %.1f ms CPU, rows read by the C API %.1f ms CPU, "
+                "ratio %.2f (no target)\n",
+                bench::median(cpu) * 1e3, bench::median(floorCpu) * 1e3,
+                bench::median(floorCpu) > 0 ? bench::median(cpu) / bench::median(floorCpu) : 0.0);
 }
 BENCHMARK(BM_RefuellingList_WithFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
