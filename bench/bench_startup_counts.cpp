@@ -60,8 +60,8 @@ void measure(benchmark::State &state, const char *what)
     }
     sqlite3_close(plain);
     const double ms = bench::median(counts) * 1e3;
-    std::printf("%s: status-line counts %.3f ms CPU; plain count(*) of the distances %.2f ms CPU\n"
-                "ratio %.2f (target 1.0; absolute bound 2 ms, ratio = measured / 2 ms)\n",
+    std::printf("| %s: status-line counts | %.3f ms CPU | plain count(*) of the distances %.2f ms CPU | "
+                "ratio %.2f (target 1.0; absolute bound 2 ms, ratio = measured / 2 ms) |\n",
                 what, ms, bench::median(plainCounts) * 1e3, ms / (kBoundSeconds * 1e3));
     std::fflush(stdout);
 }
