@@ -824,11 +824,13 @@ private:
 };
 
 // Inserts the rows of a checked package inside an open transaction, one prepared insert per table.
-// Trips are tied to the imported destinations by name, town and address; round trips are
-// renumbered in SQL at the end, so nothing here grows with the number of trips.
+// Trips are tied to the imported destinations by name, town and address; nothing here grows with
+// the number of trips.
 class RowImporter {
 public:
-    RowImporter(const QString &plate, LongJob *job, int lastLine) : m_plate(plate), m_job(job), m_lastLine(lastLine)
+    // `firstRoundTrip`: the smallest round-trip number of the package's trips.
+    RowImporter(const QString &plate, qint64 firstRoundTrip, LongJob *job, int lastLine)
+        : m_plate(plate), m_firstRoundTrip(firstRoundTrip), m_job(job), m_lastLine(lastLine)
     {
     }
 
@@ -839,8 +841,10 @@ public:
             if (!exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.name, t.plateColumn), {m_plate}, why))
                 return false;
         }
-        // Round trips of the package get numbers no stored trip has.
-        m_firstRoundTrip = scalarInt(QStringLiteral("SELECT COALESCE(MAX(korutid), 0) FROM utazas")) + 1;
+        // Round trips of the package get numbers no stored trip has: shifted as a whole to start
+        // above the largest stored one, so each keeps its own and nothing needs remembering.
+        m_roundTripShift = scalarInt(QStringLiteral("SELECT COALESCE(MAX(korutid), 0) FROM utazas")) + 1
+            - m_firstRoundTrip;
         m_inserts.reserve(size_t(tables.size()));
         for (const PackageTable &t : tables) {
             QStringList names;
@@ -866,6 +870,8 @@ public:
             // A single trip has no leg mark, as the booking stores it.
             if (values[1].toString().isEmpty())
                 values[1] = QVariant(QMetaType::fromType<QString>());
+            if (!values[0].isNull())
+                values[0] = values[0].toLongLong() + m_roundTripShift;
             // partnerid (11) follows the imported destination.
             const QString key = destinationKey(values[8], values[9], values[10]);
             values[11] = m_destinations.contains(key) ? QVariant(m_destinations.value(key))
@@ -897,25 +903,6 @@ public:
         return true;
     }
 
-    // The package's round-trip numbers become new ones above every stored number, in the order
-    // in which the round trips first appear.
-    bool finish(QString *why)
-    {
-        return exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS import_korut (regi INTEGER PRIMARY KEY, uj INTEGER)"),
-                    {}, why)
-            && exec(QStringLiteral("DELETE FROM temp.import_korut"), {}, why)
-            && exec(QStringLiteral("INSERT INTO temp.import_korut (regi, uj) SELECT korutid, ? - 1 + "
-                                   "ROW_NUMBER() OVER (ORDER BY MIN(id)) FROM utazas WHERE rendszam = ? AND korutid "
-                                   "IS NOT NULL GROUP BY korutid"),
-                    {m_firstRoundTrip, m_plate}, why)
-            // Walked by the plate's index, not the one being changed: SQLite then updates in one pass
-            // instead of first collecting every row id.
-            && exec(QStringLiteral("UPDATE utazas SET korutid = (SELECT uj FROM temp.import_korut WHERE regi = "
-                                   "utazas.korutid) WHERE rendszam = ? AND +korutid IS NOT NULL"),
-                    {m_plate}, why)
-            && exec(QStringLiteral("DROP TABLE temp.import_korut"), {}, why);
-    }
-
     int failedLine = 0;
     bool stopped = false;
 
@@ -927,9 +914,10 @@ private:
     }
 
     QString m_plate;
+    qint64 m_firstRoundTrip;
+    qint64 m_roundTripShift = 0;
     LongJob *m_job;
     int m_lastLine;
-    qint64 m_firstRoundTrip = 1;
     std::vector<QSqlQuery> m_inserts;
     // The imported destinations by name, town and address (a car has few).
     QHash<QString, qint64> m_destinations;
@@ -1043,13 +1031,23 @@ bool importPackageFrom(QIODevice *in, PackageError *error, LongJob *job)
     // imported in one transaction, so a refusal at any line leaves the database as it was.
     PackageHeader header;
     ReferenceCheck references;
-    if (!readPackage(in, &header, references, error))
+    qint64 firstRoundTrip = 0;
+    bool anyRoundTrip = false;
+    const bool read = readPackage(in, &header, [&](const PackageRow &row, PackageError *e) {
+        if (packageTables()[row.table].name == QLatin1String("utazas") && !row.values[0].isNull()) {
+            const qint64 n = row.values[0].toLongLong();
+            firstRoundTrip = anyRoundTrip ? std::min(firstRoundTrip, n) : n;
+            anyRoundTrip = true;
+        }
+        return references(row, e);
+    }, error);
+    if (!read)
         return false;
     if (!in->seek(0)) {
         *error = {0, QStringLiteral("a fájl nem olvasható újra (%1)").arg(in->errorString())};
         return false;
     }
-    RowImporter importer(header.plate, job, header.lineCount - 1);
+    RowImporter importer(header.plate, firstRoundTrip, job, header.lineCount - 1);
     PackageError readError;
     bool readFailed = false;
     QString reason;
@@ -1064,7 +1062,7 @@ bool importPackageFrom(QIODevice *in, PackageError *error, LongJob *job)
                 readFailed = importer.failedLine == 0 && !importer.stopped;
                 return false;
             }
-            return importer.finish(why);
+            return true;
         },
         &reason);
     if (!ok) {
