@@ -1,4 +1,5 @@
 #include "booking/triprules.h"
+#include "booking/pricecover.h"
 #include "base/regional.h"
 #include "base/textrules.h"
 #include "data/destinations.h"
@@ -247,7 +248,7 @@ TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &d
         return failure(TripError::BadStops, QStringLiteral("Egyedi utazáshoz partnert kell választani."));
     const int price = LookupFuelPrice(car.fuelType, day);
     if (price < 0)
-        return failure(TripError::NoFuelPrice, noFuelPriceMessage());
+        return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, day));
 
     const qint64 km = thereAndBack ? 2 * qint64(stop.homeKm) : qint64(stop.homeKm);
     TripRow row = legRow(car, day, km, price, kmforint, firstLine(comment));
@@ -285,7 +286,7 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
     if (hasRest && repeat != RepeatChoice::None)
         return failure(TripError::BadStops, QStringLiteral("Pihenőnapot tartalmazó körút nem ismételhető."));
     if (LookupFuelPrice(car.fuelType, firstDay) < 0)
-        return failure(TripError::NoFuelPrice, noFuelPriceMessage());
+        return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, firstDay));
 
     const QList<QDate> dates = stopDays(firstDay, stops);
     const QString note = firstLine(comment);
@@ -294,11 +295,14 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
 
     // Every leg is written once per repeated day; the k-th day's round trip is base + k.
     // Without a repeat the leg keeps its stop's own date.
+    QDate unpricedDay;
     auto writeLeg = [&](const QString &leg, const QDate &stopDay, qint64 km, const TripStop &partner,
                         const TripCar *home) -> bool {
         const int price = LookupFuelPrice(car.fuelType, stopDay);
-        if (price < 0)
+        if (price < 0) {
+            unpricedDay = stopDay;
             return false;
+        }
         TripRow row = legRow(car, stopDay, km, price, kmforint, note);
         row.leg = leg;
         setPartner(&row, partner);
@@ -319,7 +323,7 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
         }
         return true;
     };
-    auto noPrice = [&] { return failure(TripError::NoFuelPrice, noFuelPriceMessage()); };
+    auto noPrice = [&] { return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, unpricedDay)); };
 
     if (!writeLeg(QStringLiteral("E"), dates[0], stops[0].homeKm, stops[0], nullptr))
         return noPrice();
@@ -391,11 +395,14 @@ TripTotals tripTotals(const QString &plate, const DateRange &range)
     return t;
 }
 
-QString noFuelPriceMessage(const QDate &day)
+QString noFuelPriceMessage(int fuelType, const QDate &day, bool showDay)
 {
     // \n\r as the window has always shown it.
-    const QString dayPart = day.isValid() ? QStringLiteral(" (") + regional::formatDate(day) + u')' : QString();
-    return QStringLiteral("Erre az időpontra még nincs olyan típusú üzemanyag ára felvéve az adatbázisba,\n\r"
+    const QString dayPart = showDay && day.isValid() ? QStringLiteral(" (") + regional::formatDate(day) + u')' : QString();
+    const QString month = day.isValid()
+        ? missingPriceText(fuelType, {QDate(day.year(), day.month(), 1)}) + QStringLiteral(".\n\r")
+        : QString();
+    return month + QStringLiteral("Erre az időpontra még nincs olyan típusú üzemanyag ára felvéve az adatbázisba,\n\r"
                           "amilyen típusú üzemanyaggal ez a kocsi megy. Így erre az időszakra nem lehetséges az "
                           "útnyilvántartás könyvelése!\n\rElőször vigyen fel erre az időszakra")
         + dayPart + QStringLiteral(" érvényes üzemanyagárat!!!");

@@ -63,8 +63,10 @@ using TripStop = Destination;
 std::optional<TripCar> loadTripCar(const QString &plate);
 std::optional<TripStop> loadTripStop(int partnerId);
 
-// The booking window's message for a day without a fuel price; the day is named when given.
-QString noFuelPriceMessage(const QDate &day = QDate());
+// The booking window's message for a day without a fuel price: first the month and the fuel's
+// name as generation names them ("2026. január: nincs 95-ös ólommentes ár"), then what to do;
+// the day itself is written out when `showDay` is set.
+QString noFuelPriceMessage(int fuelType, const QDate &day, bool showDay = false);
 
 enum class TripError { None, NoFuelPrice, NoStops, BadStops, MissingDistance };
 

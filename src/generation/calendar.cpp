@@ -4,19 +4,6 @@ namespace zirp {
 
 namespace {
 
-bool satisfies(DayChoice choice, const QDate &d)
-{
-    switch (choice) {
-    case DayChoice::AnyDay:
-        return true;
-    case DayChoice::WorkingDaysOnly:
-        return !IsNonWorkingDay(d);
-    case DayChoice::NonWorkingDaysOnly:
-        return IsNonWorkingDay(d);
-    }
-    return false;
-}
-
 QDate mondayOf(const QDate &d)
 {
     return d.addDays(1 - d.dayOfWeek());  // Qt: Monday is 1, Sunday is 7
@@ -106,11 +93,11 @@ QDate DrawDay(PeriodKind kind, const QDate &day, CalendarRng &rng)
 QDate DrawDayUnderChoice(PeriodKind kind, DayChoice choice, const QDate &day, CalendarRng &rng)
 {
     if (kind == PeriodKind::Day)
-        return satisfies(choice, day) ? day : QDate();
+        return SatisfiesDayChoice(choice, day) ? day : QDate();
     // Every year, month and eight-day week holds days of both kinds, so this ends.
     for (;;) {
         const QDate drawn = DrawDay(kind, day, rng);
-        if (satisfies(choice, drawn))
+        if (SatisfiesDayChoice(choice, drawn))
             return drawn;
     }
 }
@@ -149,7 +136,7 @@ int CountEligibleDaysBetween(const QDate &first, const QDate &last, DayChoice ch
         return int(first.daysTo(last)) + 1;
     int count = 0;
     for (QDate d = first; d <= last; d = d.addDays(1)) {
-        if (satisfies(choice, d))
+        if (SatisfiesDayChoice(choice, d))
             ++count;
     }
     return count;
@@ -164,7 +151,7 @@ QDate DrawDayBetween(const QDate &first, const QDate &last, DayChoice choice, Ca
     // picks among the eligible days directly, so a range without any ends too.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QDate drawn = first.addDays(drawBetween(rng, 0, span));
-        if (satisfies(choice, drawn))
+        if (SatisfiesDayChoice(choice, drawn))
             return drawn;
     }
     const int eligible = CountEligibleDaysBetween(first, last, choice);
@@ -172,10 +159,23 @@ QDate DrawDayBetween(const QDate &first, const QDate &last, DayChoice choice, Ca
         return {};
     int k = drawBetween(rng, 0, eligible - 1);
     for (QDate d = first; d <= last; d = d.addDays(1)) {
-        if (satisfies(choice, d) && k-- == 0)
+        if (SatisfiesDayChoice(choice, d) && k-- == 0)
             return d;
     }
     return {};
+}
+
+bool SatisfiesDayChoice(DayChoice choice, const QDate &d)
+{
+    switch (choice) {
+    case DayChoice::AnyDay:
+        return true;
+    case DayChoice::WorkingDaysOnly:
+        return !IsNonWorkingDay(d);
+    case DayChoice::NonWorkingDaysOnly:
+        return IsNonWorkingDay(d);
+    }
+    return false;
 }
 
 } // namespace zirp

@@ -24,6 +24,9 @@ QDate WhitMonday(int year);  // Easter Monday + 49 days
 // Days moved by decree (bridge days, working Saturdays) count by their weekday.
 bool IsNonWorkingDay(const QDate &day);
 
+// Whether the day may carry a generated trip under the choice.
+bool SatisfiesDayChoice(DayChoice choice, const QDate &day);
+
 // First and last day of the period around `day`, both included. A week runs from
 // its Monday to the following Monday: eight days.
 DateRange PeriodBounds(PeriodKind kind, const QDate &day);

@@ -2,6 +2,7 @@
 #include "data/destinations.h"
 
 #include "base/regional.h"
+#include "booking/pricecover.h"
 #include "booking/triprules.h"
 #include "data/database.h"
 #include "data/trips.h"
@@ -371,6 +372,11 @@ GenerationResult Run::execute()
         stop(GenerationStatus::InvalidTarget, targetRangeText(QString::number(m_req.target)));
         return m_result;
     }
+    // A month without a price would stop the run halfway: it is named before anything is booked.
+    if (const QList<QDate> missing = monthsWithoutFuelPrice(m_req); !missing.isEmpty()) {
+        stop(GenerationStatus::MissingFuelPrice, missingFuelPriceText(m_req, missing));
+        return m_result;
+    }
     QString error;
     bool anyPassesFilter = false;
     if (!loadDestinations(&anyPassesFilter, &error)) {
@@ -513,6 +519,23 @@ GenerationInputCheck checkGenerationInputs(const GenerationInputs &in)
     else
         r.focusTarget = false;
     return r;
+}
+
+QList<QDate> monthsWithoutFuelPrice(const GenerationRequest &request)
+{
+    const DateRange period = request.period == PeriodKind::Range ? DateRange{request.date, request.lastDate}
+                                                                 : PeriodBounds(request.period, request.date);
+    const DayChoice choice = request.dayChoice;
+    return monthsWithoutPrice(request.fuelType, period.first, period.last,
+                              [choice](const QDate &day) { return SatisfiesDayChoice(choice, day); });
+}
+
+QString missingFuelPriceText(const GenerationRequest &request, const QList<QDate> &months)
+{
+    return missingPriceText(request.fuelType, months) + QStringLiteral(".") + kEndLine
+        + QStringLiteral("A program egyetlen utazást sem könyvelt. Kérem, vigye fel a hiányzó hónapok árát az "
+                         "„Üzemanyagárak” ablakban (Beolvasás...) vagy a „zirpenda-cli prices import” "
+                         "paranccsal, majd indítsa újra a generálást!");
 }
 
 QString generationProgressText(double current, double target)

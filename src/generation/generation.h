@@ -39,7 +39,8 @@ struct GenerationRequest {
 enum class GenerationStatus {
     Finished,       // the total reached 99.5 % of the target (or already had)
     NoDestination,  // no destination of the car passes the filter
-    NoFuelPrice,    // a drawn day has no fuel price; trips booked before stay
+    MissingFuelPrice,  // a drawable day of the period has no price for the car's fuel; nothing booked
+    NoFuelPrice,    // a drawn day lost its price while the run went on (another writer); trips booked before stay
     Unreachable,    // the target cannot be reached with the destinations and days at hand
     DatabaseError,  // the database refused a statement (a trip's insert); trips booked before stay
     Cancelled,      // the progress callback asked to stop; trips booked before stay
@@ -103,6 +104,12 @@ qint64 estimateTrips(double missing, double averagePerTrip);
 
 // "Jelenleg: T / Elérendő: L", both as "#,##0".
 QString generationProgressText(double current, double target);
+
+// The months of the request's period in which a day the run may draw has no price for the car's
+// fuel; empty when every such day has one. A run checks this before it books anything.
+QList<QDate> monthsWithoutFuelPrice(const GenerationRequest &request);
+// "2026. január, február: nincs 95-ös ólommentes ár", and that nothing was booked.
+QString missingFuelPriceText(const GenerationRequest &request, const QList<QDate> &months);
 
 // The texts the run ends with.
 QString generationFinishedText();

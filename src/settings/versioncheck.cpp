@@ -33,10 +33,15 @@ VersionCheck::~VersionCheck()
 
 QUrl VersionCheck::defaultUrl()
 {
+    return fileUrl(QStringLiteral("ver.txt"));
+}
+
+QUrl VersionCheck::fileUrl(const QString &fileName)
+{
     QString base = makerWebAddress();
     if (!base.endsWith(u'/'))
         base += u'/';
-    return QUrl(base + QStringLiteral("ver.txt"));
+    return QUrl(base + fileName);
 }
 
 QString VersionCheck::unavailableText()
@@ -71,10 +76,13 @@ void VersionCheck::start(const QUrl &url, int timeoutMs)
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200)) {
+            emit fetched({}, false);
             done(unavailableText(), false);
             return;
         }
-        const QString text = versionFromBody(reply->read(kMaxBody));
+        const QByteArray body = reply->read(kMaxBody);
+        emit fetched(body, true);
+        const QString text = versionFromBody(body);
         done(text, text != unavailableText());
     });
 }

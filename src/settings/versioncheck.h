@@ -22,11 +22,16 @@ public:
     bool isRunning() const { return !m_reply.isNull(); }
 
     static QUrl defaultUrl();
+    // A file beside "ver.txt" on the maker's web server ("uzemanyagarak.csv").
+    static QUrl fileUrl(const QString &fileName);
     static QString unavailableText();
     // The label's text from the body of the version file.
     static QString versionFromBody(const QByteArray &body);
 
 signals:
+    // The file's body as it came (at most the bound), before `finished`; `ok` is false and the
+    // body empty when the server did not give the file.
+    void fetched(const QByteArray &body, bool ok);
     void finished(const QString &labelText, bool found);
 
 private:

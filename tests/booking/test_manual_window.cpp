@@ -297,7 +297,8 @@ TEST_F(ManualWindowTest, NoFuelPriceClosesTheWindow)
         openPeriod(w, QStringLiteral("2006.01"));
         w.newButton->click();
         EXPECT_EQ(prompt::shownTexts(),
-                  QStringList{"Erre az időpontra még nincs olyan típusú üzemanyag ára felvéve az adatbázisba,\n\r"
+                  QStringList{"2006. január: nincs Teszt benzin ár.\n\r"
+                              "Erre az időpontra még nincs olyan típusú üzemanyag ára felvéve az adatbázisba,\n\r"
                               "amilyen típusú üzemanyaggal ez a kocsi megy. Így erre az időszakra nem lehetséges az "
                               "útnyilvántartás könyvelése!\n\rElőször vigyen fel erre az időszakra (2006.01.01) "
                               "érvényes üzemanyagárat!!!"});
@@ -312,6 +313,8 @@ TEST_F(ManualWindowTest, NoFuelPriceClosesTheWindow)
         w.DateTimePicker1->setDate(QDate(2005, 5, 2));
         chooseDestination(w, alfa);
         ASSERT_EQ(prompt::shownTexts().size(), 1);
+        // The month and the fuel first, as generation names them.
+        EXPECT_TRUE(prompt::shownTexts()[0].startsWith(QStringLiteral("2005. május: nincs Teszt benzin ár.\n\r")));
         EXPECT_TRUE(prompt::shownTexts()[0].endsWith(QStringLiteral("Először vigyen fel erre az időszakra érvényes "
                                                                     "üzemanyagárat!!!")));
         EXPECT_FALSE(w.isVisible());

@@ -237,10 +237,13 @@ TEST_F(TripRulesTest, NoFuelPriceOnTheFirstDayRefusesTheTrip)
     const TripRows single = singleTripRows(car, a, QDate(2024, 6, 1), false, RepeatChoice::None, {}, 9);
     EXPECT_EQ(single.error, TripError::NoFuelPrice);
     EXPECT_TRUE(single.rows.isEmpty());
-    EXPECT_TRUE(single.message.startsWith(QStringLiteral("Erre az időpontra még nincs olyan típusú üzemanyag ára")));
+    EXPECT_TRUE(single.message.startsWith(QStringLiteral("2024. június: nincs 95-ös ólommentes ár.\n\r"
+                                                         "Erre az időpontra még nincs olyan típusú üzemanyag ára")))
+        << single.message.toStdString();
 
     const TripRows round = roundTrip({a, b}, QDate(2023, 12, 31));
     EXPECT_EQ(round.error, TripError::NoFuelPrice);
+    EXPECT_TRUE(round.message.startsWith(QStringLiteral("2023. december: nincs 95-ös ólommentes ár.")));
     EXPECT_TRUE(round.rows.isEmpty());
 }
 

@@ -360,12 +360,71 @@ TEST_F(Generation, NoDestinationPassingTheFilterEndsTheRun)
     EXPECT_TRUE(tripsOf().empty());
 }
 
-TEST_F(Generation, DayWithoutFuelPriceEndsTheRunKeepingEarlierTrips)
+TEST_F(Generation, AMonthWithoutPriceIsNamedBeforeAnythingIsBooked)
 {
     addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    // The fixture prices 95 from January to March 2024; June has a hole from the 8th to the 10th
+    // (Saturday, Sunday, Monday), September is priced.
+    addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-06-01"), QStringLiteral("2024-06-07"), 640);
+    addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-06-11"), QStringLiteral("2024-06-30"), 640);
+    addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-09-01"), QStringLiteral("2024-09-30"), 617);
+    const struct {
+        PeriodKind period;
+        QDate date, last;
+        DayChoice choice;
+        QString missing;  // empty: the run may go on
+    } cases[] = {
+        {PeriodKind::Year, QDate(2024, 5, 1), {}, DayChoice::AnyDay,
+         QStringLiteral("2024. április, május, június, július, augusztus, október, november, december")},
+        {PeriodKind::Range, QDate(2024, 3, 20), QDate(2024, 4, 2), DayChoice::AnyDay, QStringLiteral("2024. április")},
+        {PeriodKind::Range, QDate(2023, 12, 30), QDate(2024, 1, 5), DayChoice::AnyDay, QStringLiteral("2023. december")},
+        {PeriodKind::Month, QDate(2024, 6, 1), {}, DayChoice::AnyDay, QStringLiteral("2024. június")},
+        {PeriodKind::Range, QDate(2024, 6, 8), QDate(2024, 6, 11), DayChoice::WorkingDaysOnly, QStringLiteral("2024. június")},
+        {PeriodKind::Range, QDate(2024, 6, 8), QDate(2024, 6, 9), DayChoice::WorkingDaysOnly, QString()},
+        {PeriodKind::Range, QDate(2024, 6, 10), QDate(2024, 6, 12), DayChoice::NonWorkingDaysOnly, QString()},
+        {PeriodKind::Range, QDate(2024, 3, 1), QDate(2024, 3, 31), DayChoice::AnyDay, QString()},
+    };
+    for (const auto &c : cases) {
+        GenerationRequest req = request(LimitKind::Kilometres, 300);
+        req.period = c.period;
+        req.date = c.date;
+        req.lastDate = c.last;
+        req.dayChoice = c.choice;
+        const QList<QDate> months = monthsWithoutFuelPrice(req);
+        const GenerationResult r = RunGeneration(req);
+        if (c.missing.isEmpty()) {
+            EXPECT_TRUE(months.isEmpty()) << c.date.toString(Qt::ISODate).toStdString();
+            EXPECT_NE(r.status, GenerationStatus::MissingFuelPrice) << r.message.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.status, GenerationStatus::MissingFuelPrice) << c.missing.toStdString();
+        EXPECT_TRUE(r.message.startsWith(c.missing + QStringLiteral(": nincs 95-ös ólommentes ár.\n\r")))
+            << r.message.toStdString();
+        EXPECT_EQ(r.tripsBooked, 0);
+        EXPECT_TRUE(r.tripIds.isEmpty());
+    }
+    // Only the runs that had every price booked anything, and only on priced days.
+    for (const Trip &t : tripsOf())
+        EXPECT_TRUE(t.day >= QDate(2024, 3, 1) && t.day <= QDate(2024, 3, 31)) << t.day.toString(Qt::ISODate).toStdString();
+}
+
+TEST_F(Generation, APriceLostAfterTheRunStartedStillEndsItKeepingEarlierTrips)
+{
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    for (int month = 4; month <= 12; ++month) {
+        const QDate first(2024, month, 1);
+        addFuelPrice(1, QStringLiteral("95-ös ólommentes"), sqlDate(first), sqlDate(first.addMonths(1).addDays(-1)), 600);
+    }
     GenerationRequest req = request(LimitKind::Money, 5000000);
-    req.period = PeriodKind::Year;  // prices exist for January to March only
-    const GenerationResult r = RunGeneration(req);
+    req.period = PeriodKind::Year;
+    bool removed = false;
+    // Another writer takes April onwards away once the run has passed its check.
+    const GenerationResult r = RunGeneration(req, [&](const GenerationProgress &) {
+        if (!removed)
+            removed = exec(QStringLiteral("DELETE FROM uzemanyag WHERE kdatum >= '2024-04-01'"));
+        return true;
+    }, 0);
+    ASSERT_TRUE(removed);
     ASSERT_EQ(r.status, GenerationStatus::NoFuelPrice);
     const QString prefix = QStringLiteral("Hiba! a(z) ");
     ASSERT_TRUE(r.message.startsWith(prefix));

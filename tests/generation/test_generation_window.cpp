@@ -105,27 +105,36 @@ TEST_F(GenerationWindowTest, RunBooksToTheTargetAndFinishes)
     EXPECT_TRUE(w.Button1->isEnabled());
 }
 
-TEST_F(GenerationWindowTest, MissingFuelPriceEndsTheRunButNotTheProgram)
+TEST_F(GenerationWindowTest, AMonthWithoutPriceBooksNothingAndOffersThePriceWindow)
 {
-    Tkonyveles_generalt w;
-    w.setSeed(3);
-    w.show();
-    pick(w, "ABC123");
-    w.RadioGroup1->button(1)->click();
-    w.datum->setDate(QDate(2025, 6, 10));  // no price row for that month
-    w.RadioGroup2->button(0)->click();
-    w.RadioGroup3->button(0)->click();
-    w.RadioGroup4->button(0)->click();
-    QTest::keyClicks(w.limit, "50000");
-    prompt::clearShown();
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    for (const bool open : {false, true}) {
+        Tkonyveles_generalt w;
+        w.setSeed(3);
+        w.show();
+        pick(w, "ABC123");
+        w.RadioGroup1->button(1)->click();
+        w.datum->setDate(QDate(2025, 6, 10));  // no price row for that month
+        w.RadioGroup2->button(0)->click();
+        w.RadioGroup3->button(0)->click();
+        w.RadioGroup4->button(0)->click();
+        QTest::keyClicks(w.limit, "50000");
+        prompt::clearShown();
+        prompt::queueAnswer(open);
+        QTest::mouseClick(w.Button2, Qt::LeftButton);
 
-    ASSERT_EQ(prompt::shown().size(), 1);
-    EXPECT_TRUE(prompt::shownTexts().first().startsWith("Hiba! a(z) 2025.06."));
-    EXPECT_TRUE(prompt::shownTexts().first().contains("generált dátumhoz nincs üzemanyagár az adatbázisban."));
-    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
-    EXPECT_TRUE(w.Button1->isEnabled());
-    EXPECT_TRUE(w.isVisible());
+        ASSERT_EQ(prompt::shown().size(), 1);
+        EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Question);
+        const QString text = prompt::shownTexts().first();
+        EXPECT_TRUE(text.startsWith("2025. június: nincs 95-ös ólommentes ár.\n\r")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("Megnyitja most az „Üzemanyagárak” ablakot?")) << text.toStdString();
+        EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
+        // Yes closes the window and leaves the main window the price window's menu item to open.
+        EXPECT_EQ(w.isVisible(), !open);
+        EXPECT_EQ(w.property("followUpCommand").toString(), open ? QStringLiteral("Vrosok1") : QString());
+        // No keeps it open for another period.
+        if (!open)
+            EXPECT_TRUE(w.Button2->isEnabled());
+    }
 }
 
 TEST_F(GenerationWindowTest, AltF4LeavesTheWindowOpen)

@@ -13,7 +13,8 @@ class LocalHttpServer : public QTcpServer {
 public:
     enum class Mode { Serve, NotFound, Silent };
 
-    explicit LocalHttpServer(Mode mode, QByteArray body = {}) : m_mode(mode), m_body(std::move(body))
+    explicit LocalHttpServer(Mode mode, QByteArray body = {}, QByteArray file = "ver.txt")
+        : m_mode(mode), m_body(std::move(body)), m_file(std::move(file))
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -22,7 +23,7 @@ public:
                     m_request += s->readAll();
                     if (!m_request.contains("\r\n\r\n") || m_mode == Mode::Silent)
                         return;
-                    const bool found = m_mode == Mode::Serve && m_request.startsWith("GET /ver.txt ");
+                    const bool found = m_mode == Mode::Serve && m_request.startsWith("GET /" + m_file + ' ');
                     const QByteArray body = found ? m_body : QByteArray("<html>Not Found</html>");
                     s->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
                              + QByteArray("Content-Type: text/plain\r\nConnection: close\r\nContent-Length: ")
@@ -32,12 +33,16 @@ public:
             }
         });
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/ver.txt").arg(serverPort())); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(QString::fromLatin1(m_file)));
+    }
     QByteArray request() const { return m_request; }
 
 private:
     Mode m_mode;
     QByteArray m_body;
+    QByteArray m_file;
     QByteArray m_request;
 };
 

@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "common/testdb.h"
 #include "data/database.h"
 #include "generation/calendar.h"
@@ -15,30 +16,14 @@ namespace {
 
 const QString kPlate = QStringLiteral("ABC-123");
 
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Outcome = CliOutcome;
 
-class Cli : public DbTest {
+class Cli : public CliTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        addCar(kPlate, 1, 7.5, 1, QStringLiteral("Kovács Éva"));
-        addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 12, 1);
+        CliTest::SetUp();
         addPartner(kPlate, QStringLiteral("Béta Bt."), 2, 37, 2);
-    }
-
-    Outcome cli(QStringList arguments, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) const
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(QStringLiteral(ZIRP_CLI_PATH), QStringList{QStringLiteral("--db"), database->path()} + arguments);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
 };
 
@@ -58,7 +43,7 @@ TEST_F(Cli, CommandsThatDoNotPrintNeedNoDisplay)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nincs-ilyen-kijelzo"));
-    const Outcome cars = cli({QStringLiteral("cars")}, env);
+    const CliOutcome cars = runCli(database->path(), {QStringLiteral("cars")}, env);
     EXPECT_EQ(cars.code, 0) << cars.err.toStdString();
     EXPECT_TRUE(cars.out.startsWith(kPlate)) << cars.out.toStdString();
 }

@@ -2,6 +2,7 @@
 #include "shell/mainstate.h"
 #include "base/ui/help.h"
 #include "shell/ui/mainform.h"
+#include "shell/ui/menuitems.h"
 #include "base/ui/startupscreen.h"
 #include <QProgressBar>
 #include "base/ui/prompt.h"
@@ -239,6 +240,40 @@ TEST_F(MainformTest, CommandPatternOpensTheWindowModallyThenRefreshesAndReenable
     EXPECT_TRUE(w.items.value("Vrosok1")->isEnabled());
     EXPECT_TRUE(w.Label1->text().startsWith("1 gépjármű - "));
     EXPECT_TRUE(w.items.value("ticlok1")->isEnabled());
+}
+
+TEST_F(MainformTest, AWindowAskingForThePriceWindowGetsItAfterItClosed)
+{
+    test::addCar("ABC123");
+    test::addPartner("ABC123", "Alfa Kft.", 2, 30);
+    Tmainform w;
+    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    w.RefreshMainWindow();
+    ASSERT_TRUE(w.items.value(QString(menu::Generation))->isEnabled());
+    QStringList opened;
+    bool generationClosedFirst = false;
+    w.setWindowFactory(QString(menu::Generation), [&](QWidget *parent, Tmainform *) {
+        opened << "generation";
+        auto *d = new QDialog(parent);
+        QTimer::singleShot(0, d, [d] {
+            // What the generation window leaves when a month has no price and the user says Yes.
+            d->setProperty("followUpCommand", QStringLiteral("Vrosok1"));
+            d->accept();
+        });
+        return d;
+    });
+    w.setWindowFactory(QString(menu::FuelPrices), [&](QWidget *parent, Tmainform *main) {
+        opened << "prices";
+        generationClosedFirst = main->items.value(QString(menu::Generation))->isEnabled();
+        auto *d = new QDialog(parent);
+        QTimer::singleShot(0, d, &QDialog::accept);
+        return d;
+    });
+    w.runCommand(QString(menu::Generation));
+    EXPECT_EQ(opened, (QStringList{"generation", "prices"}));
+    EXPECT_TRUE(generationClosedFirst);
+    // The name the generation window writes is the price window's menu item.
+    EXPECT_EQ(QString(menu::FuelPrices), QStringLiteral("Vrosok1"));
 }
 
 TEST_F(MainformTest, ImportAsksForAFileAndHandsItOver)

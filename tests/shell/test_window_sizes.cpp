@@ -1,6 +1,7 @@
 #include "base/ui/prompt.h"
 #include "booking/ui/tkonyveles_kezi.h"
 #include "common/testdb.h"
+#include "registers/ui/tbezin_beolvasas.h"
 #include "base/ui/carselectpage.h"
 #include "base/ui/radiogroup.h"
 #include "base/ui/registerwindow.h"
@@ -100,6 +101,11 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
         }
         prompt::clearShown();
     }
+    // The price reader of "Üzemanyagok" with a year's preview.
+    Tbezin_beolvasas reader;
+    reader.show();
+    reader.showTable(fuelprices::readPriceTableFile(QStringLiteral(ZIRP_SOURCE_DIR "/tests/registers/pricetables/nav-2024.txt")));
+    check(&reader, QStringLiteral("Tbezin_beolvasas"));
 }
 
 TEST_F(WindowSizeTest, MainWindowFitsTheSmallestScreen)

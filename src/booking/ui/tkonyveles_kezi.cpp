@@ -666,7 +666,7 @@ void Tkonyveles_kezi::newClick()
 
     m_dayPrice = LookupFuelPrice(carFuelType(), DateTimePicker1->date());
     if (m_dayPrice == -1) {
-        prompt::information(this, noFuelPriceMessage(DateTimePicker1->date()));
+        prompt::information(this, noFuelPriceMessage(carFuelType(), DateTimePicker1->date(), true));
         leave(QDialog::Rejected);
         return;
     }
@@ -747,7 +747,7 @@ void Tkonyveles_kezi::ComboBox1Change()
         // The entry ends before the message: the completion may change the text again while the
         // message is up, and that must not bring a second one.
         endEntry();
-        prompt::information(this, noFuelPriceMessage());
+        prompt::information(this, noFuelPriceMessage(carFuelType(), DateTimePicker1->date()));
         leave(QDialog::Rejected);
         return;
     }
@@ -866,7 +866,7 @@ bool Tkonyveles_kezi::saveSingleTrip()
     const QDate day = DateTimePicker1->date();
     m_dayPrice = LookupFuelPrice(carFuelType(), day);
     if (m_dayPrice == -1) {
-        prompt::information(this, noFuelPriceMessage());
+        prompt::information(this, noFuelPriceMessage(carFuelType(), day));
         cancelClick();
         return false;
     }
@@ -890,7 +890,7 @@ bool Tkonyveles_kezi::saveRoundTrip()
 {
     const QDate firstDay = DateTimePicker2->date();
     if (LookupFuelPrice(carFuelType(), firstDay) == -1) {
-        prompt::information(this, noFuelPriceMessage());
+        prompt::information(this, noFuelPriceMessage(carFuelType(), firstDay));
         cancelClick();
         return false;
     }

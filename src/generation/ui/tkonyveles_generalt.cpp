@@ -269,7 +269,17 @@ void Tkonyveles_generalt::Button2Click()
     // A window runs one generation; it stays finished whatever the outcome. A run refused
     // before its first trip changed nothing, so the user may correct the inputs.
     Button2->setEnabled(result.status == GenerationStatus::TooManyTrips
-                        || result.status == GenerationStatus::InvalidTarget);
+                        || result.status == GenerationStatus::InvalidTarget
+                        || result.status == GenerationStatus::MissingFuelPrice);
+    if (result.status == GenerationStatus::MissingFuelPrice) {
+        // One command window at a time: this one closes, and the main window opens the price
+        // window after it (the menu item of "Üzemanyagárak").
+        if (prompt::question(this, result.message + QStringLiteral("\n\rMegnyitja most az „Üzemanyagárak” ablakot?"))) {
+            setProperty("followUpCommand", QStringLiteral("Vrosok1"));
+            leave(QDialog::Accepted);
+        }
+        return;
+    }
     if (result.status == GenerationStatus::Finished || result.status == GenerationStatus::Cancelled)
         prompt::information(this, result.message);
     else

@@ -11,11 +11,14 @@
 #include "base/ui/keyfilters.h"
 #include "base/ui/widgetkit.h"
 #include "registers/ui/registerlistings.h"
+#include "registers/ui/tbezin_beolvasas.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <memory>
 
 namespace zirp {
@@ -76,6 +79,13 @@ Tbezin::Tbezin(QWidget *parent)
     g->addWidget(arLabel, 1, 2);
     g->addWidget(ar, 1, 3);
 
+    beolvas = kit::quietButton(QStringLiteral("Beolvasás..."), QStringLiteral("beolvas"), Panel1,
+                               QStringLiteral("A NAV havi üzemanyagár-táblázatának beolvasása (beillesztve vagy "
+                                              "fájlból)"));
+    buttonRow()->insertWidget(buttonRow()->indexOf(allprint), beolvas);
+    addBrowseControl(beolvas);
+    connect(beolvas, &QPushButton::clicked, this, &Tbezin::beolvasClick);
+
     // The four fields are open at once; Enter still walks them in order.
     setChainStartsAllEnabled(true);
     addStep({tol}, {}, {}, [this] { ig->setDate(tol->date().addDays(1)); });
@@ -134,6 +144,13 @@ bool Tbezin::eraseSelected(QString *error)
     return fuelprices::deletePeriod(dateFromSql(selectedValue(QStringLiteral("kdatum"))),
                                     dateFromSql(selectedValue(QStringLiteral("vdatum"))),
                                     selectedValue(QStringLiteral("tipus")).toInt(), error);
+}
+
+void Tbezin::beolvasClick()
+{
+    Tbezin_beolvasas reader(this);
+    if (reader.exec() == QDialog::Accepted)
+        reloadList();
 }
 
 void Tbezin::printListing()

@@ -4,6 +4,7 @@
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace zirp {
 
@@ -20,10 +21,15 @@ public:
     ChoiceField *uzemanyag;
     QLineEdit *ar;
     QLabel *arLabel;  // "Ár [Ft\liter]:"
+    QPushButton *beolvas;  // "Beolvasás...": NAV's table pasted or from a file
 
     // The price label's text, which also heads the price column and the listing's price column.
     static QString priceCaption();
     static QString eraseWarningText();
+
+public slots:
+    // Opens the price table reader; the list is read again when it stored anything.
+    void beolvasClick();
 
 protected:
     void prepareShow() override;

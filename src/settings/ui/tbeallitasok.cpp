@@ -14,7 +14,9 @@
 #include "settings/maintenance.h"
 #include "settings/preferences.h"
 #include "settings/upgrade.h"
+#include "settings/priceupdate.h"
 #include "settings/versioncheck.h"
+#include "registers/ui/tbezin_beolvasas.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -80,7 +82,8 @@ QCheckBox *check(const QString &caption, QWidget *parent, const char *name)
 } // namespace
 
 Tbeallitasok::Tbeallitasok(QWidget *parent)
-    : CommandDialog(parent), m_versionCheck(new VersionCheck(this)), m_versionUrl(VersionCheck::defaultUrl())
+    : CommandDialog(parent), m_versionCheck(new VersionCheck(this)), m_priceUpdate(new PriceUpdate(this)),
+      m_priceUrl(PriceUpdate::defaultUrl()), m_versionUrl(VersionCheck::defaultUrl())
 {
     setObjectName(QStringLiteral("Tbeallitasok"));
     setWindowTitle(QStringLiteral("Beállítások"));
@@ -99,6 +102,8 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
     newsLink = link(QStringLiteral("itt."), home, tab1, "newsLink");
     mailLink = link(QStringLiteral("itt."), QUrl(QStringLiteral("mailto:") + makerMailAddress()), tab1, "mailLink");
     Button5 = kit::quietButton(QStringLiteral("Küldés"), QStringLiteral("Button5"), tab1);
+    arfrissites = kit::quietButton(QStringLiteral("Üzemanyagárak frissítése"), QStringLiteral("arfrissites"), tab1,
+                                   QStringLiteral("A NAV havi üzemanyagárainak letöltése a program webcíméről"));
     Image1 = makeHelpImage(tab1);
     int r = 0;
     const std::pair<const char *, QWidget *> lines[] = {
@@ -120,6 +125,9 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
                   r++, 0, 1, 2);
     g1->addWidget(wrapped(QStringLiteral("A kézzel megadott távolságadatok elküldése a program fejlesztőjének:"), tab1), r, 0);
     g1->addWidget(Button5, r++, 1, Qt::AlignLeft);
+    g1->addWidget(wrapped(QStringLiteral("A NAV havi üzemanyagárai a program webcíméről (előbb megmutatja, mi "
+                                         "változna):"), tab1), r, 0);
+    g1->addWidget(arfrissites, r++, 1, Qt::AlignLeft);
     g1->addWidget(Image1, r++, 0, Qt::AlignLeft);
     g1->setRowStretch(r, 1);
     g1->setColumnMinimumWidth(0, 340);
@@ -234,6 +242,8 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
     connect(Button3, &QPushButton::clicked, this, &Tbeallitasok::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &Tbeallitasok::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &Tbeallitasok::Button5Click);
+    connect(arfrissites, &QPushButton::clicked, this, &Tbeallitasok::arfrissitesClick);
+    connect(m_priceUpdate, &PriceUpdate::finished, this, &Tbeallitasok::showFetchedPrices);
     connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicSettings); });
     connect(m_versionCheck, &VersionCheck::finished, this, [this](const QString &text, bool found) {
         latestVersion->setText(text);
@@ -252,6 +262,37 @@ void Tbeallitasok::setVersionUrl(const QUrl &url, int timeoutMs)
 bool Tbeallitasok::versionCheckRunning() const
 {
     return m_versionCheck->isRunning();
+}
+
+void Tbeallitasok::setPriceUrl(const QUrl &url, int timeoutMs)
+{
+    m_priceUrl = url;
+    m_priceTimeoutMs = timeoutMs;
+}
+
+bool Tbeallitasok::priceUpdateRunning() const
+{
+    return m_priceUpdate->isRunning();
+}
+
+void Tbeallitasok::arfrissitesClick()
+{
+    if (m_priceUpdate->isRunning())
+        return;
+    arfrissites->setEnabled(false);
+    m_priceUpdate->start(m_priceUrl, m_priceTimeoutMs);
+}
+
+void Tbeallitasok::showFetchedPrices(bool read)
+{
+    arfrissites->setEnabled(true);
+    if (!read) {
+        prompt::error(this, m_priceUpdate->table().error);
+        return;
+    }
+    Tbezin_beolvasas preview(this);
+    preview.showTable(m_priceUpdate->table());
+    preview.exec();
 }
 
 void Tbeallitasok::showEvent(QShowEvent *e)

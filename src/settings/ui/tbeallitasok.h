@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace zirp {
 
+class PriceUpdate;
 class VersionCheck;
 
 // The settings and maintenance window: version, preferences, compaction and wipes, and the
@@ -31,6 +32,7 @@ public:
     QLabel *newsLink;
     QLabel *mailLink;
     QPushButton *Button5;  // "Küldés"
+    QPushButton *arfrissites;  // "Üzemanyagárak frissítése": uzemanyagarak.csv from the web address
     QToolButton *Image1;
     // "Testreszabás"
     QLineEdit *Edit1;  // kmforint
@@ -50,6 +52,9 @@ public:
     // Where the version file is fetched from, and how long to wait (tests use a local server).
     void setVersionUrl(const QUrl &url, int timeoutMs = 5000);
     bool versionCheckRunning() const;
+    // Where the price file is fetched from, and how long to wait (tests use a local server).
+    void setPriceUrl(const QUrl &url, int timeoutMs = 5000);
+    bool priceUpdateRunning() const;
     bool upgradeRunning() const { return m_upgrading; }
 
 public slots:
@@ -62,6 +67,8 @@ public slots:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    // Fetches the price file; its table is then shown in the preview of "Beolvasás...".
+    void arfrissitesClick();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -73,7 +80,12 @@ private:
     void wipeAndCompact(const QString &question, bool (*wipe)(QString *));
     void setMemoProgressLine(const QString &text);
 
+    void showFetchedPrices(bool read);
+
     VersionCheck *m_versionCheck;
+    PriceUpdate *m_priceUpdate;
+    QUrl m_priceUrl;
+    int m_priceTimeoutMs = 5000;
     QUrl m_versionUrl;
     int m_versionTimeoutMs = 5000;
     bool m_versionFound = false;

@@ -16,6 +16,7 @@
 #include "exchange/writers.h"
 #include "generation/generation.h"
 #include "shell/instance.h"
+#include "shell/ui/pricescli.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -372,6 +373,10 @@ QList<Command> commands()
          QStringLiteral("package --car RENDSZÁM --out FÁJL.izd"), false, packageCommand},
         {QStringLiteral("import"), QStringLiteral("egy csomagot (.izd) olvas be: mindent vagy semmit"), {},
          QStringLiteral("import FÁJL.izd"), true, importCommand},
+        {QStringLiteral("prices"),
+         QStringLiteral("üzemanyagárak: listázás, a NAV táblázatának beolvasása, frissítés a program webcíméről"),
+         pricesOptions(), pricesUsage(), true,
+         [](Context &c) { return pricesCommand(c.parser, c.out, c.err); }},
     };
 }
 
@@ -442,7 +447,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return 0;
     }
     if (command.name != QStringLiteral("report") && command.name != QStringLiteral("import")
-        && !parser.positionalArguments().isEmpty()) {
+        && command.name != QStringLiteral("prices") && !parser.positionalArguments().isEmpty()) {
         err << QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli %2 --help")
                    .arg(parser.positionalArguments().join(QLatin1Char(' ')), command.name)
             << Qt::endl;

@@ -213,7 +213,12 @@ void Tmainform::standardCommand(const QString &itemName)
     }
     RefreshMainWindow();
     item->setEnabled(true);
+    // A window may ask for another command's window once it is closed (the generation window
+    // for the price window when a month has no price).
+    const QString followUp = window ? window->property("followUpCommand").toString() : QString();
     delete window;
+    if (!followUp.isEmpty() && followUp != itemName)
+        standardCommand(followUp);
 }
 
 void Tmainform::Importls1Click()
