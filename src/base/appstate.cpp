@@ -1,5 +1,6 @@
 #include "base/appstate.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 namespace zirp {
@@ -8,6 +9,11 @@ AppState &appState()
 {
     static AppState state;
     return state;
+}
+
+QString AppState::databaseFolder() const
+{
+    return QFileInfo(databasePath).absolutePath();
 }
 
 bool menetlevelFromArguments(const QStringList &arguments)

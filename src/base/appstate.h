@@ -11,8 +11,11 @@ struct AppState {
     Settings settings;
     QString version = QStringLiteral(ZIRP_VERSION_TEXT);
     bool menetlevel = false;
-    QString programDir;  // folder of the program: rdb.zsd, the settings file, sayings.txt
-    QString iniPath;
+    QString programDir;    // folder of the program
+    QString databasePath;  // the open database; backups and file dialogs start beside it
+    QString iniPath;       // the open database's own settings file
+
+    QString databaseFolder() const;
 };
 
 AppState &appState();

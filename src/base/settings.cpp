@@ -254,10 +254,18 @@ bool Settings::write(const QString &iniPath) const
     return f.commit();
 }
 
-QString settingsPathFor(const QString &programPath)
+QString settingsPathForDatabase(const QString &databasePath)
 {
-    QFileInfo fi(programPath);
-    return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".ini");
+    const QFileInfo fi(databasePath);
+    const QString folder = fi.absolutePath() + QLatin1Char('/');
+    const QString name = fi.fileName();
+    if (name == QLatin1String("rdb.zsd"))
+        return folder + QStringLiteral("zirpenda.ini");
+    const QString base = name.chopped(qMin<qsizetype>(name.size(), 4));
+    if (name.endsWith(QLatin1String(".zsd"), Qt::CaseInsensitive) && !base.isEmpty()
+        && base.compare(QLatin1String("zirpenda"), Qt::CaseInsensitive) != 0)
+        return folder + base + QStringLiteral(".ini");
+    return folder + name + QStringLiteral(".ini");
 }
 
 } // namespace zirp

@@ -40,7 +40,10 @@ struct Settings {
 // Windows-1250 file cannot hold. Empty when it can; the settings window refuses the field then.
 QString textSettingProblem(const QString &text);
 
-// The settings file beside the program: the program's path with ".ini".
-QString settingsPathFor(const QString &programPath);
+// The settings file of a database: rate per km and currency names belong to a company, so each
+// database file has its own, beside it. rdb.zsd keeps the long-standing zirpenda.ini; NAME.zsd
+// has NAME.ini; any other file (and zirpenda.zsd, which would share rdb.zsd's) its full name
+// with ".ini".
+QString settingsPathForDatabase(const QString &databasePath);
 
 } // namespace zirp

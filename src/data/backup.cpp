@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QUuid>
 
 #include <cstdio>
@@ -22,15 +23,6 @@ QString temporarySibling(const QString &target)
     const QFileInfo fi(target);
     return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".")
         + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    const QString cb = QFileInfo(b).canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty())
-        return ca == cb;
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 // The data reach the disk before the name points at them.
@@ -84,7 +76,109 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+// The chosen file is only read: it is copied next to `target` (so the swap itself is one rename
+// on one disk) and the copy, byte for byte the chosen file, is what gets checked (layout and
+// quick_check) and made to stand alone. Returns the checked copy's name; on failure none, with
+// `error` set to `notCopied`, or to `refused` followed by why the check refused it.
+QString checkedCopyBeside(const QString &source, const QString &target, const QString &notCopied,
+                          const QString &refused, QString *error)
+{
+    const QString temp = temporarySibling(target);
+    if (!QFile::copy(source, temp) || !syncFile(temp)) {
+        removeWithJournals(temp);
+        setError(error, notCopied);
+        return {};
+    }
+    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // Looked at before anything writes to it; only a sound copy is made standalone and checked again.
+    const QString shown = QFileInfo(source).fileName();
+    DatabaseFileCheck copied = checkDatabaseFile(temp, true, false, shown);
+    if (copied.ok()) {
+        makeStandalone(temp);
+        copied = checkDatabaseFile(temp, true, false, shown);
+    }
+    if (!copied.ok()) {
+        removeWithJournals(temp);
+        setError(error, refused + copied.message);
+        return {};
+    }
+    return temp;
+}
+
+// Why a copy of `source` could not be written into `folder`, named as the user can act on it.
+QString copyFailureReason(const QString &source, const QString &folder)
+{
+    const QStorageInfo disk(folder);
+    const qint64 needed = QFileInfo(source).size();
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
+        return QStringLiteral("A lemez megtelt: a(z) %1 mappában %2 MB szabad hely van, a másolathoz %3 MB kell. "
+                              "Kérem szabadítson fel helyet, vagy válasszon más mappát!")
+            .arg(QDir::toNativeSeparators(folder))
+            .arg(disk.bytesAvailable() / (1024 * 1024))
+            .arg((needed + 1024 * 1024 - 1) / (1024 * 1024));
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("A(z) %1 mappába nem lehet írni. Kérem válasszon írható mappát!")
+            .arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("Kérem ellenőrizze, hogy a(z) %1 mappa írható és van elég hely!")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 } // namespace
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+bool createDatabaseFrom(const QString &templatePath, const QString &target, bool replace, QString *error)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(templatePath).isFile()) {
+        setError(error, QStringLiteral("Az új adatbázis nem készült el: a program alapadatbázisa (%1) nem található. "
+                                       "Kérem telepítse újra a programot!")
+                            .arg(QDir::toNativeSeparators(templatePath)));
+        return false;
+    }
+    if (isSameFile(templatePath, target)) {
+        setError(error, QStringLiteral("Az új adatbázis nem kerülhet a program alapadatbázisának helyére. Kérem "
+                                       "válasszon más fájlnevet vagy mappát!"));
+        return false;
+    }
+    const QString copy = checkedCopyBeside(
+        templatePath, target,
+        QStringLiteral("Az új adatbázis (%1) nem készült el. ").arg(QDir::toNativeSeparators(target))
+            + copyFailureReason(templatePath, folder),
+        QStringLiteral("Az új adatbázis nem készült el, mert a program alapadatbázisa hibás. Kérem telepítse újra a "
+                       "programot! "),
+        error);
+    if (copy.isEmpty())
+        return false;
+    if (!replace) {
+        // Never over a file that appeared meanwhile (another copy starting at the same moment).
+        if (!QFile::rename(copy, target)) {
+            removeWithJournals(copy);
+            if (QFileInfo(target).isFile())
+                return true;
+            setError(error, QStringLiteral("Az új adatbázis (%1) nem készült el. ").arg(QDir::toNativeSeparators(target))
+                                + copyFailureReason(templatePath, folder));
+            return false;
+        }
+    } else {
+        // A journal of the file given up must never be replayed into the new one.
+        QFile::remove(target + QStringLiteral("-wal"));
+        QFile::remove(target + QStringLiteral("-shm"));
+        if (!replaceFile(copy, target, error)) {
+            removeWithJournals(copy);
+            return false;
+        }
+    }
+    syncFile(folder);
+    return true;
+}
 
 QString defaultBackupFileName(const QDate &day)
 {
@@ -99,7 +193,7 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
     }
     const QString live = conn.databaseName();
     for (const QString &own : {live, live + QStringLiteral("-wal"), live + QStringLiteral("-shm")}) {
-        if (sameFile(target, own)) {
+        if (isSameFile(target, own)) {
             setError(error, QStringLiteral("A biztonsági mentés nem kerülhet a használatban lévő adatbázis helyére. "
                                            "Kérem válasszon más fájlnevet vagy mappát!"));
             return false;
@@ -153,40 +247,24 @@ bool checkpointAndClose(QString *error)
 
 bool restoreDatabase(const QString &source, const QString &livePath, QString *error)
 {
-    if (sameFile(source, livePath)) {
+    if (isSameFile(source, livePath)) {
         setError(error, QStringLiteral("A használatban lévő adatbázis önmagából nem állítható vissza. Kérem egy "
                                        "biztonsági mentés fájlját válassza!"));
         return false;
     }
-    // The chosen file is only read: it is copied next to the database (so the swap itself is
-    // one rename on one disk) and the copy, byte for byte the chosen file, is what gets checked.
-    const QString temp = temporarySibling(livePath);
-    if (!QFile::copy(source, temp) || !syncFile(temp)) {
-        removeWithJournals(temp);
-        setError(error, QStringLiteral("A visszaállítás nem sikerült: a mentés nem másolható az adatbázis mellé. "
-                                       "Kérem ellenőrizze, hogy a mappa írható és van elég hely! Az adatbázis "
-                                       "változatlan maradt."));
+    const QString temp = checkedCopyBeside(
+        source, livePath,
+        QStringLiteral("A visszaállítás nem sikerült: a mentés nem másolható az adatbázis mellé. Kérem ellenőrizze, "
+                       "hogy a mappa írható és van elég hely! Az adatbázis változatlan maradt."),
+        QStringLiteral("A kiválasztott fájlból nem lehet visszaállítani, az adatbázis változatlan maradt. "), error);
+    if (temp.isEmpty())
         return false;
-    }
-    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    // Looked at before anything writes to it; only a sound copy is made standalone and checked again.
-    const QString shown = QFileInfo(source).fileName();
-    DatabaseFileCheck copied = checkDatabaseFile(temp, true, false, shown);
-    if (copied.ok()) {
-        makeStandalone(temp);
-        copied = checkDatabaseFile(temp, true, false, shown);
-    }
-    if (!copied.ok()) {
-        removeWithJournals(temp);
-        setError(error, QStringLiteral("A kiválasztott fájlból nem lehet visszaállítani, az adatbázis változatlan "
-                                       "maradt. ") + copied.message);
-        return false;
-    }
 
     // After the checkpoint the old file is complete on its own: if anything below fails,
     // opening it again loses nothing.
-    const bool wasOpen = db().isOpen() && sameFile(db().databaseName(), livePath);
-    checkpointAndClose();
+    const bool wasOpen = db().isOpen() && isSameFile(db().databaseName(), livePath);
+    if (wasOpen)
+        checkpointAndClose();
     // A journal of the old file must never be replayed into the restored one.
     QFile::remove(livePath + QStringLiteral("-wal"));
     QFile::remove(livePath + QStringLiteral("-shm"));

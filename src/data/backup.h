@@ -5,6 +5,9 @@
 
 namespace zirp {
 
+// Whether two names point at one file (links and relative names followed).
+bool isSameFile(const QString &a, const QString &b);
+
 // The name the backup file dialog proposes: the database's name with the day in it.
 QString defaultBackupFileName(const QDate &day = QDate::currentDate());
 
@@ -19,6 +22,13 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error = n
 // connection is checkpointed and closed, the copy is swapped in with one rename, the stale
 // -wal and -shm are removed and the connection is opened again on the restored file.
 bool restoreDatabase(const QString &source, const QString &livePath, QString *error = nullptr);
+
+// Makes `target` a new database: a copy of the reference database `templatePath` is written
+// beside it under a temporary name, checked as a restore checks a backup, and renamed into place.
+// With `replace` an existing file gives way (its -wal and -shm are removed first, so they are never
+// replayed into the new one; the caller holds its lock); without it an existing target is kept
+// and counts as success. Failures (a full disk named as such) come back as a Hungarian sentence.
+bool createDatabaseFrom(const QString &templatePath, const QString &target, bool replace, QString *error = nullptr);
 
 // Folds the -wal into the database file (wal_checkpoint(TRUNCATE)) so that the file alone is
 // complete, then closes the program's connection. Every clean exit ends with this.

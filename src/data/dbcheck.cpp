@@ -111,9 +111,11 @@ DatabaseFileCheck verdict(DatabaseFileCheck::Verdict v, const QString &message)
 const QString kUnchanged = QStringLiteral(" A program a fájlon nem változtatott.");
 // The program cannot start on such a file, so the way back is by hand: a backup put in its
 // place, without the journal files of the old one.
-const QString kRestoreByHand = QStringLiteral(" Kérem másoljon egy biztonsági mentést rdb.zsd néven a helyére (a "
-                                            "mellette lévő rdb.zsd-wal és rdb.zsd-shm fájlt előtte törölje), vagy "
-                                            "másolja vissza az eredeti fájlt!");
+QString restoreByHand(const QString &fileName)
+{
+    return QStringLiteral(" Kérem másoljon egy biztonsági mentést %1 néven a helyére (a mellette lévő %1-wal és "
+                          "%1-shm fájlt előtte törölje), vagy másolja vissza az eredeti fájlt!").arg(fileName);
+}
 
 // A read-only connection of its own that is removed with the object. Without a journal beside
 // the file it opens the file as immutable: even a read-only connection would otherwise leave
@@ -184,7 +186,7 @@ bool hasLeftoverJournal(const QString &path)
 
 QString databaseErrorMessage(const QString &fileName, const QString &sqliteText, bool restoreHint)
 {
-    const QString hint = restoreHint ? kRestoreByHand : QString();
+    const QString hint = restoreHint ? restoreByHand(fileName) : QString();
     QString sentence;
     if (isNotADatabaseText(sqliteText))
         sentence = QStringLiteral("A(z) %1 fájl nem adatbázis, vagy annyira sérült, hogy nem olvasható.").arg(fileName)
@@ -213,7 +215,7 @@ DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool f
     const QFileInfo fi(path);
     const QString name = shownName.isEmpty() ? displayName(path) : shownName;
     // Only the database the program runs on is put back by hand; a chosen file is just refused.
-    const QString restoreHint = forWriting ? kRestoreByHand : QString();
+    const QString restoreHint = forWriting ? restoreByHand(displayName(path)) : QString();
     if (!fi.exists() || !fi.isFile())
         return verdict(V::Missing, QStringLiteral("A(z) %1 adatbázisfájl nem található (%2). Kérem másolja vissza, "
                                                   "vagy állítsa vissza egy biztonsági mentésből!")

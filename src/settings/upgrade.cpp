@@ -221,6 +221,12 @@ QString refusedUpgradeFileMessage()
     return QStringLiteral("Az rdb.zsd file nem választható ki, mert az már a legfrissebb adatbázis...");
 }
 
+QString openDatabaseUpgradeMessage(const QString &path)
+{
+    return QStringLiteral("A(z) %1 a program által most használt adatbázis, így nem lehet a frissítés forrása. Kérem "
+                          "a régebbi adatbázisfájlt válassza!").arg(QFileInfo(path).fileName());
+}
+
 QString upgradeProgressText(const QString &label, qint64 row, qint64 total)
 {
     return label + QString::number(row) + u'/' + QString::number(total);

@@ -11,6 +11,8 @@ class LongJob;
 // chosen as the older file.
 bool isRefusedUpgradeFileName(const QString &path);
 QString refusedUpgradeFileMessage();
+// The file chosen as the older one is the database the program has open.
+QString openDatabaseUpgradeMessage(const QString &path);
 
 // Row counts of the older file; a table the file does not have counts 0.
 struct UpgradeCounts {

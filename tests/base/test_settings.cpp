@@ -123,10 +123,19 @@ TEST(SettingsFile, UnwritableFolderFailsQuietly)
     EXPECT_FALSE(Settings{}.write("/nonexistent-folder/zirpenda.ini"));
 }
 
-TEST(SettingsFile, PathIsTheProgramWithIni)
+TEST(SettingsFile, EachDatabaseHasItsOwnFileBesideIt)
 {
-    EXPECT_EQ(zirp::settingsPathFor("/opt/z/zirpenda"), "/opt/z/zirpenda.ini");
-    EXPECT_EQ(zirp::settingsPathFor("/opt/z/zirpenda.exe"), "/opt/z/zirpenda.ini");
+    const std::pair<const char *, const char *> cases[] = {
+        {"/opt/z/rdb.zsd", "/opt/z/zirpenda.ini"},          // the portable layout stays as it was
+        {"/home/k/cegek/Kovacs Kft.zsd", "/home/k/cegek/Kovacs Kft.ini"},
+        {"/home/k/Szabó és Társa.ZSD", "/home/k/Szabó és Társa.ini"},
+        {"/home/k/zirpenda.zsd", "/home/k/zirpenda.zsd.ini"},  // would share rdb.zsd's file
+        {"/home/k/ceg.db", "/home/k/ceg.db.ini"},
+        {"/home/k/.zsd", "/home/k/.zsd.ini"},
+        {"/home/k/RDB.zsd", "/home/k/RDB.ini"},
+    };
+    for (const auto &[db, ini] : cases)
+        EXPECT_EQ(zirp::settingsPathForDatabase(QString::fromUtf8(db)), QString::fromUtf8(ini)) << db;
 }
 
 TEST(SettingsEncoding, FilesAreReadInTheEncodingTheyWereWrittenIn)

@@ -47,6 +47,7 @@ void DbTest::SetUp()
     prompt::clearShown();
     appState() = AppState{};
     appState().programDir = database->dir();
+    appState().databasePath = database->path();
     appState().iniPath = database->dir() + QStringLiteral("/zirpenda.ini");
 }
 

@@ -280,6 +280,26 @@ TEST_F(SettingsWindowTest, UpgradeRefusesRdbZsdAndBrokenFilesAndCopiesAGoodOne)
     EXPECT_TRUE(window->Button3->isEnabled());
 }
 
+TEST_F(SettingsWindowTest, UpgradeRefusesTheOpenCompanyFileWhateverItsName)
+{
+    const QString company = database->dir() + QStringLiteral("/Kovács Kft.zsd");
+    copyFixtureTo(company);
+    closeDatabase();
+    ASSERT_TRUE(openDatabase(company));
+    appState().databasePath = company;
+    addCar(QStringLiteral("CEG001"));
+    showWindow(*window);
+    window->PageControl1->setCurrentIndex(3);
+    // Reached by another name of the same file.
+    prompt::queueFileName(database->dir() + QStringLiteral("/./Kovács Kft.zsd"));
+    click(window->Button3);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("A(z) Kovács Kft.zsd a program által most használt adatbázis, így nem lehet "
+                                           "a frissítés forrása. Kérem a régebbi adatbázisfájlt válassza!"));
+    EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Warning);
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto")), QStringList{"CEG001"});
+    EXPECT_TRUE(window->Memo1->toPlainText().isEmpty());
+}
+
 TEST_F(SettingsWindowTest, TheMainWindowsBeallitasokOpensThisWindow)
 {
     for (const CommandWindow &c : commandWindows()) {

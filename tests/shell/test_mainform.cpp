@@ -152,7 +152,7 @@ TEST_F(MainformTest, MenetlevelAndSettingsAreReadAtCreation)
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda", "-menetlevel"}, false));
     EXPECT_TRUE(appState().menetlevel);
     EXPECT_EQ(appState().settings.kmforint, 15);
-    EXPECT_EQ(w.windowTitle(), "Zirpenda - Z.I.R.P 0.32 build 3");
+    EXPECT_EQ(w.windowTitle(), "Zirpenda - Z.I.R.P 0.32 build 3 - rdb.zsd");
 }
 
 TEST_F(MainformTest, ExitWritesTheSettingsFile)

@@ -9,6 +9,7 @@
 #include "base/ui/prompt.h"
 #include "base/ui/urlopener.h"
 #include "base/ui/widgetkit.h"
+#include "data/backup.h"
 #include "data/database.h"
 #include "settings/distances.h"
 #include "settings/maintenance.h"
@@ -450,12 +451,17 @@ void Tbeallitasok::setMemoProgressLine(const QString &text)
 
 void Tbeallitasok::Button3Click()
 {
-    const QString file = prompt::openFileName(this, QStringLiteral("Frissítés"), appState().programDir,
+    const QString file = prompt::openFileName(this, QStringLiteral("Frissítés"), appState().databaseFolder(),
                                               QStringLiteral("ZIRP adatfile (ZSD) (*.zsd)"), QStringLiteral("zsd"));
     if (file.isEmpty())
         return;
     if (isRefusedUpgradeFileName(file)) {
         prompt::warning(this, refusedUpgradeFileMessage());
+        return;
+    }
+    // A company file of another name can be the open one too: it would be emptied into itself.
+    if (isSameFile(file, appState().databasePath)) {
+        prompt::warning(this, openDatabaseUpgradeMessage(file));
         return;
     }
     Memo1->clear();

@@ -54,13 +54,13 @@ Tbiztonsagimentes::Tbiztonsagimentes(QWidget *parent) : CommandDialog(parent)
 
 QString Tbiztonsagimentes::databasePath() const
 {
-    return appState().programDir + QStringLiteral("/rdb.zsd");
+    return appState().databasePath;
 }
 
 void Tbiztonsagimentes::mentesClick()
 {
     const QString target = prompt::saveFileName(this, QStringLiteral("Biztonsági mentés"),
-                                                appState().programDir + u'/' + defaultBackupFileName(), kFilter,
+                                                appState().databaseFolder() + u'/' + defaultBackupFileName(), kFilter,
                                                 QStringLiteral("zsd"));
     if (target.isEmpty())
         return;
@@ -80,7 +80,7 @@ void Tbiztonsagimentes::mentesClick()
 void Tbiztonsagimentes::visszaallitasClick()
 {
     const QString source = prompt::openFileName(this, QStringLiteral("Visszaállítás biztonsági mentésből"),
-                                                appState().programDir, kFilter, QStringLiteral("zsd"));
+                                                appState().databaseFolder(), kFilter, QStringLiteral("zsd"));
     if (source.isEmpty())
         return;
     if (!prompt::question(this, QStringLiteral("Biztosan visszaállítja az adatbázist a(z) %1 mentésből? A jelenlegi "

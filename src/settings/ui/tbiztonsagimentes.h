@@ -18,7 +18,7 @@ public:
     QPushButton *visszaallitas;  // "Visszaállítás..."
     QPushButton *Button1;        // "Kilépés"
 
-    // The database the window works on (rdb.zsd beside the program unless a test says otherwise).
+    // The database the window works on: the one the program has open.
     QString databasePath() const;
 
 public slots:

@@ -15,6 +15,7 @@
 #include "exchange/package.h"
 #include "exchange/writers.h"
 #include "generation/generation.h"
+#include "shell/datalocation.h"
 #include "shell/instance.h"
 #include "shell/ui/pricescli.h"
 
@@ -383,7 +384,9 @@ QList<Command> commands()
 QString mainHelp(const QList<Command> &list)
 {
     QString text = QStringLiteral("Használat: zirpenda-cli [--db FÁJL] PARANCS [KAPCSOLÓK]\n\n"
-                                  "Az adatbázis alapértelmezésben a program melletti rdb.zsd.\n\nParancsok:\n");
+                                  "Az adatbázis alapértelmezésben a program melletti rdb.zsd, ha ott van és a mappája írható; "
+                                  "különben a felhasználó adatmappájában lévő (~/.local/share/Zirpenda/rdb.zsd), amely "
+                                  "az első indításkor a program alapadatbázisából készül.\n\nParancsok:\n");
     for (const Command &c : list)
         text += QStringLiteral("  %1  %2\n").arg(c.name, -10).arg(c.summary);
     text += QStringLiteral("\nEgy parancs kapcsolóit a \"zirpenda-cli PARANCS --help\" írja ki.\n");
@@ -395,7 +398,7 @@ QString mainHelp(const QList<Command> &list)
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     QStringList args = arguments.mid(1);
-    QString dbPath = QCoreApplication::applicationDirPath() + QStringLiteral("/rdb.zsd");
+    QString dbPath;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--db")) {
             if (i + 1 >= args.size()) {
@@ -454,6 +457,17 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return 2;
     }
 
+    if (dbPath.isEmpty()) {
+        // The program's own way: rdb.zsd beside it, else the one in the user's data folder.
+        const PreparedDatabase prepared = prepareDefaultDatabase(QCoreApplication::applicationDirPath());
+        if (!prepared.ok()) {
+            err << prepared.error << Qt::endl;
+            return 1;
+        }
+        if (prepared.created)
+            err << createdFromReferenceMessage(prepared.path) << Qt::endl;
+        dbPath = prepared.path;
+    }
     const QFileInfo dbInfo(dbPath);
     if (!dbInfo.isFile()) {
         err << QStringLiteral("Az adatbázisfájl nem található: %1. Adja meg a --db kapcsolóval.").arg(dbPath)
@@ -488,8 +502,9 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         err << databaseErrorMessage(dbInfo.fileName(), error).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
         return 1;
     }
-    appState().programDir = dbInfo.absolutePath();
-    appState().iniPath = dbInfo.absolutePath() + QStringLiteral("/zirpenda.ini");
+    appState().programDir = QCoreApplication::applicationDirPath();
+    appState().databasePath = dbInfo.absoluteFilePath();
+    appState().iniPath = settingsPathForDatabase(dbInfo.absoluteFilePath());
     appState().settings = Settings::read(appState().iniPath);
 
     Context context{parser, out, err};

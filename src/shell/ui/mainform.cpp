@@ -6,6 +6,8 @@
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
+#include "shell/instance.h"
+#include "shell/sayings.h"
 #include "shell/ui/windows.h"
 #include "data/backup.h"
 #include "data/database.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <random>
 
 namespace zirp {
 
@@ -31,20 +35,32 @@ QString dateFormatMessage(const QString &currentFormat)
         + currentFormat;
 }
 
-QString missingDatabaseAtEntryMessage()
-{
-    return QStringLiteral("Hiba: Az rdb.zsd adatbázisfile nem található! Kérem ellenőrizze, hogy a program össze "
-                          "file-ját kitömörítésre került!");
-}
-
 QString missingDatabaseMessage()
 {
     return QStringLiteral("HIBA: az RDB.ZSD adatbázisfile nem található!");
 }
 
-QString connectionFailedMessage(const QString &message, const QString &kind)
+QString connectionFailedMessage(const QString &message, const QString &kind, const QString &fileName)
 {
-    return databaseErrorMessage(QStringLiteral("rdb.zsd"), message) + QStringLiteral(" [%1]").arg(kind);
+    return databaseErrorMessage(fileName, message) + QStringLiteral(" [%1]").arg(kind);
+}
+
+QString missingDatabaseFileMessage(const QString &path)
+{
+    return QStringLiteral("A(z) %1 adatbázisfájl nem található. Kérem válasszon egy meglévő adatbázist, vagy "
+                          "készítsen újat az \"Új adatbázis...\" menüponttal!").arg(QDir::toNativeSeparators(path));
+}
+
+QString alreadyOpenMessage(const QString &path)
+{
+    return QStringLiteral("A(z) %1 adatbázis már meg van nyitva, ezzel dolgozik a program.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString noReferenceDatabaseMessage()
+{
+    return QStringLiteral("A program alapadatbázisa (zirpenda/rdb.zsd) nem található, így új adatbázis nem "
+                          "készíthető. Kérem telepítse újra a programot!");
 }
 
 Tmainform::Tmainform(QWidget *parent) : QMainWindow(parent)
@@ -54,6 +70,12 @@ Tmainform::Tmainform(QWidget *parent) : QMainWindow(parent)
 
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    m_fileMenu = MainMenu1->addMenu(QStringLiteral("Fájl"));
+    m_fileMenu->menuAction()->setObjectName(menu::File);
+    items.insert(menu::File, m_fileMenu->menuAction());
+    addItem(m_fileMenu, QStringLiteral("Új adatbázis..."), menu::NewDatabase);
+    addItem(m_fileMenu, QStringLiteral("Adatbázis megnyitása..."), menu::OpenDatabase);
+    m_fileMenu->addSeparator();
     addItem(nullptr, QStringLiteral("Üzemanyagok"), menu::FuelPrices);
     QMenu *cars = MainMenu1->addMenu(QStringLiteral("Autók"));
     cars->menuAction()->setObjectName(menu::Cars);
@@ -106,44 +128,197 @@ void Tmainform::installDefaultFactories()
         setWindowFactory(c.itemName, c.create);
 }
 
-bool Tmainform::FormCreate(const QString &programDir, const QStringList &arguments, bool showDescription)
+bool Tmainform::beginStart(const QStringList &arguments)
 {
     AppState &state = appState();
     state.version = QStringLiteral(ZIRP_VERSION_TEXT);
-    const QString caption = QStringLiteral("Zirpenda - Z.I.R.P ") + state.version;
-    setWindowTitle(caption);
+    m_caption = QStringLiteral("Zirpenda - Z.I.R.P ") + state.version;
+    setWindowTitle(m_caption);
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationName(caption);
+    QApplication::setApplicationName(m_caption);
 
     const QString format = regional::shortDateFormat();
     if (!regional::isShortDateFormatAcceptable(format)) {
         prompt::error(this, dateFormatMessage(format));
         return false;
     }
-    const QString dbPath = programDir + QStringLiteral("/rdb.zsd");
-    if (!QFileInfo::exists(dbPath)) {
-        prompt::error(this, missingDatabaseMessage());
-        return false;
-    }
-    // Looked at read-only before anything may write to it or switch its journal: a wrong,
-    // empty or damaged file is left exactly as it was.
-    const bool unclean = m_previousRunUnclean || hasLeftoverJournal(dbPath);
-    const DatabaseFileCheck check = checkDatabaseFile(dbPath, unclean, true);
-    if (!check.ok()) {
-        prompt::error(this, check.message);
-        return false;
-    }
-    QString error;
-    if (!openDatabase(dbPath, &error)) {
-        prompt::error(this, connectionFailedMessage(error, QStringLiteral("QSQLITE")));
-        return false;
-    }
-    state.programDir = programDir;
-    state.settings = Settings::read(state.iniPath);
     state.menetlevel = menetlevelFromArguments(arguments);
+    return true;
+}
+
+bool Tmainform::FormCreate(const QString &databaseFolder, const QStringList &arguments, bool showDescription)
+{
+    return beginStart(arguments) && startOn(databaseFolder + QStringLiteral("/rdb.zsd"), showDescription);
+}
+
+bool Tmainform::startOn(const QString &path, bool showDescription)
+{
+    const DatabaseSession::Result opened = m_session.open(path, m_previousRunUnclean);
+    if (!opened.opened()) {
+        reportRefusal(opened, path, true);
+        return false;
+    }
+    databaseOpened();
     if (showDescription)
         Segtsg1Click();
     return true;
+}
+
+bool Tmainform::startProgram(const QString &programDir, const QStringList &arguments)
+{
+    appState().programDir = programDir;
+    setRecentFiles(RecentFiles(RecentFiles::storePathFor(programDir)));
+    m_referenceDatabase = referenceDatabasePath(programDir);
+    if (!beginStart(arguments))
+        return false;
+
+    const QString remembered = m_recent.files().value(0);
+    bool opened = false;
+    if (!remembered.isEmpty() && QFileInfo(remembered).isFile()
+        && !isSameFile(remembered, defaultDatabasePath(programDir))) {
+        const DatabaseSession::Result r = m_session.open(remembered, m_previousRunUnclean);
+        opened = r.opened();
+        if (!opened) {
+            reportRefusal(r, remembered, true);
+            // Another copy works on it: this one ends, as a second copy always has.
+            if (r.outcome == DatabaseSession::Outcome::LockHeld)
+                return false;
+        }
+    }
+    if (!opened) {
+        // Made only when it is needed: a user of company files elsewhere never gets it unasked.
+        const PreparedDatabase fallback = prepareDefaultDatabase(programDir);
+        if (!fallback.ok()) {
+            prompt::error(this, fallback.error);
+            return false;
+        }
+        if (fallback.created)
+            prompt::information(this, createdFromReferenceMessage(fallback.path));
+        const DatabaseSession::Result r = m_session.open(fallback.path, m_previousRunUnclean);
+        if (!r.opened()) {
+            reportRefusal(r, fallback.path, true);
+            return false;
+        }
+    }
+    databaseOpened();
+
+    if (appState().settings.idezet) {
+        const QStringList sayings = loadSayings(sayingsFilePath(programDir));
+        std::mt19937 rng{std::random_device{}()};
+        const int index = pickSayingIndex(int(sayings.size()), rng);
+        if (index >= 0)
+            prompt::information(this, sayingMessage(sayings[index]));
+    }
+    Segtsg1Click();
+    return true;
+}
+
+void Tmainform::reportRefusal(const DatabaseSession::Result &result, const QString &path, bool atStart)
+{
+    using Outcome = DatabaseSession::Outcome;
+    switch (result.outcome) {
+    case Outcome::Opened:
+        return;
+    case Outcome::AlreadyOpen:
+        prompt::information(this, alreadyOpenMessage(path));
+        return;
+    case Outcome::Missing:
+        prompt::error(this, atStart ? missingDatabaseMessage() : missingDatabaseFileMessage(path));
+        return;
+    case Outcome::LockHeld:
+        prompt::error(this, secondInstanceMessage());
+        return;
+    case Outcome::LockFolderNotWritable:
+        prompt::error(this, lockFolderMessage(QFileInfo(path).absolutePath()));
+        return;
+    case Outcome::OpenFailed:
+        prompt::error(this, connectionFailedMessage(result.message, QStringLiteral("QSQLITE"), QFileInfo(path).fileName()));
+        return;
+    case Outcome::Refused:
+    case Outcome::NotCreated:
+        prompt::error(this, result.message);
+        return;
+    }
+}
+
+void Tmainform::databaseOpened()
+{
+    setWindowTitle(m_caption + QStringLiteral(" - ") + QFileInfo(m_session.path()).fileName());
+    QString error;
+    if (!m_recent.remember(m_session.path(), &error))
+        prompt::warning(this, error);
+    rebuildRecentMenu();
+    // Another file has other reference tables.
+    m_referenceCounted = false;
+}
+
+void Tmainform::setRecentFiles(const RecentFiles &recent)
+{
+    m_recent = recent;
+    rebuildRecentMenu();
+}
+
+void Tmainform::rebuildRecentMenu()
+{
+    for (QAction *a : std::as_const(m_recentItems)) {
+        items.remove(a->objectName());
+        m_fileMenu->removeAction(a);
+        delete a;
+    }
+    m_recentItems.clear();
+    const QStringList files = m_recent.files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        const QString name = QString(menu::RecentFilePrefix) + QString::number(i + 1);
+        QAction *a = m_fileMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
+        a->setObjectName(name);
+        items.insert(name, a);
+        connect(a, &QAction::triggered, this, [this, path] { switchToDatabase(path); });
+        m_recentItems << a;
+    }
+}
+
+bool Tmainform::switchToDatabase(const QString &path)
+{
+    const DatabaseSession::Result r = m_session.open(path);
+    if (!r.opened()) {
+        reportRefusal(r, path, false);
+        return false;
+    }
+    databaseOpened();
+    RefreshMainWindow();
+    return true;
+}
+
+void Tmainform::openDatabaseClick()
+{
+    const QString file = prompt::openFileName(this, QStringLiteral("Adatbázis megnyitása"), appState().databaseFolder(),
+                                              QStringLiteral("Zirpenda adatbázis (*.zsd)"), QStringLiteral("zsd"));
+    if (!file.isEmpty())
+        switchToDatabase(file);
+}
+
+void Tmainform::newDatabaseClick()
+{
+    if (m_referenceDatabase.isEmpty()) {
+        prompt::error(this, noReferenceDatabaseMessage());
+        return;
+    }
+    const QString file = prompt::saveFileName(this, QStringLiteral("Új adatbázis"), appState().databaseFolder(),
+                                              QStringLiteral("Zirpenda adatbázis (*.zsd)"), QStringLiteral("zsd"));
+    if (file.isEmpty())
+        return;
+    DatabaseSession::Result r;
+    {
+        BusyCursor busy;
+        r = m_session.create(m_referenceDatabase, file);
+    }
+    if (!r.opened()) {
+        reportRefusal(r, file, false);
+        return;
+    }
+    databaseOpened();
+    RefreshMainWindow();
 }
 
 void Tmainform::showEvent(QShowEvent *e)
@@ -184,6 +359,10 @@ void Tmainform::runCommand(const QString &itemName)
 {
     if (itemName == menu::Exit)
         Kilps1Click();
+    else if (itemName == menu::NewDatabase)
+        newDatabaseClick();
+    else if (itemName == menu::OpenDatabase)
+        openDatabaseClick();
     else if (itemName == menu::Help)
         Segtsg1Click();
     else if (itemName == menu::Import)
@@ -243,9 +422,8 @@ void Tmainform::Segtsg1Click()
 
 void Tmainform::Kilps1Click()
 {
-    appState().settings.write(appState().iniPath);
     // The database file alone is then complete: a copy of it holds every change.
-    checkpointAndClose();
+    m_session.close();
     m_quitting = true;
     close();
     QApplication::quit();

@@ -6,6 +6,11 @@
 // they are written here once.
 namespace zirp::menu {
 
+inline constexpr QLatin1String File{"Fajl1"};
+inline constexpr QLatin1String NewDatabase{"Ujadatbazis1"};
+inline constexpr QLatin1String OpenDatabase{"Adatbazismegnyitasa1"};
+// The last opened files follow as "Legutobbi1" to "Legutobbi5".
+inline constexpr QLatin1String RecentFilePrefix{"Legutobbi"};
 inline constexpr QLatin1String FuelPrices{"Vrosok1"};
 inline constexpr QLatin1String Cars{"Autk1"};
 inline constexpr QLatin1String CarRegister{"Gpjrmveknyilvntartsa1"};
