@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include "benchmain.h"
+#include "floor.h"
 
 #include <cstdio>
 
@@ -67,18 +68,24 @@ struct Fixture {
 
 Fixture *fixture = nullptr;
 
-// Reading the trips and writing as many bytes as `bytes` plainly: what no CSV writer can beat.
+// Reading the trips with the SQLite C API and writing as many bytes as `bytes` plainly: what no
+// writer can beat.
 double floorReadAndWrite(qsizetype bytes)
 {
-    QElapsedTimer t;
-    t.start();
-    ExportTable table;
-    loadExportTable(ExportKind::Trips, kPlate, Settings{}, &table);
+    bench::Timing t;
+    sqlite3 *plain = bench::floorOpen(db().databaseName());
+    bench::floorRead(plain,
+                     "SELECT datum, partnernev, partnervaros, partnercim, km, liter, forint, odavissza, korut, "
+                     "korutid, comment FROM utazas WHERE rendszam = ? ORDER BY datum, id",
+                     {kPlate}, &t);
+    sqlite3_close(plain);
+    const bench::Stopwatch watch;
     QFile f(fixture->dir.path() + QStringLiteral("/floor.bin"));
     f.open(QIODevice::WriteOnly);
     f.write(QByteArray(bytes, 'x'));
     f.close();
-    return t.nsecsElapsed() / 1e9;
+    watch.addTo(&t);
+    return t.wall;
 }
 
 void report(benchmark::State &state, double seconds, double floor, double target)
@@ -140,27 +147,22 @@ void BM_PackageWrite(benchmark::State &state)
     report(state, seconds, floorReadAndWrite(fixture->package.size()), 1.0);
 }
 
-// Inserting the same trips again with bound values in one transaction, nothing checked.
+// Inserting the same trips again with the SQLite C API, one prepared statement in one
+// transaction, nothing checked (and taken back: only the time counts).
 double floorInsert()
 {
-    QElapsedTimer t;
-    t.start();
-    inTransaction([&](QString *) {
-        run(QStringLiteral("CREATE TEMP TABLE copy AS SELECT * FROM utazas WHERE 0"));
-        QSqlQuery read = run(QStringLiteral("SELECT rendszam, datum, km, liter, forint, odavissza, partnernev, "
-                                            "partnervaros, partnercim, partnerid, korut, korutid, comment FROM utazas"));
-        QSqlQuery q(db());
-        q.prepare(QStringLiteral("INSERT INTO copy (rendszam, datum, km, liter, forint, odavissza, partnernev, "
-                                 "partnervaros, partnercim, partnerid, korut, korutid, comment) "
-                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        while (read.next()) {
-            for (int i = 0; i < 13; ++i)
-                q.bindValue(i, read.value(i));
-            q.exec();
-        }
-        return false;  // taken back: only the time counts
-    });
-    return t.nsecsElapsed() / 1e9;
+    sqlite3 *plain = bench::floorOpen(db().databaseName());
+    const bench::Stopwatch watch;
+    sqlite3_exec(plain,
+                 "BEGIN; CREATE TEMP TABLE copy AS SELECT * FROM utazas WHERE 0; INSERT INTO copy (rendszam, "
+                 "datum, km, liter, forint, odavissza, partnernev, partnervaros, partnercim, partnerid, korut, "
+                 "korutid, comment) SELECT rendszam, datum, km, liter, forint, odavissza, partnernev, partnervaros, "
+                 "partnercim, partnerid, korut, korutid, comment FROM utazas; ROLLBACK",
+                 nullptr, nullptr, nullptr);
+    bench::Timing t;
+    watch.addTo(&t);
+    sqlite3_close(plain);
+    return t.wall;
 }
 
 void BM_PackageImport(benchmark::State &state)

@@ -13,10 +13,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include "benchmain.h"
+#include "pdffloor.h"
 #include <cstdio>
 
 using namespace zirp;
@@ -57,95 +59,89 @@ bool fillDatabase()
     });
 }
 
-double g_listFloorMs = 0;
-double g_pdfFloorMs = 0;
+// The window's list and the listing, as the plainest program would select them.
+const char *kListFloorSql =
+    "SELECT u.megnevezes, t.helyszin, t.megjegyzes, t.datum, t.kmoraallas, t.liter, t.egysegar, t.fizetendo, "
+    "t.szamlaszam, t.id FROM tankolas t JOIN uzemanyag_tipus u ON u.tipus = t.uzemanyagtipus WHERE t.rsz = ? "
+    "ORDER BY t.datum, t.kmoraallas, t.id";
+const char *kListingFloorSql =
+    "SELECT replace(t.datum, '-', '.'), t.kmoraallas, u.megnevezes, printf('%.2f', t.liter), 'L', "
+    "printf('%.2f', t.egysegar), 'Ft', printf('%.2f', t.fizetendo), 'Ft', t.szamlaszam, t.helyszin, t.megjegyzes "
+    "FROM tankolas t JOIN uzemanyag_tipus u ON u.tipus = t.uzemanyagtipus WHERE t.rsz = ? "
+    "ORDER BY t.datum, t.kmoraallas, t.id";
 
-double meanMs(const benchmark::State &state, double totalMs)
-{
-    return state.iterations() ? totalMs / double(state.iterations()) : 0;
-}
-
-// Floor of the list: the car's rows read from the database, nothing shown.
-void BM_ListFloor_ReadRows(benchmark::State &state)
-{
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        QSqlQuery q = run(expenses::listSql(), {kPlate});
-        int n = 0;
-        while (q.next()) {
-            for (int c = 0; c < 10; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-            ++n;
-        }
-        total += t.nsecsElapsed() / 1e6;
-        if (n != kRefuellings)
-            state.SkipWithError("wrong row count");
-    }
-    g_listFloorMs = meanMs(state, total);
-}
-BENCHMARK(BM_ListFloor_ReadRows)->Unit(benchmark::kMillisecond);
-
-// The window's list opening: query, grid model, consumption figures into the labels.
+// The window's list opening (query, grid model, consumption figures into the labels) against
+// the rows read by the SQLite C API.
 void BM_RefuellingList_WithFigures(benchmark::State &state)
 {
     Ttankolas w;
     w.show();
     w.carPage()->ListBox1->setCurrentRow(0);
     w.carPage()->Button2->click();
-    double total = 0;
+    std::vector<bench::Timing> runs, floors;
+    sqlite3 *plain = bench::floorOpen(db().databaseName());
+    const QVariantList plate{kPlate};
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu = bench::cpuSeconds();
         w.reloadList();
-        total += t.nsecsElapsed() / 1e6;
+        runs.push_back({clock.nsecsElapsed() / 1e9, bench::cpuSeconds() - cpu});
+        bench::Timing t;
+        if (bench::floorRead(plain, kListFloorSql, plate, &t) != kRefuellings)
+            state.SkipWithError("wrong row count");
+        floors.push_back(t);
     }
+    sqlite3_close(plain);
     if (w.model()->rowCount() != kRefuellings || w.Label16->text().isEmpty())
         state.SkipWithError("the list or its figures are missing");
-    const double ms = meanMs(state, total);
-    state.counters["ratio_to_floor"] = g_listFloorMs > 0 ? ms / g_listFloorMs : 0;
-    std::printf("list with figures: %.1f ms, floor (reading the rows) %.1f ms, ratio %.2f; %s\n", ms, g_listFloorMs,
-                g_listFloorMs > 0 ? ms / g_listFloorMs : 0, qPrintable(w.Label16->text()));
+    // No target is set for the list: its ratio is printed for the record only.
+    std::vector<double> cpu, floorCpu;
+    for (const bench::Timing &t : runs)
+        cpu.push_back(t.cpu);
+    for (const bench::Timing &t : floors)
+        floorCpu.push_back(t.cpu);
+    std::printf("refuelling list with figures, 10,000 rows: %.1f ms CPU, rows read by the C API %.1f ms CPU, "
+                "ratio %.2f (no target)\n",
+                bench::median(cpu) * 1e3, bench::median(floorCpu) * 1e3,
+                bench::median(floorCpu) > 0 ? bench::median(cpu) / bench::median(floorCpu) : 0.0);
 }
-BENCHMARK(BM_RefuellingList_WithFigures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuellingList_WithFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Floor of the listing: the same rows read and laid out on pages of the same row height, one
-// plain field a row.
-void BM_ListingFloor_PlainRows(benchmark::State &state)
-{
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        report::Report r;
-        r.addBand(report::BandKind::Detail, 16.1).add(report::Item::field(QStringLiteral("datum"), 0.5, 0.5));
-        r.data = expenses::listingRows(kPlate);
-        r.renderPdf(g_dir + QStringLiteral("/floor.pdf"));
-        total += t.nsecsElapsed() / 1e6;
-    }
-    g_pdfFloorMs = meanMs(state, total);
-}
-BENCHMARK(BM_ListingFloor_PlainRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-
+// The refuelling listing to PDF against the same rows written cell by cell by a plain
+// QPdfWriter, as many rows on a page.
 void BM_RefuellingListing_Pdf(benchmark::State &state)
 {
-    int rows = 0;
-    double total = 0;
+    std::vector<bench::Timing> runs, floors;
+    int rows = 0, pages = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu = bench::cpuSeconds();
         QString error;
         const auto listing = makeExpenseListing(ExpenseListing::Refuellings, kPlate, {}, &error);
-        if (!listing->renderPdf(g_dir + QStringLiteral("/listing.pdf"), &error))
-            state.SkipWithError("the listing was not written");
-        total += t.nsecsElapsed() / 1e6;
+        QPdfWriter writer(g_dir + QStringLiteral("/listing.pdf"));
+        writer.setPageLayout(listing->page.layout());
+        pages = listing->render(&writer);
+        runs.push_back({clock.nsecsElapsed() / 1e9, bench::cpuSeconds() - cpu});
         rows = listing->data.rowCount();
     }
-    const double ms = meanMs(state, total);
-    state.counters["ratio_to_floor"] = g_pdfFloorMs > 0 ? ms / g_pdfFloorMs : 0;
-    std::printf("listing to PDF (%d rows): %.0f ms, floor (plain rows) %.0f ms, ratio %.2f\n", rows, ms, g_pdfFloorMs,
-                g_pdfFloorMs > 0 ? ms / g_pdfFloorMs : 0);
+    bench::PdfFloorLayout l;
+    l.orientation = QPageLayout::Portrait;
+    l.columnsMm = {0.5, 20.3, 37.6, 70.5, 87.3, 90.1, 106.9, 110.4, 131.2, 137.6, 0.5, 69.3};
+    l.linesMm = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5.1, 5.1};
+    l.rowHeightMm = 16.1;
+    l.headerMm = 25;
+    l.rowsPerPage = pages > 0 ? (rows + pages - 1) / pages : 14;
+    sqlite3 *plain = bench::floorOpen(db().databaseName());
+    for (int i = 0; i < 3; ++i) {
+        bench::Timing t;
+        bench::writeFloorPdf(plain, kListingFloorSql, kPlate, g_dir + QStringLiteral("/floor.pdf"), l, &t);
+        floors.push_back(t);
+    }
+    sqlite3_close(plain);
+    bench::printRatio(qPrintable(QStringLiteral("refuelling listing, %1 rows (%2 pages)").arg(rows).arg(pages)), runs,
+                      floors, 2.0);
 }
 BENCHMARK(BM_RefuellingListing_Pdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 

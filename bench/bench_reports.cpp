@@ -1,7 +1,8 @@
-// The printouts of the report selection on a busy car: a year of 5,000 trips as a trip log
-// to PDF and into the print preview's first page, and the yearly summaries and all-expense
-// reports. Each target is printed beside its figure, and the trip log beside its floor: the
-// same rows as plain lines of text on the same kind of pages, with no layout at all.
+// The printouts of the report selection on a busy car: a year of 5,000 trips (and one of
+// 50,000) as a trip log to PDF and into the print preview's first page, and the yearly
+// summaries and all-expense reports. The trip log is measured beside its floor (bench/pdffloor.h:
+// the same rows read by the SQLite C API and written cell by cell with a plain QPdfWriter, as
+// many rows on a page as the report has), on CPU time, medians of three.
 #include "data/carheading.h"
 #include "data/database.h"
 #include "data/schema.h"
@@ -13,6 +14,7 @@
 #include "reports/ui/treport_jelentes.h"
 
 #include "benchmain.h"
+#include "pdffloor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +31,9 @@ using namespace zirp::reports;
 namespace {
 
 const QString kPlate = QStringLiteral("ABC123");
+const QString kBigPlate = QStringLiteral("NAGY500");
 constexpr int kTrips = 5000;
+constexpr int kBigTrips = 50000;
 QTemporaryDir *g_dir = nullptr;
 
 bool fillDatabase()
@@ -47,14 +51,22 @@ bool fillDatabase()
                       QStringLiteral("ZK98765"), QStringLiteral("2026-12-31")},
                      err))
             return false;
+        if (!exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, "
+                                 "embercim) VALUES (?,?,?,?,?,?,?,?)"),
+                  {kBigPlate, QStringLiteral("Opel Astra"), 1600, 1, 7.5, QStringLiteral("Teszt Elek"), 1,
+                   QStringLiteral("Fő utca 1.")},
+                  err))
+            return false;
         const QString sql = QStringLiteral(
             "INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, partnervaros, "
             "partnercim, partnerid, korut, korutid, comment) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        for (int i = 0; i < kTrips; ++i) {
+        for (int i = 0; i < kTrips + kBigTrips; ++i) {
+            const bool big = i >= kTrips;
+            const int n = big ? kBigTrips : kTrips;
             const int leg = i % 4;  // a single trip, then a round trip of three legs
-            const QDate day = QDate(2024, 1, 1).addDays(i * 366 / kTrips);
+            const QDate day = QDate(2024, 1, 1).addDays((big ? i - kTrips : i) * 366 / n);
             if (!exec(sql,
-                      {kPlate, sqlDate(day), 10 + i % 300, 0.75 * (1 + i % 50), 100 + i, i % 2,
+                      {big ? kBigPlate : kPlate, sqlDate(day), 10 + i % 300, 0.75 * (1 + i % 50), 100 + i, i % 2,
                        QStringLiteral("Partner %1 Kereskedelmi és Szolgáltató Kft").arg(i % 97), 1 + i % 20,
                        QStringLiteral("Fő utca %1.").arg(i % 40), 1 + i % 97,
                        leg == 0 ? QVariant() : QVariant(QString("EKV").at(leg - 1)),
@@ -82,10 +94,10 @@ ReportSelection yearSelection(Content content)
     return {kPlate, content, {PeriodKind::Year, QStringLiteral("2024")}};
 }
 
-Treport_jelentes yearTripLog()
+Treport_jelentes yearTripLog(const QString &plate = kPlate)
 {
-    const ReportSelection s = yearSelection(Content::TripLog);
-    return Treport_jelentes(s, carHeading(kPlate), tripLogRows(kPlate, s.period), TripLogOptions{});
+    const ReportSelection s{plate, Content::TripLog, {PeriodKind::Year, QStringLiteral("2024")}};
+    return Treport_jelentes(s, carHeading(plate), tripLogRows(plate, s.period), TripLogOptions{});
 }
 
 QString pdfPath()
@@ -93,58 +105,86 @@ QString pdfPath()
     return g_dir->filePath(QStringLiteral("bench.pdf"));
 }
 
-// The floor: the same rows as one plain line each, on as many landscape pages, no layout.
-void writePlainLines()
+QString floorPdfPath()
 {
-    const report::DataTable rows = tripLogRows(kPlate, {PeriodKind::Year, QStringLiteral("2024")});
-    QPdfWriter writer(pdfPath());
-    writer.setPageLayout(report::PageSetup{QPageSize::A4, QPageLayout::Landscape}.layout());
-    QPainter p(&writer);
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPointSizeF(7);
-    p.setFont(f);
-    const int lineHeight = int(writer.logicalDpiY() * 10 / 25.4);  // a 10 mm row
-    const int perPage = int(writer.height() / lineHeight) - 4;
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        if (i > 0 && i % perPage == 0)
-            writer.newPage();
-        QStringList cells;
-        for (const QVariant &v : rows.rows[i])
-            cells << report::displayText(v);
-        p.drawText(0, (i % perPage + 1) * lineHeight, cells.join(u' '));
+    return g_dir->filePath(QStringLiteral("floor.pdf"));
+}
+
+// The trip log's rows and texts as the plainest program would select them.
+const char *kFloorSql =
+    "SELECT replace(u.datum, '-', '.'), u.partnernev, '(' || v.orszagkod || ') ' || v.megnevezes, u.partnercim, "
+    "u.km, 'Km', printf('%.2f', u.liter), 'Liter', u.forint, 'Ft', CASE u.odavissza WHEN 0 THEN 'Nem' ELSE 'Igen' "
+    "END, u.korut FROM utazas u LEFT JOIN varos v ON v.id = u.partnervaros WHERE u.rendszam = ? "
+    "AND u.datum BETWEEN '2024-01-01' AND '2024-12-31' ORDER BY u.datum, u.id";
+
+bench::PdfFloorLayout tripLogFloorLayout(int rows, int reportPages)
+{
+    bench::PdfFloorLayout l;
+    l.columnsMm = {2.1, 19.1, 62.9, 102.9, 170.0, 178.7, 197.0, 205.8, 228.0, 236.9, 247.8, 259.3};
+    l.rowsPerPage = reportPages > 0 ? (rows + reportPages - 1) / reportPages : 16;
+    l.headerMm = 16;
+    return l;
+}
+
+// The trip log of `plate` to PDF `runs` times beside its floor; prints the table's row.
+void tripLogAgainstFloor(const QString &plate, int trips, const char *what, int runs)
+{
+    std::vector<bench::Timing> program, floor;
+    int pages = 0;
+    for (int i = 0; i < runs; ++i) {
+        bench::Timing t;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu = bench::cpuSeconds();
+        {
+            const Treport_jelentes r = yearTripLog(plate);
+            QPdfWriter writer(pdfPath());
+            writer.setPageLayout(r.page.layout());
+            pages = r.render(&writer);
+        }
+        t.cpu = bench::cpuSeconds() - cpu;
+        t.wall = clock.nsecsElapsed() / 1e9;
+        program.push_back(t);
     }
+    sqlite3 *plain = bench::floorOpen(db().databaseName());
+    for (int i = 0; i < runs; ++i) {
+        bench::Timing t;
+        bench::writeFloorPdf(plain, kFloorSql, plate, floorPdfPath(), tripLogFloorLayout(trips, pages), &t);
+        floor.push_back(t);
+    }
+    sqlite3_close(plain);
+    const double size = QFileInfo(pdfPath()).size(), floorSize = QFileInfo(floorPdfPath()).size();
+    bench::printRatio(qPrintable(QStringLiteral("%1 (%2 pages)").arg(QString::fromUtf8(what)).arg(pages)), program,
+                      floor, 1.5);
+    std::printf("| %s: PDF size | %.2f MB | floor %.2f MB | ratio %.2f (target 1.3) |\n", what, size / 1e6,
+                floorSize / 1e6, floorSize > 0 ? size / floorSize : 0.0);
+    std::fflush(stdout);
 }
 
-void writeTripLog()
-{
-    const Treport_jelentes r = yearTripLog();
-    QPdfWriter writer(pdfPath());
-    writer.setPageLayout(r.page.layout());
-    r.render(&writer);
-}
-
-// Read, lay out and write the whole year's log.
 void BM_TripLogYearToPdf(benchmark::State &state)
 {
     for (auto _ : state)
-        writeTripLog();
-    state.counters["target_s"] = 2.0;
+        tripLogAgainstFloor(kPlate, kTrips, "trip log PDF, 5,000 trips", 3);
 }
-BENCHMARK(BM_TripLogYearToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TripLogYearToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_TripLogFloorPlainLines(benchmark::State &state)
+void BM_TripLogBigYearToPdf(benchmark::State &state)
 {
     for (auto _ : state)
-        writePlainLines();
+        tripLogAgainstFloor(kBigPlate, kBigTrips, "trip log PDF, 50,000 trips", 3);
 }
-BENCHMARK(BM_TripLogFloorPlainLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TripLogBigYearToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// What the preview does before it can show its first page: read, lay out, and paint every
-// page into the preview's page pictures.
+// What the preview does before it can show its first page: from the report's rows to the
+// first page painted in the preview widget.
 void BM_TripLogFirstPreviewPage(benchmark::State &state)
 {
     int pages = 0;
+    std::vector<double> cpu, wall;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double start = bench::cpuSeconds();
         const Treport_jelentes r = yearTripLog();
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(r.page.layout());
@@ -152,9 +192,15 @@ void BM_TripLogFirstPreviewPage(benchmark::State &state)
         QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *p) { r.render(p); });
         preview.updatePreview();
         pages = preview.pageCount();
+        cpu.push_back(bench::cpuSeconds() - start);
+        wall.push_back(clock.nsecsElapsed() / 1e9);
     }
     state.counters["pages"] = pages;
-    state.counters["target_s"] = 1.0;
+    const double seconds = bench::median(cpu);
+    std::printf("| first preview page of a 5,000-trip year (%d pages) | %.3f s CPU (%.3f s wall) | bound 0.3 s | "
+                "ratio %.2f (target 1.0) |\n",
+                pages, seconds, bench::median(wall), seconds / 0.3);
+    std::fflush(stdout);
 }
 BENCHMARK(BM_TripLogFirstPreviewPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -207,20 +253,6 @@ void BM_YearExpenses(benchmark::State &state)
 }
 BENCHMARK(BM_YearExpenses)->Unit(benchmark::kMillisecond);
 
-// The trip log against its floor, measured once more side by side for the ratio.
-void printRatio()
-{
-    QElapsedTimer t;
-    t.start();
-    writeTripLog();
-    const double report = t.nsecsElapsed() / 1e6;
-    t.restart();
-    writePlainLines();
-    const double floor = t.nsecsElapsed() / 1e6;
-    std::printf("Trip log of %d trips to PDF: %.0f ms (target 2000 ms); plain-line floor %.0f ms; ratio %.2f\n",
-                kTrips, report, floor, floor > 0 ? report / floor : 0.0);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -231,9 +263,8 @@ int main(int argc, char **argv)
     g_dir = &dir;
     if (!zirp::bench::openScratchDatabase(dir.path()) || !fillDatabase())
         return 1;
-    std::printf("A year of %d trips of one car, 12 refuellings, services and vignettes\n", kTrips);
+    std::printf("A year of %d trips of one car (and %d of another), 12 refuellings, services and vignettes\n", kTrips, kBigTrips);
     zirp::bench::runAll(argc, argv);
-    printRatio();
     closeDatabase();
     return 0;
 }

@@ -60,8 +60,8 @@ void measure(benchmark::State &state, const char *what)
     }
     sqlite3_close(plain);
     const double ms = bench::median(counts) * 1e3;
-    std::printf("%s: status-line counts %.3f ms CPU; plain count(*) of the distances %.2f ms CPU\n"
-                "ratio %.2f (target 1.0; absolute bound 2 ms, ratio = measured / 2 ms)\n",
+    std::printf("| %s: status-line counts | %.3f ms CPU | plain count(*) of the distances %.2f ms CPU | "
+                "ratio %.2f (target 1.0; absolute bound 2 ms, ratio = measured / 2 ms) |\n",
                 what, ms, bench::median(plainCounts) * 1e3, ms / (kBoundSeconds * 1e3));
     std::fflush(stdout);
 }
@@ -86,8 +86,9 @@ void BM_CountsAfterImport(benchmark::State &state)
 {
     if (!openOrSkip(state))
         return;
-    QString error;
-    const bool ok = inTransaction([](QString *err) {
+    // The import happens once: every repetition measures the same grown file.
+    static QString error;
+    static const bool ok = inTransaction([](QString *err) {
         for (int car = 0; car < 20; ++car) {
             if (!exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma) "
                                      "VALUES (?, 'Skoda Octavia', 1600, 1, 6.8)"),
@@ -126,8 +127,9 @@ void BM_CountsAfterRowsWithoutStatistics(benchmark::State &state)
 {
     if (!openOrSkip(state))
         return;
-    if (!exec(QStringLiteral("INSERT INTO tavolsag (honnan, hova, km) SELECT honnan, hova, km + 1 FROM tavolsag "
-                             "WHERE rowid <= 1000"))) {
+    static const bool added = exec(QStringLiteral("INSERT INTO tavolsag (honnan, hova, km) SELECT honnan, hova, "
+                                                  "km + 1 FROM tavolsag WHERE rowid <= 1000"));
+    if (!added) {
         state.SkipWithError("the distances could not be added");
         return;
     }

@@ -111,20 +111,41 @@ inline Timing floorInsert(const QString &path, const char *insertSql, const std:
     return ok ? t : Timing{-1, -1};
 }
 
+// Wall and CPU time from its making to addTo.
+struct Stopwatch {
+    QElapsedTimer clock;
+    double cpuStart = cpuSeconds();
+    Stopwatch() { clock.start(); }
+    void addTo(Timing *t) const
+    {
+        t->wall += clock.nsecsElapsed() / 1e9;
+        t->cpu += cpuSeconds() - cpuStart;
+    }
+};
+
+// `sql` prepared on `handle` with `binds` bound (`texts`: their UTF-8 forms, kept alive by the
+// caller); nullptr when the database refuses.
+inline sqlite3_stmt *floorPrepare(sqlite3 *handle, const char *sql, const Row &binds,
+                                  const std::vector<QByteArray> &texts)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return nullptr;
+    for (int c = 0; c < binds.size(); ++c)
+        floorBind(stmt, c + 1, binds[c], texts[c]);
+    return stmt;
+}
+
 // Runs `sql` with `binds` on an open handle and reads every column of every row with the
 // sqlite3_column_* call of its type, adding the time to `t`. Returns the rows read, -1 when the
 // database refuses.
 inline qint64 floorRead(sqlite3 *handle, const char *sql, const Row &binds, Timing *t)
 {
     const std::vector<QByteArray> texts = utf8Texts(binds);
-    QElapsedTimer clock;
-    clock.start();
-    const double cpuStart = cpuSeconds();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
+    const Stopwatch watch;
+    sqlite3_stmt *stmt = floorPrepare(handle, sql, binds, texts);
+    if (!stmt)
         return -1;
-    for (int c = 0; c < binds.size(); ++c)
-        floorBind(stmt, c + 1, binds[c], texts[c]);
     qint64 rows = 0;
     qint64 sum = 0;  // keeps the reads from being optimised away
     int rc;
@@ -148,8 +169,7 @@ inline qint64 floorRead(sqlite3 *handle, const char *sql, const Row &binds, Timi
         ++rows;
     }
     sqlite3_finalize(stmt);
-    t->wall += clock.nsecsElapsed() / 1e9;
-    t->cpu += cpuSeconds() - cpuStart;
+    watch.addTo(t);
     static volatile qint64 sink;
     sink = sum;
     return rc == SQLITE_DONE ? rows : -1;
@@ -163,8 +183,8 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The one line per target that the speed work is judged by.
-// The ratio is taken on CPU time; the wall-clock figures follow for the record.
+// The one line per target that the speed work is judged by, as a row of the table scripts/bench
+// prints. The ratio is taken on CPU time (medians); the wall-clock figures follow for the record.
 inline void printRatio(const char *what, const std::vector<Timing> &runs, const std::vector<Timing> &floors,
                        double target)
 {
@@ -179,9 +199,25 @@ inline void printRatio(const char *what, const std::vector<Timing> &runs, const 
     }
     const double cpu = median(runCpu), floorCpuMedian = median(floorCpu);
     const double ratio = floorCpuMedian > 0 ? cpu / floorCpuMedian : 0;
-    std::printf("%s: %.1f ms CPU (%.1f ms wall), floor %.1f ms CPU (%.1f ms wall)\nratio %.2f (target %.1f)\n", what,
+    std::printf("| %s | %.1f ms CPU (%.1f ms wall) | floor %.1f ms CPU (%.1f ms wall) | ratio %.2f (target %.1f) |\n", what,
                 cpu * 1e3, median(runWall) * 1e3, floorCpuMedian * 1e3, median(floorWall) * 1e3, ratio, target);
     std::fflush(stdout);
+}
+
+// Peak resident memory of this process so far, in MB (VmHWM).
+inline double peakRssMb()
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1)
+            break;
+    }
+    std::fclose(f);
+    return kb / 1024;
 }
 
 } // namespace zirp::bench

@@ -181,7 +181,10 @@ QString layoutProblem(QSqlDatabase conn)
 
 bool hasLeftoverJournal(const QString &path)
 {
-    return QFileInfo::exists(path + QStringLiteral("-wal"));
+    // An empty -wal holds no change: SQLite leaves one after a clean close by another reader,
+    // and it is no reason for a full check of a large file.
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    return wal.exists() && wal.size() > 0;
 }
 
 QString databaseErrorMessage(const QString &fileName, const QString &sqliteText, bool restoreHint)

@@ -34,7 +34,7 @@ QString layoutProblem(QSqlDatabase conn);
 DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting,
                                     const QString &shownName = QString());
 
-// A journal left beside the database: the last run did not end cleanly.
+// A journal with content left beside the database: the last run did not end cleanly.
 bool hasLeftoverJournal(const QString &path);
 
 // The Hungarian sentence for an error SQLite gave while opening or reading `fileName`;

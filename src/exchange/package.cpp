@@ -8,12 +8,16 @@
 #include "data/valuerules.h"
 #include "exchange/writers.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace zirp::exchange {
@@ -398,7 +402,54 @@ QString PackageError::text() const
 
 // ---- writing ----
 
-bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, QString *error)
+namespace {
+class ReferenceCheck {
+public:
+    bool operator()(const PackageRow &row, PackageError *error)
+    {
+        struct Ref {
+            const char *table, *column, *lookup, *what;
+        };
+        static const Ref refs[] = {
+            {"auto", "embervaros", "SELECT COUNT(*) FROM varos WHERE id = ?", "település"},
+            {"auto", "uzemanyagtipus", "SELECT COUNT(*) FROM uzemanyag_tipus WHERE tipus = ?", "üzemanyagtípus"},
+            {"partner", "varos", "SELECT COUNT(*) FROM varos WHERE id = ?", "település"},
+            {"utazas", "partnervaros", "SELECT COUNT(*) FROM varos WHERE id = ?", "település"},
+            {"tankolas", "uzemanyagtipus", "SELECT COUNT(*) FROM uzemanyag_tipus WHERE tipus = ?", "üzemanyagtípus"},
+        };
+        const PackageTable &t = packageTables()[row.table];
+        for (const Ref &ref : refs) {
+            if (t.name != QLatin1String(ref.table))
+                continue;
+            int col = 0;
+            while (t.columns[col].name != QLatin1String(ref.column))
+                ++col;
+            const QVariant v = row.values[col];
+            if (v.isNull())
+                continue;
+            const QString key = QString::fromLatin1(ref.lookup) + u'|' + QString::number(v.toLongLong());
+            auto it = m_known.find(key);
+            if (it == m_known.end())
+                it = m_known.insert(key, scalarInt(QString::fromLatin1(ref.lookup), {v.toLongLong()}) > 0);
+            if (!*it) {
+                *error = {row.line, QStringLiteral("a(z) %1 azonosítójú %2 nem szerepel ebben az adatbázisban")
+                                        .arg(v.toLongLong())
+                                        .arg(QString::fromUtf8(ref.what))};
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    QHash<QString, bool> m_known;
+};
+
+// Writes the package of a car line by line to `emitLine` (each line scrambled, with its CR LF), so a
+// car of any size needs the memory of one line. False when the car is missing, a value cannot be
+// carried, or `emitLine` refuses a line (the caller then says why).
+bool emitPackage(const QString &plate, const QDateTime &made, const std::function<bool(const QByteArray &)> &emitLine,
+                 QString *error)
 {
     const QList<PackageTable> &tables = packageTables();
     if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE rsz = ?"), {plate}) != 1) {
@@ -406,23 +457,25 @@ bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, 
             *error = QStringLiteral("A(z) %1 rendszámú gépjármű nem található, a csomag nem készült el.").arg(plate);
         return false;
     }
-    QList<QByteArray> lines;
+    auto emitPlain = [&](const QByteArray &plain) { return emitLine(ScrambleText(plain) + "\r\n"); };
+    ReferenceCheck references;
     auto header = [&](const QString &line) {
         QByteArray b;
         if (!codepage::appendWindows1250(b, line)) {
             appendTextValue(b, line);  // never reached for a stored plate; keeps the line whole
         }
-        lines.append(b);
+        return emitPlain(b);
     };
-    header(headerPrefix(0) + regional::formatDate(made.date()) + u' ' + made.time().toString(QStringLiteral("HH:mm:ss")));
-    header(headerPrefix(1) + plate);
+    bool written = header(headerPrefix(0) + regional::formatDate(made.date()) + u' ' + made.time().toString(QStringLiteral("HH:mm:ss")))
+        && header(headerPrefix(1) + plate);
     for (int t = 1; t < tables.size(); ++t) {
         const qint64 n = scalarInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
                                        .arg(tables[t].name, tables[t].plateColumn),
                                    {plate});
-        header(headerPrefix(t + 1) + QString::number(n));
+        written = written && header(headerPrefix(t + 1) + QString::number(n));
     }
-    header(headerPrefix(8));
+    if (!(written && header(headerPrefix(8))))
+        return false;
 
     for (const PackageTable &t : tables) {
         QStringList names;
@@ -504,13 +557,8 @@ bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, 
             PackageRow back;
             QString why;
             PackageError refused;
-            const bool readable = parseRecordLine(codepage::fromWindows1250(b), &back, &why);
-            if (readable) {
-                Package one;
-                one.rows.append(back);
-                if (!checkPackageReferences(one, &refused))
-                    why = refused.message;
-            }
+            if (parseRecordLine(codepage::fromWindows1250(b), &back, &why) && !references(back, &refused))
+                why = refused.message;
             if (!why.isEmpty()) {
                 if (error)
                     *error = QStringLiteral("A(z) %1 tábla %2. sora nem írható a csomagba, mert a csomag beolvasása "
@@ -521,7 +569,8 @@ bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, 
                                  .arg(why);
                 return false;
             }
-            lines.append(std::move(b));
+            if (!emitPlain(b))
+                return false;
         }
         if (q.lastError().isValid()) {
             if (error)
@@ -530,79 +579,383 @@ bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, 
             return false;
         }
     }
+    return true;
+}
+} // namespace
+
+bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, QString *error)
+{
     QByteArray file;
-    qsizetype size = 0;
-    for (const QByteArray &l : lines)
-        size += l.size() + 2;
-    file.reserve(size);
-    for (const QByteArray &l : lines) {
-        file += ScrambleText(l);
-        file += "\r\n";
-    }
+    if (!emitPackage(plate, made, [&](const QByteArray &line) { file += line; return true; }, error))
+        return false;
     *out = std::move(file);
     return true;
 }
 
 bool writePackage(const QString &plate, const QString &path, QString *error, const QDateTime &made)
 {
-    QByteArray bytes;
-    if (!packageBytes(plate, made, &bytes, error))
+    // Straight from the statements into the temporary file: nothing of the car is held whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("A(z) %1 fájl nem hozható létre. %2").arg(path, file.errorString());
         return false;
-    return saveWhole(path, bytes, error);
+    }
+    bool writeFailed = false;
+    const bool ok = emitPackage(plate, made, [&](const QByteArray &line) {
+        writeFailed = file.write(line) != line.size();
+        return !writeFailed;
+    }, error);
+    if (!ok || !file.commit()) {
+        if (error && (writeFailed || ok))
+            *error = QStringLiteral("A(z) %1 fájl nem írható. %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 // ---- reading ----
 
 namespace {
-// Splits the file into unscrambled, decoded lines; false names the first line at fault.
-bool splitLines(const QByteArray &file, QStringList *out, PackageError *error)
+// The longest text a column's value can take in a record line: every character outside the code
+// page as its own char(N) run between quoted ones is the worst the writer does.
+qint64 longestValue(const PackageColumn &c)
 {
-    out->clear();
-    if (file.isEmpty()) {
-        *error = {0, QStringLiteral("a fájl üres")};
-        return false;
+    switch (c.form) {
+    case ValueForm::Text:
+        return 4 + 16 * qint64(std::max(c.width, 1));
+    case ValueForm::Date:
+        return 4 + 16 * 20;  // a date with its time of day
+    case ValueForm::Flag:
+        return 5;
+    case ValueForm::Number:
+        return 32;
     }
-    if (!file.endsWith("\r\n")) {
-        *error = {0, QStringLiteral("a fájl csonka, az utolsó sora nem ér véget")};
-        return false;
+    return 32;
+}
+
+// The longest record line the writer can make for a table, with its CR LF.
+qint64 longestRecordLine(const PackageTable &t)
+{
+    qint64 n = 64 + t.name.size();  // the words around the lists, the brackets
+    for (const PackageColumn &c : t.columns)
+        n += c.name.size() + 1 + longestValue(c) + 1;
+    return n + 2;
+}
+
+qint64 longestLine()
+{
+    static const qint64 longest = [] {
+        qint64 n = 0;
+        for (const PackageTable &t : packageTables())
+            n = std::max(n, longestRecordLine(t));
+        return n;
+    }();
+    return longest;
+}
+
+// The header lines take no more than this together (nine short lines with a date and a plate).
+constexpr qint64 kLongestHeader = 9 * 64;
+
+// Lines of a package read one at a time, unscrambled and decoded: memory stays that of one line
+// however long the file is, and a line longer than any the writer makes is refused as soon as
+// it is seen.
+class LineStream {
+public:
+    explicit LineStream(QIODevice *in) : m_in(in) {}
+
+    // 1: `line` holds the next line; 0: the file ended cleanly; -1: refused (`error` says why).
+    int next(QString *line, PackageError *error)
+    {
+        const QByteArray raw = m_in->readLine(longestLine() + 1);
+        if (raw.isEmpty()) {
+            if (m_lineNo == 0) {
+                *error = {0, QStringLiteral("a fájl üres")};
+                return -1;
+            }
+            return 0;
+        }
+        ++m_lineNo;
+        if (!raw.endsWith('\n')) {
+            if (m_in->atEnd())
+                *error = {0, QStringLiteral("a fájl csonka, az utolsó sora nem ér véget")};
+            else
+                *error = {m_lineNo, QStringLiteral("a sor hosszabb %1 bájtnál, a program ilyen sort nem ír")
+                                        .arg(longestLine())};
+            return -1;
+        }
+        const QByteArray body = raw.chopped(raw.endsWith("\r\n") ? 2 : 1);
+        if (!raw.endsWith("\r\n") || body.isEmpty() || body.contains('\r')) {
+            *error = {m_lineNo, QStringLiteral("üres vagy megtört sor")};
+            return -1;
+        }
+        if (!codepage::decodeWindows1250(UnscrambleText(body), line)) {
+            *error = {m_lineNo, QStringLiteral("a sor nem olvasható szöveg")};
+            return -1;
+        }
+        return 1;
     }
-    qsizetype start = 0;
-    int lineNo = 0;
-    while (start < file.size()) {
-        const qsizetype end = file.indexOf("\r\n", start);
-        ++lineNo;
-        const QByteArray raw = file.mid(start, end - start);
-        if (raw.isEmpty() || raw.contains('\r') || raw.contains('\n')) {
-            *error = {lineNo, QStringLiteral("üres vagy megtört sor")};
+    int lineNo() const { return m_lineNo; }
+
+private:
+    QIODevice *m_in;
+    int m_lineNo = 0;
+};
+
+struct PackageHeader {
+    QString plate;
+    QStringList infoLines;
+    QList<qint64> counts;  // rows promised for each table after the car
+    int lineCount = 0;     // lines read, once the whole file was
+};
+
+// The nine header lines.
+bool readHeader(LineStream &lines, PackageHeader *out, PackageError *error)
+{
+    for (int i = 0; i < kHeaderLines; ++i) {
+        QString l;
+        const int got = lines.next(&l, error);
+        if (got == 0)
+            *error = {0, QStringLiteral("a fájl csonka, hiányzik a fejléc vagy a gépjármű sora")};
+        if (got <= 0)
+            return false;
+        const QString prefix = headerPrefix(i);
+        if (!l.startsWith(prefix) || (i == kHeaderLines - 1 && l.size() != 1)) {
+            *error = {i + 1, QStringLiteral("a fejléc sora nem „%1” kezdetű").arg(prefix.mid(1).trimmed())};
             return false;
         }
-        QString line;
-        if (!codepage::decodeWindows1250(UnscrambleText(raw), &line)) {
-            *error = {lineNo, QStringLiteral("a sor nem olvasható szöveg")};
-            return false;
+        const QString value = l.mid(prefix.size());
+        if (i == 1) {
+            if (!isPlate(value)) {
+                *error = {i + 1, QStringLiteral("a rendszám („%1”) nem érvényes").arg(value.left(20))};
+                return false;
+            }
+            out->plate = value;
+        } else if (i >= 2 && i < kHeaderLines - 1) {
+            bool ok = false;
+            const qint64 n = value.toLongLong(&ok);
+            if (!ok || n < 0) {
+                *error = {i + 1, QStringLiteral("a darabszám nem szám")};
+                return false;
+            }
+            out->counts.append(n);
         }
-        out->append(line);
-        start = end + 2;
+        out->infoLines.append(l.mid(1));
     }
     return true;
 }
+
+// The largest file the writer makes for a car with the rows the header promises.
+double largestPackage(const PackageHeader &h)
+{
+    const QList<PackageTable> &tables = packageTables();
+    double n = double(kLongestHeader) + double(longestRecordLine(tables[0]));
+    for (int t = 1; t < tables.size(); ++t)
+        n += double(h.counts[t - 1]) * double(longestRecordLine(tables[t]));
+    return n;
+}
+
+using RowSink = std::function<bool(const PackageRow &row, PackageError *error)>;
+
+// Reads a package from the start of `in` as a stream: the header, then every record line against
+// its table's column list and the plate of line 2, each row handed to `sink` as it is read. The
+// counts of the header are checked at the end. A file larger than any package with the header's
+// counts is refused before its records are read.
+bool readPackage(QIODevice *in, PackageHeader *header, const RowSink &sink, PackageError *error)
+{
+    LineStream lines(in);
+    if (!readHeader(lines, header, error))
+        return false;
+    if (!in->isSequential() && double(in->size()) > largestPackage(*header)) {
+        *error = {0, QStringLiteral("a fájl %1 bájt, nagyobb, mint bármely csomag, amelyet a program a fejlécben "
+                                    "megadott sorokkal egy gépjárműről írhat (legfeljebb %2 bájt)")
+                         .arg(in->size())
+                         .arg(qint64(largestPackage(*header)))};
+        return false;
+    }
+    const QList<PackageTable> &tables = packageTables();
+    QList<qint64> seen(tables.size(), 0);
+    int lastTable = 0;
+    QString line;
+    int got;
+    while ((got = lines.next(&line, error)) > 0) {
+        const int lineNo = lines.lineNo();
+        if (line.startsWith(u';')) {
+            *error = {lineNo, QStringLiteral("fejlécsor áll az adatsorok között")};
+            return false;
+        }
+        PackageRow row;
+        QString why;
+        if (!parseRecordLine(line, &row, &why)) {
+            *error = {lineNo, why};
+            return false;
+        }
+        row.line = lineNo;
+        const PackageTable &t = tables[row.table];
+        if (row.table < lastTable || (lineNo == kHeaderLines + 1) != (row.table == 0)
+            || (row.table == 0 && seen[0] > 0)) {
+            *error = {lineNo, QStringLiteral("a(z) %1 tábla sora nem a helyén áll (a gépjármű egyetlen sora "
+                                             "az első, utána a táblák rendben)")
+                                  .arg(t.name)};
+            return false;
+        }
+        lastTable = row.table;
+        int plateIndex = 0;
+        while (t.columns[plateIndex].name != t.plateColumn)
+            ++plateIndex;
+        if (row.values[plateIndex].toString() != header->plate) {
+            *error = {lineNo, QStringLiteral("a sor másik gépjárműhöz (%1) tartozik, nem a(z) %2 rendszámúhoz")
+                                  .arg(row.values[plateIndex].toString().left(20), header->plate)};
+            return false;
+        }
+        ++seen[row.table];
+        if (!sink(row, error))
+            return false;
+    }
+    if (got < 0)
+        return false;
+    header->lineCount = lines.lineNo();
+    if (seen[0] == 0) {
+        *error = {0, QStringLiteral("a fájl csonka, hiányzik a fejléc vagy a gépjármű sora")};
+        return false;
+    }
+    for (int t = 1; t < tables.size(); ++t) {
+        if (seen[t] != header->counts[t - 1]) {
+            *error = {0, QStringLiteral("a(z) %1 tábla %2 sort ígér, de %3 sor érkezett (csonka vagy módosított fájl)")
+                             .arg(tables[t].name)
+                             .arg(header->counts[t - 1])
+                             .arg(seen[t])};
+            return false;
+        }
+    }
+    return true;
+}
+
+// Checks that the towns and fuel types a row names exist in this database. Each id is asked
+// once; the ids a database can hold are few, and an unknown one ends the check.
+
+// Inserts the rows of a checked package inside an open transaction, one prepared insert per table.
+// Trips are tied to the imported destinations by name, town and address; nothing here grows with
+// the number of trips.
+class RowImporter {
+public:
+    // `firstRoundTrip`: the smallest round-trip number of the package's trips.
+    RowImporter(const QString &plate, qint64 firstRoundTrip, LongJob *job, int lastLine)
+        : m_plate(plate), m_firstRoundTrip(firstRoundTrip), m_job(job), m_lastLine(lastLine)
+    {
+    }
+
+    bool begin(QString *why)
+    {
+        const QList<PackageTable> &tables = packageTables();
+        for (const PackageTable &t : tables) {
+            if (!exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.name, t.plateColumn), {m_plate}, why))
+                return false;
+        }
+        // Round trips of the package get numbers no stored trip has: shifted as a whole to start
+        // above the largest stored one, so each keeps its own and nothing needs remembering.
+        m_roundTripShift = scalarInt(QStringLiteral("SELECT COALESCE(MAX(korutid), 0) FROM utazas")) + 1
+            - m_firstRoundTrip;
+        m_inserts.reserve(size_t(tables.size()));
+        for (const PackageTable &t : tables) {
+            QStringList names;
+            for (const PackageColumn &c : t.columns)
+                names.append(c.name);
+            QSqlQuery &q = m_inserts.emplace_back(db());
+            if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(t.name, names.join(u','),
+                                    QString(QStringLiteral("?,")).repeated(names.size()).chopped(1)))) {
+                *why = q.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // False when the database refuses the row (`failedLine` is set) or the job was stopped.
+    bool add(const PackageRow &row, QString *why)
+    {
+        QVariantList values = row.values;
+        const QString &table = packageTables()[row.table].name;
+        if (table == QLatin1String("utazas")) {
+            // A single trip has no leg mark, as the booking stores it.
+            if (values[1].toString().isEmpty())
+                values[1] = QVariant(QMetaType::fromType<QString>());
+            if (!values[0].isNull())
+                values[0] = values[0].toLongLong() + m_roundTripShift;
+            // partnerid (11) follows the imported destination.
+            const QString key = destinationKey(values[8], values[9], values[10]);
+            values[11] = m_destinations.contains(key) ? QVariant(m_destinations.value(key))
+                                                      : QVariant(QMetaType::fromType<qlonglong>());
+        }
+        QSqlQuery &q = m_inserts[size_t(row.table)];
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec()) {
+            failedLine = row.line;
+            *why = q.lastError().text();
+            return false;
+        }
+        if (table == QLatin1String("partner")) {
+            const QString key = destinationKey(values[1], values[2], values[3]);
+            if (!m_destinations.contains(key))
+                m_destinations.insert(key, q.lastInsertId().toLongLong());
+        }
+        // The text is made only when the job will show it, so a big package is not slowed.
+        if (m_job) {
+            if (m_job->due(row.line == m_lastLine + 1))
+                m_job->notify({row.line - 1, m_lastLine,
+                               QStringLiteral("Feldolgozott sorok száma: %1/%2").arg(row.line - 1).arg(m_lastLine)});
+            if (!m_job->goOn()) {
+                stopped = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    int failedLine = 0;
+    bool stopped = false;
+
+private:
+    static QString destinationKey(const QVariant &name, const QVariant &town, const QVariant &address)
+    {
+        return name.toString() + QChar(0) + (town.isNull() ? QString() : QString::number(town.toLongLong())) + QChar(0)
+            + address.toString();
+    }
+
+    QString m_plate;
+    qint64 m_firstRoundTrip;
+    qint64 m_roundTripShift = 0;
+    LongJob *m_job;
+    int m_lastLine;
+    std::vector<QSqlQuery> m_inserts;
+    // The imported destinations by name, town and address (a car has few).
+    QHash<QString, qint64> m_destinations;
+};
 } // namespace
+
+QStringList packageInfoLines(QIODevice *in)
+{
+    LineStream lines(in);
+    PackageHeader header;
+    PackageError ignored;
+    if (!readHeader(lines, &header, &ignored))
+        return {};
+    return header.infoLines;
+}
 
 QStringList packageInfoLines(const QByteArray &file)
 {
-    QStringList lines;
-    PackageError ignored;
-    if (!splitLines(file, &lines, &ignored))
-        return {};
-    QStringList info;
-    for (const QString &l : lines)
-        if (l.startsWith(u';'))
-            info.append(l.mid(1));
-    return info;
+    QBuffer buffer(const_cast<QByteArray *>(&file));
+    buffer.open(QIODevice::ReadOnly);
+    return packageInfoLines(&buffer);
 }
 
 bool parseRecordLine(const QString &line, PackageRow *out, QString *error)
 {
+
     const QList<PackageTable> &tables = packageTables();
     LineReader r(line);
     QString table;
@@ -675,228 +1028,87 @@ bool parseRecordLine(const QString &line, PackageRow *out, QString *error)
 
 bool parsePackage(const QByteArray &file, Package *out, PackageError *error)
 {
-    QStringList lines;
-    if (!splitLines(file, &lines, error))
-        return false;
-    if (lines.size() < kHeaderLines + 1) {
-        *error = {0, QStringLiteral("a fájl csonka, hiányzik a fejléc vagy a gépjármű sora")};
-        return false;
-    }
+    QBuffer buffer(const_cast<QByteArray *>(&file));
+    buffer.open(QIODevice::ReadOnly);
+    PackageHeader header;
     Package p;
-    QList<qint64> counts;
-    for (int i = 0; i < kHeaderLines; ++i) {
-        const QString prefix = headerPrefix(i);
-        const QString &l = lines[i];
-        if (!l.startsWith(prefix) || (i == kHeaderLines - 1 && l.size() != 1)) {
-            *error = {i + 1, QStringLiteral("a fejléc sora nem „%1” kezdetű").arg(prefix.mid(1).trimmed())};
-            return false;
-        }
-        const QString value = l.mid(prefix.size());
-        if (i == 1) {
-            if (!isPlate(value)) {
-                *error = {i + 1, QStringLiteral("a rendszám („%1”) nem érvényes").arg(value.left(20))};
-                return false;
-            }
-            p.plate = value;
-        } else if (i >= 2 && i < kHeaderLines - 1) {
-            bool ok = false;
-            const qint64 n = value.toLongLong(&ok);
-            if (!ok || n < 0) {
-                *error = {i + 1, QStringLiteral("a darabszám nem szám")};
-                return false;
-            }
-            counts.append(n);
-        }
-        p.infoLines.append(l.mid(1));
-    }
-    const QList<PackageTable> &tables = packageTables();
-    QList<qint64> seen(tables.size(), 0);
-    int lastTable = 0;
-    for (qsizetype i = kHeaderLines; i < lines.size(); ++i) {
-        const int lineNo = int(i + 1);
-        if (lines[i].startsWith(u';')) {
-            *error = {lineNo, QStringLiteral("fejlécsor áll az adatsorok között")};
-            return false;
-        }
-        PackageRow row;
-        QString why;
-        if (!parseRecordLine(lines[i], &row, &why)) {
-            *error = {lineNo, why};
-            return false;
-        }
-        row.line = lineNo;
-        const PackageTable &t = tables[row.table];
-        if (row.table < lastTable || (i == kHeaderLines) != (row.table == 0) || (row.table == 0 && seen[0] > 0)) {
-            *error = {lineNo, QStringLiteral("a(z) %1 tábla sora nem a helyén áll (a gépjármű egyetlen sora "
-                                             "az első, utána a táblák rendben)")
-                                  .arg(t.name)};
-            return false;
-        }
-        lastTable = row.table;
-        int plateIndex = 0;
-        while (t.columns[plateIndex].name != t.plateColumn)
-            ++plateIndex;
-        if (row.values[plateIndex].toString() != p.plate) {
-            *error = {lineNo, QStringLiteral("a sor másik gépjárműhöz (%1) tartozik, nem a(z) %2 rendszámúhoz")
-                                  .arg(row.values[plateIndex].toString().left(20), p.plate)};
-            return false;
-        }
-        ++seen[row.table];
-        p.rows.append(std::move(row));
-    }
-    for (int t = 1; t < tables.size(); ++t) {
-        if (seen[t] != counts[t - 1]) {
-            *error = {0, QStringLiteral("a(z) %1 tábla %2 sort ígér, de %3 sor érkezett (csonka vagy módosított fájl)")
-                             .arg(tables[t].name)
-                             .arg(counts[t - 1])
-                             .arg(seen[t])};
-            return false;
-        }
-    }
+    if (!readPackage(&buffer, &header, [&](const PackageRow &row, PackageError *) {
+            p.rows.append(row);
+            return true;
+        }, error))
+        return false;
+    p.plate = header.plate;
+    p.infoLines = header.infoLines;
     *out = std::move(p);
     return true;
 }
 
-bool checkPackageReferences(const Package &package, PackageError *error)
+bool importPackageFrom(QIODevice *in, PackageError *error, LongJob *job)
 {
-    struct Ref {
-        QString table, column;
-        const char *lookup;
-        const char *what;
-    };
-    const Ref refs[] = {
-        {QStringLiteral("auto"), QStringLiteral("embervaros"), "SELECT COUNT(*) FROM varos WHERE id = ?", "település"},
-        {QStringLiteral("auto"), QStringLiteral("uzemanyagtipus"), "SELECT COUNT(*) FROM uzemanyag_tipus WHERE tipus = ?",
-         "üzemanyagtípus"},
-        {QStringLiteral("partner"), QStringLiteral("varos"), "SELECT COUNT(*) FROM varos WHERE id = ?", "település"},
-        {QStringLiteral("utazas"), QStringLiteral("partnervaros"), "SELECT COUNT(*) FROM varos WHERE id = ?", "település"},
-        {QStringLiteral("tankolas"), QStringLiteral("uzemanyagtipus"),
-         "SELECT COUNT(*) FROM uzemanyag_tipus WHERE tipus = ?", "üzemanyagtípus"},
-    };
-    const QList<PackageTable> &tables = packageTables();
-    QHash<QString, bool> known;
-    for (const PackageRow &row : package.rows) {
-        const PackageTable &t = tables[row.table];
-        for (const Ref &ref : refs) {
-            if (ref.table != t.name)
-                continue;
-            int col = 0;
-            while (t.columns[col].name != ref.column)
-                ++col;
-            const QVariant v = row.values[col];
-            if (v.isNull())
-                continue;
-            const QString key = QString::fromLatin1(ref.lookup) + u'|' + QString::number(v.toLongLong());
-            auto it = known.find(key);
-            if (it == known.end())
-                it = known.insert(key, scalarInt(QString::fromLatin1(ref.lookup), {v.toLongLong()}) > 0);
-            if (!*it) {
-                *error = {row.line, QStringLiteral("a(z) %1 azonosítójú %2 nem szerepel ebben az adatbázisban")
-                                        .arg(v.toLongLong())
-                                        .arg(QString::fromUtf8(ref.what))};
-                return false;
-            }
+    // First the whole file is read and checked, keeping nothing of it; then it is read again and
+    // imported in one transaction, so a refusal at any line leaves the database as it was.
+    PackageHeader header;
+    ReferenceCheck references;
+    qint64 firstRoundTrip = 0;
+    bool anyRoundTrip = false;
+    const bool read = readPackage(in, &header, [&](const PackageRow &row, PackageError *e) {
+        if (packageTables()[row.table].name == QLatin1String("utazas") && !row.values[0].isNull()) {
+            const qint64 n = row.values[0].toLongLong();
+            firstRoundTrip = anyRoundTrip ? std::min(firstRoundTrip, n) : n;
+            anyRoundTrip = true;
         }
+        return references(row, e);
+    }, error);
+    if (!read)
+        return false;
+    if (!in->seek(0)) {
+        *error = {0, QStringLiteral("a fájl nem olvasható újra (%1)").arg(in->errorString())};
+        return false;
     }
-    return true;
-}
-
-bool importPackage(const Package &package, PackageError *error, LongJob *job, int lastLine)
-{
-    const QList<PackageTable> &tables = packageTables();
-    bool stopped = false;
-    int failedLine = 0;
+    RowImporter importer(header.plate, firstRoundTrip, job, header.lineCount - 1);
+    PackageError readError;
+    bool readFailed = false;
     QString reason;
     const bool ok = inTransaction(
         [&](QString *why) {
-            for (const PackageTable &t : tables) {
-                if (!exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.name, t.plateColumn), {package.plate},
-                          why))
-                    return false;
-            }
-            // Round trips of the package get numbers no stored trip has.
-            qint64 nextRoundTrip = scalarInt(QStringLiteral("SELECT COALESCE(MAX(korutid), 0) FROM utazas")) + 1;
-            QHash<qint64, qint64> roundTrips;
-            // The imported destinations by name, town and address, for tying the trips to them.
-            QHash<QString, qint64> destinations;
-            auto destinationKey = [](const QVariant &name, const QVariant &town, const QVariant &address) {
-                return name.toString() + QChar(0) + (town.isNull() ? QString() : QString::number(town.toLongLong()))
-                    + QChar(0) + address.toString();
-            };
-            std::vector<QSqlQuery> inserts;
-            inserts.reserve(size_t(tables.size()));
-            for (const PackageTable &t : tables) {
-                QStringList names;
-                for (const PackageColumn &c : t.columns)
-                    names.append(c.name);
-                QSqlQuery &q = inserts.emplace_back(db());
-                if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(t.name, names.join(u','), QString(QStringLiteral("?,")).repeated(names.size()).chopped(1)))) {
-                    *why = q.lastError().text();
-                    return false;
-                }
-            }
-            for (const PackageRow &row : package.rows) {
-                QVariantList values = row.values;
-                const QString &table = tables[row.table].name;
-                if (table == QLatin1String("utazas")) {
-                    // A single trip has no leg mark, as the booking stores it.
-                    if (values[1].toString().isEmpty())
-                        values[1] = QVariant(QMetaType::fromType<QString>());
-                    // partnerid (11) follows the imported destination; korutid (0) is renumbered.
-                    const QString key = destinationKey(values[8], values[9], values[10]);
-                    values[11] = destinations.contains(key) ? QVariant(destinations.value(key))
-                                                            : QVariant(QMetaType::fromType<qlonglong>());
-                    if (!values[0].isNull()) {
-                        const qint64 old = values[0].toLongLong();
-                        auto it = roundTrips.find(old);
-                        if (it == roundTrips.end())
-                            it = roundTrips.insert(old, nextRoundTrip++);
-                        values[0] = *it;
-                    }
-                }
-                QSqlQuery &q = inserts[size_t(row.table)];
-                for (int i = 0; i < values.size(); ++i)
-                    q.bindValue(i, values[i]);
-                if (!q.exec()) {
-                    failedLine = row.line;
-                    *why = q.lastError().text();
-                    return false;
-                }
-                if (table == QLatin1String("partner")) {
-                    const QString key = destinationKey(values[1], values[2], values[3]);
-                    if (!destinations.contains(key))
-                        destinations.insert(key, q.lastInsertId().toLongLong());
-                }
-                // The text is made only when the job will show it, so a big package is not slowed.
-                if (job) {
-                    if (job->due(row.line == package.rows.last().line))
-                        job->notify({row.line - 1, lastLine,
-                                     QStringLiteral("Feldolgozott sorok száma: %1/%2").arg(row.line - 1).arg(lastLine)});
-                    if (!job->goOn()) {
-                        stopped = true;
-                        return false;
-                    }
-                }
+            PackageHeader again;
+            if (!importer.begin(why))
+                return false;
+            if (!readPackage(in, &again, [&](const PackageRow &row, PackageError *) { return importer.add(row, why); },
+                             &readError)) {
+                // The file changed between the readings, or the database refused a row.
+                readFailed = importer.failedLine == 0 && !importer.stopped;
+                return false;
             }
             return true;
         },
         &reason);
     if (!ok) {
-        if (stopped)
+        if (importer.stopped)
             *error = {0, QStringLiteral("az importálást megszakította")};
+        else if (readFailed)
+            *error = readError;
         else
-            *error = {failedLine, QStringLiteral("az adatbázis nem fogadta el a sort. %1").arg(reason)};
+            *error = {importer.failedLine, QStringLiteral("az adatbázis nem fogadta el a sort. %1").arg(reason)};
     }
     return ok;
 }
 
 bool importPackageBytes(const QByteArray &file, PackageError *error, LongJob *job)
 {
-    Package p;
-    if (!parsePackage(file, &p, error) || !checkPackageReferences(p, error))
+    QBuffer buffer(const_cast<QByteArray *>(&file));
+    buffer.open(QIODevice::ReadOnly);
+    return importPackageFrom(&buffer, error, job);
+}
+
+bool importPackageFile(const QString &path, PackageError *error, LongJob *job)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = {0, QStringLiteral("a(z) %1 fájl nem olvasható (%2)").arg(path, file.errorString())};
         return false;
-    return importPackage(p, error, job, int(file.count("\r\n")) - 1);
+    }
+    return importPackageFrom(&file, error, job);
 }
 
 } // namespace zirp::exchange

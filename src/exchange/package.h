@@ -8,6 +8,7 @@
 namespace zirp {
 class LongJob;
 }
+class QIODevice;
 
 namespace zirp::exchange {
 
@@ -69,25 +70,29 @@ bool writePackage(const QString &plate, const QString &path, QString *error,
                   const QDateTime &made = QDateTime::currentDateTime());
 
 // ---- reading ----
-// The header lines for the information box; empty when the file is not a package.
+// Packages are read as a stream, a line at a time: memory does not grow with the file. A line
+// longer than any the writer makes, or a file larger than any package with the counts its header
+// promises, is refused (the size is named) before the rest is read.
+
+// The header lines for the information box; empty when the file does not start as a package.
+QStringList packageInfoLines(QIODevice *in);
 QStringList packageInfoLines(const QByteArray &file);
-// Reads and checks the whole file without touching the database: form, header lines, every
-// record line against its table's column list, every row of the plate of line 2.
+// Reads and checks a whole package without touching the database: form, header lines, every
+// record line against its table's column list, every row of the plate of line 2, the counts.
+// Keeps every row (tests and the fuzzer; an import never holds the rows).
 bool parsePackage(const QByteArray &file, Package *out, PackageError *error);
 // Parses one unscrambled record line (exposed for tests).
 bool parseRecordLine(const QString &line, PackageRow *out, QString *error);
 
-// Checks what only the database knows: the towns and fuel types the rows name exist.
-bool checkPackageReferences(const Package &package, PackageError *error);
-
-// Replaces the car's stored rows by the package's, all or nothing. Trips are tied to the
-// imported destinations by name, town and address, and their round trips get new numbers
-// above the largest stored one. Each row is reported to `job` as the line reached of the last
-// line, with the text "Feldolgozott sorok száma: i/n"; a cancelled job stops the import and
-// nothing changes.
-bool importPackage(const Package &package, PackageError *error, LongJob *job = nullptr, int lastLine = 0);
-
-// Reads, checks and imports a file's bytes in one go (the window and the benchmark use it).
+// Replaces the car's stored rows by the package's, all or nothing: the file is read and checked
+// once (the towns and fuel types it names must exist here), then read again and imported in one
+// transaction. Trips are tied to the imported destinations by name, town and address, and their
+// round trips get new numbers above the largest stored one (the package's numbers shifted as
+// one). Each row is reported to `job` as the line reached of the last line, with the text
+// "Feldolgozott sorok száma: i/n"; a cancelled job stops the import and nothing changes. `in`
+// must be able to seek back to its start.
+bool importPackageFrom(QIODevice *in, PackageError *error, LongJob *job = nullptr);
+bool importPackageFile(const QString &path, PackageError *error, LongJob *job = nullptr);
 bool importPackageBytes(const QByteArray &file, PackageError *error, LongJob *job = nullptr);
 
 } // namespace zirp::exchange

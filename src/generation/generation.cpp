@@ -434,6 +434,33 @@ bool Run::bookTrip(int p)
     }
 }
 
+namespace {
+// A long run touches more index pages than SQLite's default cache holds (500,000 trips spill
+// it), so it gets a larger cache for its duration; the connection has its own size back after.
+class LargerCacheForRun {
+public:
+    explicit LargerCacheForRun(qint64 estimatedTrips)
+    {
+        constexpr qint64 kLargeRun = 20000;
+        if (estimatedTrips < kLargeRun)
+            return;
+        m_previous = scalarInt(QStringLiteral("PRAGMA cache_size"));
+        m_set = exec(QStringLiteral("PRAGMA cache_size = -262144"));  // 256 MB, taken only as pages are read
+    }
+    ~LargerCacheForRun()
+    {
+        if (m_set)
+            exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+    }
+    LargerCacheForRun(const LargerCacheForRun &) = delete;
+    LargerCacheForRun &operator=(const LargerCacheForRun &) = delete;
+
+private:
+    qint64 m_previous = 0;
+    bool m_set = false;
+};
+} // namespace
+
 GenerationResult Run::execute()
 {
     if (m_req.target <= 0 || m_req.target > kMaxGenerationTarget) {
@@ -501,6 +528,7 @@ GenerationResult Run::execute()
 
     if (!estimateFits())
         return finish();
+    const LargerCacheForRun cache(m_result.estimatedTrips);
 
     if (m_req.seed)
         m_rng.seed(*m_req.seed);

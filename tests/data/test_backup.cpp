@@ -243,3 +243,19 @@ TEST_F(BackupTest, CleanCloseLeavesTheFileComplete)
     ASSERT_TRUE(QFile::copy(live, elsewhere.path() + QStringLiteral("/rdb.zsd")));
     EXPECT_EQ(countIn(elsewhere.path() + QStringLiteral("/rdb.zsd"), QStringLiteral("auto WHERE rsz = 'ZARAS1'")), 1);
 }
+
+// An empty -wal beside a cleanly closed file holds nothing to recover: no unclean end, no full
+// check; one with frames in it still counts as the trace of a crash.
+TEST_F(BackupTest, OnlyAJournalWithContentMeansAnUncleanEnd)
+{
+    const QString live = database->path();
+    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    test::addCar(QStringLiteral("URES01"));
+    ASSERT_TRUE(checkpointAndClose());
+    writeBytes(live + QStringLiteral("-wal"), QByteArray());
+    ASSERT_TRUE(QFileInfo::exists(live + QStringLiteral("-wal")));
+    EXPECT_FALSE(hasLeftoverJournal(live));
+    EXPECT_TRUE(checkDatabaseFile(live, true, true).ok());
+    writeBytes(live + QStringLiteral("-wal"), QByteArray(32, '\x37'));
+    EXPECT_TRUE(hasLeftoverJournal(live));
+}

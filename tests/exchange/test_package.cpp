@@ -381,4 +381,48 @@ TEST(PackageReader, KeptInputsAreReadWithoutHarm)
     }
 }
 
+// A package is read as a stream: a file far larger than any package with the counts its header
+// promises is refused at once with its size, and a line longer than any the writer makes is
+// refused where it starts, whatever follows it; the database is untouched.
+TEST_F(Package_, OversizedFilesAndLinesAreRefusedBeforeTheirRecordsAreRead)
+{
+    fillExchangeFixture();
+    const QByteArray good = packageOf(kCar);
+    const QStringList lines = plainLines(good);
+    const auto before = snapshot();
+
+    // One valid trip line repeated: 5 trips promised, 20,000 sent.
+    QByteArray swollen = good;
+    const QByteArray trip = ScrambleText(codepage::toWindows1250(lines[16])) + "\r\n";
+    for (int i = 0; i < 20000; ++i)
+        swollen += trip;
+    const QString path = database->dir() + QStringLiteral("/nagy.izd");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(swollen);
+    }
+    PackageError err;
+    EXPECT_FALSE(importPackageFile(path, &err));
+    EXPECT_EQ(err.line, 0);
+    EXPECT_TRUE(err.message.contains(QString::number(swollen.size()))) << err.text().toStdString();
+    EXPECT_EQ(snapshot(), before);
+
+    // A record line of 30,000 characters in the middle of a good file (no larger than the
+    // counts allow, longer than any line the writer makes).
+    QStringList longLine = lines;
+    longLine[12] = QStringLiteral("INSERT INTO utazas (") + QString(30000, u'x');
+    EXPECT_FALSE(importPackageBytes(packageFrom(longLine), &err));
+    EXPECT_EQ(err.line, 13) << err.text().toStdString();
+    EXPECT_EQ(snapshot(), before);
+
+    // The good file itself goes in from its path.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(good);
+    }
+    EXPECT_TRUE(importPackageFile(path, &err)) << err.text().toStdString();
+}
+
 } // namespace

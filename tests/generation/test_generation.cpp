@@ -688,3 +688,33 @@ TEST(GenerationInputs, AreCheckedInTheirFixedOrder)
     }
     EXPECT_EQ(zirp::checkGenerationInputs({true, 3, 0, 0, 2, "1500"}).target, 1500);
 }
+
+// A long run works with a larger page cache, and the connection has its own size back after,
+// also when the run was stopped.
+TEST_F(Generation, ALongRunHasALargerCacheAndGivesItBack)
+{
+    addFuelPrice(1, QStringLiteral("95"), QStringLiteral("2022-01-01"), QStringLiteral("2023-12-31"), 600);
+    addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
+    const qint64 before = scalarInt(QStringLiteral("PRAGMA cache_size"));
+    struct Case {
+        qint64 km;
+        bool larger;
+    };
+    for (const Case c : {Case{1000, false}, Case{1500000, true}}) {  // about 17 and 25,000 trips
+        GenerationRequest req = request(LimitKind::Kilometres, c.km);
+        req.period = PeriodKind::Range;
+        req.date = QDate(2022, 1, 1);
+        req.lastDate = QDate(2023, 12, 31);
+        qint64 during = 0;
+        const GenerationResult r = RunGeneration(
+            req,
+            [&](const GenerationProgress &p) {
+                during = scalarInt(QStringLiteral("PRAGMA cache_size"));
+                return p.tripsBooked < 2;
+            },
+            0);
+        EXPECT_EQ(r.status, GenerationStatus::Cancelled) << c.km;
+        EXPECT_EQ(during != before, c.larger) << c.km;
+        EXPECT_EQ(scalarInt(QStringLiteral("PRAGMA cache_size")), before) << c.km;
+    }
+}

@@ -14,9 +14,11 @@ struct CliOutcome {
     QString err;
 };
 
-inline CliOutcome runCli(const QString &database, const QStringList &arguments)
+inline CliOutcome runCli(const QString &database, const QStringList &arguments,
+                         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(QStringLiteral(ZIRP_CLI_PATH), QStringList{QStringLiteral("--db"), database} + arguments);
     EXPECT_TRUE(p.waitForFinished(120000));

@@ -41,6 +41,17 @@ TEST_F(Cli, ListsTheCarsWithOwnerTypeAndHomeTown)
     EXPECT_TRUE(o.out.contains(QStringLiteral("\tBudapest\n"))) << o.out.toStdString();
 }
 
+// Only printouts start the widget application: the other commands run where no display (and no
+// platform plugin) could be had.
+TEST_F(Cli, CommandsThatDoNotPrintNeedNoDisplay)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nincs-ilyen-kijelzo"));
+    const CliOutcome cars = runCli(database->path(), {QStringLiteral("cars")}, env);
+    EXPECT_EQ(cars.code, 0) << cars.err.toStdString();
+    EXPECT_TRUE(cars.out.startsWith(kPlate)) << cars.out.toStdString();
+}
+
 TEST_F(Cli, GeneratesWorkingDayTripsWithinThePeriodUpToTheTarget)
 {
     const Outcome o = cli({QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include "base/savedfile.h"
@@ -17,9 +18,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QGlyphRun>
 #include <QTextLayout>
 #include <memory>
-#include <optional>
 
 namespace zirp::report {
 
@@ -184,6 +185,9 @@ public:
         if (!m_painter.begin(m_device))
             return 0;
         m_pxPerMm = m_device->logicalDpiX() / 25.4;
+        // The PDF writer takes shaped glyphs as they are; a picture (the print preview) would
+        // keep them as outlines, so it is handed texts.
+        m_glyphRuns = m_painter.paintEngine() && m_painter.paintEngine()->type() == QPaintEngine::Pdf;
         const QRectF area = m_device->pageLayout().paintRect(QPageLayout::Millimeter);
         m_pageWidth = area.width();
         m_pageHeight = area.height();
@@ -196,14 +200,14 @@ public:
         }
 
         startPage();
+        const QList<const Band *> details = bandsOf(BandKind::Detail);
         int lastPrinted = -1;
+        Prepared printed;
         for (int row = 0; row < m_report.data.rowCount(); ++row) {
             m_ctx.m_row = row;
-            QList<Band> printed;
-            for (const Band *b : bandsOf(BandKind::Detail)) {
-                if (auto copy = prepare(*b))
-                    printed.append(*copy);
-            }
+            printed.clear();
+            for (const Band *b : details)
+                prepare(*b, printed);
             if (printed.isEmpty()) {
                 m_ctx.m_row = lastPrinted;
                 continue;
@@ -215,11 +219,9 @@ public:
         }
         m_ctx.m_row = lastPrinted;
 
-        QList<Band> summary;
-        for (const Band *b : bandsOf(BandKind::Summary)) {
-            if (auto copy = prepare(*b))
-                summary.append(*copy);
-        }
+        Prepared summary;
+        for (const Band *b : bandsOf(BandKind::Summary))
+            prepare(*b, summary);
         placeBands(summary, [] {});
         finishPage();
         m_painter.end();
@@ -227,6 +229,21 @@ public:
     }
 
 private:
+    // The bands to print at one place: the design itself when it has no hook, else the copy the
+    // hook changed; each with its height for this print.
+    struct Prepared {
+        std::deque<Band> copies;
+        QList<const Band *> bands;
+        QList<double> heights;
+        bool isEmpty() const { return bands.isEmpty(); }
+        void clear()
+        {
+            copies.clear();
+            bands.clear();
+            heights.clear();
+        }
+    };
+
     QList<const Band *> bandsOf(BandKind kind) const
     {
         QList<const Band *> out;
@@ -237,12 +254,28 @@ private:
         return out;
     }
 
-    std::optional<Band> prepare(const Band &design)
+    // Adds the band to `out` unless its hook skips it this time.
+    void prepare(const Band &design, Prepared &out)
     {
-        Band copy = design;
-        if (copy.beforePrint && !copy.beforePrint(copy, m_ctx))
-            return std::nullopt;
-        return copy;
+        const Band *band = &design;
+        if (design.beforePrint) {
+            Band &copy = out.copies.emplace_back(design);
+            if (!copy.beforePrint(copy, m_ctx)) {
+                out.copies.pop_back();
+                return;
+            }
+            band = &copy;
+        }
+        out.bands.append(band);
+    }
+
+    // The heights of the prepared bands, measured when they are about to print (a row's items
+    // already see the row in the sums and the count).
+    void measure(Prepared &group) const
+    {
+        group.heights.clear();
+        for (const Band *b : group.bands)
+            group.heights.append(measuredHeight(*b));
     }
 
     void addRowTo(std::vector<double> &sums, int row) const
@@ -259,23 +292,22 @@ private:
     // Detail rows and the summary: kept together, moved to a new page when they do not fit.
     // A page that has nothing but its headers takes the bands anyway, so an oversized band
     // is clipped at the page end instead of asking for pages forever.
-    void placeBands(QList<Band> &group, const std::function<void()> &onPageChosen)
+    void placeBands(Prepared &group, const std::function<void()> &onPageChosen)
     {
         if (group.isEmpty())
             return;
+        measure(group);
         double total = 0;
-        for (Band &b : group) {
-            b.height = measuredHeight(b);
-            total += b.height;
-        }
+        for (double h : group.heights)
+            total += h;
         if (m_y + total > m_pageHeight - m_footerReserve + 1e-6 && m_bodyPrinted) {
             finishPage();
             startPage();
         }
         onPageChosen();
-        for (const Band &b : group) {
-            paintBand(b, m_y, b.height);
-            m_y += b.height;
+        for (qsizetype i = 0; i < group.bands.size(); ++i) {
+            paintBand(*group.bands[i], m_y, group.heights[i]);
+            m_y += group.heights[i];
         }
         m_bodyPrinted = true;
     }
@@ -285,6 +317,8 @@ private:
         if (m_pageStarted) {
             m_device->newPage();
             ++m_ctx.m_page;
+            m_penSet = false;
+            m_lastRule = -1;
         }
         m_pageStarted = true;
         std::fill(m_ctx.m_pageSums.begin(), m_ctx.m_pageSums.end(), 0.0);
@@ -298,30 +332,29 @@ private:
 
     void printStacked(BandKind kind)
     {
-        for (const Band *design : bandsOf(kind)) {
-            if (auto b = prepare(*design)) {
-                b->height = measuredHeight(*b);
-                paintBand(*b, m_y, b->height);
-                m_y += b->height;
-            }
+        Prepared stacked;
+        for (const Band *design : bandsOf(kind))
+            prepare(*design, stacked);
+        measure(stacked);
+        for (qsizetype i = 0; i < stacked.bands.size(); ++i) {
+            paintBand(*stacked.bands[i], m_y, stacked.heights[i]);
+            m_y += stacked.heights[i];
         }
     }
 
     void finishPage()
     {
-        QList<Band> footers;
+        Prepared footers;
+        for (const Band *design : bandsOf(BandKind::PageFooter))
+            prepare(*design, footers);
+        measure(footers);
         double total = 0;
-        for (const Band *design : bandsOf(BandKind::PageFooter)) {
-            if (auto b = prepare(*design)) {
-                b->height = measuredHeight(*b);
-                total += b->height;
-                footers.append(*b);
-            }
-        }
+        for (double h : footers.heights)
+            total += h;
         double y = m_pageHeight - total;
-        for (const Band &b : footers) {
-            paintBand(b, y, b.height);
-            y += b.height;
+        for (qsizetype i = 0; i < footers.bands.size(); ++i) {
+            paintBand(*footers.bands[i], y, footers.heights[i]);
+            y += footers.heights[i];
         }
     }
 
@@ -370,24 +403,75 @@ private:
     }
 
     // Fonts and their metrics are made once per kind of font: long listings print the same few
-    // fonts tens of thousands of times.
+    // fonts tens of thousands of times. Each font also keeps what it learnt about the texts it
+    // printed: a text is shaped once, however often it is measured or drawn.
+    // The lines of a text in a box, shaped once for each box it is printed in.
+    struct BoxedText {
+        QList<QGlyphRun> runs;  // relative to the box's top left
+        bool needsClip = false;
+    };
+
     struct FontEntry {
+        Font kind;
         QFont font;
         QFontMetricsF metrics;
+        mutable QHash<QString, double> widths;                // natural width in device pixels
+        mutable QHash<QString, QList<QGlyphRun>> glyphs;      // one line, its baseline at y = 0
+        mutable QHash<QString, BoxedText> boxed;       // lines in a box, by text and box
     };
     const FontEntry &fontEntry(const Font &f) const
     {
-        const QString key = f.family + u'|' + QString::number(f.pointSize) + u'|' + QChar(f.bold ? u'b' : u'-')
-                            + QChar(f.underline ? u'u' : u'-');
-        auto it = m_fonts.find(key);
-        if (it == m_fonts.end()) {
-            QFont font(f.family);
-            font.setPointSizeF(f.pointSize);
-            font.setBold(f.bold);
-            font.setUnderline(f.underline);
-            it = m_fonts.insert(key, std::make_shared<FontEntry>(FontEntry{font, QFontMetricsF(font, m_device)}));
+        for (const auto &e : m_fonts) {
+            if (e->kind.pointSize == f.pointSize && e->kind.bold == f.bold && e->kind.underline == f.underline
+                && e->kind.family == f.family)
+                return *e;
         }
-        return **it;
+        QFont font(f.family);
+        font.setPointSizeF(f.pointSize);
+        font.setBold(f.bold);
+        font.setUnderline(f.underline);
+        m_fonts.push_back(std::make_unique<FontEntry>(FontEntry{f, font, QFontMetricsF(font, m_device), {}, {}, {}}));
+        return *m_fonts.back();
+    }
+
+    // A bound on what the caches of one font hold: a listing's distinct texts are far fewer.
+    static constexpr qsizetype kCachedTexts = 20000;
+
+    double advance(const FontEntry &entry, const QString &text) const
+    {
+        auto it = entry.widths.constFind(text);
+        if (it != entry.widths.constEnd())
+            return *it;
+        if (entry.widths.size() >= kCachedTexts)
+            entry.widths.clear();
+        return *entry.widths.insert(text, entry.metrics.horizontalAdvance(text));
+    }
+
+    // The glyphs of a one-line text, shaped once and drawn as often as it is printed.
+    const QList<QGlyphRun> &glyphsOf(const FontEntry &entry, const QString &text) const
+    {
+        auto it = entry.glyphs.constFind(text);
+        if (it != entry.glyphs.constEnd())
+            return *it;
+        if (entry.glyphs.size() >= kCachedTexts)
+            entry.glyphs.clear();
+        QTextLayout layout(text, entry.font, m_device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        QList<QGlyphRun> runs = line.glyphRuns();
+        const double ascent = line.ascent();
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &p : positions)
+                p.ry() -= ascent;
+            run.setPositions(positions);
+        }
+        return *entry.glyphs.insert(text, runs);
     }
 
     QFont qfont(const Font &f) const
@@ -424,7 +508,7 @@ private:
 
     double naturalWidthMm(const QString &text, const Font &f) const
     {
-        return fontEntry(f).metrics.horizontalAdvance(text) / m_pxPerMm;
+        return advance(fontEntry(f), text) / m_pxPerMm;
     }
 
     double boxWidthMm(const Item &item, const QString &text) const
@@ -463,22 +547,38 @@ private:
         return QRectF(x * m_pxPerMm, y * m_pxPerMm, w * m_pxPerMm, h * m_pxPerMm);
     }
 
+    // One pen for texts and rules: a text takes only its colour, a rule its width too. It is set
+    // once a page, not before every item.
+    void textPen()
+    {
+        if (!m_penSet) {
+            m_painter.setPen(QPen(Qt::black, 0.25 * m_pxPerMm));
+            m_penSet = true;
+        }
+    }
+
+    void rulePen() { textPen(); }
+
     void paintBand(const Band &band, double top, double height)
     {
-        const QPen rule(Qt::black, 0.25 * m_pxPerMm);
-        if (band.ruleAbove) {
-            m_painter.setPen(rule);
-            m_painter.drawLine(QPointF(0, top * m_pxPerMm), QPointF(m_pageWidth * m_pxPerMm, top * m_pxPerMm));
-        }
+        if (band.ruleAbove)
+            rule(top * m_pxPerMm);
         for (const Item &item : band.items) {
             if (item.visible)
                 paintItem(item, top, height);
         }
-        if (band.ruleBelow) {
-            m_painter.setPen(rule);
-            const double y = (top + height) * m_pxPerMm;
-            m_painter.drawLine(QPointF(0, y), QPointF(m_pageWidth * m_pxPerMm, y));
-        }
+        if (band.ruleBelow)
+            rule((top + height) * m_pxPerMm);
+    }
+
+    // A rule across the page. The rule under one band is the rule over the next: it is drawn once.
+    void rule(double y)
+    {
+        if (std::abs(y - m_lastRule) < 1e-6)
+            return;
+        rulePen();
+        m_painter.drawLine(QPointF(0, y), QPointF(m_pageWidth * m_pxPerMm, y));
+        m_lastRule = y;
     }
 
     void paintItem(const Item &item, double bandTop, double bandHeight)
@@ -497,7 +597,7 @@ private:
         const QFont &font = entry.font;
 
         // Most items are one line that fits its box: drawn straight, with no layout and no clip.
-        const double natural = entry.metrics.horizontalAdvance(text);
+        const double natural = advance(entry, text);
         if (natural <= box.width() - 0.5 && entry.metrics.height() <= box.height() + 0.01 * m_pxPerMm
             && !text.contains(QChar::LineSeparator)) {
             double x = box.left();
@@ -505,18 +605,54 @@ private:
                 x = box.right() - natural;
             else if (item.align == Align::Center)
                 x = box.left() + (box.width() - natural) / 2;
-            m_painter.setPen(Qt::black);
-            m_painter.setFont(font);
-            m_painter.drawText(QPointF(x, box.top() + entry.metrics.ascent()), text);
+            textPen();
+            const QPointF baseline(x, box.top() + entry.metrics.ascent());
+            if (item.font.underline || !m_glyphRuns) {
+                // Underlines are drawn by the painter from the font; a glyph run would draw its own.
+                m_painter.setFont(font);
+                m_painter.drawText(baseline, text);
+            } else {
+                for (const QGlyphRun &run : glyphsOf(entry, text))
+                    m_painter.drawGlyphRun(baseline, run);
+            }
             return;
         }
 
-        // A left-aligned line that runs past its box keeps only the characters that end inside
-        // it: the cut-off text must not live on invisibly in the document, nor a last letter
-        // reach into the next field and read as one word with it.
-        if (!item.wordWrap && item.width != 0 && item.align == Align::Left
-            && fontEntry(item.font).metrics.horizontalAdvance(text) > box.width() * 0.98) {
-            QTextLayout probe(text, font, m_device);
+        textPen();
+        if (m_glyphRuns && !item.font.underline) {
+            const BoxedText &boxed = boxedOf(entry, item, text, box.size());
+            // Lines that start below the box are left out; only a partly visible one needs a clip.
+            if (boxed.needsClip) {
+                m_painter.save();
+                m_painter.setClipRect(item.width != 0 ? box : QRectF(box.left(), box.top(), 1e9, box.height()));
+            }
+            for (const QGlyphRun &run : boxed.runs)
+                m_painter.drawGlyphRun(box.topLeft(), run);
+            if (boxed.needsClip)
+                m_painter.restore();
+            return;
+        }
+        QTextLayout layout(QString(), font, m_device);
+        const int lines = layoutInBox(layout, entry, item, text, box.size());
+        m_painter.save();
+        m_painter.setFont(font);
+        if (item.width != 0)
+            m_painter.setClipRect(box);
+        else
+            m_painter.setClipRect(QRectF(box.left(), box.top(), 1e9, box.height()));
+        for (int i = 0; i < lines; ++i)
+            layout.lineAt(i).draw(&m_painter, box.topLeft());
+        m_painter.restore();
+    }
+
+    // Lays `text` out in a box as printed: a left-aligned line that runs past its box keeps only
+    // the characters that end inside it (the cut-off text must not live on invisibly in the
+    // document, nor a last letter reach into the next field and read as one word with it).
+    // Returns how many lines start inside the box.
+    int layoutInBox(QTextLayout &layout, const FontEntry &entry, const Item &item, QString text, QSizeF box) const
+    {
+        if (!item.wordWrap && item.width != 0 && item.align == Align::Left && advance(entry, text) > box.width() * 0.98) {
+            QTextLayout probe(text, entry.font, m_device);
             layoutText(probe, item, 1e9);
             const QTextLine line = probe.lineAt(0);
             if (line.naturalTextWidth() > box.width()) {
@@ -526,24 +662,35 @@ private:
                 text = text.left(cut);
             }
         }
-
-        QTextLayout layout(text, font, m_device);
+        layout.setText(text);  // the layout was made with the entry's font on this device
         layoutText(layout, item, box.width());
-        m_painter.save();
-        m_painter.setPen(Qt::black);
-        m_painter.setFont(font);
-        if (item.width != 0)
-            m_painter.setClipRect(box);
-        else
-            m_painter.setClipRect(QRectF(box.left(), box.top(), 1e9, box.height()));
-        for (int i = 0; i < layout.lineCount(); ++i) {
+        int lines = 0;
+        while (lines < layout.lineCount() && layout.lineAt(lines).y() < box.height() - 0.01 * m_pxPerMm)
+            ++lines;
+        return lines;
+    }
+
+    const BoxedText &boxedOf(const FontEntry &entry, const Item &item, const QString &text, QSizeF box) const
+    {
+        const QString key = text + QChar(0) + QString::number(box.width(), 'g', 10) + u'x'
+            + QString::number(box.height(), 'g', 10) + QChar(u'0' + int(item.align)) + QChar(item.wordWrap ? u'w' : u'-')
+            + QChar(item.width != 0 ? u'b' : u'-');
+        auto it = entry.boxed.constFind(key);
+        if (it != entry.boxed.constEnd())
+            return *it;
+        if (entry.boxed.size() >= kCachedTexts)
+            entry.boxed.clear();
+        QTextLayout layout(QString(), entry.font, m_device);
+        const int lines = layoutInBox(layout, entry, item, text, box);
+        BoxedText boxed;
+        for (int i = 0; i < lines; ++i) {
             const QTextLine line = layout.lineAt(i);
-            // Lines that start below the box are left out; the last partly visible one is clipped.
-            if (line.y() >= box.height() - 0.01 * m_pxPerMm)
-                break;
-            line.draw(&m_painter, box.topLeft());
+            boxed.runs += line.glyphRuns();
+            const bool widthFits = item.width == 0 || line.x() + line.naturalTextWidth() <= box.width();
+            if (line.y() + line.height() > box.height() + 0.01 * m_pxPerMm || !widthFits || line.x() < 0)
+                boxed.needsClip = true;
         }
-        m_painter.restore();
+        return *entry.boxed.insert(key, boxed);
     }
 
     const Report &m_report;
@@ -556,7 +703,10 @@ private:
     double m_y = 0;
     bool m_pageStarted = false;
     bool m_bodyPrinted = false;
-    mutable QHash<QString, std::shared_ptr<FontEntry>> m_fonts;
+    bool m_penSet = false;  // on this page
+    bool m_glyphRuns = false;  // texts are drawn from their cached glyphs
+    double m_lastRule = -1;    // where the last rule of this page was drawn
+    mutable std::vector<std::unique_ptr<FontEntry>> m_fonts;
 };
 
 int Report::render(QPagedPaintDevice *device) const

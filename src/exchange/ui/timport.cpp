@@ -78,10 +78,12 @@ void Timport::showEvent(QShowEvent *e)
 void Timport::FormShow()
 {
     Memo1->clear();
+    // Only the header is read here; the import reads the file again as a stream.
     QFile f(m_fileName);
     m_readable = f.open(QIODevice::ReadOnly);
-    m_file = m_readable ? f.readAll() : QByteArray();
-    const QStringList info = packageInfoLines(m_file);
+    const QStringList info = m_readable ? packageInfoLines(&f) : QStringList();
+    // A package has at least two lines; anything shorter is no package at all.
+    m_readable = m_readable && f.seek(0) && f.readLine(1 << 16).endsWith("\r\n") && f.readLine(1 << 16).endsWith("\r\n");
     if (info.isEmpty())
         return;
     Memo1->setPlainText(info.join(u'\n') + u'\n');
@@ -98,7 +100,7 @@ void Timport::setLastLine(const QString &text)
 void Timport::Button2Click()
 {
     Button2->setEnabled(false);
-    if (!m_readable || m_file.count("\r\n") < 2) {
+    if (!m_readable) {
         prompt::error(this, QStringLiteral("A(z) %1 fájl nem olvasható vagy nem csomag, az importálás elmaradt. "
                                            "Válasszon egy exportált .izd fájlt.")
                                 .arg(m_fileName));
@@ -109,17 +111,13 @@ void Timport::Button2Click()
     m_running = true;
     {
         BusyCursor busy;
-        Package package;
         // The whole file is read and checked before anything is deleted.
-        ok = parsePackage(m_file, &package, &error) && checkPackageReferences(package, &error);
-        if (ok) {
-            LongJob job;
-            job.setListener([this](const JobProgress &p) {
-                setLastLine(p.text);
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            });
-            ok = importPackage(package, &error, &job, int(m_file.count("\r\n")) - 1);
-        }
+        LongJob job;
+        job.setListener([this](const JobProgress &p) {
+            setLastLine(p.text);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        ok = importPackageFile(m_fileName, &error, &job);
     }
     m_running = false;
     if (!ok)

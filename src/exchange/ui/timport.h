@@ -33,7 +33,6 @@ protected:
 private:
     void setLastLine(const QString &text);
     QString m_fileName;
-    QByteArray m_file;
     bool m_readable = false;
     bool m_shown = false;
     bool m_running = false;

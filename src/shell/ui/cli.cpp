@@ -364,7 +364,7 @@ int importCommand(Context &c)
     if (!file.open(QIODevice::ReadOnly))
         return fail(c, unreadableFileText(QStringLiteral("A csomag"), file.fileName()));
     exchange::PackageError error;
-    if (!exchange::importPackageBytes(file.readAll(), &error))
+    if (!exchange::importPackageFrom(&file, &error))
         return fail(c, error.text());
     c.out << QStringLiteral("A csomag beolvasva: %1").arg(file.fileName()) << Qt::endl;
     return 0;
