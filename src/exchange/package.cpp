@@ -403,6 +403,8 @@ QString PackageError::text() const
 // ---- writing ----
 
 namespace {
+// Checks that the towns and fuel types a row names exist in this database. Each id is asked
+// once; the ids a database can hold are few, and an unknown one ends the check.
 class ReferenceCheck {
 public:
     bool operator()(const PackageRow &row, PackageError *error)
@@ -831,9 +833,6 @@ bool readPackage(QIODevice *in, PackageHeader *header, const RowSink &sink, Pack
     }
     return true;
 }
-
-// Checks that the towns and fuel types a row names exist in this database. Each id is asked
-// once; the ids a database can hold are few, and an unknown one ends the check.
 
 // Inserts the rows of a checked package inside an open transaction, one prepared insert per table.
 // Trips are tied to the imported destinations by name, town and address; nothing here grows with
