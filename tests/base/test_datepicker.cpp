@@ -156,15 +156,25 @@ TEST(DatePicker, APastedDateReplacesTheDateOrNothing)
 
 TEST(DatePicker, DigitsTypedOverSeveralSectionsStartInTheFirstOfThem)
 {
-    // Month and day selected (Shift+End from the month): the typed month and day replace them.
-    auto d = openedPicker(QDate(2026, 12, 31));
-    QTest::keyClick(d.get(), Qt::Key_Home);
-    for (int i = 0; i < 5; ++i)
-        QTest::keyClick(d.get(), Qt::Key_Right);
-    QTest::keyClick(d.get(), Qt::Key_End, Qt::ShiftModifier);
-    QTest::keyClicks(d.get(), QStringLiteral("01.05"));
-    QTest::keyClick(d.get(), Qt::Key_Return);
-    EXPECT_EQ(d->date(), QDate(2026, 1, 5));
+    // Month and day selected (Shift+End from the month): a typed month and day replace them,
+    // and a whole date typed there is the whole date, never a year kept with other digits.
+    const TypedDate typed[] = {
+        {"01.05", QDate(2026, 1, 5)},
+        {"0105", QDate(2026, 1, 5)},
+        {"2027.01.05", QDate(2027, 1, 5)},
+        {"2024.1.5", QDate(2024, 1, 5)},
+        {"20230228", QDate(2023, 2, 28)},
+    };
+    for (const TypedDate &c : typed) {
+        auto d = openedPicker(QDate(2026, 12, 31));
+        QTest::keyClick(d.get(), Qt::Key_Home);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(d.get(), Qt::Key_Right);
+        QTest::keyClick(d.get(), Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(d.get(), QString::fromLatin1(c.typed));
+        QTest::keyClick(d.get(), Qt::Key_Return);
+        EXPECT_EQ(d->date(), c.expected) << c.typed << " shows " << d->text().toStdString();
+    }
 }
 
 TEST(DatePicker, DigitsTypedIntoOneSectionStayThere)

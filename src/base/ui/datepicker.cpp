@@ -52,17 +52,46 @@ protected:
             e->accept();
             return;
         }
-        if (plain && e->text().size() == 1 && e->text()[0].isDigit())
-            selectSectionToTypeInto();
+        const bool digit = plain && e->text().size() == 1 && e->text()[0].isDigit();
+        if (digit && selectSectionToTypeInto() > 0 && sectionAt(0) == YearSection) {
+            // Several sections after the year were selected: the digits may be a month and day,
+            // or a whole date. The first two tell: more than 12 is no month, so they begin a year.
+            m_pendingFrom = date();
+            m_pendingDigits.clear();
+            m_pending = true;
+        }
         const int before = currentSectionIndex();
         QDateEdit::keyPressEvent(e);
-        m_advancedByItself = plain && e->text().size() == 1 && e->text()[0].isDigit()
-            && currentSectionIndex() != before;
+        m_advancedByItself = digit && currentSectionIndex() != before;
+        if (m_pending && digit) {
+            m_pendingDigits += e->text();
+            if (m_pendingDigits.size() == 2) {
+                m_pending = false;
+                if (m_pendingDigits.toInt() > 12)
+                    retypeFromTheYear(m_pendingDigits);
+            }
+        } else if (m_pending) {
+            m_pending = false;
+        }
+    }
+
+    // The date as it was, the year selected, and the digits typed again: from there Qt's own
+    // typing gives the whole date as typed.
+    void retypeFromTheYear(const QString &digits)
+    {
+        setDate(m_pendingFrom);
+        setSelectedSection(sectionAt(0));
+        m_advancedByItself = false;
+        for (const QChar c : digits) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - u'0'), Qt::NoModifier, QString(c));
+            keyPressEvent(&key);
+        }
     }
 
     void focusInEvent(QFocusEvent *e) override
     {
         m_advancedByItself = false;
+        m_pending = false;
         QDateEdit::focusInEvent(e);
     }
 
@@ -71,7 +100,8 @@ protected:
     // selection (the caret at the start) was dropped, and the date kept the old year while the
     // month and day took the typed ones. The digit goes instead into the first section the
     // selection touches, or the full section at the caret (the next one from its end).
-    void selectSectionToTypeInto()
+    // Returns the index of the first section of a selection over several sections, else -1.
+    int selectSectionToTypeInto()
     {
         QLineEdit *edit = lineEdit();
         const QString text = edit->text();
@@ -87,14 +117,15 @@ protected:
             spans.append({start, i});
         }
         if (spans.size() != sectionCount())
-            return;
+            return -1;
         int target = -1;
-        if (edit->hasSelectedText()) {
+        const bool selected = edit->hasSelectedText();
+        if (selected) {
             const int from = edit->selectionStart();
             const int to = from + int(edit->selectedText().size());
             for (int k = 0; k < spans.size(); ++k) {
                 if (from >= spans[k].first && to <= spans[k].second)
-                    return;  // within one section: Qt's own typing
+                    return -1;  // within one section: Qt's own typing
                 if (target < 0 && spans[k].second > from)
                     target = k;
             }
@@ -105,7 +136,7 @@ protected:
                     continue;
                 const int full = sectionAt(k) == YearSection ? 4 : 2;
                 if (spans[k].second - spans[k].first < full)
-                    return;  // a section being typed takes the next digit
+                    return -1;  // a section being typed takes the next digit
                 target = caret == spans[k].second && k + 1 < spans.size() ? k + 1 : k;
                 break;
             }
@@ -114,6 +145,7 @@ protected:
             setSelectedSection(sectionAt(target));
             m_advancedByItself = false;
         }
+        return selected ? target : -1;
     }
 
     // A pasted date replaces the whole date when it reads as one in the field's order, in any
@@ -163,6 +195,10 @@ protected:
 
 private:
     bool m_advancedByItself = false;
+    // Typing over a selection of month and day, until its first two digits tell what it is.
+    bool m_pending = false;
+    QString m_pendingDigits;
+    QDate m_pendingFrom;
 };
 
 } // namespace
