@@ -53,9 +53,9 @@ TEST_F(PriceWindow, APastedTableIsPreviewedAndStoredInOneStep)
 {
     Tbezin_beolvasas w;
     w.show();
-    w.Memo1->setFocus();
+    w.pastedTable->setFocus();
     // As a browser copies it: tabs between the cells; March's diesel differs from the stored 638.
-    typeTable(w.Memo1, QStringLiteral("2024.év\tESZ-95 (Ft/l)\tGázolaj (Ft/l)\tCNG (Ft/kg)\n"
+    typeTable(w.pastedTable, QStringLiteral("2024.év\tESZ-95 (Ft/l)\tGázolaj (Ft/l)\tCNG (Ft/kg)\n"
                                              "április\t617\t652\t794\nmárcius\t601\t640\t794\n"));
     QTest::mouseClick(w.olvas, Qt::LeftButton);
     EXPECT_EQ(previewLines(w),
@@ -81,8 +81,8 @@ TEST_F(PriceWindow, AnUnreadableTableOrFileIsRefusedWithItsLine)
 {
     Tbezin_beolvasas w;
     w.show();
-    w.Memo1->setFocus();
-    typeTable(w.Memo1, QStringLiteral("2025.év\nGázolaj (Ft/l)\njanuár 601\nfebruár hatszáz\n"));
+    w.pastedTable->setFocus();
+    typeTable(w.pastedTable, QStringLiteral("2025.év\nGázolaj (Ft/l)\njanuár 601\nfebruár hatszáz\n"));
     prompt::clearShown();
     QTest::mouseClick(w.olvas, Qt::LeftButton);
     ASSERT_EQ(prompt::shown().size(), 1);
@@ -98,7 +98,7 @@ TEST_F(PriceWindow, AnUnreadableTableOrFileIsRefusedWithItsLine)
     EXPECT_TRUE(prompt::shownTexts().isEmpty() || prompt::shown().first().kind == prompt::Kind::OpenFile)
         << prompt::shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(w.preview->rowCount(), 8);
-    EXPECT_TRUE(w.Memo1->isVisible());
+    EXPECT_TRUE(w.pastedTable->isVisible());
 }
 
 TEST_F(PriceWindow, BeolvasasOpensFromThePriceWindowWhichThenListsTheNewRows)
@@ -109,8 +109,8 @@ TEST_F(PriceWindow, BeolvasasOpensFromThePriceWindowWhichThenListsTheNewRows)
     QTimer::singleShot(0, [] {
         auto *reader = qobject_cast<Tbezin_beolvasas *>(QApplication::activeModalWidget());
         ASSERT_TRUE(reader);
-        reader->Memo1->setFocus();
-        typeTable(reader->Memo1, QStringLiteral("2025.év\nKeverék (Ft/l)\nJANUÁR 644\n"));
+        reader->pastedTable->setFocus();
+        typeTable(reader->pastedTable, QStringLiteral("2025.év\nKeverék (Ft/l)\nJANUÁR 644\n"));
         QTest::mouseClick(reader->olvas, Qt::LeftButton);
         QTest::mouseClick(reader->save, Qt::LeftButton);
     });

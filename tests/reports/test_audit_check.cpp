@@ -257,7 +257,7 @@ TEST_F(AuditWindows, TheWindowListsAndPrintsTheFindings)
     Tellenorzes w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    click(w.ListBox1, kCar);
+    click(w.plateList, kCar);
     ASSERT_GT(w.ListBox2->count(), 0);  // the years, as the window opens on them
     QTest::mouseClick(w.RadioGroup1->button(1), Qt::LeftButton);
     click(w.ListBox2, QStringLiteral("2024.03"));

@@ -177,7 +177,7 @@ TEST_F(AuditCommands, AYearAtEightyFivePercentStandsUpAndAnOverBookedCarIsFound)
         list->scrollToItem(items.first());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
     };
-    click(w.ListBox1, kOverBooked);
+    click(w.plateList, kOverBooked);
     QTest::mouseClick(w.RadioGroup1->button(1), Qt::LeftButton);
     click(w.ListBox2, QStringLiteral("2024.03"));
     QTest::mouseClick(w.Ellenorzes, Qt::LeftButton);

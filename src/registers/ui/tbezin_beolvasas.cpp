@@ -35,10 +35,10 @@ Tbezin_beolvasas::Tbezin_beolvasas(QWidget *parent) : CommandDialog(parent, true
         this);
     hint->setObjectName(QStringLiteral("hint"));
     layout->addWidget(hint);
-    Memo1 = kit::named(new QPlainTextEdit(this), QStringLiteral("Memo1"));
-    Memo1->setTabChangesFocus(false);
-    Memo1->setMaximumHeight(160);
-    layout->addWidget(Memo1);
+    pastedTable = kit::named(new QPlainTextEdit(this), QStringLiteral("Memo1"));
+    pastedTable->setTabChangesFocus(false);
+    pastedTable->setMaximumHeight(160);
+    layout->addWidget(pastedTable);
 
     auto *readRow = new QHBoxLayout;
     olvas = kit::quietButton(QStringLiteral("Beolvasás"), QStringLiteral("olvas"), this,
@@ -81,7 +81,7 @@ Tbezin_beolvasas::Tbezin_beolvasas(QWidget *parent) : CommandDialog(parent, true
 
 void Tbezin_beolvasas::showTable(const fuelprices::PriceTable &table)
 {
-    Memo1->hide();
+    pastedTable->hide();
     olvas->hide();
     megnyit->hide();
     findChild<QLabel *>(QStringLiteral("hint"))->hide();
@@ -97,8 +97,8 @@ void Tbezin_beolvasas::showTable(const fuelprices::PriceTable &table)
 void Tbezin_beolvasas::olvasClick()
 {
     BusyCursor busy;
-    showTable(fuelprices::readPriceTableText(Memo1->toPlainText()));
-    Memo1->show();
+    showTable(fuelprices::readPriceTableText(pastedTable->toPlainText()));
+    pastedTable->show();
     olvas->show();
     megnyit->show();
     findChild<QLabel *>(QStringLiteral("hint"))->show();
@@ -117,7 +117,7 @@ void Tbezin_beolvasas::megnyitClick()
         table = fuelprices::readPriceTableFile(file);
     }
     showTable(table);
-    Memo1->show();
+    pastedTable->show();
     olvas->show();
     megnyit->show();
     findChild<QLabel *>(QStringLiteral("hint"))->show();

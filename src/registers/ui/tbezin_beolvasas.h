@@ -18,7 +18,7 @@ class Tbezin_beolvasas : public CommandDialog {
 public:
     explicit Tbezin_beolvasas(QWidget *parent = nullptr);
 
-    QPlainTextEdit *Memo1;  // the pasted table
+    QPlainTextEdit *pastedTable;
     QPushButton *olvas;     // "Beolvasás": reads the pasted text
     QPushButton *megnyit;   // "Fájl megnyitása..."
     QTableWidget *preview;  // month, fuel, price, what happens, "Lecseréli" for a conflict

@@ -41,8 +41,8 @@ Tkmora::Tkmora(const QString &plate, QWidget *parent) : QDialog(parent), m_plate
     save->setDefault(true);  // Enter in the km field records the reading
     erase = new QPushButton(QStringLiteral("Törlés"), this);
     erase->setObjectName(QStringLiteral("erase"));
-    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    leaveButton = new QPushButton(QStringLiteral("Kilépés"), this);
+    leaveButton->setObjectName(QStringLiteral("Button1"));
 
     auto *entry = new QHBoxLayout;
     entry->addWidget(new QLabel(QStringLiteral("Dátum:"), this));
@@ -53,7 +53,7 @@ Tkmora::Tkmora(const QString &plate, QWidget *parent) : QDialog(parent), m_plate
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(erase);
-    bottom->addWidget(Button1);
+    bottom->addWidget(leaveButton);
     auto *main = new QVBoxLayout(this);
     main->addWidget(Label1);
     main->addWidget(Grid1, 1);
@@ -62,7 +62,7 @@ Tkmora::Tkmora(const QString &plate, QWidget *parent) : QDialog(parent), m_plate
 
     connect(save, &QPushButton::clicked, this, &Tkmora::saveClick);
     connect(erase, &QPushButton::clicked, this, &Tkmora::eraseClick);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(leaveButton, &QPushButton::clicked, this, &QDialog::accept);
     refresh();
 }
 

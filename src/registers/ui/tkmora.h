@@ -20,7 +20,7 @@ public:
     QTableWidget *Grid1;
     QDateEdit *DateTimePicker1;
     QLineEdit *km;
-    QPushButton *save, *erase, *Button1;
+    QPushButton *save, *erase, *leaveButton;
 
     void refresh();
 

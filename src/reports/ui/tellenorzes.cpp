@@ -62,8 +62,8 @@ Tellenorzes::Tellenorzes(QWidget *parent) : CommandDialog(parent)
     setWindowTitle(QStringLiteral("Ellenőrzés"));
 
     m_cars = new CarList(QStringLiteral("Melyik gépjármű adatait ellenőrizze a program?"), this);
-    ListBox1 = kit::named(m_cars->list, QStringLiteral("ListBox1"));
-    ListBox1->setMinimumSize(200, 120);
+    plateList = kit::named(m_cars->list, QStringLiteral("ListBox1"));
+    plateList->setMinimumSize(200, 120);
     RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Időszak"),
                                  {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra")}, this);
     ListBox2 = new QListWidget(this);
@@ -82,13 +82,13 @@ Tellenorzes::Tellenorzes(QWidget *parent) : CommandDialog(parent)
     Nyomtatas = new QPushButton(QStringLiteral("Nyomtatás"), this);
     Nyomtatas->setObjectName(QStringLiteral("Nyomtatas"));
     Nyomtatas->setEnabled(false);
-    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    leaveButton = new QPushButton(QStringLiteral("Kilépés"), this);
+    leaveButton->setObjectName(QStringLiteral("Button1"));
 
     auto *choice = new QHBoxLayout;
     auto *carColumn = new QVBoxLayout;
     carColumn->addWidget(m_cars->heading);
-    carColumn->addWidget(ListBox1);
+    carColumn->addWidget(plateList);
     carColumn->addWidget(m_cars->owner);
     choice->addLayout(carColumn, 2);
     choice->addWidget(RadioGroup1, 1);
@@ -97,7 +97,7 @@ Tellenorzes::Tellenorzes(QWidget *parent) : CommandDialog(parent)
     bottom->addWidget(Label2, 1);
     bottom->addWidget(Ellenorzes);
     bottom->addWidget(Nyomtatas);
-    bottom->addWidget(Button1);
+    bottom->addWidget(leaveButton);
     auto *main = new QVBoxLayout(this);
     main->addLayout(choice);
     main->addWidget(Grid1, 1);
@@ -107,7 +107,7 @@ Tellenorzes::Tellenorzes(QWidget *parent) : CommandDialog(parent)
     connect(RadioGroup1, &RadioGroup::clicked, this, [this] { fillPeriods(); });
     connect(Ellenorzes, &QPushButton::clicked, this, &Tellenorzes::EllenorzesClick);
     connect(Nyomtatas, &QPushButton::clicked, this, &Tellenorzes::NyomtatasClick);
-    connect(Button1, &QPushButton::clicked, this, [this] { leave(); });
+    connect(leaveButton, &QPushButton::clicked, this, [this] { leave(); });
 }
 
 void Tellenorzes::showEvent(QShowEvent *e)
@@ -116,7 +116,7 @@ void Tellenorzes::showEvent(QShowEvent *e)
     if (e->spontaneous() || m_preloaded)
         return;
     BusyCursor busy;
-    const QSignalBlocker block(ListBox1);
+    const QSignalBlocker block(plateList);
     m_cars->fill(carChoices());
     RadioGroup1->setItemIndex(0);
 }

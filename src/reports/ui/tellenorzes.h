@@ -28,12 +28,12 @@ class Tellenorzes : public CommandDialog {
 public:
     explicit Tellenorzes(QWidget *parent = nullptr);
 
-    QListWidget *ListBox1;     // plates
+    QListWidget *plateList;
     RadioGroup *RadioGroup1;   // year or month
     QListWidget *ListBox2;     // periods
     QTableWidget *Grid1;       // findings
     QLabel *Label2;            // how many were found
-    QPushButton *Ellenorzes, *Nyomtatas, *Button1;
+    QPushButton *Ellenorzes, *Nyomtatas, *leaveButton;
 
     // Shows findings already made (the trip log's check before printing).
     void showFindings(const QString &plate, const QString &periodText, const QList<reports::AuditFinding> &findings);
