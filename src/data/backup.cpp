@@ -191,6 +191,12 @@ QStringList removeLeftoverWorkFiles(const QString &databasePath)
 {
     const QFileInfo fi(databasePath);
     const QDir folder = fi.absoluteDir();
+    // Every work file's name starts with a dot or with TEMP; a folder without one (nearly every
+    // start) is not worth compiling the pattern for.
+    const QStringList names = folder.entryList({QStringLiteral(".*"), QStringLiteral("TEMP*")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    if (names.isEmpty())
+        return {};
     const QString journals = QStringLiteral("(-wal|-shm|-journal)?");
     // Our own names only: the restore's copy of this file, a backup under the proposed name
     // into this folder (temporarySibling), and the compaction's work copy.
@@ -201,7 +207,6 @@ QStringList removeLeftoverWorkFiles(const QString &databasePath)
                      + QRegularExpression::escape(fi.suffix()),
                  QRegularExpression::escape(QFileInfo(compactionTempPath(databasePath)).fileName()), journals));
     QStringList removed;
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         if (ours.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
             removed << name;
