@@ -447,6 +447,7 @@ public:
         constexpr qint64 kLargeRun = 20000;
         if (estimatedTrips < kLargeRun)
             return;
+        m_large = true;
         m_previousCache = scalarInt(QStringLiteral("PRAGMA cache_size"));
         m_cacheSet = exec(QStringLiteral("PRAGMA cache_size = -262144"));  // 256 MB, taken only as pages are read
         m_previousCheckpoint = scalarInt(QStringLiteral("PRAGMA wal_autocheckpoint"));
@@ -459,6 +460,7 @@ public:
         if (m_checkpointSet)
             exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_previousCheckpoint));
     }
+    bool large() const { return m_large; }
     LargerCacheForRun(const LargerCacheForRun &) = delete;
     LargerCacheForRun &operator=(const LargerCacheForRun &) = delete;
 
@@ -467,6 +469,7 @@ private:
     qint64 m_previousCheckpoint = 0;
     bool m_cacheSet = false;
     bool m_checkpointSet = false;
+    bool m_large = false;
 };
 } // namespace
 
@@ -546,8 +549,9 @@ GenerationResult Run::execute()
 
     m_fuelPrice = std::make_unique<FuelPriceLookup>(m_req.fuelType, m_period);
     // Few, large batches: each commit rewrites the index pages it touched, so a commit every
-    // thousand trips cost a quarter of a long run. A second's work is what a crash may lose.
-    m_writer = std::make_unique<TripWriter>(BatchPolicy{0, 1000});
+    // thousand trips cost a quarter of a long run. A second's work is what a crash may lose; a
+    // long run rewrites the whole index of its trips at every commit, so it commits every four.
+    m_writer = std::make_unique<TripWriter>(BatchPolicy{0, cache.large() ? 4000 : 1000});
 
     bool going = true;
     while (going && !reached()) {
