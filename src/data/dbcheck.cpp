@@ -52,8 +52,9 @@ const Layout &expectedLayout()
         sqlite3 *mem = nullptr;
         if (sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK) {
             bool ok = sqlite3_exec(mem, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+            // Only the tables: indexes and the rest add no column and cost as much again.
             for (const QString &stmt : schemaStatements()) {
-                if (ok)
+                if (ok && stmt.startsWith(QLatin1String("CREATE TABLE ")))
                     ok = sqlite3_exec(mem, stmt.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
             }
             sqlite3_stmt *q = nullptr;
