@@ -96,7 +96,10 @@ void BM_CliCars(benchmark::State &state)
         return;
     }
     const std::string db = path.toStdString();
-    const std::vector<std::string> cli{ZIRP_CLI_PATH, "--db", db, "cars"};
+    // $ZIRP_CLI measures another build of the program (an older one, for the figures before a change).
+    const QByteArray other = qgetenv("ZIRP_CLI");
+    const std::string program = other.isEmpty() ? std::string(ZIRP_CLI_PATH) : other.toStdString();
+    const std::vector<std::string> cli{program, "--db", db, "cars"};
     const std::vector<std::string> floor{shell, db, kCarsSelect};
     // One run of each first, so both find the file and the libraries in the page cache.
     if (runProcess(cli).cpu < 0 || runProcess(floor).cpu < 0) {
