@@ -1,0 +1,152 @@
+// The registers' saves go through the one rule set: a value just outside it, typed key by key
+// into the window, is refused with a message and nothing is stored; a value just inside is stored.
+#include "common/testdb.h"
+#include "common/windowdriver.h"
+#include "base/ui/choicefield.h"
+#include "base/ui/prompt.h"
+#include "base/ui/registerwindow.h"
+#include "data/database.h"
+#include "registers/ui/tautok.h"
+#include "registers/ui/tbezin.h"
+#include "registers/ui/tkmora.h"
+#include "registers/ui/tpartner.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <functional>
+
+using namespace zirp;
+using namespace zirp::test;
+
+namespace {
+
+struct Case {
+    const char *field;
+    const char *typed;
+    bool stored;
+};
+
+class RegisterRuleSet : public DbTest {
+protected:
+    // Runs `enter` for each case and checks the outcome by the number of rows `countSql` finds.
+    void check(const Case *begin, const Case *end, const char *countSql,
+               const std::function<void(const Case &)> &enter)
+    {
+        for (const Case *c = begin; c != end; ++c) {
+            prompt::clearShown();
+            const qint64 before = scalarInt(QString::fromUtf8(countSql));
+            enter(*c);
+            const qint64 after = scalarInt(QString::fromUtf8(countSql));
+            if (c->stored) {
+                EXPECT_EQ(after, before + 1) << c->field << " = " << c->typed << ": "
+                                             << prompt::shownTexts().join(u'|').toStdString();
+            } else {
+                EXPECT_EQ(after, before) << c->field << " = " << c->typed;
+                EXPECT_FALSE(prompt::shownTexts().isEmpty()) << c->field << " = " << c->typed << ": no message";
+            }
+        }
+    }
+};
+
+void clickIfEnabled(QPushButton *button)
+{
+    if (button->isEnabled() && button->isVisible())
+        button->click();
+}
+
+} // namespace
+
+TEST_F(RegisterRuleSet, Cars)
+{
+    addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 600);
+    const Case cases[] = {
+        {"ccm", "100000", false}, {"ccm", "99999", true}, {"ccm", "0", false}, {"ccm", "1", true},
+        {"norma", "100", false},  {"norma", "99,9", true}, {"norma", "0", false}, {"norma", "0,1", true},
+    };
+    int n = 0;
+    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM auto", [&](const Case &c) {
+        Tautok w;
+        showWindow(w);
+        w.newClick();
+        const bool ccm = QByteArray(c.field) == "ccm";
+        typeAndEnter(w.rsz, QStringLiteral("RUL%1").arg(++n, 3, 10, QChar(u'0')));
+        typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
+        typeAndEnter(w.ccm, ccm ? QString::fromUtf8(c.typed) : QStringLiteral("1598"));
+        typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
+        typeAndEnter(w.norma, ccm ? QStringLiteral("7,5") : QString::fromUtf8(c.typed));
+        typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
+        typeAndEnter(w.varos, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
+        typeAndEnter(w.cim, QStringLiteral("Fő tér 2."));
+        pressEnter(w.forg);
+        pressEnter(w.zold);
+        clickIfEnabled(w.save);
+    });
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE ccm = 99999")), 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE norma = 99.9")), 1);
+}
+
+TEST_F(RegisterRuleSet, FuelPrices)
+{
+    exec(QStringLiteral("DELETE FROM uzemanyag"));
+    const Case cases[] = {{"ar", "10000", false}, {"ar", "9999", true}};
+    int month = 0;
+    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM uzemanyag", [&](const Case &c) {
+        Tbezin w;
+        showWindow(w);
+        w.newClick();
+        ++month;
+        w.tol->setDate(QDate(2030, month, 1));
+        pressEnter(w.tol);
+        w.ig->setDate(QDate(2030, month, 28));
+        pressEnter(w.ig);
+        typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
+        typeAndEnter(w.ar, QString::fromUtf8(c.typed));
+        clickIfEnabled(w.save);
+    });
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM uzemanyag WHERE ar = 9999")), 1);
+}
+
+TEST_F(RegisterRuleSet, Destinations)
+{
+    addCar(QStringLiteral("BUD111"), 1, 7.5, 1, QStringLiteral("Pesti Pál"));
+    const Case cases[] = {{"ptavolsag", "100000", false}, {"ptavolsag", "99999", true}, {"ptavolsag", "1", true}};
+    int n = 0;
+    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM partner", [&](const Case &c) {
+        Tpartner w;
+        showWindow(w);
+        QListWidget *list = w.carPage()->ListBox1;
+        list->setCurrentItem(list->findItems(QStringLiteral("BUD111"), Qt::MatchExactly).value(0));
+        w.carPage()->Button2->click();
+        w.RadioGroup1->setItemIndex(0);
+        w.Button4->click();
+        ASSERT_EQ(w.currentPage(), w.registerPage);
+        w.newClick();
+        typeAndEnter(w.pnev, QStringLiteral("Alfa %1 Kft.").arg(++n));
+        typeAndEnter(w.ComboBox5, QStringLiteral("HUN"));
+        typeAndEnter(w.varos, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
+        typeAndEnter(w.cim, QStringLiteral("Fő utca 1."));
+        w.ptavolsag->clear();
+        typeInto(w.ptavolsag, QString::fromUtf8(c.typed));
+        pressEnter(w.ptavolsag);
+        typeAndEnter(w.ComboBox2, QStringLiteral("3"));
+        clickIfEnabled(w.save);
+    });
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM partner WHERE rendszamtavolsag = 99999")), 1);
+}
+
+TEST_F(RegisterRuleSet, OwnReadings)
+{
+    addCar(QStringLiteral("KMO111"));
+    const Case cases[] = {{"km", "1000000", false}, {"km", "500", true}, {"km", "999999", true}};
+    int day = 0;
+    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM kmora", [&](const Case &c) {
+        Tkmora w(QStringLiteral("KMO111"));
+        w.show();
+        w.DateTimePicker1->setDate(QDate(2024, 2, 1).addDays(++day));
+        QTest::keyClicks(w.km, QString::fromUtf8(c.typed));
+        QTest::keyClick(w.km, Qt::Key_Return);
+    });
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM kmora WHERE kmoraallas = 999999")), 1);
+}
