@@ -33,6 +33,9 @@ void endOnTermination(zirp::Tmainform &mainform)
         notifier->setEnabled(false);
         terminationRequested = true;
         mainform.Kilps1Click();
+        // quit() alone leaves a start-up window's own loop running (the main loop is not yet in
+        // exec); exit() ends every loop, the start-up windows' included.
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;

@@ -6,6 +6,7 @@
 #include "base/ui/prompt.h"
 #include "base/ui/registerwindow.h"
 #include "data/database.h"
+#include "data/trips.h"
 #include "registers/ui/tautok.h"
 #include "registers/ui/tbezin.h"
 #include "registers/ui/tkmora.h"
@@ -149,4 +150,44 @@ TEST_F(RegisterRuleSet, OwnReadings)
         QTest::keyClick(w.km, Qt::Key_Return);
     });
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM kmora WHERE kmoraallas = 999999")), 1);
+}
+
+// The manual booking works its values out itself, so no key press can reach past the ranges;
+// its writer still asks the rule set for every row, and a booking is stored whole or not at all.
+TEST_F(RegisterRuleSet, ABookingWithARowTheRulesRefuseStoresNothing)
+{
+    addCar(QStringLiteral("BOO111"));
+    TripRow good;
+    good.plate = QStringLiteral("BOO111");
+    good.day = QDate(2024, 3, 4);
+    good.km = 24;
+    good.liters = 1.8;
+    good.cost = 1200;
+    good.partnerName = QStringLiteral("Alfa Kft.");
+    good.comment = QString(u"");
+    struct Bad {
+        const char *what;
+        std::function<void(TripRow &)> change;
+        const char *column;
+    };
+    const Bad cases[] = {
+        {"km past there and back", [](TripRow &r) { r.km = 199999; }, "„km”"},
+        {"negative litres", [](TripRow &r) { r.liters = -0.5; }, "„liter”"},
+        {"forint past ten digits", [](TripRow &r) { r.cost = 10000000000; }, "„forint”"},
+        {"no day", [](TripRow &r) { r.day = QDate(); }, "„datum”"},
+        {"unknown leg", [](TripRow &r) { r.leg = QStringLiteral("Z"); }, "„korut”"},
+    };
+    for (const Bad &c : cases) {
+        TripRow bad = good;
+        c.change(bad);
+        QString error;
+        EXPECT_FALSE(writeTripRows({good, bad}, &error)) << c.what;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.column))) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE rendszam = 'BOO111'")), 0) << c.what;
+    }
+    TripRow edge = good;
+    edge.km = 199998;
+    QString error;
+    EXPECT_TRUE(writeTripRows({good, edge}, &error)) << error.toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE rendszam = 'BOO111'")), 2);
 }

@@ -82,7 +82,13 @@ TEST(WindowLock, ARunningWindowRefusesTheBatchJobUnderEveryNameOfItsFile)
     ASSERT_EQ(lockOwner(database), pid) << "the window did not take the lock; it said: "
                                         << window.process.readAll().toStdString();
 
-    const QByteArray before = fileChecksum(database);
+    // The window checks and opens the file after taking the lock: wait until it leaves it alone.
+    QByteArray before = fileChecksum(database);
+    for (int steady = 0; steady < 4 && !deadline.hasExpired(); QThread::msleep(250)) {
+        const QByteArray now = fileChecksum(database);
+        steady = now == before ? steady + 1 : 0;
+        before = now;
+    }
     const QStringList addReading{QStringLiteral("odometer"), QStringLiteral("--car"), QStringLiteral("ABC-123"),
                                  QStringLiteral("--date"), QStringLiteral("2024.01.01"), QStringLiteral("--km"),
                                  QStringLiteral("20000")};
