@@ -137,3 +137,20 @@ TEST_F(ReportOutOfRange, TheWindowsPrintoutsStopWithTheSameMessage)
     EXPECT_EQ(previews, 0);
     report::Report::setPreviewSink({});
 }
+
+// The check adds up trips, litres and readings as well: it names the row instead of a finding.
+TEST_F(ReportOutOfRange, TheCheckStopsAtARowOutOfRange)
+{
+    exec(QStringLiteral("DELETE FROM utazas"));
+    addGoodRows();
+    const QStringList check{QStringLiteral("check"), QStringLiteral("--car"), plate(), QStringLiteral("--period"),
+                            QStringLiteral("2024")};
+    const CliOutcome good = cli(check);
+    EXPECT_NE(good.code, 2) << good.err.toStdString();
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE tankolas SET liter = 1e300")));
+    const CliOutcome o = cli(check);
+    EXPECT_EQ(o.code, 2) << o.out.toStdString();
+    EXPECT_TRUE(o.err.contains(QStringLiteral("„liter”"))) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains(QStringLiteral("2024-03-05"))) << o.err.toStdString();
+    EXPECT_TRUE(o.out.isEmpty()) << o.out.toStdString();
+}
