@@ -92,21 +92,20 @@ QString typed(const Case &c, const char *field, const char *otherwise)
 
 TEST_F(ExpenseRuleSet, Refuellings)
 {
+    // The readings grow with the days; the highest one comes last.
     const Case cases[] = {
-        {"km", "1000000", false},          {"km", "999999", true},
         {"liter", "1000000", false},       {"liter", "999999", true},
         {"ear", "10000000000", false},     {"ear", "9999999999", true},
         {"fizet", "10000000000", false},   {"fizet", "9999999999", true},
+        {"km", "1000000", false},          {"km", "999999", true},
     };
     int day = 0;
     check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM tankolas", [&](const Case &c) {
-        // Each on its own car-day so that the readings never collide with one another.
-        exec(QStringLiteral("DELETE FROM tankolas"));
         Ttankolas w;
         openFor(w);
         w.new_->click();
         w.DateTimePicker1->setDate(QDate(2024, 3, 1).addDays(++day));
-        typeAndEnter(w.km, typed(c, "km", "12500"));
+        typeAndEnter(w.km, QByteArray(c.field) == "km" ? QString::fromUtf8(c.typed) : QString::number(12000 + day));
         typeAndEnter(w.uzemanyag, QStringLiteral("gázolaj"));
         typeAndEnter(w.liter, typed(c, "liter", "1"));
         typeAndEnter(w.ear, typed(c, "ear", "1"));
@@ -124,17 +123,16 @@ TEST_F(ExpenseRuleSet, Refuellings)
 TEST_F(ExpenseRuleSet, Services)
 {
     const Case cases[] = {
-        {"km", "1000000", false},        {"km", "999999", true},
         {"fizet", "10000000000", false}, {"fizet", "9999999999", true},
+        {"km", "1000000", false},        {"km", "999999", true},
     };
     int day = 0;
     check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM szerviz", [&](const Case &c) {
-        exec(QStringLiteral("DELETE FROM szerviz"));
         Tszerviz w;
         openFor(w);
         w.new_->click();
         w.DateTimePicker1->setDate(QDate(2024, 3, 1).addDays(++day));
-        typeAndEnter(w.km, typed(c, "km", "12500"));
+        typeAndEnter(w.km, QByteArray(c.field) == "km" ? QString::fromUtf8(c.typed) : QString::number(12000 + day));
         typeAndEnter(w.edit1, QStringLiteral("Fékbetét"));
         pressEnter(w.liter);
         pressEnter(w.ear);

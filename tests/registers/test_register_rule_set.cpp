@@ -2,7 +2,9 @@
 // into the window, is refused with a message and nothing is stored; a value just inside is stored.
 #include "common/testdb.h"
 #include "common/windowdriver.h"
+#include "base/ui/carselectpage.h"
 #include "base/ui/choicefield.h"
+#include "base/ui/radiogroup.h"
 #include "base/ui/prompt.h"
 #include "base/ui/registerwindow.h"
 #include "data/database.h"
@@ -12,6 +14,7 @@
 #include "registers/ui/tkmora.h"
 #include "registers/ui/tpartner.h"
 
+#include <QDateEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -164,7 +167,7 @@ TEST_F(RegisterRuleSet, ABookingWithARowTheRulesRefuseStoresNothing)
     good.liters = 1.8;
     good.cost = 1200;
     good.partnerName = QStringLiteral("Alfa Kft.");
-    good.comment = QString(u"");
+    good.comment = QStringLiteral("");
     struct Bad {
         const char *what;
         std::function<void(TripRow &)> change;

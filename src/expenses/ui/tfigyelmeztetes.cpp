@@ -39,8 +39,8 @@ Tfigyelmeztetes::Tfigyelmeztetes(QWidget *parent)
 
     km = new QLineEdit(Panel2);
     km->setObjectName(QStringLiteral("km"));
-    // No length cap: a reading past the rule set's range is refused with its message, as in the
-    // other registers.
+    // One digit past the rule set's range: a longer reading is refused with its message, never cut.
+    km->setMaxLength(7);
     installKeyFilter(km, KeyFilter::Numeric);
     DateTimePicker2 = makeDatePicker(QStringLiteral("DateTimePicker2"), Panel2);
     edit1 = kit::memo(QStringLiteral("edit1"), Panel2);
