@@ -1,6 +1,7 @@
 // The expense registers' saves go through the one rule set: a value just outside it, typed key
 // by key into the window, is refused with a message and nothing is stored; one just inside is stored.
 #include "common/testdb.h"
+#include "common/rulecases.h"
 #include "common/windowdriver.h"
 #include "base/ui/carselectpage.h"
 #include "base/ui/choicefield.h"
@@ -29,12 +30,6 @@ namespace {
 
 const QString kCar = QStringLiteral("RUL123");
 
-struct Case {
-    const char *field;
-    const char *typed;
-    bool stored;
-};
-
 void openFor(RegisterWindow &w)
 {
     showWindow(w);
@@ -59,31 +54,9 @@ protected:
         DbTest::SetUp();
         addCar(kCar);
     }
-    void check(const Case *begin, const Case *end, const char *countSql, const std::function<void(const Case &)> &enter)
-    {
-        for (const Case *c = begin; c != end; ++c) {
-            prompt::clearShown();
-            const qint64 before = scalarInt(QString::fromUtf8(countSql));
-            enter(*c);
-            const qint64 after = scalarInt(QString::fromUtf8(countSql));
-            if (c->stored) {
-                EXPECT_EQ(after, before + 1) << c->field << " = " << c->typed << ": "
-                                             << prompt::shownTexts().join(u'|').toStdString();
-            } else {
-                EXPECT_EQ(after, before) << c->field << " = " << c->typed;
-                EXPECT_FALSE(prompt::shownTexts().isEmpty()) << c->field << " = " << c->typed << ": no message";
-            }
-        }
-    }
 };
 
-void clickIfEnabled(QPushButton *button)
-{
-    if (button->isEnabled() && button->isVisible())
-        button->click();
-}
-
-QString typed(const Case &c, const char *field, const char *otherwise)
+QString typed(const RuleCase &c, const char *field, const char *otherwise)
 {
     return QString::fromUtf8(QByteArray(c.field) == field ? c.typed : otherwise);
 }
@@ -93,14 +66,14 @@ QString typed(const Case &c, const char *field, const char *otherwise)
 TEST_F(ExpenseRuleSet, Refuellings)
 {
     // The readings grow with the days; the highest one comes last.
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"liter", "1000000", false},       {"liter", "999999", true},
         {"ear", "10000000000", false},     {"ear", "9999999999", true},
         {"fizet", "10000000000", false},   {"fizet", "9999999999", true},
         {"km", "1000000", false},          {"km", "999999", true},
     };
     int day = 0;
-    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM tankolas", [&](const Case &c) {
+    checkRuleCases(cases, "SELECT COUNT(*) FROM tankolas", [&](const RuleCase &c) {
         Ttankolas w;
         openFor(w);
         w.new_->click();
@@ -122,12 +95,12 @@ TEST_F(ExpenseRuleSet, Refuellings)
 
 TEST_F(ExpenseRuleSet, Services)
 {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"fizet", "10000000000", false}, {"fizet", "9999999999", true},
         {"km", "1000000", false},        {"km", "999999", true},
     };
     int day = 0;
-    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM szerviz", [&](const Case &c) {
+    checkRuleCases(cases, "SELECT COUNT(*) FROM szerviz", [&](const RuleCase &c) {
         Tszerviz w;
         openFor(w);
         w.new_->click();
@@ -145,9 +118,9 @@ TEST_F(ExpenseRuleSet, Services)
 
 TEST_F(ExpenseRuleSet, Vignettes)
 {
-    const Case cases[] = {{"osszeg", "10000000000", false}, {"osszeg", "9999999999", true}};
+    const RuleCase cases[] = {{"osszeg", "10000000000", false}, {"osszeg", "9999999999", true}};
     int month = 0;
-    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM matrica", [&](const Case &c) {
+    checkRuleCases(cases, "SELECT COUNT(*) FROM matrica", [&](const RuleCase &c) {
         Tmatrica w;
         openFor(w);
         w.new_->click();
@@ -169,8 +142,8 @@ TEST_F(ExpenseRuleSet, Vignettes)
 
 TEST_F(ExpenseRuleSet, Warnings)
 {
-    const Case cases[] = {{"km", "1000000", false}, {"km", "999999", true}, {"km", "0", true}};
-    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM figyelmeztetes", [&](const Case &c) {
+    const RuleCase cases[] = {{"km", "1000000", false}, {"km", "999999", true}, {"km", "0", true}};
+    checkRuleCases(cases, "SELECT COUNT(*) FROM figyelmeztetes", [&](const RuleCase &c) {
         Tfigyelmeztetes w;
         openFor(w);
         w.new_->click();

@@ -1,6 +1,7 @@
 // The registers' saves go through the one rule set: a value just outside it, typed key by key
 // into the window, is refused with a message and nothing is stored; a value just inside is stored.
 #include "common/testdb.h"
+#include "common/rulecases.h"
 #include "common/windowdriver.h"
 #include "base/ui/carselectpage.h"
 #include "base/ui/choicefield.h"
@@ -26,51 +27,19 @@ using namespace zirp::test;
 
 namespace {
 
-struct Case {
-    const char *field;
-    const char *typed;
-    bool stored;
-};
-
-class RegisterRuleSet : public DbTest {
-protected:
-    // Runs `enter` for each case and checks the outcome by the number of rows `countSql` finds.
-    void check(const Case *begin, const Case *end, const char *countSql,
-               const std::function<void(const Case &)> &enter)
-    {
-        for (const Case *c = begin; c != end; ++c) {
-            prompt::clearShown();
-            const qint64 before = scalarInt(QString::fromUtf8(countSql));
-            enter(*c);
-            const qint64 after = scalarInt(QString::fromUtf8(countSql));
-            if (c->stored) {
-                EXPECT_EQ(after, before + 1) << c->field << " = " << c->typed << ": "
-                                             << prompt::shownTexts().join(u'|').toStdString();
-            } else {
-                EXPECT_EQ(after, before) << c->field << " = " << c->typed;
-                EXPECT_FALSE(prompt::shownTexts().isEmpty()) << c->field << " = " << c->typed << ": no message";
-            }
-        }
-    }
-};
-
-void clickIfEnabled(QPushButton *button)
-{
-    if (button->isEnabled() && button->isVisible())
-        button->click();
-}
+class RegisterRuleSet : public DbTest {};
 
 } // namespace
 
 TEST_F(RegisterRuleSet, Cars)
 {
     addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 600);
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"ccm", "100000", false}, {"ccm", "99999", true}, {"ccm", "0", false}, {"ccm", "1", true},
         {"norma", "100", false},  {"norma", "99,9", true}, {"norma", "0", false}, {"norma", "0,1", true},
     };
     int n = 0;
-    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM auto", [&](const Case &c) {
+    checkRuleCases(cases, "SELECT COUNT(*) FROM auto", [&](const RuleCase &c) {
         Tautok w;
         showWindow(w);
         w.newClick();
@@ -94,9 +63,9 @@ TEST_F(RegisterRuleSet, Cars)
 TEST_F(RegisterRuleSet, FuelPrices)
 {
     exec(QStringLiteral("DELETE FROM uzemanyag"));
-    const Case cases[] = {{"ar", "10000", false}, {"ar", "9999", true}};
+    const RuleCase cases[] = {{"ar", "10000", false}, {"ar", "9999", true}};
     int month = 0;
-    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM uzemanyag", [&](const Case &c) {
+    checkRuleCases(cases, "SELECT COUNT(*) FROM uzemanyag", [&](const RuleCase &c) {
         Tbezin w;
         showWindow(w);
         w.newClick();
@@ -115,9 +84,9 @@ TEST_F(RegisterRuleSet, FuelPrices)
 TEST_F(RegisterRuleSet, Destinations)
 {
     addCar(QStringLiteral("BUD111"), 1, 7.5, 1, QStringLiteral("Pesti Pál"));
-    const Case cases[] = {{"ptavolsag", "100000", false}, {"ptavolsag", "99999", true}, {"ptavolsag", "1", true}};
+    const RuleCase cases[] = {{"ptavolsag", "100000", false}, {"ptavolsag", "99999", true}, {"ptavolsag", "1", true}};
     int n = 0;
-    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM partner", [&](const Case &c) {
+    checkRuleCases(cases, "SELECT COUNT(*) FROM partner", [&](const RuleCase &c) {
         Tpartner w;
         showWindow(w);
         QListWidget *list = w.carPage()->ListBox1;
@@ -143,9 +112,9 @@ TEST_F(RegisterRuleSet, Destinations)
 TEST_F(RegisterRuleSet, OwnReadings)
 {
     addCar(QStringLiteral("KMO111"));
-    const Case cases[] = {{"km", "1000000", false}, {"km", "500", true}, {"km", "999999", true}};
+    const RuleCase cases[] = {{"km", "1000000", false}, {"km", "500", true}, {"km", "999999", true}};
     int day = 0;
-    check(std::begin(cases), std::end(cases), "SELECT COUNT(*) FROM kmora", [&](const Case &c) {
+    checkRuleCases(cases, "SELECT COUNT(*) FROM kmora", [&](const RuleCase &c) {
         Tkmora w(QStringLiteral("KMO111"));
         w.show();
         w.DateTimePicker1->setDate(QDate(2024, 2, 1).addDays(++day));
