@@ -716,6 +716,8 @@ private:
         return lines;
     }
 
+    static constexpr size_t kBoxKinds = 64;
+
     const BoxedText &boxedOf(const FontEntry &entry, const Item &item, const QString &text, QSizeF box) const
     {
         const BoxKind kind{box.width(), box.height(), int(item.align), item.wordWrap, item.width != 0};
@@ -726,8 +728,13 @@ private:
                 break;
             }
         }
-        if (!cache)
+        if (!cache) {
+            // A layout has a few boxes; boxes as wide as their text (a text with line breaks)
+            // are one each, so their number is bounded too.
+            if (entry.boxes.size() >= kBoxKinds)
+                entry.boxes.clear();
             cache = entry.boxes.emplace_back(kind, std::make_unique<TextCache<BoxedText>>()).second.get();
+        }
         if (const BoxedText *known = cache->find(text))
             return *known;
         QTextLayout layout(QString(), entry.font, m_device);
