@@ -22,6 +22,9 @@
 #include <QLineF>
 #include <QTextLayout>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zirp::report {
 
@@ -802,8 +805,37 @@ private:
     QList<QLineF> m_rules;
 };
 
+namespace {
+// The PDF writer takes fresh buffers for every page (its content, the compressor's state) and
+// frees them when the page is written. With a large heap (a long listing's rows) the C library
+// handed that memory back to the system after each page and mapped it again for the next, a
+// page fault every 4 KB: a long listing spent most of its time there. So freed memory stays
+// with the program from the first report on (the library's thresholds, once set, stay for the
+// process), and what a report leaves is given back once, when it is done.
+struct HeapKeptWhileRendering {
+    HeapKeptWhileRendering()
+    {
+#ifdef __GLIBC__
+        static const bool once = [] {
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+            return true;
+        }();
+        Q_UNUSED(once);
+#endif
+    }
+    ~HeapKeptWhileRendering()
+    {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+};
+} // namespace
+
 int Report::render(QPagedPaintDevice *device) const
 {
+    const HeapKeptWhileRendering heap;
     return Renderer(*this, device).run();
 }
 
