@@ -241,7 +241,8 @@ public:
             return false;
         if (!addRows())
             return false;
-        if (!d.exec(QStringLiteral("COMMIT")))
+        // The reference file is let go only once the transaction that read it is over.
+        if (!d.exec(QStringLiteral("COMMIT")) || !d.exec(QStringLiteral("DETACH DATABASE ref")))
             return false;
         // The reference tables carry the statistics of the shipped database; the users' tables none.
         for (const QString &t : referenceTables()) {
@@ -268,7 +269,7 @@ private:
             if (!d.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM ref.%1").arg(t, list)))
                 return false;
         }
-        return d.exec(QStringLiteral("DETACH DATABASE ref"));
+        return true;
     }
 
     bool addFuelPrices()
@@ -495,13 +496,16 @@ private:
 QString referenceDatabase()
 {
     const QString env = qEnvironmentVariable("ZIRP_REFERENCE_DB");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../share/zirpenda/rdb.zsd") : env;
+    return QDir::cleanPath(env.isEmpty() ? QCoreApplication::applicationDirPath()
+                                               + QStringLiteral("/../share/zirpenda/rdb.zsd")
+                                         : env);
 }
 
 QString cacheFolder()
 {
     const QString env = qEnvironmentVariable("ZIRP_BENCH_CACHE");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-cache") : env;
+    return QDir::cleanPath(env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-cache")
+                                         : env);
 }
 
 // What the cached files are made of: the generator, the schema and the reference database.
@@ -689,6 +693,7 @@ void BM_GenerateMonth(benchmark::State &state)
     req.target = 300000;
     req.seed = 2020;
     const DateRange month = monthRange(kBenchYear, kBenchMonth);
+    int booked = 0;
     for (auto _ : state) {
         compareFiles(state, "generating a month for one car", 5, 1.5, [&](const Side &, bench::Timing *t) {
             // The month starts empty every time: the run books the same trips on both files.
@@ -697,9 +702,11 @@ void BM_GenerateMonth(benchmark::State &state)
             const bench::Stopwatch watch;
             const GenerationResult r = RunGeneration(req);
             watch.addTo(t);
+            booked = r.tripsBooked;
             return r.status == GenerationStatus::Finished && r.tripsBooked > 100;
         });
     }
+    std::printf("(each generation booked %d trips)\n", booked);
 }
 BENCHMARK(BM_GenerateMonth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -805,6 +812,7 @@ BENCHMARK(BM_BackupFleet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CompactFleet(benchmark::State &state)
 {
+    std::printf("(the fleet file before its compactions: %.0f MB)\n", QFileInfo(g_fleet).size() / 1e6);
     const QString floorTarget = g_work->filePath(QStringLiteral("vacuum.zsd"));
     for (auto _ : state) {
         std::vector<bench::Timing> runs, floors;

@@ -355,12 +355,24 @@ TEST_F(ExpenseRules, CurrentReadingComesFromRefuellingsAndServicesTogether)
     refuelling(QStringLiteral("2024-01-10"), 48000);
     service(QStringLiteral("2024-01-05"), 49001);
     service(QStringLiteral("2024-01-06"), 100, 0, QStringLiteral("OTHER1"));
-    QList<CarReading> readings = currentReadings();
-    ASSERT_EQ(readings.size(), 2);
-    std::sort(readings.begin(), readings.end(), [](auto &a, auto &b) { return a.plate < b.plate; });
-    EXPECT_EQ(readings[0].plate, kCar);
-    EXPECT_EQ(readings[0].reading, 49001);
-    EXPECT_EQ(readings[1].reading, 100);
+    refuelling(QStringLiteral("2024-01-07"), 300, 40, 20000, QStringLiteral("OTHER1"));
+    refuelling(QStringLiteral("2024-01-08"), 5000, 40, 20000, QStringLiteral("NOWARN1"));
+    warning(ByReading, 60000, QString(), QStringLiteral("OTHER1"));
+    warning(ByDate, 0, QStringLiteral("2030-01-01"));
+    warning(ByReading, 50000, QString());
+    // Switched off: no longer looked at.
+    const qint64 off = warning(ByReading, 1, QString(), QStringLiteral("NOWARN1"));
+    ASSERT_TRUE(deactivateWarning(off));
+    const QList<DueWarning> active = activeWarnings();
+    ASSERT_EQ(active.size(), 3);
+    // By plate, then as entered; each with its car's greatest reading of either register.
+    EXPECT_EQ(active[0].plate, kCar);
+    EXPECT_EQ(active[0].currentReading, 49001);
+    EXPECT_EQ(active[0].kind, int(ByDate));
+    EXPECT_EQ(active[1].plate, kCar);
+    EXPECT_EQ(active[1].reading, 50000);
+    EXPECT_EQ(active[2].plate, QStringLiteral("OTHER1"));
+    EXPECT_EQ(active[2].currentReading, 300);
 }
 
 TEST_F(ExpenseRules, CheckAsksEachDueWarningOnceAndNoSwitchesItOff)
