@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -634,21 +635,36 @@ void compareFiles(benchmark::State &state, const char *what, int runs, double ta
 
 void BM_StartupToCounts(benchmark::State &state)
 {
+    // Where the time goes, step by step (CPU ms, medians), printed under the row.
+    static const char *const steps[] = {"open and check", "rows out of range", "counts", "papers", "warnings"};
+    std::map<std::string, std::vector<double>> split;
     for (auto _ : state) {
-        compareFiles(state, "start-up to the main window's counts", 5, 1.5, [](const Side &side, bench::Timing *t) {
+        compareFiles(state, "start-up to the main window's counts", 5, 1.5, [&](const Side &side, bench::Timing *t) {
             DatabaseSession session;
             const bench::Stopwatch watch;
+            double mark = bench::cpuSeconds();
+            int step = 0;
+            auto lap = [&] {
+                const double now = bench::cpuSeconds();
+                split[std::string(side.name) + ": " + steps[step++]].push_back((now - mark) * 1e3);
+                mark = now;
+            };
             const DatabaseSession::Result r = session.open(side.path);
             if (!r.opened())
                 return false;
+            lap();
             const QList<OutOfRangeRow> broken = outOfRangeRowsEverywhere(kOutOfRangeListLimit);
+            lap();
             const TableCounts counts = countUserTables();
             const ReferenceCounts reference = countReferenceTables();
             const MenuEnabling menus = menuEnablingFor(counts);
             const QString line = statusLineText(counts, reference);
+            lap();
             const QStringList expiring = carsWithExpiringDocuments();
+            lap();
             const QStringList failures = expenses::checkWarnings(QDateTime(QDate(2025, 1, 15), QTime(9, 0)),
                                                                  [](const QString &) { return true; });
+            lap();
             watch.addTo(t);
             session.close();
             benchmark::DoNotOptimize(menus);
@@ -656,6 +672,8 @@ void BM_StartupToCounts(benchmark::State &state)
                 && counts.autok > 0;
         }, true);
     }
+    for (const auto &[name, ms] : split)
+        std::printf("  %s %.2f ms\n", name.c_str(), bench::median(ms));
 }
 BENCHMARK(BM_StartupToCounts)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -285,11 +285,14 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
                                              "mappa írható és van elég hely! (%1)").arg(reason));
         return false;
     }
-    // The disk writes the copy while it is checked; the fsync below only waits for the rest.
+    // The disk writes the copy while it is looked at; the fsync below only waits for the rest.
     startWriteBack(temp);
     makeStandalone(temp);
-    // The copy must be one the restore would take back.
-    const DatabaseFileCheck check = checkDatabaseFile(temp, true, false, QFileInfo(target).fileName());
+    // The copy must be one the restore would take back: an SQLite file with the program's tables.
+    // A page copy holds what the live file holds, so a quick_check here would only read the
+    // whole file once more (longer than the copy itself); the restore runs it before it swaps
+    // a backup in, and the start-up after an unclean end runs it on the live file.
+    const DatabaseFileCheck check = checkDatabaseFile(temp, false, false, QFileInfo(target).fileName());
     if (!check.ok() || !syncFile(temp)) {
         removeWithJournals(temp);
         setError(error, QStringLiteral("A biztonsági mentés nem készült el: az elkészült másolat ellenőrzése "

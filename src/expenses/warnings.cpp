@@ -87,19 +87,26 @@ bool isDue(int kind, qint64 warningReading, const QDate &warningDate, qint64 cur
     return byReading || byDate;
 }
 
-QList<DueWarning> activeWarnings(QString *error)
+QList<DueWarning> activeWarnings(const QDate &today, QString *error)
 {
-    // Only a car with an active warning can raise one: its reading is looked up by its plate
+    // Only a car with an active warning can raise one: its reading is looked up once by its plate
     // (the readings' own indexes), not by reading every car's refuellings and services.
+    const QString readings = QStringLiteral(
+        "WITH cars AS MATERIALIZED (SELECT DISTINCT rsz FROM figyelmeztetes WHERE aktiv <> 0), "
+        "readings AS MATERIALIZED (SELECT rsz, MAX(COALESCE(refuelled, serviced), COALESCE(serviced, refuelled)) AS km "
+        "FROM (SELECT rsz, (SELECT MAX(kmoraallas) FROM tankolas t WHERE t.rsz = cars.rsz) AS refuelled, "
+        "(SELECT MAX(kmoraallas) FROM szerviz s WHERE s.rsz = cars.rsz) AS serviced FROM cars)) "
+        "SELECT f.id, f.rsz, f.kmoraallas, f.datum, f.szoveg, f.tipus, r.km FROM figyelmeztetes f "
+        "JOIN readings r ON r.rsz = f.rsz WHERE f.aktiv <> 0 AND r.km IS NOT NULL ");
+    // With a day, the warnings that cannot be due are left in the database (a reading far ahead,
+    // a day well after it); anything in doubt, a date SQLite cannot read included, comes back.
+    const QString mayBeDue = QStringLiteral(
+        "AND NOT ((f.tipus NOT IN (2, 3) OR f.datum IS NULL OR IFNULL(julianday(f.datum) >= julianday(?) + 12, 0)) "
+        "AND (f.tipus NOT IN (1, 3) OR (typeof(f.kmoraallas) = 'integer' AND f.kmoraallas - r.km >= %1))) ")
+                                 .arg(kDueWithinKm);
     QList<DueWarning> out;
-    QSqlQuery q = run(QStringLiteral(
-        "SELECT id, rsz, kmoraallas, datum, szoveg, tipus, MAX(COALESCE(refuelled, serviced), COALESCE(serviced, "
-        "refuelled)) FROM (SELECT f.id, f.rsz, f.kmoraallas, f.datum, f.szoveg, f.tipus, "
-        "(SELECT MAX(kmoraallas) FROM tankolas WHERE rsz = f.rsz) AS refuelled, "
-        "(SELECT MAX(kmoraallas) FROM szerviz WHERE rsz = f.rsz) AS serviced "
-        "FROM figyelmeztetes f WHERE f.aktiv <> 0) "
-        "WHERE refuelled IS NOT NULL OR serviced IS NOT NULL ORDER BY rsz, id"),
-        {}, error);
+    QSqlQuery q = run(readings + (today.isValid() ? mayBeDue : QString()) + QStringLiteral("ORDER BY f.rsz, f.id"),
+                      today.isValid() ? QVariantList{sqlDate(today)} : QVariantList{}, error);
     while (q.next()) {
         DueWarning w;
         w.id = q.value(0).toLongLong();
@@ -117,7 +124,7 @@ QList<DueWarning> activeWarnings(QString *error)
 QList<DueWarning> dueWarnings(const QDateTime &now, QString *error)
 {
     QList<DueWarning> due;
-    for (const DueWarning &w : activeWarnings(error)) {
+    for (const DueWarning &w : activeWarnings(now.date(), error)) {
         if (isDue(w.kind, w.reading, w.date, w.currentReading, now))
             due.append(w);
     }

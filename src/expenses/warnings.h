@@ -51,8 +51,9 @@ struct DueWarning {
     int kind = 0;
 };
 // Every active warning of a car that has a reading, with that reading (the greatest of the car's
-// refuellings and services), by plate and then in the order entered. Nothing on failure.
-QList<DueWarning> activeWarnings(QString *error = nullptr);
+// refuellings and services), by plate and then in the order entered. Nothing on failure. With
+// `today` those that cannot be due on that day are left out (the rest still need isDue).
+QList<DueWarning> activeWarnings(const QDate &today = QDate(), QString *error = nullptr);
 // Those of them that are due `now`.
 QList<DueWarning> dueWarnings(const QDateTime &now, QString *error = nullptr);
 // The eleven lines of the question asked for a due warning.

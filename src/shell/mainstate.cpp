@@ -97,7 +97,13 @@ QString statusLineText(const TableCounts &c, const ReferenceCounts &r)
 QStringList carsWithExpiringDocuments(const QDateTime &now)
 {
     QStringList plates;
-    QSqlQuery q = run(QStringLiteral("SELECT rsz, forgalmierv, zoldkerv FROM auto ORDER BY id"));
+    // A fleet's cars whose papers run for well over a month are left in the database; what may
+    // be close (or a date SQLite cannot read) is decided below, day fractions and all.
+    QSqlQuery q = run(QStringLiteral("SELECT rsz, forgalmierv, zoldkerv FROM auto WHERE NOT ("
+                                     "(forgalmierv IS NULL OR IFNULL(julianday(forgalmierv) >= julianday(?) + 32, 0)) "
+                                     "AND (zoldkerv IS NULL OR IFNULL(julianday(zoldkerv) >= julianday(?) + 32, 0))) "
+                                     "ORDER BY id"),
+                      {sqlDate(now.date()), sqlDate(now.date())});
     while (q.next()) {
         const QDate reg = dateFromSql(q.value(1));
         const QDate card = dateFromSql(q.value(2));

@@ -375,6 +375,35 @@ TEST_F(ExpenseRules, CurrentReadingComesFromRefuellingsAndServicesTogether)
     EXPECT_EQ(active[2].currentReading, 300);
 }
 
+TEST_F(ExpenseRules, WarningsLeftOutAsNotDueNeverHideADueOne)
+{
+    refuelling(QStringLiteral("2024-06-01"), 49001);
+    // Around both thresholds, and values only the program's own reading decides on.
+    const QDate june15(2024, 6, 15);
+    for (int kind : {int(ByReading), int(ByDate), int(ByEither), 7}) {
+        for (int km : {0, 49999, 50000, 50001, 60000}) {
+            for (int days : {-3, 9, 10, 11, 12, 13, 40})
+                warning(kind, km, sqlDate(june15.addDays(days)));
+            warning(kind, km, QString());
+            warning(kind, km, QStringLiteral("2024-02-30"));
+            warning(kind, km, QStringLiteral("június 20"));
+        }
+    }
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, datum, aktiv, tipus) "
+                                    "VALUES (?, '49500 km', 'x', '2030-01-01', 1, 1)"), {kCar}));
+    for (const QDateTime &now : {QDateTime(june15, QTime(0, 0)), QDateTime(june15, QTime(23, 59, 59))}) {
+        QList<qint64> expected, got;
+        for (const DueWarning &w : activeWarnings())
+            if (isDue(w.kind, w.reading, w.date, w.currentReading, now))
+                expected << w.id;
+        for (const DueWarning &w : dueWarnings(now))
+            got << w.id;
+        EXPECT_EQ(got, expected) << now.toString().toStdString();
+        EXPECT_GT(expected.size(), 20);
+        EXPECT_LT(expected.size(), activeWarnings().size() - 20);
+    }
+}
+
 TEST_F(ExpenseRules, CheckAsksEachDueWarningOnceAndNoSwitchesItOff)
 {
     const QDateTime now(QDate(2024, 6, 15), QTime(9, 0));
