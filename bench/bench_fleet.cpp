@@ -49,7 +49,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <random>
@@ -556,16 +555,6 @@ QString cachedFile(const QString &name, const std::vector<int> &cars)
 
 QTemporaryDir *g_work = nullptr;
 QString g_fleet, g_oneCar;  // the run's working copies
-
-bool syncPath(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
 
 // The plainest copy: 1 MiB blocks read and written, then the copy synced to the disk.
 bool plainCopy(const QString &from, const QString &to)
