@@ -228,7 +228,7 @@ bool addLaterTables(QSqlDatabase db, QString *error)
     // later table with what fills it, and every index and trigger that is missing (of a table
     // the file has: an optional table may stay away).
     QStringList missing;
-    QSet<QString> created;
+    QSet<QString> created, recounted;
     for (const QString &stmt : schemaStatements()) {
         const SchemaObject o = objectOf(stmt);
         if (o.kind == QLatin1String("table") && !tables.contains(o.name) && laterTables().contains(o.name)) {
@@ -240,6 +240,14 @@ bool addLaterTables(QSqlDatabase db, QString *error)
         } else if ((o.kind == QLatin1String("index") || o.kind == QLatin1String("trigger")) && !others.contains(o.name)
                    && tables.contains(o.table)) {
             missing << stmt;
+            // A count trigger that was gone (another tool dropped it) may have missed rows: the
+            // table is counted anew, once, before its triggers keep it again.
+            if (o.kind == QLatin1String("trigger") && o.name.contains(QLatin1String("_sorszamlalo_"))
+                && !created.contains(QStringLiteral("sorszamlalo")) && !recounted.contains(o.table)) {
+                recounted << o.table;
+                missing << QStringLiteral("INSERT OR REPLACE INTO sorszamlalo (tabla, sorok) SELECT '%1', COUNT(*) FROM %1")
+                               .arg(o.table);
+            }
         }
     }
     if (missing.isEmpty())

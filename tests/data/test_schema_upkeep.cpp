@@ -155,6 +155,24 @@ TEST_F(SchemaUpkeep, AnOlderFileGetsTheCountsAndIndexesWhenOpened)
     EXPECT_EQ(stringColumn(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger')")), have);
 }
 
+TEST_F(SchemaUpkeep, CountsMissedWhileTheTriggersWereGoneAreRecountedAtOpen)
+{
+    const QString path = database->dir() + QStringLiteral("/dropped.zsd");
+    test::copyFixtureTo(path);
+    QString error;
+    ASSERT_TRUE(openDatabase(path, &error)) << error.toStdString();
+    closeDatabase();
+    // Another tool drops the trip table's count triggers and adds rows the count never sees.
+    test::execOnFile(path, {"DROP TRIGGER utazas_sorszamlalo_uj", "DROP TRIGGER utazas_sorszamlalo_torolt",
+                            "INSERT INTO auto (rsz, tipus, uzemanyagtipus, norma, embervaros) VALUES ('GON001', 'X', 1, 7, 1)",
+                            "INSERT INTO utazas (rendszam, datum, km) VALUES ('GON001', '2024-01-02', 10)",
+                            "INSERT INTO utazas (rendszam, datum, km) VALUES ('GON001', '2024-01-03', 10)"});
+    ASSERT_TRUE(openDatabase(path, &error)) << error.toStdString();
+    EXPECT_EQ(keptAndCounted(), countsAsCounted());
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas WHERE datum = '2024-01-02'")));
+    EXPECT_EQ(keptAndCounted(), countsAsCounted());
+}
+
 TEST_F(SchemaUpkeep, RowsOutOfRangeAreLookedUpWithoutReadingTheOthers)
 {
     test::addCar(QStringLiteral("ABC123"));
