@@ -27,6 +27,12 @@ constexpr double kMaxAmount = 9999999999.0;        // forint of one trip or one 
 // column must hold one.
 QString valueProblem(const QString &table, const QString &column, const QVariant &value);
 
+// The same rules (the width from the schema included) as an SQL condition on `expr` that holds
+// when its value breaks them; empty when the column has none. `expr` is SQL of the program's
+// own making, never a user's text. What reads many rows at once (the upgrade) finds a refused one
+// with it and then names it with valueProblem.
+QString valueBreaksSql(const QString &table, const QString &column, const QString &expr);
+
 // A stored row whose value the rules refuse (another tool changed the file).
 struct OutOfRangeRow {
     QString table;
