@@ -336,7 +336,7 @@ int exportCommand(Context &c)
         result = writeXml(table, out);
     if (!result.ok)
         return fail(c, result.error);
-    c.out << QStringLiteral("%1 sor kiírva: %2").arg(table.rows.size()).arg(out) << Qt::endl;
+    c.out << QStringLiteral("%1 sor kiírva: %2").arg(table.size()).arg(out) << Qt::endl;
     return 0;
 }
 
