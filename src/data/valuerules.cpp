@@ -91,14 +91,16 @@ QString ruleBreaksSql(const Rule &rule, const QString &expr)
     const QString present = QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(expr);
     QString broken;
     if (rule.date) {
-        broken = QStringLiteral("(typeof(%1) <> 'text' OR date(julianday(%1)) IS NOT %1)").arg(expr);
+        // Numbers sort below every text and blobs above: comparisons, cheaper than typeof().
+        // date() alone keeps a 30 February; julianday() carries it over into March.
+        broken = QStringLiteral("(%1 < '' OR %1 >= X'' OR date(julianday(%1)) IS NOT %1)").arg(expr);
     } else if (!rule.choices.isEmpty()) {
         QStringList quoted;
         for (const QString &choice : rule.choices)
             quoted << u'\'' + choice + u'\'';
         broken = QStringLiteral("%1 NOT IN (%2)").arg(expr, quoted.join(QStringLiteral(", ")));
     } else if (rule.hasRange) {
-        broken = QStringLiteral("(typeof(%1) NOT IN ('integer', 'real') OR %1 %2 %3 OR %1 %4 %5)")
+        broken = QStringLiteral("(%1 >= '' OR %1 %2 %3 OR %1 %4 %5)")
                      .arg(expr, rule.range.lowOpen ? QStringLiteral("<=") : QStringLiteral("<"),
                           QString::number(rule.range.low, 'f', 2),
                           rule.range.highOpen ? QStringLiteral(">=") : QStringLiteral(">"),

@@ -308,7 +308,7 @@ QString valueSql(const Column &c, bool present)
         return QStringLiteral("CASE typeof(%1) WHEN 'real' THEN %1 WHEN 'integer' THEN %1 WHEN 'null' THEN NULL ELSE "
                               "zirp_upgrade_value(%2, %1) END").arg(x).arg(k);
     case Kind::Date:
-        return QStringLiteral("CASE WHEN typeof(%1) = 'text' AND length(%1) = 10 AND date(%1) IS %1 THEN %1 "
+        return QStringLiteral("CASE WHEN typeof(%1) = 'text' AND length(%1) = 10 AND date(julianday(%1)) IS %1 THEN %1 "
                               "WHEN typeof(%1) = 'null' THEN NULL ELSE zirp_upgrade_value(%2, %1) END").arg(x).arg(k);
     case Kind::Flag:
         return QStringLiteral("CASE typeof(%1) WHEN 'integer' THEN (%1 <> 0) WHEN 'null' THEN 0 ELSE "
@@ -319,7 +319,8 @@ QString valueSql(const Column &c, bool present)
     return QStringLiteral("NULL");
 }
 
-// Holds when `convert` would refuse the form of the old row's value; empty when it never does.
+// 1 when `convert` would refuse the form of the old row's value; empty when it never does. (A
+// CASE, not AND: SQLite computes both sides of an AND that is a value.)
 QString badFormSql(const Column &c, bool present)
 {
     if (!present)
@@ -332,17 +333,56 @@ QString badFormSql(const Column &c, bool present)
         return QString();
     case Kind::Int:
     case Kind::Flag:
-        return QStringLiteral("(typeof(%1) NOT IN ('integer', 'null') AND zirp_upgrade_bad(%2, %1))").arg(x).arg(k);
+        return QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'null') THEN 0 ELSE zirp_upgrade_bad(%2, %1) END")
+            .arg(x).arg(k);
     case Kind::Real:
-        return QStringLiteral("(typeof(%1) NOT IN ('integer', 'real', 'null') AND zirp_upgrade_bad(%2, %1))").arg(x).arg(k);
+        return QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'real', 'null') THEN 0 ELSE zirp_upgrade_bad(%2, %1) END")
+            .arg(x).arg(k);
     case Kind::Date:
-        return QStringLiteral("(typeof(%1) <> 'null' AND NOT (typeof(%1) = 'text' AND length(%1) = 10 AND date(%1) IS %1) "
-                              "AND zirp_upgrade_bad(%2, %1))").arg(x).arg(k);
+        return QStringLiteral("CASE WHEN typeof(%1) = 'null' OR (typeof(%1) = 'text' AND length(%1) = 10 AND date(julianday(%1)) IS "
+                              "%1) THEN 0 ELSE zirp_upgrade_bad(%2, %1) END").arg(x).arg(k);
     }
     return QString();
 }
 
 } // namespace
+
+// Holds when the old row's value is not in the form the program itself stores (a text, a whole
+// number, a number, a YYYY-MM-DD day, or null), so that it needs `convert`; comparisons only
+// (numbers sort below every text, texts below every blob), cheap enough for every row.
+QString notPlainSql(const Column &c, bool present)
+{
+    if (!present)
+        return QString();
+    const QString x = QStringLiteral("s.") + c.name;
+    switch (c.kind) {
+    case Kind::Text:
+        return QStringLiteral("%1 < '' OR %1 >= X''").arg(x);
+    case Kind::Int:
+    case Kind::Flag:
+    case Kind::Key:
+        return QStringLiteral("%1 >= '' OR %1 <> CAST(%1 AS INTEGER)").arg(x);
+    case Kind::Real:
+        return QStringLiteral("%1 >= ''").arg(x);
+    case Kind::Date:
+        return QStringLiteral("%1 < '' OR %1 >= X'' OR length(%1) <> 10 OR date(julianday(%1)) IS NOT %1").arg(x);
+    }
+    return QString();
+}
+
+// A value in the plain form as the program stores it: as it is, but for the marks that the
+// older versions wrote otherwise.
+QString plainValueSql(const Column &c, bool present)
+{
+    if (!present)
+        return valueSql(c, false);
+    const QString x = QStringLiteral("s.") + c.name;
+    if (c.kind == Kind::Flag)
+        return QStringLiteral("IFNULL(%1 <> 0, 0)").arg(x);
+    if (c.name == QLatin1String("korut"))
+        return QStringLiteral("NULLIF(%1, '')").arg(x);
+    return x;
+}
 
 struct UpgradeSource::Private {
     QString path;
@@ -358,21 +398,23 @@ struct UpgradeSource::Private {
     bool copyTable(int t, LongJob *job, bool *stopped, QString *error);
 
     // The old row `s`'s values as stored, by written column (a destination's typed distance
-    // already replaced by the found one where none was typed).
-    QStringList values(int t) const;
+    // already replaced by the found one where none was typed); `plain` for rows whose values
+    // all have the plain form (notPlainSql).
+    QStringList values(int t, bool plain = false) const;
     QString rowNumberText(int t, qint64 rowid) const;
     // Why the old row cannot be taken, in the words of convert and the value rules.
     QString refusal(int t, qint64 rowid) const;
-    bool insertRows(int t, const QString &where, const QVariantList &binds, QString *error) const;
+    bool insertRows(int t, const QString &where, const QVariantList &binds, bool plain, QString *error) const;
     bool buildRoundTrips(QString *error) const;
 };
 
-QStringList UpgradeSource::Private::values(int t) const
+QStringList UpgradeSource::Private::values(int t, bool plain) const
 {
     const TableSpec &spec = specs()[t];
     QStringList out;
     for (int i = 0; i < spec.columns.size(); ++i)
-        out << valueSql(spec.columns[i], sourceIndex[t][i] >= 0);
+        out << (plain ? plainValueSql(spec.columns[i], sourceIndex[t][i] >= 0)
+                      : valueSql(spec.columns[i], sourceIndex[t][i] >= 0));
     if (t == Partners) {
         // An entered distance of 0 means none was entered: the found one stands in its place.
         out[4] = QStringLiteral("(CASE WHEN (%1) IS NULL OR (%1) = 0 THEN (%2) ELSE (%1) END)").arg(out[4], out[5]);
@@ -418,18 +460,18 @@ QString UpgradeSource::Private::refusal(int t, qint64 rowid) const
     return QStringLiteral("egy értéke nem a megengedett formájú");
 }
 
-bool UpgradeSource::Private::insertRows(int t, const QString &where, const QVariantList &binds, QString *error) const
+bool UpgradeSource::Private::insertRows(int t, const QString &where, const QVariantList &binds, bool plain,
+                                        QString *error) const
 {
     const TableSpec &spec = specs()[t];
     QStringList names;
     for (const Column &c : spec.columns)
         names << c.name;
-    QStringList v = values(t);
+    QStringList v = values(t, plain);
     if (t == Trips) {
         // Trips stay tied to their destinations, which get new ids here; a trip whose destination
         // is not in the file is tied to none rather than to a stranger.
-        v[9] = QStringLiteral("(SELECT new_id FROM temp.zirp_upgrade_partners WHERE old_id = (%1) ORDER BY new_id DESC "
-                              "LIMIT 1)").arg(v[9]);
+        v[9] = QStringLiteral("(SELECT new_id FROM temp.zirp_upgrade_partners WHERE old_id = (%1))").arg(v[9]);
         v[11] = QStringLiteral("(SELECT written FROM temp.zirp_upgrade_round_trips WHERE plate = IFNULL(%1, '') AND "
                                "num = (%2))").arg(v[0], v[11]);
     }
@@ -452,7 +494,7 @@ bool UpgradeSource::Private::buildRoundTrips(QString *error) const
                                "SELECT plate, num, CASE WHEN k = 1 THEN num ELSE ? + SUM(k > 1) OVER (ORDER BY first) END "
                                "FROM (SELECT plate, num, first, ROW_NUMBER() OVER (PARTITION BY num ORDER BY first) AS k "
                                "FROM (SELECT IFNULL(%1, '') AS plate, %2 AS num, MIN(s.rowid) AS first FROM %3.utazas AS s "
-                               "WHERE (%2) IS NOT NULL GROUP BY 1, 2))").arg(v[0], v[11], kOld),
+                               "WHERE s.korutid IS NOT NULL AND (%2) IS NOT NULL GROUP BY 1, 2))").arg(v[0], v[11], kOld),
                 {next}, error);
 }
 
@@ -649,6 +691,21 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
                                          "ORDER BY s.rowid LIMIT -1) WHERE %4 LIMIT 1")
                               .arg(columns.join(QStringLiteral(", ")), kOld, spec.table,
                                    broken.isEmpty() ? QStringLiteral("0") : broken.join(QStringLiteral(" OR ")));
+    QStringList oddParts;
+    for (int i = 0; i < spec.columns.size(); ++i) {
+        const bool has = sourceIndex[t][i] >= 0;
+        const QString form = notPlainSql(spec.columns[i], has);
+        if (!form.isEmpty())
+            oddParts << form;
+        // On plain values the rules read the old row as it is.
+        const QString rule = has ? valueBreaksSql(spec.table, spec.columns[i].name, QStringLiteral("s.") + spec.columns[i].name)
+                                 : QString();
+        if (!rule.isEmpty())
+            oddParts << QStringLiteral("(%1)").arg(rule);
+    }
+    const QString plainCheck = QStringLiteral("SELECT 1 FROM %1.%2 AS s WHERE s.rowid > ? AND s.rowid <= ? AND (%3) LIMIT 1")
+                                   .arg(kOld, spec.table,
+                                        oddParts.isEmpty() ? QStringLiteral("0") : oddParts.join(QStringLiteral(" OR ")));
     const QString chunkEnd = QStringLiteral("SELECT rowid FROM %1.%2 WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET %3")
                                  .arg(kOld, spec.table).arg(kChunkRows - 1);
     qint64 after = std::numeric_limits<qint64>::min(), done = 0;
@@ -661,19 +718,31 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         }
         const qint64 last = end.next() ? end.value(0).toLongLong() : std::numeric_limits<qint64>::max();
         end.finish();
-        QSqlQuery bad = run(check, {after, last}, &why);
-        if (!bad.isActive()) {
+        // A chunk of plain values the rules take goes in as it is; one with another form or a
+        // refused value is read through the conversion, which finds the first refused row.
+        QSqlQuery odd = run(plainCheck, {after, last}, &why);
+        if (!odd.isActive()) {
             *error = QStringLiteral("A régi file %1 táblája nem olvasható. (%2)").arg(spec.table, why);
             return false;
         }
-        // The rows before a refused one go in as they did row by row, so that a stop asked for
-        // meanwhile is a stop; the refused row then ends the upgrade.
-        const bool refused = bad.next();
-        const qint64 refusedRow = refused ? bad.value(0).toLongLong() : 0;
-        bad.finish();
+        const bool plain = !odd.next();
+        odd.finish();
+        bool refused = false;
+        qint64 refusedRow = 0;
+        if (!plain) {
+            QSqlQuery bad = run(check, {after, last}, &why);
+            if (!bad.isActive()) {
+                *error = QStringLiteral("A régi file %1 táblája nem olvasható. (%2)").arg(spec.table, why);
+                return false;
+            }
+            // The rows before a refused one go in as they did row by row, so that a stop asked
+            // for meanwhile is a stop; the refused row then ends the upgrade.
+            refused = bad.next();
+            refusedRow = refused ? bad.value(0).toLongLong() : 0;
+        }
         const qint64 upTo = refused ? refusedRow - 1 : last;
         exec(QStringLiteral("SAVEPOINT zirp_upgrade_chunk"));
-        if (!insertRows(t, QStringLiteral("s.rowid > ? AND s.rowid <= ?"), {after, upTo}, &why)) {
+        if (!insertRows(t, QStringLiteral("s.rowid > ? AND s.rowid <= ?"), {after, upTo}, plain, &why)) {
             // The database refused a row (a second car of one plate): row by row, to name it.
             exec(QStringLiteral("ROLLBACK TO zirp_upgrade_chunk"));
             const QList<qint64> ids = [&] {
@@ -685,7 +754,7 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
                 return list;
             }();
             for (qint64 rowid : ids) {
-                if (!insertRows(t, QStringLiteral("s.rowid = ?"), {rowid}, &why)) {
+                if (!insertRows(t, QStringLiteral("s.rowid = ?"), {rowid}, false, &why)) {
                     exec(QStringLiteral("RELEASE zirp_upgrade_chunk"));
                     *error = QStringLiteral("A régi file %1 táblájának %2. sora nem írható be az adatbázisba. (%3)")
                                  .arg(spec.table, rowNumberText(t, rowid), why);
@@ -723,12 +792,12 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         // file's order, so the k-th of them has the k-th new id.
         QString why;
         const QString key = valueSql({QStringLiteral("id"), Kind::Key}, true);
-        if (!exec(QStringLiteral("CREATE TEMP TABLE zirp_upgrade_partners (old_id INTEGER, new_id INTEGER)"), {}, &why)
-            || !exec(QStringLiteral("INSERT INTO temp.zirp_upgrade_partners (old_id, new_id) SELECT %1, "
+        // An old id that two rows share (no file of ours has one) stands for the later row.
+        if (!exec(QStringLiteral("CREATE TEMP TABLE zirp_upgrade_partners (old_id INTEGER PRIMARY KEY, new_id INTEGER)"),
+                  {}, &why)
+            || !exec(QStringLiteral("INSERT OR REPLACE INTO temp.zirp_upgrade_partners (old_id, new_id) SELECT %1, "
                                     "(SELECT MIN(id) FROM main.partner) - 1 + ROW_NUMBER() OVER (ORDER BY s.rowid) "
-                                    "FROM %2.partner AS s").arg(key, kOld), {}, &why)
-            || !exec(QStringLiteral("CREATE INDEX temp.zirp_upgrade_partners_old ON zirp_upgrade_partners (old_id)"), {},
-                     &why)) {
+                                    "FROM %2.partner AS s ORDER BY s.rowid").arg(key, kOld), {}, &why)) {
             *error = why;
             return false;
         }
