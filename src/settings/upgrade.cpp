@@ -472,8 +472,9 @@ bool UpgradeSource::Private::insertRows(int t, const QString &where, const QVari
         // Trips stay tied to their destinations, which get new ids here; a trip whose destination
         // is not in the file is tied to none rather than to a stranger.
         v[9] = QStringLiteral("(SELECT new_id FROM temp.zirp_upgrade_partners WHERE old_id = (%1))").arg(v[9]);
-        v[11] = QStringLiteral("(SELECT written FROM temp.zirp_upgrade_round_trips WHERE plate = IFNULL(%1, '') AND "
-                               "num = (%2))").arg(v[0], v[11]);
+        v[11] = QStringLiteral("CASE WHEN s.korutid IS NULL THEN NULL ELSE (SELECT written FROM "
+                               "temp.zirp_upgrade_round_trips WHERE plate = IFNULL(%1, '') AND num = (%2)) END")
+                    .arg(v[0], v[11]);
     }
     // Names come from the program's own table of layouts, never from the file.
     return exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%1 AS s WHERE %5 ORDER BY s.rowid")
