@@ -704,9 +704,8 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         if (!rule.isEmpty())
             oddParts << QStringLiteral("(%1)").arg(rule);
     }
-    const QString plainCheck = QStringLiteral("SELECT 1 FROM %1.%2 AS s WHERE s.rowid > ? AND s.rowid <= ? AND (%3) LIMIT 1")
-                                   .arg(kOld, spec.table,
-                                        oddParts.isEmpty() ? QStringLiteral("0") : oddParts.join(QStringLiteral(" OR ")));
+    const QString plainRows = QStringLiteral("s.rowid > ? AND s.rowid <= ? AND NOT IFNULL(%1, 0)")
+                                  .arg(oddParts.isEmpty() ? QStringLiteral("0") : oddParts.join(QStringLiteral(" OR ")));
     const QString chunkEnd = QStringLiteral("SELECT rowid FROM %1.%2 WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET %3")
                                  .arg(kOld, spec.table).arg(kChunkRows - 1);
     qint64 after = std::numeric_limits<qint64>::min(), done = 0;
@@ -719,15 +718,16 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         }
         const qint64 last = end.next() ? end.value(0).toLongLong() : std::numeric_limits<qint64>::max();
         end.finish();
-        // A chunk of plain values the rules take goes in as it is; one with another form or a
-        // refused value is read through the conversion, which finds the first refused row.
-        QSqlQuery odd = run(plainCheck, {after, last}, &why);
-        if (!odd.isActive()) {
-            *error = QStringLiteral("A régi file %1 táblája nem olvasható. (%2)").arg(spec.table, why);
-            return false;
-        }
-        const bool plain = !odd.next();
-        odd.finish();
+        // A chunk of plain values the rules take goes in as it is, in one pass that leaves out any
+        // other row; when a row was left out, the chunk is read again through the conversion,
+        // which finds the first refused row.
+        const qint64 rowsInChunk = last == std::numeric_limits<qint64>::max() ? total - done : kChunkRows;
+        exec(QStringLiteral("SAVEPOINT zirp_upgrade_plain"));
+        const bool plain = insertRows(t, plainRows, {after, last}, true, &why)
+            && scalarInt(QStringLiteral("SELECT changes()")) == rowsInChunk;
+        if (!plain)
+            exec(QStringLiteral("ROLLBACK TO zirp_upgrade_plain"));
+        exec(QStringLiteral("RELEASE zirp_upgrade_plain"));
         bool refused = false;
         qint64 refusedRow = 0;
         if (!plain) {
@@ -743,7 +743,7 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         }
         const qint64 upTo = refused ? refusedRow - 1 : last;
         exec(QStringLiteral("SAVEPOINT zirp_upgrade_chunk"));
-        if (!insertRows(t, QStringLiteral("s.rowid > ? AND s.rowid <= ?"), {after, upTo}, plain, &why)) {
+        if (!plain && !insertRows(t, QStringLiteral("s.rowid > ? AND s.rowid <= ?"), {after, upTo}, false, &why)) {
             // The database refused a row (a second car of one plate): row by row, to name it.
             exec(QStringLiteral("ROLLBACK TO zirp_upgrade_chunk"));
             const QList<qint64> ids = [&] {
@@ -766,7 +766,7 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
             *error = QStringLiteral("A régi file %1 táblája nem írható be az adatbázisba. (%2)").arg(spec.table, why);
             return false;
         }
-        const qint64 inserted = scalarInt(QStringLiteral("SELECT changes()"));
+        const qint64 inserted = plain ? rowsInChunk : scalarInt(QStringLiteral("SELECT changes()"));
         exec(QStringLiteral("RELEASE zirp_upgrade_chunk"));
         const bool first = done == 0;
         done += inserted;
