@@ -1,5 +1,6 @@
 #include "data/readings.h"
 
+#include "data/valuerules.h"
 #include "base/regional.h"
 #include "data/database.h"
 
@@ -138,8 +139,10 @@ std::optional<RefuelledLitres> refuelledLitres(const QString &plate, const QDate
 
 bool insertOwnReading(const QString &plate, const QDate &date, qint64 km, QString *error)
 {
-    return exec(QStringLiteral("INSERT INTO kmora (rsz, datum, kmoraallas) VALUES (?, ?, ?)"), {plate, sqlDate(date), km},
-                error);
+    return insertCheckedRow(QStringLiteral("kmora"), {{QStringLiteral("rsz"), plate},
+                                                       {QStringLiteral("datum"), sqlDate(date)},
+                                                       {QStringLiteral("kmoraallas"), km}},
+                            error);
 }
 
 bool deleteOwnReading(qint64 id, QString *error)

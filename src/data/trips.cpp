@@ -1,5 +1,6 @@
 #include "data/trips.h"
 
+#include "data/valuerules.h"
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
@@ -192,8 +193,30 @@ int deleteTripsById(const QList<qint64> &ids, QString *error)
     return ok ? deleted : -1;
 }
 
+QString tripRowProblem(const TripRow &r)
+{
+    return rowProblem(QStringLiteral("utazas"),
+                      {{QStringLiteral("rendszam"), r.plate},
+                       {QStringLiteral("datum"), r.day.isValid() ? QVariant(sqlDate(r.day)) : QVariant()},
+                       {QStringLiteral("km"), r.km},
+                       {QStringLiteral("liter"), r.liters},
+                       {QStringLiteral("forint"), r.cost},
+                       {QStringLiteral("partnernev"), r.partnerName},
+                       {QStringLiteral("partnercim"), r.partnerAddress},
+                       {QStringLiteral("korut"), r.leg},
+                       {QStringLiteral("comment"), r.comment}});
+}
+
 bool writeTripRows(const QList<TripRow> &rows, QString *error)
 {
+    // A booking is stored whole or not at all: every row passes the rule set before the first is written.
+    for (const TripRow &r : rows) {
+        if (const QString problem = tripRowProblem(r); !problem.isEmpty()) {
+            if (error)
+                *error = problem;
+            return false;
+        }
+    }
     TripWriter writer(BatchPolicy::whole());
     for (const TripRow &r : rows) {
         if (!writer.write(r, error)) {

@@ -73,7 +73,10 @@ private:
 // Returns the number of rows deleted, -1 on failure.
 int deleteTripsById(const QList<qint64> &ids, QString *error = nullptr);
 
-// Writes all rows as one: either every row is stored or none.
+// The rule set's verdict on a trip row about to be stored (empty when it may be).
+QString tripRowProblem(const TripRow &r);
+// Writes all rows as one: either every row is stored or none; a row the rule set refuses stops
+// it before anything is written.
 bool writeTripRows(const QList<TripRow> &rows, QString *error = nullptr);
 
 } // namespace zirp

@@ -73,6 +73,9 @@ const QHash<QString, Rule> &rules()
         r.insert(QStringLiteral("szerviz.fizetendo"), ranged(0, kMaxAmount));
         r.insert(QStringLiteral("matrica.osszeg"), ranged(0, kMaxAmount));
         r.insert(QStringLiteral("figyelmeztetes.kmoraallas"), ranged(0, kMaxReading));
+        r.insert(QStringLiteral("kmora.datum"), dayRule(true));
+        r.insert(QStringLiteral("kmora.kmoraallas"), ranged(0, kMaxReading));
+        r.insert(QStringLiteral("uzemanyag.ar"), ranged(0, kMaxPrice));
         return r;
     }();
     return all;
@@ -169,6 +172,40 @@ QString valueBreaksSql(const QString &table, const QString &column, const QStrin
     return parts.join(QStringLiteral(" OR "));
 }
 
+QString rowProblem(const QString &table, const ColumnValues &values)
+{
+    for (const auto &[column, value] : values) {
+        const QString problem = valueProblem(table, column, value);
+        if (!problem.isEmpty())
+            return QStringLiteral("Ez az adat nem menthető: %1. Kérem, javítsa!").arg(problem);
+    }
+    return QString();
+}
+
+bool insertCheckedRow(const QString &table, const ColumnValues &values, QString *error, qint64 *id)
+{
+    if (const QString problem = rowProblem(table, values); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+    QStringList columns, marks;
+    QVariantList binds;
+    for (const auto &[column, value] : values) {
+        columns << column;
+        marks << QStringLiteral("?");
+        binds << value;
+    }
+    QSqlQuery q = run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(","))),
+                      binds, error);
+    if (!q.isActive())
+        return false;
+    if (id)
+        *id = q.lastInsertId().toLongLong();
+    return true;
+}
+
 namespace {
 struct RuledTable {
     QString name;
@@ -186,6 +223,7 @@ const QList<RuledTable> &ruledTables()
         {QStringLiteral("szerviz"), QStringLiteral("rsz"), QStringLiteral("datum")},
         {QStringLiteral("matrica"), QStringLiteral("rsz"), QStringLiteral("datum")},
         {QStringLiteral("figyelmeztetes"), QStringLiteral("rsz"), QStringLiteral("datum")},
+        {QStringLiteral("kmora"), QStringLiteral("rsz"), QStringLiteral("datum")},
     };
     return tables;
 }
@@ -215,7 +253,8 @@ QString OutOfRangeRow::text() const
         {QStringLiteral("auto"), QStringLiteral("adatai")},       {QStringLiteral("partner"), QStringLiteral("úti célja")},
         {QStringLiteral("utazas"), QStringLiteral("utazása")},    {QStringLiteral("tankolas"), QStringLiteral("tankolása")},
         {QStringLiteral("szerviz"), QStringLiteral("szervizelése")}, {QStringLiteral("matrica"), QStringLiteral("matricája")},
-        {QStringLiteral("figyelmeztetes"), QStringLiteral("figyelmeztetése")}};
+        {QStringLiteral("figyelmeztetes"), QStringLiteral("figyelmeztetése")},
+        {QStringLiteral("kmora"), QStringLiteral("km-óra állása")}};
     const QString when = day.isEmpty() ? QStringLiteral("dátum nélküli ") : day + QStringLiteral(" napi ");
     return QStringLiteral("A(z) %1 gépjármű %2%3 (%4 tábla, azonosító: %5): %6.")
         .arg(plate, table == QLatin1String("auto") || table == QLatin1String("partner") ? QString() : when,
@@ -288,6 +327,17 @@ QString outOfRangeReportMessage(const OutOfRangeRow &row)
         + QStringLiteral(" Ez az érték nem a program által rögzíthető tartományban van, ezért a jelentés nem készült "
                          "el, hogy ne nyomtasson hibás adatot. Javítsa a sort; a hibás sorokat a Beállítások ablak "
                          "Karbantartás lapján listázhatja.");
+}
+
+bool rowsFitForReport(const QString &table, const QString &plate, QString *error)
+{
+    QString reason;
+    const QList<OutOfRangeRow> broken = outOfRangeRows(table, plate, 1, &reason);
+    if (broken.isEmpty() && reason.isEmpty())
+        return true;
+    if (error)
+        *error = broken.isEmpty() ? reason : outOfRangeReportMessage(broken.first());
+    return false;
 }
 
 QString outOfRangeQuestion(qsizetype count)

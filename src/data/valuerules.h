@@ -33,6 +33,16 @@ QString valueProblem(const QString &table, const QString &column, const QVariant
 // with it and then names it with valueProblem.
 QString valueBreaksSql(const QString &table, const QString &column, const QString &expr);
 
+// The rule set's verdict on a row about to be stored, with the values it binds: a Hungarian
+// sentence naming the first value the rules refuse, empty when the whole row may be stored.
+// Every register's save asks this last, so a window's own checks can never let through what the
+// import or the package writer would refuse.
+using ColumnValues = QList<QPair<QString, QVariant>>;
+QString rowProblem(const QString &table, const ColumnValues &values);
+// Stores the row when rowProblem finds nothing; false with its sentence or the database's reason.
+// The table and column names are the program's own, never a user's text. `id` gets the new row's id.
+bool insertCheckedRow(const QString &table, const ColumnValues &values, QString *error = nullptr, qint64 *id = nullptr);
+
 // A stored row whose value the rules refuse (another tool changed the file).
 struct OutOfRangeRow {
     QString table;
@@ -59,5 +69,9 @@ QString outOfRangeListing(const QList<OutOfRangeRow> &rows);
 constexpr int kOutOfRangeListLimit = 20;
 // What a report says when it meets such a row: it stops and prints nothing wrong.
 QString outOfRangeReportMessage(const OutOfRangeRow &row);
+// What every report asks before it reads car `plate`'s rows of `table`: false when one of them is
+// out of range (`error` then holds outOfRangeReportMessage of the first) or when they cannot be
+// checked (the database's reason). A report that gets false stops and prints nothing.
+bool rowsFitForReport(const QString &table, const QString &plate, QString *error);
 
 } // namespace zirp

@@ -9,13 +9,17 @@ namespace zirp::expenses {
 
 std::optional<int> parseReading(const QString &text)
 {
-    if (text.isEmpty() || text.size() > 6)
+    if (text.isEmpty() || text.size() > 18)
         return std::nullopt;
     for (QChar c : text) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
     }
-    return text.toInt();
+    // The range is the rule set's (every register keeps readings alike).
+    const qint64 km = text.toLongLong();
+    if (!valueProblem(QStringLiteral("kmora"), QStringLiteral("kmoraallas"), km).isEmpty())
+        return std::nullopt;
+    return int(km);
 }
 
 ReadingCheck checkReading(ReadingRegister reg, const QString &plate, const QDate &date, int reading)

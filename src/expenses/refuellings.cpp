@@ -1,5 +1,6 @@
 #include "expenses/refuellings.h"
 
+#include "data/valuerules.h"
 #include "data/datatable.h"
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
@@ -12,22 +13,19 @@
 namespace zirp::expenses {
 
 namespace {
-constexpr qint64 kMaxLitresUnits = 99999;       // five characters
-constexpr qint64 kMaxUnitPrice = 999999;        // six characters
-constexpr qint64 kMaxAmount = 99999999;         // eight characters
-constexpr int kTextWidth = 50;
-
-QString decimalCheck(const QString &text, const QString &invalid, const QString &notPositive, double max,
+// The form (a number with at most two decimals) is the field's; whether the value may be stored
+// is the rule set's.
+QString decimalCheck(const QString &text, const QString &invalid, const QString &notPositive, const char *column,
                      bool zeroAllowed)
 {
     const auto d = parseExactDecimal(text);
     if (!d)
         return invalid;
-    const double v = d->toDouble();
     if (!zeroAllowed && d->units == 0)
         return notPositive;
-    if (v > max)
-        return invalid;
+    if (const QString problem = rowProblem(QStringLiteral("tankolas"), {{QLatin1String(column), d->toDouble()}});
+        !problem.isEmpty())
+        return problem;
     return {};
 }
 } // namespace
@@ -37,7 +35,7 @@ QString checkLitres(const QString &text)
     return decimalCheck(text,
                         QStringLiteral("Érvénytelen formátumú adatot akart megadni! A tankolt mennyiségnek csak NNN,N "
                                        "formátum adható meg, ahol N a számjegyeket jelöli."),
-                        QStringLiteral("Kérem, nullától nagyobb mennyiséget adjon meg!"), kMaxLitresUnits, false);
+                        QStringLiteral("Kérem, nullától nagyobb mennyiséget adjon meg!"), "liter", false);
 }
 
 QString checkUnitPrice(const QString &text)
@@ -45,7 +43,7 @@ QString checkUnitPrice(const QString &text)
     return decimalCheck(text,
                         QStringLiteral("Érvénytelen formátumú adatot akart megadni! Az egységárnak csak NNNN,N formátum "
                                        "adható meg, ahol N a számjegyeket jelöli."),
-                        QStringLiteral("Kérem, nullától nagyobb árat adjon meg!"), kMaxUnitPrice, false);
+                        QStringLiteral("Kérem, nullától nagyobb árat adjon meg!"), "egysegar", false);
 }
 
 QString checkAmount(const QString &text)
@@ -53,8 +51,27 @@ QString checkAmount(const QString &text)
     return decimalCheck(text,
                         QStringLiteral("Érvénytelen formátumú adatot akart megadni! A fizetendő összegnek csak "
                                        "NNNNNN,N formátum adható meg, ahol N a számjegyeket jelöli."),
-                        {}, kMaxAmount, true);
+                        {}, "fizetendo", true);
 }
+
+namespace {
+// The row as it is stored, in the insert's column order; the numbers were checked for their form.
+ColumnValues refuellingValues(const NewRefuelling &r)
+{
+    const auto nullWhenEmpty = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    const auto number = [](const QString &s) { return QVariant(parseExactDecimal(s)->toDouble()); };
+    return {{QStringLiteral("rsz"), r.plate},
+            {QStringLiteral("datum"), sqlDate(r.date)},
+            {QStringLiteral("kmoraallas"), *parseReading(r.km)},
+            {QStringLiteral("uzemanyagtipus"), r.fuelType},
+            {QStringLiteral("liter"), number(r.litres)},
+            {QStringLiteral("egysegar"), number(r.unitPrice)},
+            {QStringLiteral("fizetendo"), number(r.amount)},
+            {QStringLiteral("szamlaszam"), r.receipt},
+            {QStringLiteral("helyszin"), nullWhenEmpty(r.place)},
+            {QStringLiteral("megjegyzes"), nullWhenEmpty(r.remark)}};
+}
+} // namespace
 
 QStringList checkRefuelling(const NewRefuelling &r)
 {
@@ -74,8 +91,10 @@ QStringList checkRefuelling(const NewRefuelling &r)
         if (!m.isEmpty())
             out << m;
     }
-    if (r.receipt.size() > kTextWidth || r.place.size() > kTextWidth || r.remark.size() > kTextWidth)
-        out << QStringLiteral("A bizonylatszám, a helyszín és a megjegyzés legfeljebb 50 karakter lehet.");
+    if (out.isEmpty()) {
+        if (const QString problem = rowProblem(QStringLiteral("tankolas"), refuellingValues(r)); !problem.isEmpty())
+            out << problem;
+    }
     return out;
 }
 
@@ -87,13 +106,7 @@ bool insertRefuelling(const NewRefuelling &r, QString *error)
             *error = problems.join(u'\n');
         return false;
     }
-    const auto nullWhenEmpty = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
-    return exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, uzemanyagtipus, liter, egysegar, "
-                               "fizetendo, szamlaszam, helyszin, megjegyzes) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                {r.plate, sqlDate(r.date), *parseReading(r.km), r.fuelType, parseExactDecimal(r.litres)->toDouble(),
-                 parseExactDecimal(r.unitPrice)->toDouble(), parseExactDecimal(r.amount)->toDouble(), r.receipt,
-                 nullWhenEmpty(r.place), nullWhenEmpty(r.remark)},
-                error);
+    return insertCheckedRow(QStringLiteral("tankolas"), refuellingValues(r), error);
 }
 
 bool deleteRefuelling(qint64 id, QString *error)
@@ -208,6 +221,9 @@ ConsumptionFigures consumptionFigures(const QList<ReadingRow> &rows)
 
 report::DataTable listingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
 {
+    // A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
+    if (!rowsFitForReport(QStringLiteral("tankolas"), plate, error))
+        return {};
     QVariantList binds{plate};
     QString sql = kListColumns;
     if (period) {

@@ -1,5 +1,6 @@
 #include "expenses/services.h"
 
+#include "data/valuerules.h"
 #include "data/datatable.h"
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
@@ -18,6 +19,21 @@ QString workRequiredMessage()
     return QStringLiteral("Az elvégzett munkát kötelező megadni!");
 }
 
+namespace {
+// The row as it is stored; the reading and the cost were checked for their form.
+ColumnValues serviceValues(const NewService &s)
+{
+    return {{QStringLiteral("rsz"), s.plate},
+            {QStringLiteral("datum"), sqlDate(s.date)},
+            {QStringLiteral("kmoraallas"), *parseReading(s.km)},
+            {QStringLiteral("munka"), s.work},
+            {QStringLiteral("szerviznev"), s.workshop},
+            {QStringLiteral("szervizcim"), s.address},
+            {QStringLiteral("fizetendo"), parseExactDecimal(s.cost)->toDouble()},
+            {QStringLiteral("szamlaszam"), s.receipt}};
+}
+} // namespace
+
 QStringList checkService(const NewService &s)
 {
     QStringList out;
@@ -32,12 +48,13 @@ QStringList checkService(const NewService &s)
         out << readingMessages(checkReading(ReadingRegister::Services, s.plate, s.date, *km), s.date);
     if (s.work.isEmpty())
         out << workRequiredMessage();
-    else if (s.work.size() > kWorkLength)
-        out << QStringLiteral("Az elvégzett munka leírása legfeljebb 255 karakter lehet.");
-    if (s.workshop.size() > 50 || s.address.size() > 50 || s.receipt.size() > 50)
-        out << QStringLiteral("A szervíz neve, címe és a bizonylatszám legfeljebb 50 karakter lehet.");
     if (const QString m = checkAmount(s.cost); !m.isEmpty())
         out << m;
+    // The widths and ranges are the rule set's.
+    if (out.isEmpty()) {
+        if (const QString problem = rowProblem(QStringLiteral("szerviz"), serviceValues(s)); !problem.isEmpty())
+            out << problem;
+    }
     return out;
 }
 
@@ -49,11 +66,7 @@ bool insertService(const NewService &s, QString *error)
             *error = problems.join(u'\n');
         return false;
     }
-    return exec(QStringLiteral("INSERT INTO szerviz (rsz, datum, kmoraallas, munka, szerviznev, szervizcim, fizetendo, "
-                               "szamlaszam) VALUES (?,?,?,?,?,?,?,?)"),
-                {s.plate, sqlDate(s.date), *parseReading(s.km), s.work, s.workshop, s.address,
-                 parseExactDecimal(s.cost)->toDouble(), s.receipt},
-                error);
+    return insertCheckedRow(QStringLiteral("szerviz"), serviceValues(s), error);
 }
 
 bool deleteService(qint64 id, QString *error)
@@ -101,6 +114,9 @@ ServiceFigures serviceFigures(const QList<ServiceRow> &rows)
 
 report::DataTable serviceListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
 {
+    // A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
+    if (!rowsFitForReport(QStringLiteral("szerviz"), plate, error))
+        return {};
     QVariantList binds{plate};
     QString sql = kServiceColumns;
     if (period) {

@@ -9,7 +9,7 @@
 
 namespace zirp::expenses {
 
-constexpr int kWorkLength = 255;  // the work box takes this much
+constexpr int kWorkLength = 120;  // the work box takes what its column holds
 
 // A service as the entry panel gives it; numbers are the typed texts, empty texts stay empty.
 struct NewService {

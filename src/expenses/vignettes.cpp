@@ -1,5 +1,6 @@
 #include "expenses/vignettes.h"
 
+#include "data/valuerules.h"
 #include "data/datatable.h"
 #include "expenses/decimals.h"
 
@@ -8,7 +9,6 @@
 namespace zirp::expenses {
 
 namespace {
-constexpr qint64 kMaxVignetteHundredths = 9999999999;  // eight integer digits
 } // namespace
 
 QStringList vignetteTypes()
@@ -29,7 +29,7 @@ std::optional<QString> normaliseVignetteAmount(const QString &text)
     if (!d)
         return std::nullopt;
     const qint64 h = toHundredths(*d);
-    if (h > kMaxVignetteHundredths)
+    if (!valueProblem(QStringLiteral("matrica"), QStringLiteral("osszeg"), double(h) / 100.0).isEmpty())
         return std::nullopt;
     return formatHundredths(h);
 }
@@ -85,8 +85,6 @@ VignetteSave insertVignette(const NewVignette &v, QString *error)
         problems << QStringLiteral("Kérem válassza ki a fizetés módját a listából!");
     if (v.place.isEmpty())
         problems << placeRequiredMessage();
-    if (v.place.size() > 50 || v.receipt.size() > 50)
-        problems << QStringLiteral("A vásárlás helyszíne és a bizonylatszám legfeljebb 50 karakter lehet.");
     const auto amount = normaliseVignetteAmount(v.amount);
     if (!amount)
         problems << invalidVignetteAmountMessage();
@@ -108,11 +106,18 @@ VignetteSave insertVignette(const NewVignette &v, QString *error)
         return VignetteSave::Overlap;
     }
     const double value = double(toHundredths(*parseExactDecimal(v.amount))) / 100.0;
-    if (!exec(QStringLiteral("INSERT INTO matrica (rsz, datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, "
-                             "end_date) VALUES (?,?,?,?,?,?,?,?,?)"),
-              {v.plate, sqlDate(v.bought), v.type, v.place, v.receipt, value, v.payment, sqlDate(v.from),
-               sqlDate(v.to)},
-              error))
+    // The widths and the amount's range are the rule set's.
+    const ColumnValues row{{QStringLiteral("rsz"), v.plate},         {QStringLiteral("datum"), sqlDate(v.bought)},
+                           {QStringLiteral("tipus"), v.type},        {QStringLiteral("helyszin"), v.place},
+                           {QStringLiteral("szamla"), v.receipt},    {QStringLiteral("osszeg"), value},
+                           {QStringLiteral("fizetesmod"), v.payment}, {QStringLiteral("start_date"), sqlDate(v.from)},
+                           {QStringLiteral("end_date"), sqlDate(v.to)}};
+    if (const QString problem = rowProblem(QStringLiteral("matrica"), row); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return VignetteSave::Invalid;
+    }
+    if (!insertCheckedRow(QStringLiteral("matrica"), row, error))
         return VignetteSave::Failed;
     return VignetteSave::Stored;
 }
@@ -135,6 +140,9 @@ std::optional<report::DataTable> vignetteListRows(const QString &plate, QString 
 
 report::DataTable vignetteListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
 {
+    // A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
+    if (!rowsFitForReport(QStringLiteral("matrica"), plate, error))
+        return {};
     QVariantList binds{plate};
     QString sql = kVignetteColumns;
     if (period) {

@@ -1,5 +1,6 @@
 #include "expenses/warnings.h"
 
+#include "data/valuerules.h"
 #include "base/regional.h"
 #include "data/database.h"
 #include "data/datatable.h"
@@ -34,6 +35,16 @@ QString warningTextRequiredMessage()
     return QStringLiteral("A figyelmeztetés szövegét kötelező megadni!");
 }
 
+namespace {
+// The row as it is stored; the reading was checked for its form. A new warning is active.
+ColumnValues warningValues(const NewWarning &w)
+{
+    return {{QStringLiteral("rsz"), w.plate},          {QStringLiteral("kmoraallas"), *parseReading(w.km)},
+            {QStringLiteral("szoveg"), w.text},        {QStringLiteral("datum"), sqlDate(w.date)},
+            {QStringLiteral("aktiv"), 1},              {QStringLiteral("tipus"), w.kind}};
+}
+} // namespace
+
 QStringList checkWarning(const NewWarning &w)
 {
     QStringList out;
@@ -45,12 +56,15 @@ QStringList checkWarning(const NewWarning &w)
         out << invalidReadingMessage();
     if (w.text.isEmpty())
         out << warningTextRequiredMessage();
-    else if (w.text.size() > kWarningTextLength)
-        out << QStringLiteral("A figyelmeztetés szövege legfeljebb 255 karakter lehet.");
     if (!w.date.isValid())
         out << QStringLiteral("A dátum érvénytelen, kérem adja meg újra!");
     if (w.kind < ByReading || w.kind > ByEither)
         out << QStringLiteral("Kérem válassza ki a figyelmeztetés fajtáját!");
+    // The widths and ranges are the rule set's.
+    if (out.isEmpty()) {
+        if (const QString problem = rowProblem(QStringLiteral("figyelmeztetes"), warningValues(w)); !problem.isEmpty())
+            out << problem;
+    }
     return out;
 }
 
@@ -62,9 +76,7 @@ bool insertWarning(const NewWarning &w, QString *error)
             *error = problems.join(u'\n');
         return false;
     }
-    return exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, datum, aktiv, tipus) "
-                               "VALUES (?,?,?,?,1,?)"),
-                {w.plate, *parseReading(w.km), w.text, sqlDate(w.date), w.kind}, error);
+    return insertCheckedRow(QStringLiteral("figyelmeztetes"), warningValues(w), error);
 }
 
 bool deleteWarning(qint64 id, QString *error)

@@ -40,7 +40,7 @@ QString checkCapacity(const QString &typed, int *ccm)
     const qlonglong value = typed.trimmed().toLongLong(&ok);
     if (!ok)
         return QStringLiteral("A megadott hengerűrtartalom (%1) nem egész szám. Kérem számot adjon meg...").arg(typed);
-    if (value < kMinCapacity || value > kMaxCapacity)
+    if (!valueProblem(QStringLiteral("auto"), QStringLiteral("ccm"), value).isEmpty())
         return QStringLiteral("A hengerűrtartalom 1 és 99 999 cm³ közötti egész szám lehet (megadva: %1). Kérem "
                               "javítsa!").arg(typed);
     if (ccm)
@@ -55,7 +55,7 @@ QString checkNorm(const QString &typed, double *norm)
     if (!ok)
         return QStringLiteral("A megadott norma (%1) nem szám. Kérem számot adjon meg, tizedesvesszővel...").arg(typed);
     // Written as a test that NaN fails too.
-    if (!std::isfinite(value) || !(value > 0.0 && value < kNormLimit))
+    if (!valueProblem(QStringLiteral("auto"), QStringLiteral("norma"), value).isEmpty())
         return QStringLiteral("A gépjármű normája 0-nál nagyobb és 100-nál kisebb szám lehet (liter/100 km; "
                               "megadva: %1). Kérem javítsa!").arg(typed);
     if (norm)
@@ -141,6 +141,19 @@ bool insertCar(const NewCar &car, QString *error)
     if (!ok) {
         if (error)
             *error = reason;
+        return false;
+    }
+    // Last, the rule set over the whole row as it is stored.
+    static const QStringList columns{QStringLiteral("rsz"),        QStringLiteral("tipus"),      QStringLiteral("ccm"),
+                                     QStringLiteral("uzemanyagtipus"), QStringLiteral("norma"), QStringLiteral("embernev"),
+                                     QStringLiteral("embervaros"), QStringLiteral("embercim"),   QStringLiteral("forgalmi"),
+                                     QStringLiteral("forgalmierv"), QStringLiteral("zoldk"),     QStringLiteral("zoldkerv")};
+    ColumnValues row;
+    for (int i = 0; i < columns.size() && i < values.size(); ++i)
+        row.append({columns[i], values[i]});
+    if (const QString problem = rowProblem(QStringLiteral("auto"), row); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
         return false;
     }
     return zirp::insertCar(toCar(oneLine(car), values.at(2).toInt(), values.at(4).toDouble()), error);

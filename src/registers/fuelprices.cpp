@@ -45,7 +45,7 @@ int parsePrice(const QString &typed, bool *ok, QString *message)
     // The table keeps whole forints: a typed fraction (even a bare separator) is refused rather
     // than rounded or cut away unseen.
     const bool fraction = text.contains(u',') || text.contains(u'.');
-    const bool fits = number && value <= kMaxPrice;
+    const bool fits = number && valueProblem(QStringLiteral("uzemanyag"), QStringLiteral("ar"), value).isEmpty();
     const bool good = fits && !fraction;
     if (ok)
         *ok = good;
@@ -73,7 +73,7 @@ QString priceMessage(const QString &typed)
 
 bool insertPeriod(const QString &name, const QDate &from, const QDate &to, int price, int tipus, QString *error)
 {
-    if (price < 0 || price > kMaxPrice) {
+    if (!valueProblem(QStringLiteral("uzemanyag"), QStringLiteral("ar"), price).isEmpty()) {
         if (error)
             *error = priceMessage(QString::number(price));
         return false;
@@ -84,8 +84,12 @@ bool insertPeriod(const QString &name, const QDate &from, const QDate &to, int p
             *error = QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni...");
         return false;
     }
-    return exec(QStringLiteral("INSERT INTO uzemanyag (megnevezes, kdatum, vdatum, ar, tipus) VALUES (?,?,?,?,?)"),
-                {name, sqlDate(from), sqlDate(to), price, tipus}, error);
+    return insertCheckedRow(QStringLiteral("uzemanyag"), {{QStringLiteral("megnevezes"), name},
+                                                           {QStringLiteral("kdatum"), sqlDate(from)},
+                                                           {QStringLiteral("vdatum"), sqlDate(to)},
+                                                           {QStringLiteral("ar"), price},
+                                                           {QStringLiteral("tipus"), tipus}},
+                            error);
 }
 
 bool deletePeriod(const QDate &from, const QDate &to, int tipus, QString *error)

@@ -41,7 +41,8 @@ int parseDistance(const QString &typed, bool *ok)
     if (form.match(t).hasMatch())
         km = std::nearbyint(t.toDouble());  // halves to the even neighbour, as every rounding here
     // Compared as a double first, so that no typed number can wrap into the range.
-    const bool inRange = std::isfinite(km) && km >= 1 && km <= kMaxDistance;
+    const bool inRange = std::isfinite(km) && km >= 1
+        && valueProblem(QStringLiteral("partner"), QStringLiteral("rendszamtavolsag"), km).isEmpty();
     if (ok)
         *ok = inRange;
     return inRange ? int(km) : 0;
@@ -65,8 +66,9 @@ InputCheck checkNewDestination(const NewDestination &d)
 {
     auto width = [](const char *column) { return columnWidth(QStringLiteral("partner"), QLatin1String(column)); };
     // A destination may stand at its found distance alone (entered 0), never at none.
-    const bool distanceOk = d.enteredKm >= 0 && d.enteredKm <= kMaxDistance && d.foundKm >= 0
-        && d.foundKm <= kMaxDistance && effectiveDistance(d.enteredKm, d.foundKm) > 0;
+    const bool distanceOk = valueProblem(QStringLiteral("partner"), QStringLiteral("rendszamtavolsag"), d.enteredKm).isEmpty()
+        && valueProblem(QStringLiteral("partner"), QStringLiteral("rendszamtavolsag2"), d.foundKm).isEmpty()
+        && effectiveDistance(d.enteredKm, d.foundKm) > 0;
     return firstRefusal({
         checkWidth(QStringLiteral("pnev"), oneLineText(d.name), width("nev"), QStringLiteral("A partner neve")),
         checkWidth(QStringLiteral("cim"), oneLineText(d.address), width("cim"), QStringLiteral("A partner címe")),
@@ -94,6 +96,20 @@ int insertDestination(const NewDestination &d, QString *error)
     stored.name = oneLineText(d.name);
     stored.address = oneLineText(d.address);
     stored.comment = commentFromMemo(d.comment);
+    // Last, the rule set over the whole row as it is stored.
+    static const QStringList columns{QStringLiteral("rendszam"), QStringLiteral("nev"), QStringLiteral("varos"),
+                                     QStringLiteral("cim"), QStringLiteral("rendszamtavolsag"),
+                                     QStringLiteral("rendszamtavolsag2"), QStringLiteral("prior"),
+                                     QStringLiteral("comment")};
+    const QVariantList values = destinationInsertValues(stored);
+    ColumnValues row;
+    for (int i = 0; i < columns.size() && i < values.size(); ++i)
+        row.append({columns[i], values[i]});
+    if (const QString problem = rowProblem(QStringLiteral("partner"), row); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return -1;
+    }
     return zirp::insertDestination(stored, error);
 }
 

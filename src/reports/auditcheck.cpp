@@ -1,5 +1,6 @@
 #include "reports/auditcheck.h"
 
+#include "data/valuerules.h"
 #include "base/regional.h"
 #include "booking/triprules.h"
 #include "data/car.h"
@@ -104,6 +105,11 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
     if (!car) {
         result.error = QStringLiteral("Nincs ilyen rendszámú gépjármű az adatbázisban: %1.").arg(plate);
         return result;
+    }
+    // The check adds up trips, litres and readings: a row out of range would make its findings wrong.
+    for (const char *table : {"utazas", "tankolas", "szerviz", "kmora"}) {
+        if (!rowsFitForReport(QLatin1String(table), plate, &result.error))
+            return result;
     }
     const std::optional<QList<OdometerReading>> readings = loadReadings(plate, &result.error);
     if (!readings)

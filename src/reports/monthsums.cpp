@@ -1,6 +1,7 @@
 #include "reports/monthsums.h"
 
 #include "reports/selection.h"
+#include "data/valuerules.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +13,9 @@ bool sumByMonth(const char *table, const char *plateColumn, const QStringList &c
 {
     for (auto &month : out.values)
         month.assign(columns.size(), 0.0);
+    // Every summary and expense report sums through here: a row out of range stops them all.
+    if (!rowsFitForReport(QLatin1String(table), plate, error))
+        return false;
     QStringList sums;
     for (const QString &c : columns)
         sums << QStringLiteral("COALESCE(SUM(%1), 0)").arg(c);

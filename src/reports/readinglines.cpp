@@ -1,5 +1,6 @@
 #include "reports/readinglines.h"
 
+#include "data/valuerules.h"
 #include "base/regional.h"
 
 namespace zirp::reports {
@@ -19,6 +20,11 @@ QString readingOrNone(const std::optional<OdometerReading> &r)
 PeriodReadings periodReadings(const QString &plate, const DateRange &range, QString *error)
 {
     PeriodReadings out;
+    // The readings printed under a log come from three registers; one out of range stops the report.
+    for (const char *table : {"tankolas", "szerviz", "kmora"}) {
+        if (!rowsFitForReport(QLatin1String(table), plate, error))
+            return out;
+    }
     QString reason;
     const auto readings = loadReadings(plate, &reason);
     if (!readings) {

@@ -53,15 +53,11 @@ report::DataTable tripLogRows(const QString &plate, const Period &period, QStrin
                  QStringLiteral("partnercim"), QStringLiteral("varos"), QStringLiteral("km"),
                  QStringLiteral("liter"), QStringLiteral("forint"), QStringLiteral("odavissza"),
                  QStringLiteral("korut"), QStringLiteral("comment")};
-    QString reason;
     // A row another tool left out of range would print a wrong total or vanish from the log: the
     // log stops at it and names it instead.
-    const QList<OutOfRangeRow> broken = outOfRangeRows(QStringLiteral("utazas"), plate, 1, &reason);
-    if (!broken.isEmpty() || !reason.isEmpty()) {
-        if (error)
-            *error = broken.isEmpty() ? reason : outOfRangeReportMessage(broken.first());
+    if (!rowsFitForReport(QStringLiteral("utazas"), plate, error))
         return t;
-    }
+    QString reason;
     QSqlQuery q = run(QStringLiteral(
         "SELECT u.id, u.datum, u.partnernev, u.partnercim, v.orszagkod, v.megnevezes, u.km, u.liter, u.forint, "
         "u.odavissza, u.korut, u.korutid, u.comment "

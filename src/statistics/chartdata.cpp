@@ -1,4 +1,5 @@
 #include "statistics/chartdata.h"
+#include "data/valuerules.h"
 #include "base/codepage.h"
 #include "base/csvfield.h"
 #include "base/regional.h"
@@ -121,6 +122,10 @@ bool isValidKind(int kind)
 
 QList<Bar> chartBars(ChartKind kind, const QString &plate, const QDate &month, QString *error)
 {
+    // A chart adds up rows as a report does, and stops at one out of range the same way.
+    const bool fromTrips = kind == ChartKind::DailyDistance || kind == ChartKind::DailyCost;
+    if (!rowsFitForReport(fromTrips ? QStringLiteral("utazas") : QStringLiteral("tankolas"), plate, error))
+        return {};
     switch (kind) {
     case ChartKind::StationPrices:
         return stationPrices(plate, error);

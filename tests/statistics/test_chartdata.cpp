@@ -131,3 +131,34 @@ TEST_F(ChartDataTest, TitlesAndAxisTitles)
     EXPECT_EQ(axisTitle(ChartKind::DailyCost, money, shortMoney), QStringLiteral("Ft/Nap"));
     EXPECT_EQ(axisTitle(ChartKind::CostPerKm, money, shortMoney), QStringLiteral("Ft/Km"));
 }
+
+// A chart adds up stored rows as a report does: one another tool left out of range stops it,
+// named, instead of drawing a bar from it.
+TEST_F(ChartDataTest, AChartStopsAtARowOutOfRange)
+{
+    struct Case {
+        ChartKind kind;
+        const char *change;
+        const char *column;
+    };
+    const Case cases[] = {
+        {ChartKind::Consumption, "UPDATE tankolas SET liter = 1e300", "„liter”"},
+        {ChartKind::StationPrices, "UPDATE tankolas SET egysegar = -1", "„egysegar”"},
+        {ChartKind::CostPerKm, "UPDATE tankolas SET kmoraallas = 'sok'", "„kmoraallas”"},
+        {ChartKind::DailyDistance, "UPDATE utazas SET km = 'abc'", "„km”"},
+        {ChartKind::DailyCost, "UPDATE utazas SET datum = '2024-05-32'", "„datum”"},
+    };
+    const QString plate = QStringLiteral("BAD001");
+    for (const Case &c : cases) {
+        exec(QStringLiteral("DELETE FROM tankolas"));
+        exec(QStringLiteral("DELETE FROM utazas"));
+        addRefuelling(plate, QStringLiteral("2024-05-01"), 12000, 40, 600, 24000, QStringLiteral("Shell"));
+        addRefuelling(plate, QStringLiteral("2024-05-20"), 12650, 52, 600, 31200, QStringLiteral("Shell"));
+        addTrip(plate, QStringLiteral("2024-05-02"), 120, 9000);
+        ASSERT_TRUE(exec(QString::fromUtf8(c.change))) << c.change;
+        QString error;
+        EXPECT_TRUE(chartBars(c.kind, plate, QDate(2024, 5, 1), &error).isEmpty()) << c.change;
+        EXPECT_TRUE(error.contains(plate)) << c.change << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.column))) << c.change << ": " << error.toStdString();
+    }
+}

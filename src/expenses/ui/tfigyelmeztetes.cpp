@@ -39,7 +39,8 @@ Tfigyelmeztetes::Tfigyelmeztetes(QWidget *parent)
 
     km = new QLineEdit(Panel2);
     km->setObjectName(QStringLiteral("km"));
-    km->setMaxLength(6);
+    // One digit past the rule set's range: a longer reading is refused with its message, never cut.
+    km->setMaxLength(7);
     installKeyFilter(km, KeyFilter::Numeric);
     DateTimePicker2 = makeDatePicker(QStringLiteral("DateTimePicker2"), Panel2);
     edit1 = kit::memo(QStringLiteral("edit1"), Panel2);

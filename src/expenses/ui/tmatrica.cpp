@@ -49,7 +49,7 @@ Tmatrica::Tmatrica(QWidget *parent)
     bizonylat->setMaxLength(50);
     osszeg = new QLineEdit(Panel2);
     osszeg->setObjectName(QStringLiteral("osszeg"));
-    osszeg->setMaxLength(8);
+    osszeg->setMaxLength(13);  // room for a value past the rule set's range, which refuses it with its message
     installKeyFilter(osszeg, KeyFilter::DecimalComma);
     modja = new ChoiceField(Panel2);
     modja->setObjectName(QStringLiteral("modja"));

@@ -55,7 +55,7 @@ Tszerviz::Tszerviz(QWidget *parent)
                QStringLiteral("datum"));
 
     DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
-    km = kit::lineEdit(QStringLiteral("km"), 6, Panel2);
+    km = kit::lineEdit(QStringLiteral("km"), 7, Panel2);  // one digit past the rule set's range
     installKeyFilter(km, KeyFilter::Numeric);
     edit1 = kit::memo(QStringLiteral("edit1"), Panel2);
     edit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -63,7 +63,9 @@ Tszerviz::Tszerviz(QWidget *parent)
     limitLength(edit1, expenses::kWorkLength);
     liter = kit::lineEdit(QStringLiteral("liter"), 50, Panel2);
     ear = kit::lineEdit(QStringLiteral("ear"), 50, Panel2);
-    fizet = kit::lineEdit(QStringLiteral("fizet"), 8, Panel2);
+    // One digit past the rule set's range (and two decimals): a longer amount is refused with its
+    // message, never cut short unseen.
+    fizet = kit::lineEdit(QStringLiteral("fizet"), 14, Panel2);
     installKeyFilter(fizet, KeyFilter::DecimalComma);
     bizonylat = kit::lineEdit(QStringLiteral("bizonylat"), 50, Panel2);
     fizetUnit = caption(QString(), QStringLiteral("fizetUnit"));

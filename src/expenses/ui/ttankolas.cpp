@@ -98,14 +98,16 @@ Ttankolas::Ttankolas(QWidget *parent)
 
     // The entry panel.
     DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
-    km = kit::lineEdit(QStringLiteral("km"), 6, Panel2);
+    // Every number field holds one digit past the rule set's range (and two decimals): a longer
+    // number is refused with the rule set's message, never cut short unseen.
+    km = kit::lineEdit(QStringLiteral("km"), 7, Panel2);
     installKeyFilter(km, KeyFilter::Numeric);
     uzemanyag = new ChoiceField(Panel2);
     uzemanyag->setObjectName(QStringLiteral("uzemanyag"));
     uzemanyag->setPlaceholderText(QStringLiteral("Válasszon üzemanyagot!"));
-    liter = kit::lineEdit(QStringLiteral("liter"), 5, Panel2);
-    ear = kit::lineEdit(QStringLiteral("ear"), 6, Panel2);
-    fizet = kit::lineEdit(QStringLiteral("fizet"), 8, Panel2);
+    liter = kit::lineEdit(QStringLiteral("liter"), 10, Panel2);
+    ear = kit::lineEdit(QStringLiteral("ear"), 14, Panel2);
+    fizet = kit::lineEdit(QStringLiteral("fizet"), 14, Panel2);
     for (QLineEdit *e : {liter, ear, fizet})
         installKeyFilter(e, KeyFilter::DecimalComma);
     bizonylat = kit::lineEdit(QStringLiteral("bizonylat"), 50, Panel2);

@@ -79,7 +79,8 @@ Tautok::Tautok(QWidget *parent)
     rsz = lineEdit(QStringLiteral("rsz"), 9, Panel2);
     installKeyFilter(rsz, KeyFilter::Plate);
     tipus = lineEdit(QStringLiteral("tipus"), 50, Panel2);
-    ccm = lineEdit(QStringLiteral("ccm"), 5, Panel2);
+    // One digit past the rule set's range: a longer number is refused with its message, never cut.
+    ccm = lineEdit(QStringLiteral("ccm"), 6, Panel2);
     installKeyFilter(ccm, KeyFilter::Numeric);
     uzemanyag = named(new ChoiceField(Panel2), QStringLiteral("uzemanyag"));
     uzemanyag->setItems(pricedFuelChoices());

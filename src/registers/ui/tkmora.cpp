@@ -34,7 +34,8 @@ Tkmora::Tkmora(const QString &plate, QWidget *parent) : QDialog(parent), m_plate
     Grid1->setMinimumSize(420, 300);
     DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), this);
     DateTimePicker1->setDate(QDate::currentDate());
-    km = kit::lineEdit(QStringLiteral("km"), 6, this);
+    // One digit past the rule set's range: a longer reading is refused with its message, never cut.
+    km = kit::lineEdit(QStringLiteral("km"), 7, this);
     installKeyFilter(km, KeyFilter::Numeric);
     save = new QPushButton(QStringLiteral("Rögzítés"), this);
     save->setObjectName(QStringLiteral("save"));

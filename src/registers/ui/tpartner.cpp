@@ -235,7 +235,8 @@ void Tpartner::buildEntryFields()
     varos->setMinimumContentsLength(40);
     varos->setToolTip(QStringLiteral("A partner településének megnevezése"));
     cim = lineEdit(QStringLiteral("cim"), 50, Panel2);
-    ptavolsag = lineEdit(QStringLiteral("ptavolsag"), 5, Panel2);
+    // One digit past the rule set's range: a longer distance is refused with its message, never cut.
+    ptavolsag = lineEdit(QStringLiteral("ptavolsag"), 6, Panel2);
     installKeyFilter(ptavolsag, KeyFilter::Decimal);
     ComboBox2 = named(new ChoiceField(Panel2), QStringLiteral("ComboBox2"));
     ComboBox2->setMinimumContentsLength(3);
