@@ -704,7 +704,7 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         if (!rule.isEmpty())
             oddParts << QStringLiteral("(%1)").arg(rule);
     }
-    const QString plainRows = QStringLiteral("s.rowid > ? AND s.rowid <= ? AND NOT IFNULL(%1, 0)")
+    const QString plainRows = QStringLiteral("s.rowid > ? AND s.rowid <= ? AND (%1) IS NOT TRUE")
                                   .arg(oddParts.isEmpty() ? QStringLiteral("0") : oddParts.join(QStringLiteral(" OR ")));
     const QString chunkEnd = QStringLiteral("SELECT rowid FROM %1.%2 WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET %3")
                                  .arg(kOld, spec.table).arg(kChunkRows - 1);
@@ -719,7 +719,7 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         const qint64 last = end.next() ? end.value(0).toLongLong() : std::numeric_limits<qint64>::max();
         end.finish();
         // A chunk of plain values the rules take goes in as it is, in one pass that leaves out any
-        // other row; when a row was left out, the chunk is read again through the conversion,
+        // other row (IS NOT TRUE, not NOT IFNULL: a WHERE stops at the first term that holds); when a row was left out, the chunk is read again through the conversion,
         // which finds the first refused row.
         const qint64 rowsInChunk = last == std::numeric_limits<qint64>::max() ? total - done : kChunkRows;
         exec(QStringLiteral("SAVEPOINT zirp_upgrade_plain"));
