@@ -110,27 +110,86 @@ QString floorPdfPath()
     return g_dir->filePath(QStringLiteral("floor.pdf"));
 }
 
-// The trip log's rows and texts as the plainest program would select them.
+// The trip log's rows and texts as the plainest program would select them: the cells as the
+// log prints them (grouped thousands, decimal comma, the round trip's mark) and the comment.
 const char *kFloorSql =
     "SELECT replace(u.datum, '-', '.'), u.partnernev, '(' || v.orszagkod || ') ' || v.megnevezes, u.partnercim, "
-    "u.km, 'Km', printf('%.2f', u.liter), 'Liter', u.forint, 'Ft', CASE u.odavissza WHEN 0 THEN 'Nem' ELSE 'Igen' "
-    "END, u.korut FROM utazas u LEFT JOIN varos v ON v.id = u.partnervaros WHERE u.rendszam = ? "
+    "replace(printf('%,d', u.km), ',', ' '), 'Km', replace(printf('%.2f', u.liter), '.', ','), 'Liter', "
+    "replace(printf('%,d', u.forint), ',', ' '), 'Ft', CASE u.odavissza WHEN 0 THEN 'Nem' ELSE 'Igen' END, "
+    "CASE upper(trim(u.korut)) WHEN 'E' THEN '\\ eleje (' || u.korutid || ')' "
+    "WHEN 'K' THEN '| állomás (' || u.korutid || ')' WHEN 'V' THEN '/ vége (' || u.korutid || ')' END, "
+    "u.comment FROM utazas u LEFT JOIN varos v ON v.id = u.partnervaros WHERE u.rendszam = ? "
     "AND u.datum BETWEEN '2024-01-01' AND '2024-12-31' ORDER BY u.datum, u.id";
 
 bench::PdfFloorLayout tripLogFloorLayout(int rows, int reportPages)
 {
+    using bench::FloorText;
     bench::PdfFloorLayout l;
-    l.columnsMm = {2.1, 19.1, 62.9, 102.9, 170.0, 178.7, 197.0, 205.8, 228.0, 236.9, 247.8, 259.3};
+    l.columnsMm = {2.1, 19.1, 62.9, 102.9, 170.0, 178.7, 197.0, 205.8, 228.0, 236.9, 247.8, 259.3, 19.1};
+    l.linesMm = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4.7};  // the comment under the partner
+    l.rowHeightMm = 10;
     l.rowsPerPage = reportPages > 0 ? (rows + reportPages - 1) / reportPages : 16;
-    l.headerMm = 16;
+    l.headerMm = 21;
+    // What the log prints around its rows, in the same sizes (texts of the same length where
+    // they depend on the program: its version, the total in words).
+    l.pageTexts = {{0, 4.5, QStringLiteral("Zirpenda 0.32 build 3")},
+                   {2.1, 11, QStringLiteral("Dátum")},
+                   {19.1, 11, QStringLiteral("Partner neve")},
+                   {62.9, 11, QStringLiteral("Partner címe")},
+                   {156.5, 11, QStringLiteral("Megtett távolság")},
+                   {165.5, 14.6, QStringLiteral("(km)")},
+                   {189.5, 11, QStringLiteral("Felhasznált")},
+                   {185.5, 14.6, QStringLiteral("üzemanyag (liter)")},
+                   {216.5, 11, QStringLiteral("Az út költsége")},
+                   {221.5, 14.6, QStringLiteral("(Forint)")},
+                   {246.5, 11, QStringLiteral("Oda -")},
+                   {244.5, 14.6, QStringLiteral("vissza?")},
+                   {259.3, 11, QStringLiteral("Körút")},
+                   {19.1, 18.1, QStringLiteral("Megjegyzés")},
+                   {162.3, 186.5, QStringLiteral("Bővebb információ a programról: https://zirpenda.hu")}};
+    l.pageNumberXMm = 0;
+    l.pageNumberYMm = 186.5;
+    l.firstPageTexts = {{40, 14, QStringLiteral("A(z) ABC123 rendszámú gépjármű 2024 évi útnyilvántartása"), 16},
+                        {2.1, 21, QStringLiteral("Tulajdonos:")},
+                        {20.6, 21, QStringLiteral("Teszt Elek")},
+                        {67.6, 21, QStringLiteral("Gépjármű típusa:")},
+                        {95.2, 21, QStringLiteral("Opel Astra")},
+                        {149.9, 21, QStringLiteral("Hengerűrtartalom:")},
+                        {178.7, 21, QStringLiteral("1600 ccm")},
+                        {206.4, 21, QStringLiteral("Üzemanyag norma:")},
+                        {237.5, 21, QStringLiteral("7,5 liter")},
+                        {210.4, 25, QStringLiteral("(liter/100km)")},
+                        {1.8, 26, QStringLiteral("Üzemanyag típusa:")},
+                        {32.9, 26, QStringLiteral("95-ös ólommentes")},
+                        {67.6, 26, QStringLiteral("Gépjármű telephelye:")},
+                        {102.3, 26, QStringLiteral("(HUN) Város 1 Fő utca 1.")},
+                        {1.8, 33, QStringLiteral("Kezdő kmóra állás: .......................... km")},
+                        {206.4, 33, QStringLiteral("Záró kmóra állás: .......................... km")},
+                        {1.8, 38, QStringLiteral("Forgalmi eng.: FE123456(2027.05.31)")},
+                        {109.9, 38, QStringLiteral("Környezetvédelmi eng.: ZK98765(2026.12.31)")}};
+    l.lastPageTexts = {{2.1, 4, QStringLiteral("Összesen:")},
+                       {166, 4, QStringLiteral("787 500"), 7},
+                       {178.7, 4, QStringLiteral("Km"), 7},
+                       {190, 4, QStringLiteral("95 625,00"), 7},
+                       {205.8, 4, QStringLiteral("Liter"), 7},
+                       {222, 4, QStringLiteral("12 997 500"), 7},
+                       {236.9, 4, QStringLiteral("Ft"), 7},
+                       {2.1, 9, QStringLiteral("azaz tizenkettőmilliókilencszázkilencvenhétezer-ötszáz Forint")},
+                       {2.1, 14, QStringLiteral("Km-óra állása az időszak elején / végén: nincs rögzítve / nincs rögzítve")},
+                       {2.1, 17, QStringLiteral("Dátum:")},
+                       {19.5, 17, QString(67, u'.')},
+                       {181.1, 17, QString(80, u'.')},
+                       {214, 22, QStringLiteral("aláírás")}};
     return l;
 }
 
-// The trip log of `plate` to PDF `runs` times beside its floor; prints the table's row.
+// The trip log of `plate` to PDF `runs` times beside its floor; prints the table's row. The runs
+// take turns, so that both see the same load of the machine.
 void tripLogAgainstFloor(const QString &plate, int trips, const char *what, int runs)
 {
     std::vector<bench::Timing> program, floor;
     int pages = 0;
+    sqlite3 *plain = bench::floorOpen(db().databaseName());
     for (int i = 0; i < runs; ++i) {
         bench::Timing t;
         QElapsedTimer clock;
@@ -145,12 +204,10 @@ void tripLogAgainstFloor(const QString &plate, int trips, const char *what, int 
         t.cpu = bench::cpuSeconds() - cpu;
         t.wall = clock.nsecsElapsed() / 1e9;
         program.push_back(t);
-    }
-    sqlite3 *plain = bench::floorOpen(db().databaseName());
-    for (int i = 0; i < runs; ++i) {
-        bench::Timing t;
-        bench::writeFloorPdf(plain, kFloorSql, plate, floorPdfPath(), tripLogFloorLayout(trips, pages), &t);
-        floor.push_back(t);
+
+        bench::Timing f;
+        bench::writeFloorPdf(plain, kFloorSql, plate, floorPdfPath(), tripLogFloorLayout(trips, pages), &f);
+        floor.push_back(f);
     }
     sqlite3_close(plain);
     const double size = QFileInfo(pdfPath()).size(), floorSize = QFileInfo(floorPdfPath()).size();
@@ -261,6 +318,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
+    // ZIRP_KEEP_PDF keeps the last PDFs of each kind (the program's and the floor's) for a look.
+    if (qEnvironmentVariableIsSet("ZIRP_KEEP_PDF")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "PDFs kept in %s\n", qPrintable(dir.path()));
+    }
     if (!zirp::bench::openScratchDatabase(dir.path()) || !fillDatabase())
         return 1;
     std::printf("A year of %d trips of one car (and %d of another), 12 refuellings, services and vignettes\n", kTrips, kBigTrips);

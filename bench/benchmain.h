@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -17,7 +18,18 @@ namespace zirp::bench {
 inline bool openScratchDatabase(const QString &dir)
 {
     QString error;
-    if (!openDatabase(dir + QStringLiteral("/rdb.zsd"), &error) || !createSchema(db(), &error)) {
+    const QString path = dir + QStringLiteral("/rdb.zsd");
+    // The schema goes into the empty file first: opening it as the program's connection would
+    // take it for an older file and add the later tables, and the schema would then clash.
+    bool created = false;
+    {
+        QSqlDatabase scratch = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("scratch"));
+        scratch.setDatabaseName(path);
+        created = scratch.open() && createSchema(scratch, &error);
+        scratch.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("scratch"));
+    if (!created || !openDatabase(path, &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return false;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The floor of a printout: the same rows read with the plain SQLite C API and written with a
 // plain QPdfWriter and QPainter, one drawText per cell in the same font, with the same number of
-// rows on each page and a rule under each row. No layout, no measuring, nothing of the program.
+// rows on each page and a rule under each row, and the same texts around them (page header,
+// column captions and footer on every page, the title block on the first, the totals on the
+// last), each one drawText. No layout, no measuring, nothing of the program.
 #include "floor.h"
 
 #include <QFont>
@@ -14,6 +16,13 @@
 
 namespace zirp::bench {
 
+// A text printed where the printout prints it (mm from the page's printable top left).
+struct FloorText {
+    double xMm = 0, yMm = 0;
+    QString text;
+    double pointSize = 10;
+};
+
 struct PdfFloorLayout {
     QPageLayout::Orientation orientation = QPageLayout::Landscape;
     std::vector<double> columnsMm;  // x of each selected column, from the left margin
@@ -22,6 +31,10 @@ struct PdfFloorLayout {
     double headerMm = 50;           // room the printout's headers take on a page
     int rowsPerPage = 16;
     double pointSize = 7;
+    std::vector<FloorText> pageTexts;       // on every page
+    std::vector<FloorText> firstPageTexts;  // above the rows of the first page
+    std::vector<FloorText> lastPageTexts;   // below the rows of the last page (y from the last rule)
+    double pageNumberXMm = -1, pageNumberYMm = 0;  // x < 0: no page number
 };
 
 // Runs `sql` (one plate bound) on `handle` and writes its rows to `pdfPath`. Returns the pages
@@ -41,17 +54,34 @@ inline int writeFloorPdf(sqlite3 *handle, const char *sql, const QString &plate,
     QPainter p(&writer);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(layout.pointSize);
-    p.setFont(font);
     const double pxPerMm = writer.logicalDpiX() / 25.4;
     const double width = writer.width();
-    int row = 0;
+    // Texts other than the rows, in their own size; the painter is left with the rows' font.
+    auto printTexts = [&](const std::vector<FloorText> &list, double topMm) {
+        for (const FloorText &t : list) {
+            QFont f(QStringLiteral("Liberation Sans"));
+            f.setPointSizeF(t.pointSize);
+            p.setFont(f);
+            p.drawText(QPointF(t.xMm * pxPerMm, (topMm + t.yMm) * pxPerMm), t.text);
+        }
+        p.setFont(font);
+    };
     int pages = 1;
+    auto furnish = [&] {
+        printTexts(layout.pageTexts, 0);
+        if (layout.pageNumberXMm >= 0)
+            p.drawText(QPointF(layout.pageNumberXMm * pxPerMm, layout.pageNumberYMm * pxPerMm), QString::number(pages));
+    };
+    furnish();
+    printTexts(layout.firstPageTexts, 0);
+    int row = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (row == layout.rowsPerPage) {
             writer.newPage();
             ++pages;
             row = 0;
+            furnish();
         }
         const double top = (layout.headerMm + row * layout.rowHeightMm) * pxPerMm;
         const double baseline = top + 3.5 * pxPerMm;
@@ -66,6 +96,7 @@ inline int writeFloorPdf(sqlite3 *handle, const char *sql, const QString &plate,
         ++row;
     }
     sqlite3_finalize(stmt);
+    printTexts(layout.lastPageTexts, layout.headerMm + row * layout.rowHeightMm);
     p.end();
     watch.addTo(t);
     return rc == SQLITE_DONE ? pages : -1;

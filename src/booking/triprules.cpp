@@ -143,10 +143,42 @@ FuelPriceLookup::FuelPriceLookup(int fuelType) : m_fuelType(fuelType), m_query(d
     m_prepared = m_query.prepare(QLatin1String(kFuelPriceSql));
 }
 
+FuelPriceLookup::FuelPriceLookup(int fuelType, const DateRange &period) : FuelPriceLookup(fuelType)
+{
+    if (!m_prepared || !period.first.isValid() || !period.last.isValid())
+        return;
+    // Rows whose dates are not texts compare by SQLite's rules for mixed types: such a table is
+    // answered by the statement, day by day.
+    QSqlQuery q = run(QStringLiteral("SELECT kdatum, vdatum, ar, typeof(kdatum) = 'text' AND typeof(vdatum) = 'text' "
+                                     "FROM uzemanyag WHERE tipus = ? AND kdatum <= ? AND vdatum >= ? ORDER BY rowid"),
+                      {fuelType, sqlDate(period.last), sqlDate(period.first)});
+    if (!q.isActive())
+        return;
+    std::vector<PriceRow> rows;
+    while (q.next()) {
+        if (!q.value(3).toBool())
+            return;
+        rows.push_back({q.value(0).toString().toUtf8(), q.value(1).toString().toUtf8(),
+                        q.value(2).isNull() ? -1 : q.value(2).toInt()});
+    }
+    if (q.lastError().isValid())
+        return;
+    m_rows = std::move(rows);
+    m_period = period;
+}
+
 int FuelPriceLookup::operator()(const QDate &day)
 {
     if (!day.isValid() || !m_prepared)
         return -1;
+    if (m_period.first.isValid() && day >= m_period.first && day <= m_period.last) {
+        const QByteArray d = sqlDate(day).toUtf8();
+        for (const PriceRow &row : m_rows) {
+            if (row.first <= d && row.last >= d)
+                return row.price;
+        }
+        return -1;
+    }
     const QString d = sqlDate(day);
     m_query.bindValue(0, m_fuelType);
     m_query.bindValue(1, d);

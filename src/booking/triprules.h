@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <vector>
 
 namespace zirp {
 
@@ -22,12 +23,21 @@ int LookupFuelPrice(int fuelType, const QDate &day);
 class FuelPriceLookup {
 public:
     explicit FuelPriceLookup(int fuelType);
+    // For a run over `period` that asks for thousands of days: the price rows of the fuel that
+    // touch the period are read once and each day is answered from them by the same rule.
+    FuelPriceLookup(int fuelType, const DateRange &period);
     int operator()(const QDate &day);
 
 private:
+    struct PriceRow {
+        QByteArray first, last;  // as stored: ISO texts compare as SQLite compares them
+        int price = -1;          // -1 for a row without a price
+    };
     int m_fuelType;
     QSqlQuery m_query;
     bool m_prepared = false;
+    DateRange m_period;              // the days answered from m_rows (none when not valid)
+    std::vector<PriceRow> m_rows;    // in the order they were entered
 };
 
 // Litres of a trip: km × norm / 100, taking the norm as the decimal it was typed as,

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace zirp {
@@ -63,6 +64,48 @@ void makeStandalone(const QString &path)
         conn.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// Asks the kernel to start writing a file's pages to the disk, without waiting for it.
+void startWriteBack(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+}
+
+// Copies the open database page by page into a new file `target` with SQLite's online backup.
+// The copy is a work file, checked and synced as a whole before it gets its name, so it is
+// written without a journal of its own.
+bool copyPages(QSqlDatabase conn, const QString &target, int *code, QString *reason)
+{
+    sqlite3 *source = sqliteHandle(conn);
+    if (!source) {
+        *reason = QStringLiteral("no SQLite handle");
+        return false;
+    }
+    sqlite3 *copy = nullptr;
+    *code = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (*code == SQLITE_OK)
+        *code = sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    if (*code == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (!backup) {
+            *code = sqlite3_errcode(copy);
+        } else {
+            const int step = sqlite3_backup_step(backup, -1);
+            const int finish = sqlite3_backup_finish(backup);
+            *code = step == SQLITE_DONE ? finish : step;
+        }
+    }
+    if (*code != SQLITE_OK)
+        *reason = QString::fromUtf8(copy ? sqlite3_errmsg(copy) : sqlite3_errstr(*code));
+    if (sqlite3_close(copy) != SQLITE_OK && *code == SQLITE_OK)
+        *code = SQLITE_IOERR;
+    return *code == SQLITE_OK;
 }
 
 void removeWithJournals(const QString &path)
@@ -191,6 +234,12 @@ QStringList removeLeftoverWorkFiles(const QString &databasePath)
 {
     const QFileInfo fi(databasePath);
     const QDir folder = fi.absoluteDir();
+    // Every work file's name starts with a dot or with TEMP; a folder without one (nearly every
+    // start) is not worth compiling the pattern for.
+    const QStringList names = folder.entryList({QStringLiteral(".*"), QStringLiteral("TEMP*")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    if (names.isEmpty())
+        return {};
     const QString journals = QStringLiteral("(-wal|-shm|-journal)?");
     // Our own names only: the restore's copy of this file, a backup under the proposed name
     // into this folder (temporarySibling), and the compaction's work copy.
@@ -201,7 +250,6 @@ QStringList removeLeftoverWorkFiles(const QString &databasePath)
                      + QRegularExpression::escape(fi.suffix()),
                  QRegularExpression::escape(QFileInfo(compactionTempPath(databasePath)).fileName()), journals));
     QStringList removed;
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         if (ours.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
             removed << name;
@@ -229,19 +277,27 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
         }
     }
     const QString temp = temporarySibling(target);
-    QSqlQuery q(conn);
-    q.prepare(QStringLiteral("VACUUM INTO ?"));
-    q.addBindValue(temp);
-    if (!q.exec()) {
-        const QString reason = q.lastError().databaseText().trimmed();
+    // SQLite's online backup copies the pages as they are (a consistent snapshot, the -wal's
+    // pages included), where VACUUM INTO would rebuild every table and index row by row.
+    QString reason;
+    int code = SQLITE_OK;
+    if (!copyPages(conn, temp, &code, &reason)) {
         removeWithJournals(temp);
-        setError(error, QStringLiteral("A biztonsági mentés nem készült el. Kérem ellenőrizze, hogy a választott "
-                                       "mappa írható és van elég hely! (%1)").arg(reason));
+        setError(error, code == SQLITE_FULL
+                            ? QStringLiteral("A biztonsági mentés nem készült el, mert a lemez megtelt. Kérem "
+                                             "szabadítson fel helyet, vagy válasszon más mappát!")
+                            : QStringLiteral("A biztonsági mentés nem készült el. Kérem ellenőrizze, hogy a választott "
+                                             "mappa írható és van elég hely! (%1)").arg(reason));
         return false;
     }
+    // The disk writes the copy while it is looked at; the fsync below only waits for the rest.
+    startWriteBack(temp);
     makeStandalone(temp);
-    // The copy must be one the restore would take back.
-    const DatabaseFileCheck check = checkDatabaseFile(temp, true, false, QFileInfo(target).fileName());
+    // The copy must be one the restore would take back: an SQLite file with the program's tables.
+    // A page copy holds what the live file holds, so a quick_check here would only read the
+    // whole file once more (longer than the copy itself); the restore runs it before it swaps
+    // a backup in, and the start-up after an unclean end runs it on the live file.
+    const DatabaseFileCheck check = checkDatabaseFile(temp, false, false, QFileInfo(target).fileName());
     if (!check.ok() || !syncFile(temp)) {
         removeWithJournals(temp);
         setError(error, QStringLiteral("A biztonsági mentés nem készült el: az elkészült másolat ellenőrzése "

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace zirp {
 
@@ -21,49 +22,51 @@ QString sqlErrorText(const QSqlError &e)
     return (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
 }
 
+// Every table's columns in one statement, tables in the order they were made: a start-up reads
+// the catalogue once rather than once per table.
+const char *const kLayoutSql = "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                               "WHERE m.type = 'table' ORDER BY m.rowid, p.cid";
+
 // Tables and their columns as the connection sees them; false with SQLite's text when it
 // cannot even read the catalogue (not a database, damaged header, ...).
+
 bool readLayout(QSqlDatabase conn, Layout *layout, QString *error)
 {
-    QSqlQuery tables(conn);
-    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"))) {
-        *error = sqlErrorText(tables.lastError());
+    QSqlQuery q(conn);
+    q.setForwardOnly(true);
+    if (!q.exec(QLatin1String(kLayoutSql))) {
+        *error = sqlErrorText(q.lastError());
         return false;
     }
-    QStringList names;
-    while (tables.next())
-        names << tables.value(0).toString();
-    for (const QString &name : names) {
-        QSqlQuery cols(conn);
-        cols.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
-        cols.addBindValue(name);
-        if (!cols.exec()) {
-            *error = sqlErrorText(cols.lastError());
-            return false;
-        }
-        QStringList columns;
-        while (cols.next())
-            columns << cols.value(0).toString();
-        layout->insert(name.toLower(), columns);
-    }
+    while (q.next())
+        (*layout)[q.value(0).toString().toLower()].append(q.value(1).toString());
     return true;
 }
 
 // The layout the schema makes, built once in memory so that it can never drift from the schema.
+// SQLite's own handle on a memory database: no driver, no named connection, one transaction.
 const Layout &expectedLayout()
 {
     static const Layout layout = [] {
         Layout l;
-        const QString name = QStringLiteral("zirp_schema_reference");
-        {
-            QSqlDatabase mem = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            mem.setDatabaseName(QStringLiteral(":memory:"));
-            QString error;
-            if (mem.open() && createSchema(mem, &error))
-                readLayout(mem, &l, &error);
-            mem.close();
+        sqlite3 *mem = nullptr;
+        if (sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK) {
+            bool ok = sqlite3_exec(mem, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+            // Only the tables: indexes and the rest add no column and cost as much again.
+            for (const QString &stmt : schemaStatements()) {
+                if (ok && stmt.startsWith(QLatin1String("CREATE TABLE ")))
+                    ok = sqlite3_exec(mem, stmt.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            }
+            sqlite3_stmt *q = nullptr;
+            if (ok && sqlite3_prepare_v2(mem, kLayoutSql, -1, &q, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(q) == SQLITE_ROW) {
+                    l[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0))).toLower()].append(
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 1))));
+                }
+            }
+            sqlite3_finalize(q);
         }
-        QSqlDatabase::removeDatabase(name);
+        sqlite3_close(mem);
         l.remove(QStringLiteral("sqlite_sequence"));
         return l;
     }();

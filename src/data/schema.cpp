@@ -1,7 +1,9 @@
 #include "data/schema.h"
 #include "data/database.h"
+#include "data/valuerules.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlError>
@@ -10,7 +12,7 @@ namespace zirp {
 
 QStringList schemaStatements()
 {
-    return {
+    QStringList statements{
         // Users' tables. Column order matters: exports read partner and utazas by position.
         "CREATE TABLE auto ("
         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -158,46 +160,96 @@ QStringList schemaStatements()
         "CREATE INDEX utazas_korutid ON utazas(korutid)",
         "CREATE INDEX tankolas_rsz ON tankolas(rsz, datum)",
         "CREATE INDEX szerviz_rsz ON szerviz(rsz, datum)",
+        // A car's current reading, the greatest of its refuellings and services (the warning check).
+        "CREATE INDEX tankolas_rsz_kmoraallas ON tankolas(rsz, kmoraallas)",
+        "CREATE INDEX szerviz_rsz_kmoraallas ON szerviz(rsz, kmoraallas)",
         "CREATE INDEX matrica_rsz ON matrica(rsz, datum)",
         "CREATE INDEX figyelmeztetes_rsz ON figyelmeztetes(rsz)",
         "CREATE INDEX kmora_rsz ON kmora(rsz, datum)",
     };
+    // The users' tables' row counts, kept by triggers: the main window shows them after every
+    // window, and counting a fleet's millions of trips each time would take longer than all the
+    // rest. Filled from the tables themselves, so the same statement serves a new file and an
+    // older one that gets the table at open.
+    QStringList counted;
+    for (const QString &t : userTables())
+        counted << QStringLiteral("SELECT '%1', COUNT(*) FROM %1").arg(t);
+    statements << QStringLiteral("CREATE TABLE sorszamlalo (tabla VARCHAR(30) PRIMARY KEY, sorok INTEGER NOT NULL) "
+                                 "WITHOUT ROWID")
+               << QStringLiteral("INSERT INTO sorszamlalo (tabla, sorok) ") + counted.join(QStringLiteral(" UNION ALL "));
+    for (const QString &t : userTables()) {
+        statements << QStringLiteral("CREATE TRIGGER %1_sorszamlalo_uj AFTER INSERT ON %1 BEGIN UPDATE sorszamlalo SET "
+                                     "sorok = sorok + 1 WHERE tabla = '%1'; END").arg(t)
+                   << QStringLiteral("CREATE TRIGGER %1_sorszamlalo_torolt AFTER DELETE ON %1 BEGIN UPDATE sorszamlalo "
+                                     "SET sorok = sorok - 1 WHERE tabla = '%1'; END").arg(t);
+    }
+    return statements + outOfRangeIndexStatements();
 }
 
 QStringList laterTables()
 {
-    return {QStringLiteral("kmora")};
+    return {QStringLiteral("kmora"), QStringLiteral("sorszamlalo")};
 }
+
+namespace {
+// What a statement of the schema makes or fills: "table", "index" or "trigger" with the object's
+// name and the table it belongs to, or "insert" with the table it fills.
+struct SchemaObject {
+    QString kind, name, table;
+};
+
+SchemaObject objectOf(const QString &statement)
+{
+    static const QRegularExpression made(QStringLiteral("^CREATE (TABLE|INDEX|TRIGGER) (\\w+)"));
+    static const QRegularExpression filled(QStringLiteral("^INSERT INTO (\\w+)"));
+    static const QRegularExpression on(QStringLiteral(" ON (\\w+)"));
+    if (const auto m = made.match(statement); m.hasMatch()) {
+        const QString kind = m.captured(1).toLower();
+        const QString name = m.captured(2).toLower();
+        return {kind, name, kind == QLatin1String("table") ? name : on.match(statement).captured(1).toLower()};
+    }
+    if (const auto m = filled.match(statement); m.hasMatch())
+        return {QStringLiteral("insert"), QString(), m.captured(1).toLower()};
+    return {};
+}
+} // namespace
 
 bool addLaterTables(QSqlDatabase db, QString *error)
 {
     QSqlQuery present(db);
-    if (!present.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'"))) {
+    if (!present.exec(QStringLiteral("SELECT type, lower(name) FROM sqlite_master"))) {
         if (error) *error = present.lastError().text();
         return false;
     }
-    QStringList have;
+    QSet<QString> tables, others;
     while (present.next())
-        have << present.value(0).toString();
+        (present.value(0).toString() == QLatin1String("table") ? tables : others) << present.value(1).toString();
+    // The schema's own statements, so what is added cannot differ from what a new file gets: a
+    // later table with what fills it, and every index and trigger that is missing (of a table
+    // the file has: an optional table may stay away).
     QStringList missing;
-    for (const QString &t : laterTables()) {
-        if (!have.contains(t))
-            missing << t;
+    QSet<QString> created;
+    for (const QString &stmt : schemaStatements()) {
+        const SchemaObject o = objectOf(stmt);
+        if (o.kind == QLatin1String("table") && !tables.contains(o.name) && laterTables().contains(o.name)) {
+            tables << o.name;
+            created << o.name;
+            missing << stmt;
+        } else if (o.kind == QLatin1String("insert") && created.contains(o.table)) {
+            missing << stmt;
+        } else if ((o.kind == QLatin1String("index") || o.kind == QLatin1String("trigger")) && !others.contains(o.name)
+                   && tables.contains(o.table)) {
+            missing << stmt;
+        }
     }
     if (missing.isEmpty())
         return true;
-    // The table's own statement and its indexes, taken from the schema so they cannot differ.
     return inTransaction(db, [&](QString *err) {
         QSqlQuery q(db);
-        for (const QString &stmt : schemaStatements()) {
-            for (const QString &t : missing) {
-                if (!stmt.startsWith(QStringLiteral("CREATE TABLE ") + t + QStringLiteral(" ("))
-                    && !stmt.contains(QStringLiteral(" ON ") + t + u'('))
-                    continue;
-                if (!q.exec(stmt)) {
-                    if (err) *err = q.lastError().text();
-                    return false;
-                }
+        for (const QString &stmt : std::as_const(missing)) {
+            if (!q.exec(stmt)) {
+                if (err) *err = q.lastError().text();
+                return false;
             }
         }
         return true;

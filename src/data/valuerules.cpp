@@ -94,16 +94,16 @@ QString ruleBreaksSql(const Rule &rule, const QString &expr)
     const QString present = QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(expr);
     QString broken;
     if (rule.date) {
-        // Numbers sort below every text and blobs above: comparisons, cheaper than typeof().
-        // date() alone keeps a 30 February; julianday() carries it over into March.
-        broken = QStringLiteral("(%1 < '' OR %1 >= X'' OR date(julianday(%1)) IS NOT %1)").arg(expr);
+        // The text is the partial indexes' too (outOfRangeIndexStatements): changing it leaves the
+        // indexes of existing files unused.
+        broken = QStringLiteral("(typeof(%1) <> 'text' OR date(julianday(%1)) IS NOT %1)").arg(expr);
     } else if (!rule.choices.isEmpty()) {
         QStringList quoted;
         for (const QString &choice : rule.choices)
             quoted << u'\'' + choice + u'\'';
         broken = QStringLiteral("%1 NOT IN (%2)").arg(expr, quoted.join(QStringLiteral(", ")));
     } else if (rule.hasRange) {
-        broken = QStringLiteral("(%1 >= '' OR %1 %2 %3 OR %1 %4 %5)")
+        broken = QStringLiteral("(typeof(%1) NOT IN ('integer', 'real') OR %1 %2 %3 OR %1 %4 %5)")
                      .arg(expr, rule.range.lowOpen ? QStringLiteral("<=") : QStringLiteral("<"),
                           QString::number(rule.range.low, 'f', 2),
                           rule.range.highOpen ? QStringLiteral(">=") : QStringLiteral(">"),
@@ -233,12 +233,19 @@ QString breakingCondition(const QString &table, QStringList *columns)
 {
     QStringList parts;
     const QString prefix = table + u'.';
+    // In column order, so the text is the same in every run: a partial index is used only by a
+    // query whose condition is written exactly as the index's.
+    QStringList keys;
     for (auto it = rules().constBegin(); it != rules().constEnd(); ++it) {
-        if (!it.key().startsWith(prefix))
-            continue;
-        const QString c = it.key().mid(prefix.size());
+        if (it.key().startsWith(prefix))
+            keys << it.key();
+    }
+    keys.sort();
+    for (const QString &key : std::as_const(keys)) {
+        const QString c = key.mid(prefix.size());
+        const Rule &rule = rules()[key];
         columns->append(c);
-        const QString broken = ruleBreaksSql(*it, c);
+        const QString broken = ruleBreaksSql(rule, c);
         if (!broken.isEmpty())
             parts << broken;
     }
@@ -279,7 +286,9 @@ QList<OutOfRangeRow> outOfRangeRows(const QString &table, const QString &plate, 
                       .arg(t->plateColumn, day, columns.join(QStringLiteral(", ")), table, condition);
     QVariantList binds;
     if (!plate.isEmpty()) {
-        sql += QStringLiteral(" AND %1 = ?").arg(t->plateColumn);
+        // The unary + keeps the car's own index out: the index of the rows out of range (see
+        // outOfRangeIndexStatements) holds only those, where the car's index holds all its rows.
+        sql += QStringLiteral(" AND +%1 = ?").arg(t->plateColumn);
         binds << plate;
     }
     sql += QStringLiteral(" ORDER BY %1, id LIMIT %2").arg(day).arg(limit);
@@ -311,6 +320,21 @@ QList<OutOfRangeRow> outOfRangeRows(const QString &table, const QString &plate, 
         found.append(row);
     }
     return found;
+}
+
+QStringList outOfRangeIndexStatements()
+{
+    QStringList statements;
+    for (const RuledTable &t : ruledTables()) {
+        QStringList columns;
+        const QString condition = breakingCondition(t.name, &columns);
+        if (condition.isEmpty())
+            continue;
+        // Ordered as the lookups read them: by day, and the id comes with every index entry.
+        statements << QStringLiteral("CREATE INDEX %1_kivul ON %1(%2) WHERE %3")
+                          .arg(t.name, t.dateColumn.isEmpty() ? t.plateColumn : t.dateColumn, condition);
+    }
+    return statements;
 }
 
 QList<OutOfRangeRow> outOfRangeRowsEverywhere(int limitPerTable, QString *error)

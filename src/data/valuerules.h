@@ -60,6 +60,9 @@ struct OutOfRangeRow {
 // statement (then `error` holds the reason).
 QList<OutOfRangeRow> outOfRangeRows(const QString &table, const QString &plate = QString(), int limit = 1,
                                     QString *error = nullptr);
+// One partial index per table with rules, holding only the rows that break them, so looking for
+// such rows costs nothing however large the tables grow (part of the schema).
+QStringList outOfRangeIndexStatements();
 // The same over every table with rules.
 QList<OutOfRangeRow> outOfRangeRowsEverywhere(int limitPerTable, QString *error = nullptr);
 // The start-up check's offer, and the list it (and the maintenance tab) shows.

@@ -99,38 +99,48 @@ bool isDue(int kind, qint64 warningReading, const QDate &warningDate, qint64 cur
     return byReading || byDate;
 }
 
-QList<CarReading> currentReadings(QString *error)
+QList<DueWarning> activeWarnings(const QDate &today, QString *error)
 {
-    QList<CarReading> out;
-    QSqlQuery q = run(QStringLiteral("SELECT rsz, MAX(kmoraallas) FROM (SELECT kmoraallas, rsz FROM szerviz UNION "
-                                     "SELECT kmoraallas, rsz FROM tankolas) GROUP BY rsz"),
-                      {}, error);
+    // Only a car with an active warning can raise one: its reading is looked up once by its plate
+    // (the readings' own indexes), not by reading every car's refuellings and services.
+    const QString readings = QStringLiteral(
+        "WITH cars AS MATERIALIZED (SELECT DISTINCT rsz FROM figyelmeztetes WHERE aktiv <> 0), "
+        "readings AS MATERIALIZED (SELECT rsz, MAX(COALESCE(refuelled, serviced), COALESCE(serviced, refuelled)) AS km "
+        "FROM (SELECT rsz, (SELECT MAX(kmoraallas) FROM tankolas t WHERE t.rsz = cars.rsz) AS refuelled, "
+        "(SELECT MAX(kmoraallas) FROM szerviz s WHERE s.rsz = cars.rsz) AS serviced FROM cars)) "
+        "SELECT f.id, f.rsz, f.kmoraallas, f.datum, f.szoveg, f.tipus, r.km FROM figyelmeztetes f "
+        "JOIN readings r ON r.rsz = f.rsz WHERE f.aktiv <> 0 AND r.km IS NOT NULL ");
+    // With a day, the warnings that cannot be due are left in the database (a reading far ahead,
+    // a day well after it); anything in doubt, a date SQLite cannot read included, comes back.
+    const QString mayBeDue = QStringLiteral(
+        "AND NOT ((f.tipus NOT IN (2, 3) OR f.datum IS NULL OR IFNULL(julianday(f.datum) >= julianday(?) + 12, 0)) "
+        "AND (f.tipus NOT IN (1, 3) OR (typeof(f.kmoraallas) = 'integer' AND f.kmoraallas - r.km >= %1))) ")
+                                 .arg(kDueWithinKm);
+    QList<DueWarning> out;
+    QSqlQuery q = run(readings + (today.isValid() ? mayBeDue : QString()) + QStringLiteral("ORDER BY f.rsz, f.id"),
+                      today.isValid() ? QVariantList{sqlDate(today)} : QVariantList{}, error);
     while (q.next()) {
-        if (!q.value(1).isNull())
-            out.append({q.value(0).toString(), q.value(1).toLongLong()});
+        DueWarning w;
+        w.id = q.value(0).toLongLong();
+        w.plate = q.value(1).toString();
+        w.reading = q.value(2).toLongLong();
+        w.date = dateFromSql(q.value(3));
+        w.text = q.value(4).toString();
+        w.kind = q.value(5).toInt();
+        w.currentReading = q.value(6).toLongLong();
+        out.append(w);
     }
     return out;
 }
 
-QList<DueWarning> dueWarnings(const CarReading &car, const QDateTime &now, QString *error)
+QList<DueWarning> dueWarnings(const QDateTime &now, QString *error)
 {
-    QList<DueWarning> out;
-    QSqlQuery q = run(QStringLiteral("SELECT id, kmoraallas, datum, szoveg, tipus FROM figyelmeztetes "
-                                     "WHERE rsz = ? AND aktiv <> 0 ORDER BY id"),
-                      {car.plate}, error);
-    while (q.next()) {
-        DueWarning w;
-        w.id = q.value(0).toLongLong();
-        w.plate = car.plate;
-        w.currentReading = car.reading;
-        w.reading = q.value(1).toLongLong();
-        w.date = dateFromSql(q.value(2));
-        w.text = q.value(3).toString();
-        w.kind = q.value(4).toInt();
-        if (isDue(w.kind, w.reading, w.date, car.reading, now))
-            out.append(w);
+    QList<DueWarning> due;
+    for (const DueWarning &w : activeWarnings(now.date(), error)) {
+        if (isDue(w.kind, w.reading, w.date, w.currentReading, now))
+            due.append(w);
     }
-    return out;
+    return due;
 }
 
 QString warningQuestion(const DueWarning &w, const QDate &today)
@@ -159,21 +169,15 @@ QStringList checkWarnings(const QDateTime &now, const std::function<bool(const Q
 {
     QStringList failures;
     QString error;
-    const QList<CarReading> cars = currentReadings(&error);
+    const QList<DueWarning> due = dueWarnings(now, &error);
     if (!error.isEmpty())
         failures << error;
-    for (const CarReading &car : cars) {
+    for (const DueWarning &w : due) {
+        if (keepActive(warningQuestion(w, now.date())))
+            continue;
         error.clear();
-        const QList<DueWarning> due = dueWarnings(car, now, &error);
-        if (!error.isEmpty())
+        if (!deactivateWarning(w.id, &error))
             failures << error;
-        for (const DueWarning &w : due) {
-            if (keepActive(warningQuestion(w, now.date())))
-                continue;
-            error.clear();
-            if (!deactivateWarning(w.id, &error))
-                failures << error;
-        }
     }
     return failures;
 }

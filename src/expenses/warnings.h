@@ -41,13 +41,6 @@ constexpr double kDueWithinDays = 10;
 
 bool isDue(int kind, qint64 warningReading, const QDate &warningDate, qint64 currentReading, const QDateTime &now);
 
-struct CarReading {
-    QString plate;
-    qint64 reading = 0;  // the greatest of its refuellings and services
-};
-// Cars that have refuellings or services, with their current reading. Nothing on failure.
-QList<CarReading> currentReadings(QString *error = nullptr);
-
 struct DueWarning {
     qint64 id = 0;
     QString plate;
@@ -57,8 +50,12 @@ struct DueWarning {
     QString text;
     int kind = 0;
 };
-// The car's active warnings that are due now, in the order they were entered.
-QList<DueWarning> dueWarnings(const CarReading &car, const QDateTime &now, QString *error = nullptr);
+// Every active warning of a car that has a reading, with that reading (the greatest of the car's
+// refuellings and services), by plate and then in the order entered. Nothing on failure. With
+// `today` those that cannot be due on that day are left out (the rest still need isDue).
+QList<DueWarning> activeWarnings(const QDate &today = QDate(), QString *error = nullptr);
+// Those of them that are due `now`.
+QList<DueWarning> dueWarnings(const QDateTime &now, QString *error = nullptr);
 // The eleven lines of the question asked for a due warning.
 QString warningQuestion(const DueWarning &w, const QDate &today);
 bool deactivateWarning(qint64 id, QString *error = nullptr);

@@ -436,7 +436,10 @@ bool Run::bookTrip(int p)
 
 namespace {
 // A long run touches more index pages than SQLite's default cache holds (500,000 trips spill
-// it), so it gets a larger cache for its duration; the connection has its own size back after.
+// it), so it gets a larger cache for its duration; and its batches' commits do not copy the
+// journal into the file each time it passes SQLite's threshold: every index page a batch touched
+// was copied again at each such checkpoint. The journal is checkpointed as usual after the run
+// (at the next commit or the clean close). The connection has its own settings back after.
 class LargerCacheForRun {
 public:
     explicit LargerCacheForRun(qint64 estimatedTrips)
@@ -444,20 +447,29 @@ public:
         constexpr qint64 kLargeRun = 20000;
         if (estimatedTrips < kLargeRun)
             return;
-        m_previous = scalarInt(QStringLiteral("PRAGMA cache_size"));
-        m_set = exec(QStringLiteral("PRAGMA cache_size = -262144"));  // 256 MB, taken only as pages are read
+        m_large = true;
+        m_previousCache = scalarInt(QStringLiteral("PRAGMA cache_size"));
+        m_cacheSet = exec(QStringLiteral("PRAGMA cache_size = -262144"));  // 256 MB, taken only as pages are read
+        m_previousCheckpoint = scalarInt(QStringLiteral("PRAGMA wal_autocheckpoint"));
+        m_checkpointSet = exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     }
     ~LargerCacheForRun()
     {
-        if (m_set)
-            exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+        if (m_cacheSet)
+            exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previousCache));
+        if (m_checkpointSet)
+            exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_previousCheckpoint));
     }
+    bool large() const { return m_large; }
     LargerCacheForRun(const LargerCacheForRun &) = delete;
     LargerCacheForRun &operator=(const LargerCacheForRun &) = delete;
 
 private:
-    qint64 m_previous = 0;
-    bool m_set = false;
+    qint64 m_previousCache = 0;
+    qint64 m_previousCheckpoint = 0;
+    bool m_cacheSet = false;
+    bool m_checkpointSet = false;
+    bool m_large = false;
 };
 } // namespace
 
@@ -535,10 +547,11 @@ GenerationResult Run::execute()
     else
         m_rng.seed(std::random_device{}());
 
-    m_fuelPrice = std::make_unique<FuelPriceLookup>(m_req.fuelType);
+    m_fuelPrice = std::make_unique<FuelPriceLookup>(m_req.fuelType, m_period);
     // Few, large batches: each commit rewrites the index pages it touched, so a commit every
-    // thousand trips cost a quarter of a long run. A second's work is what a crash may lose.
-    m_writer = std::make_unique<TripWriter>(BatchPolicy{0, 1000});
+    // thousand trips cost a quarter of a long run. A second's work is what a crash may lose; a
+    // long run rewrites the whole index of its trips at every commit, so it commits every four.
+    m_writer = std::make_unique<TripWriter>(BatchPolicy{0, cache.large() ? 4000 : 1000});
 
     bool going = true;
     while (going && !reached()) {

@@ -1,50 +1,64 @@
-#include "shell/ui/cli.h"
+#include "shell/cli.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <climits>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
-// Only printouts need the widgets application (fonts, paint devices, the print routines);
-// every other command runs on the core application, which starts in a fraction of the time. Unknown words take the full one, so a
-// command added later is never short of what it needs.
-bool needsPainting(int argc, char **argv)
+
+// This program's folder, symbolic links resolved; empty when the system does not say.
+std::string ownFolder()
 {
-    static const char *const light[] = {"cars", "generate", "export", "package", "import", "help", "--help", "-h"};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--db") == 0) {
-            ++i;
-            continue;
-        }
-        if (std::strncmp(argv[i], "--db=", 5) == 0)
-            continue;
-        for (const char *word : light)
-            if (std::strcmp(argv[i], word) == 0)
-                return false;
-        return true;
-    }
-    return false;  // no command: the help text
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    path[n] = '\0';
+    const std::string text(path);
+    return text.substr(0, text.rfind('/'));
 }
+
+// Printouts, exports and prices need libraries that take several times this program's own start-up
+// to load; zirpenda-cli-full does them, run in this process's place with the same arguments. It
+// sits beside this program in the build tree and in the package's private program folder.
+int handOverToFullProgram(char **argv)
+{
+    const std::string folder = ownFolder();
+    const std::string candidates[] = {folder + "/zirpenda-cli-full", folder + "/" ZIRP_FULL_CLI_FROM_BINDIR};
+    int reason = ENOENT;
+    for (const std::string &helper : candidates) {
+        if (access(helper.c_str(), X_OK) != 0)
+            continue;
+        // The helper finds the default database beside this program, as this program would.
+        setenv("ZIRPENDA_PROGRAM_DIR", folder.c_str(), 1);
+        argv[0] = const_cast<char *>(helper.c_str());
+        execv(helper.c_str(), argv);
+        reason = errno;
+    }
+    std::fprintf(stderr,
+                 "Ezt a parancsot a zirpenda-cli-full program végzi, de az nem indítható (%s; keresve: %s, %s). "
+                 "Telepítse újra a programot!\n",
+                 std::strerror(reason), candidates[0].c_str(), candidates[1].c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::unique_ptr<QCoreApplication> app;
-    if (needsPainting(argc, argv)) {
-        // No window is ever shown: printouts need no display.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    if (zirp::cli::needsFullProgram(zirp::cli::commandWord(argc, argv)))
+        return handOverToFullProgram(argv);
+    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
-    const int code = zirp::cli::run(QCoreApplication::arguments(), out, err);
+    const int code = zirp::cli::run(QCoreApplication::arguments(), out, err, QCoreApplication::applicationDirPath());
     out.flush();
     err.flush();
     return code;

@@ -1,6 +1,7 @@
 #include "shell/mainstate.h"
 #include "data/database.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <utility>
 
@@ -39,13 +40,23 @@ bool referenceCountInto(const char *table, qint64 *out)
 TableCounts countUserTables()
 {
     TableCounts c;
-    // Each count on its own: one table that cannot be read must not hide the others.
+    // The counts the schema's triggers keep (a table without one is counted row by row); each on
+    // its own: one table that cannot be read must not hide the others.
+    QHash<QString, qint64> kept;
+    QSqlQuery q = run(QStringLiteral("SELECT tabla, sorok FROM sorszamlalo"));
+    while (q.next())
+        kept.insert(q.value(0).toString(), q.value(1).toLongLong());
     const std::pair<const char *, qint64 *> tables[] = {
         {"uzemanyag", &c.uzemanyag}, {"auto", &c.autok},       {"tankolas", &c.tankolas},
         {"partner", &c.partner},     {"utazas", &c.utazas},    {"szerviz", &c.szerviz},
         {"matrica", &c.matrica},     {"figyelmeztetes", &c.figyelmeztetes}};
-    for (const auto &[table, count] : tables)
-        countInto(table, count);
+    for (const auto &[table, count] : tables) {
+        const auto it = kept.constFind(QLatin1String(table));
+        if (it != kept.constEnd())
+            *count = *it;
+        else
+            countInto(table, count);
+    }
     return c;
 }
 
@@ -86,7 +97,13 @@ QString statusLineText(const TableCounts &c, const ReferenceCounts &r)
 QStringList carsWithExpiringDocuments(const QDateTime &now)
 {
     QStringList plates;
-    QSqlQuery q = run(QStringLiteral("SELECT rsz, forgalmierv, zoldkerv FROM auto ORDER BY id"));
+    // A fleet's cars whose papers run for well over a month are left in the database; what may
+    // be close (or a date SQLite cannot read) is decided below, day fractions and all.
+    QSqlQuery q = run(QStringLiteral("SELECT rsz, forgalmierv, zoldkerv FROM auto WHERE NOT ("
+                                     "(forgalmierv IS NULL OR IFNULL(julianday(forgalmierv) >= julianday(?) + 32, 0)) "
+                                     "AND (zoldkerv IS NULL OR IFNULL(julianday(zoldkerv) >= julianday(?) + 32, 0))) "
+                                     "ORDER BY id"),
+                      {sqlDate(now.date()), sqlDate(now.date())});
     while (q.next()) {
         const QDate reg = dateFromSql(q.value(1));
         const QDate card = dateFromSql(q.value(2));

@@ -92,8 +92,8 @@ TEST(Layers, IncludesRunDownward)
 TEST(Layers, RulesNeverIncludeWindows)
 {
     for (const Include &inc : projectIncludes()) {
-        if (inc.file == QLatin1String("shell/main.cpp") || inc.file == QLatin1String("shell/climain.cpp"))
-            continue;  // the programs' entries, linked with the windows
+        if (inc.file == QLatin1String("shell/main.cpp") || inc.file == QLatin1String("shell/fullmain.cpp"))
+            continue;  // the entries of the programs linked with the windows (zirpenda-cli is not)
         if (!isUi(inc.file))
             EXPECT_FALSE(isUi(inc.target)) << inc.file.toStdString() << " (a rule) includes the window file "
                                            << inc.target.toStdString();

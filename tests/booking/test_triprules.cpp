@@ -174,6 +174,39 @@ TEST_F(TripRulesTest, FuelPriceOfTheCoveringPeriod)
         EXPECT_EQ(LookupFuelPrice(c.type, c.day), c.price) << c.type << " " << sqlDate(c.day).toStdString();
 }
 
+// A long run reads its period's price rows once; every day, inside the period or not, gets what
+// the statement gives: the first row entered that covers it, NULL prices and all. A table whose
+// dates are not all texts is left to the statement.
+TEST_F(TripRulesTest, ARunsLookupAnswersEveryDayAsTheStatementDoes)
+{
+    auto price = [](const QVariant &from, const QVariant &to, const QVariant &ar) {
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO uzemanyag (megnevezes, kdatum, vdatum, ar, tipus) "
+                                        "VALUES ('98-as ólommentes', ?, ?, ?, 2)"),
+                         {from, to, ar}));
+    };
+    price(QStringLiteral("2024-05-10"), QStringLiteral("2024-05-20"), 720);  // entered first: wins its days
+    price(QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), 700);
+    price(QStringLiteral("2024-05-31"), QStringLiteral("2024-06-30"), 710);
+    price(QStringLiteral("2024-06-10"), QStringLiteral("2024-06-12"), QVariant());  // later: never first
+    price(QStringLiteral("2024-07-01"), QStringLiteral("2024-07-03"), QVariant());  // no price on its days
+    const DateRange period{QDate(2024, 5, 5), QDate(2024, 7, 2)};
+    auto compare = [&] {
+        FuelPriceLookup run(2, period);
+        for (QDate day(2024, 4, 28); day <= QDate(2024, 7, 6); day = day.addDays(1))
+            EXPECT_EQ(run(day), LookupFuelPrice(2, day)) << sqlDate(day).toStdString();
+    };
+    compare();
+    FuelPriceLookup run(2, period);
+    EXPECT_EQ(run(QDate(2024, 5, 15)), 720);
+    EXPECT_EQ(run(QDate(2024, 5, 31)), 700);
+    EXPECT_EQ(run(QDate(2024, 6, 11)), 710);
+    EXPECT_EQ(run(QDate(2024, 7, 2)), -1);
+
+    // A date typed as a number sorts before every text in SQLite.
+    price(20240101, QStringLiteral("2024-12-31"), 999);
+    compare();
+}
+
 TEST_F(TripRulesTest, CarAndStopAreReadWithTheRightHomeDistance)
 {
     EXPECT_EQ(car.plate, "ABC123");

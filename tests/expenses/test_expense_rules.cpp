@@ -355,12 +355,53 @@ TEST_F(ExpenseRules, CurrentReadingComesFromRefuellingsAndServicesTogether)
     refuelling(QStringLiteral("2024-01-10"), 48000);
     service(QStringLiteral("2024-01-05"), 49001);
     service(QStringLiteral("2024-01-06"), 100, 0, QStringLiteral("OTHER1"));
-    QList<CarReading> readings = currentReadings();
-    ASSERT_EQ(readings.size(), 2);
-    std::sort(readings.begin(), readings.end(), [](auto &a, auto &b) { return a.plate < b.plate; });
-    EXPECT_EQ(readings[0].plate, kCar);
-    EXPECT_EQ(readings[0].reading, 49001);
-    EXPECT_EQ(readings[1].reading, 100);
+    refuelling(QStringLiteral("2024-01-07"), 300, 40, 20000, QStringLiteral("OTHER1"));
+    refuelling(QStringLiteral("2024-01-08"), 5000, 40, 20000, QStringLiteral("NOWARN1"));
+    warning(ByReading, 60000, QString(), QStringLiteral("OTHER1"));
+    warning(ByDate, 0, QStringLiteral("2030-01-01"));
+    warning(ByReading, 50000, QString());
+    // Switched off: no longer looked at.
+    const qint64 off = warning(ByReading, 1, QString(), QStringLiteral("NOWARN1"));
+    ASSERT_TRUE(deactivateWarning(off));
+    const QList<DueWarning> active = activeWarnings();
+    ASSERT_EQ(active.size(), 3);
+    // By plate, then as entered; each with its car's greatest reading of either register.
+    EXPECT_EQ(active[0].plate, kCar);
+    EXPECT_EQ(active[0].currentReading, 49001);
+    EXPECT_EQ(active[0].kind, int(ByDate));
+    EXPECT_EQ(active[1].plate, kCar);
+    EXPECT_EQ(active[1].reading, 50000);
+    EXPECT_EQ(active[2].plate, QStringLiteral("OTHER1"));
+    EXPECT_EQ(active[2].currentReading, 300);
+}
+
+TEST_F(ExpenseRules, WarningsLeftOutAsNotDueNeverHideADueOne)
+{
+    refuelling(QStringLiteral("2024-06-01"), 49001);
+    // Around both thresholds, and values only the program's own reading decides on.
+    const QDate june15(2024, 6, 15);
+    for (int kind : {int(ByReading), int(ByDate), int(ByEither), 7}) {
+        for (int km : {0, 49999, 50000, 50001, 60000}) {
+            for (int days : {-3, 9, 10, 11, 12, 13, 40})
+                warning(kind, km, sqlDate(june15.addDays(days)));
+            warning(kind, km, QString());
+            warning(kind, km, QStringLiteral("2024-02-30"));
+            warning(kind, km, QStringLiteral("június 20"));
+        }
+    }
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, datum, aktiv, tipus) "
+                                    "VALUES (?, '49500 km', 'x', '2030-01-01', 1, 1)"), {kCar}));
+    for (const QDateTime &now : {QDateTime(june15, QTime(0, 0)), QDateTime(june15, QTime(23, 59, 59))}) {
+        QList<qint64> expected, got;
+        for (const DueWarning &w : activeWarnings())
+            if (isDue(w.kind, w.reading, w.date, w.currentReading, now))
+                expected << w.id;
+        for (const DueWarning &w : dueWarnings(now))
+            got << w.id;
+        EXPECT_EQ(got, expected) << now.toString().toStdString();
+        EXPECT_GT(expected.size(), 20);
+        EXPECT_LT(expected.size(), activeWarnings().size() - 20);
+    }
 }
 
 TEST_F(ExpenseRules, CheckAsksEachDueWarningOnceAndNoSwitchesItOff)

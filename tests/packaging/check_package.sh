@@ -33,7 +33,7 @@ build)
 contents)
   deb=$(the_deb)
   list=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
-  for f in /usr/bin/zirpenda /usr/bin/zirpenda-cli /usr/share/zirpenda/rdb.zsd /usr/share/zirpenda/sayings.txt \
+  for f in /usr/bin/zirpenda /usr/bin/zirpenda-cli /usr/libexec/zirpenda/zirpenda-cli-full /usr/share/zirpenda/rdb.zsd /usr/share/zirpenda/sayings.txt \
            /usr/share/applications/hu.zirpenda.Zirpenda.desktop \
            /usr/share/icons/hicolor/scalable/apps/hu.zirpenda.Zirpenda.svg \
            /usr/share/metainfo/hu.zirpenda.Zirpenda.metainfo.xml \
@@ -73,6 +73,12 @@ runs)
   run_cli cars > "$tmp/out2" 2> "$tmp/err2" || { cat "$tmp/err2"; fail "second zirpenda-cli cars"; }
   ! grep -q "elkészült" "$tmp/err2" || fail "the second start said it again"
   [ -f "$tmp/home/.local/share/Zirpenda/rdb.zsd.ZIRP.lock" ] && fail "the lock was left behind"
+  # Printouts are made by zirpenda-cli-full, which the package keeps in its private folder: it is
+  # found, works on the same database and names the car that database does not hold.
+  code=0
+  run_cli report triplog --car NINCS1 --period 2024 --pdf "$tmp/home/naplo.pdf" > "$tmp/out3" 2> "$tmp/err3" || code=$?
+  [ "$code" -eq 1 ] || { cat "$tmp/err3"; fail "zirpenda-cli report exited with $code"; }
+  grep -q "Nincs ilyen rendszámú gépjármű az adatbázisban: NINCS1" "$tmp/err3" || { cat "$tmp/err3"; fail "report"; }
   # The copy is the full reference database.
   towns=$(sqlite3 "$db" "SELECT COUNT(*) FROM varos")
   [ "$towns" -gt 2000 ] || fail "the made database holds $towns towns"

@@ -353,6 +353,94 @@ TEST_F(ReportEngine, FixedCellCutsWhatDoesNotFit)
     EXPECT_NEAR(next.yMin - alfa.yMin, 6 * kPtPerMm, 0.5);
 }
 
+// Dark pixels of a PDF page rendered in grey at `dpi`, by row and column.
+struct PageImage {
+    int width = 0, height = 0;
+    QByteArray grey;
+    bool inkIn(double dpi, double x0Mm, double y0Mm, double x1Mm, double y1Mm) const
+    {
+        const double px = dpi / 25.4;
+        for (int y = int(y0Mm * px); y <= int(y1Mm * px) && y < height; ++y) {
+            for (int x = int(x0Mm * px); x <= int(x1Mm * px) && x < width; ++x) {
+                if (quint8(grey[y * width + x]) < 128)
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+PageImage renderedPage(const QString &pdf, int page, int dpi)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                         QString::number(page), pdf});  // no file name: to the standard output
+    p.waitForFinished(30000);
+    const QByteArray pgm = p.readAllStandardOutput();
+    // "P5\nW H\n255\n" and the bytes
+    const QList<QByteArray> head = pgm.left(64).split('\n');
+    PageImage image;
+    if (head.size() < 4 || head[0] != "P5")
+        return image;
+    const QList<QByteArray> size = head[1].split(' ');
+    image.width = size.value(0).toInt();
+    image.height = size.value(1).toInt();
+    const qsizetype start = head[0].size() + head[1].size() + head[2].size() + 3;
+    image.grey = pgm.mid(start, qsizetype(image.width) * image.height);
+    return image;
+}
+
+// A text cut by the bottom of its box stays cut on its own page, whenever on the page the
+// writer lays it down: ink inside the box, none below it.
+TEST_F(ReportEngine, ACutTextIsCutAtItsBoxOnEveryPage)
+{
+    Report r;
+    Band &detail = r.addBand(BandKind::Detail, 150);  // one row a page
+    // 10 pt lines are about 4.1 mm apart: the box shows the first line and the top of the second.
+    detail.add(Item::field(QStringLiteral("nev"), 20, 10).box(25, 6).wrap().size(10));
+    r.data.columns = {QStringLiteral("nev")};
+    r.data.addRow({QStringLiteral("HHHHH HHHHH HHHHH HHHHH")});
+    r.data.addRow({QStringLiteral("HHHHH HHHHH HHHHH HHHHH")});
+    const QString path = render(r, QStringLiteral("clipped"));
+    ASSERT_EQ(pagesOf(zirp::test::pdfText(path)).size(), 2);
+    constexpr int dpi = 150;
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const PageImage image = renderedPage(path, page, dpi);
+        ASSERT_GT(image.width, 0);
+        // The margins are 10 mm; the box runs from 30 to 55 mm across and 20 to 26 mm down.
+        EXPECT_TRUE(image.inkIn(dpi, 30, 20.5, 55, 23.5));  // the first line
+        EXPECT_TRUE(image.inkIn(dpi, 30, 24.5, 55, 25.8));  // the top of the second
+        EXPECT_FALSE(image.inkIn(dpi, 30, 26.4, 55, 32));   // the rest of it, cut
+    }
+}
+
+// Thousands of texts printed once pass through the engine's memory of shaped texts; the texts
+// printed on every row come out right all the way, and so do the ones printed once.
+TEST_F(ReportEngine, ALongListingOfTextsPrintedOnceKeepsEveryTextRight)
+{
+    Report r;
+    Band &detail = r.addBand(BandKind::Detail, 5);
+    detail.add(Item::field(QStringLiteral("egyedi"), 0, 0).size(7));
+    detail.add(Item::field(QStringLiteral("ismetlodo"), 40, 0).box(30, 4).wrap().size(7));
+    detail.add(Item::field(QStringLiteral("szam"), 80, 0).box(20).alignRight().size(7));
+    r.data.columns = {QStringLiteral("egyedi"), QStringLiteral("ismetlodo"), QStringLiteral("szam")};
+    constexpr int rows = 12000;  // more than the engine keeps of texts printed once
+    for (int i = 0; i < rows; ++i)
+        r.data.addRow({QStringLiteral("Egyedi%1").arg(i, 5, 10, QChar(u'0')),
+                       QStringLiteral("Ismétlődő %1").arg(i % 7), i % 300});
+    const QString path = render(r, QStringLiteral("long"));
+    const QStringList pages = pagesOf(zirp::test::pdfText(path));
+    ASSERT_GT(pages.size(), 100);
+    const QStringList last = zirp::test::pdfLines(pages.last());
+    ASSERT_FALSE(last.isEmpty());
+    const int lastRow = rows - 1;
+    EXPECT_EQ(last.last(), QStringLiteral("Egyedi%1 Ismétlődő %2 %3").arg(lastRow).arg(lastRow % 7).arg(lastRow % 300));
+    const QStringList first = zirp::test::pdfLines(pages.first());
+    EXPECT_EQ(first.value(0), QStringLiteral("Egyedi00000 Ismétlődő 0 0"));
+}
+
 TEST_F(ReportEngine, LineBreaksInStoredTextsNeverGlueWords)
 {
     Report r;

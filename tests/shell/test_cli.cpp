@@ -5,6 +5,7 @@
 #include "generation/calendar.h"
 #include "shell/instance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,6 +51,62 @@ TEST_F(Cli, CommandsThatDoNotPrintNeedNoDisplay)
     const CliOutcome cars = runCli(database->path(), {QStringLiteral("cars")}, env);
     EXPECT_EQ(cars.code, 0) << cars.err.toStdString();
     EXPECT_TRUE(cars.out.startsWith(kPlate)) << cars.out.toStdString();
+}
+
+// zirpenda-cli starts on Qt Core and Qt SQL: nothing that paints, no spreadsheet writer, no network.
+// The libraries it names are what every command pays for at start.
+TEST(CliLinking, TheCommandLineNamesNoLibraryBeyondQtCoreAndQtSql)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(ZIRP_CLI_PATH)});
+    ASSERT_TRUE(readelf.waitForFinished(60000));
+    const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
+    ASSERT_TRUE(dynamic.contains(QStringLiteral("libQt6Core.so"))) << dynamic.toStdString();
+    for (const char *heavy : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libQt6Charts", "libQt6Network",
+                              "libxlsxwriter", "libjpeg", "libuemf"})
+        EXPECT_FALSE(dynamic.contains(QLatin1String(heavy))) << heavy;
+}
+
+// Printouts, exports and prices are made by zirpenda-cli-full beside it; a copy of zirpenda-cli
+// without it still does the rest and says for those what is missing.
+TEST_F(Cli, WithoutTheFullProgramTheOtherCommandsStillWork)
+{
+    QTemporaryDir folder;
+    const QString alone = folder.filePath(QStringLiteral("zirpenda-cli"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZIRP_CLI_PATH), alone));
+    auto runAlone = [&](const QStringList &arguments) {
+        QProcess p;
+        p.start(alone, QStringList{QStringLiteral("--db"), database->path()} + arguments);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return Outcome{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                       QString::fromUtf8(p.readAllStandardError())};
+    };
+    const Outcome cars = runAlone({QStringLiteral("cars")});
+    EXPECT_EQ(cars.code, 0) << cars.err.toStdString();
+    EXPECT_TRUE(cars.out.startsWith(kPlate)) << cars.out.toStdString();
+    const Outcome help = runAlone({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("  report")) && help.out.contains(QStringLiteral("  export"))
+                && help.out.contains(QStringLiteral("  prices")))
+        << help.out.toStdString();
+    for (const QString &command : {QStringLiteral("report"), QStringLiteral("export"), QStringLiteral("prices")}) {
+        const Outcome o = runAlone({command, QStringLiteral("--help")});
+        EXPECT_EQ(o.code, 1) << command.toStdString();
+        EXPECT_TRUE(o.err.contains(QStringLiteral("a zirpenda-cli-full program végzi"))
+                    && o.err.contains(QStringLiteral("Telepítse újra a programot!")))
+            << o.err.toStdString();
+    }
+}
+
+// Run through zirpenda-cli, the full program works on the database zirpenda-cli was given.
+TEST_F(Cli, HandedOverCommandsWorkOnTheSameDatabase)
+{
+    const QString csv = QDir(database->dir()).filePath(QStringLiteral("partnerek.csv"));
+    const Outcome o = cli({QStringLiteral("export"), QStringLiteral("--car"), kPlate, QStringLiteral("--kind"),
+                           QStringLiteral("destinations"), QStringLiteral("--format"), QStringLiteral("csv"),
+                           QStringLiteral("--out"), csv});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out, QStringLiteral("2 sor kiírva: %1\n").arg(csv));
+    EXPECT_TRUE(QFile(csv).size() > 0);
 }
 
 TEST_F(Cli, GeneratesWorkingDayTripsWithinThePeriodUpToTheTarget)

@@ -19,8 +19,12 @@
 #include <QScreen>
 #include <QWidget>
 #include <QGlyphRun>
+#include <QLineF>
 #include <QTextLayout>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zirp::report {
 
@@ -356,6 +360,7 @@ private:
             paintBand(*footers.bands[i], y, footers.heights[i]);
             y += footers.heights[i];
         }
+        flushPage();
     }
 
     // ------------------------------------------------------------ items
@@ -405,19 +410,66 @@ private:
     // Fonts and their metrics are made once per kind of font: long listings print the same few
     // fonts tens of thousands of times. Each font also keeps what it learnt about the texts it
     // printed: a text is shaped once, however often it is measured or drawn.
+    struct ShapedLine {
+        QList<QGlyphRun> runs;  // one line, its baseline at y = 0
+        double width = 0;       // natural width in device pixels
+    };
     // The lines of a text in a box, shaped once for each box it is printed in.
     struct BoxedText {
         QList<QGlyphRun> runs;  // relative to the box's top left
         bool needsClip = false;
+    };
+    // What sets the lines of a text in a box apart from another box.
+    struct BoxKind {
+        double width, height;
+        int align;
+        bool wrap, fixedWidth;
+        bool operator==(const BoxKind &o) const
+        {
+            return width == o.width && height == o.height && align == o.align && wrap == o.wrap
+                && fixedWidth == o.fixedWidth;
+        }
+    };
+
+    // Texts by content, in two generations: when the young one is full it becomes the old one
+    // and the older is let go; a text found in the old one moves back. So the texts a listing
+    // repeats (dates, names, units) stay, while texts printed once (a running number, a
+    // comment) pass through: memory stays bounded, and nothing grows with the document.
+    template <class Value>
+    class TextCache {
+    public:
+        const Value *find(const QString &text)
+        {
+            auto it = m_young.constFind(text);
+            if (it != m_young.constEnd())
+                return &*it;
+            auto old = m_old.find(text);
+            if (old == m_old.end())
+                return nullptr;
+            Value v = std::move(*old);
+            m_old.erase(old);
+            return &insert(text, std::move(v));
+        }
+        const Value &insert(const QString &text, Value v)
+        {
+            if (m_young.size() >= kYoungTexts) {
+                m_old = std::move(m_young);
+                m_young = {};
+            }
+            return *m_young.insert(text, std::move(v));
+        }
+
+    private:
+        static constexpr qsizetype kYoungTexts = 4096;
+        QHash<QString, Value> m_young, m_old;
     };
 
     struct FontEntry {
         Font kind;
         QFont font;
         QFontMetricsF metrics;
-        mutable QHash<QString, double> widths;                // natural width in device pixels
-        mutable QHash<QString, QList<QGlyphRun>> glyphs;      // one line, its baseline at y = 0
-        mutable QHash<QString, BoxedText> boxed;       // lines in a box, by text and box
+        mutable TextCache<ShapedLine> lines;
+        mutable std::vector<std::pair<BoxKind, std::unique_ptr<TextCache<BoxedText>>>> boxes;
     };
     const FontEntry &fontEntry(const Font &f) const
     {
@@ -430,31 +482,15 @@ private:
         font.setPointSizeF(f.pointSize);
         font.setBold(f.bold);
         font.setUnderline(f.underline);
-        m_fonts.push_back(std::make_unique<FontEntry>(FontEntry{f, font, QFontMetricsF(font, m_device), {}, {}, {}}));
+        m_fonts.push_back(std::make_unique<FontEntry>(FontEntry{f, font, QFontMetricsF(font, m_device), {}, {}}));
         return *m_fonts.back();
     }
 
-    // A bound on what the caches of one font hold: a listing's distinct texts are far fewer.
-    static constexpr qsizetype kCachedTexts = 20000;
-
-    double advance(const FontEntry &entry, const QString &text) const
+    // A one-line text shaped once: its glyphs and its width together.
+    const ShapedLine &shaped(const FontEntry &entry, const QString &text) const
     {
-        auto it = entry.widths.constFind(text);
-        if (it != entry.widths.constEnd())
-            return *it;
-        if (entry.widths.size() >= kCachedTexts)
-            entry.widths.clear();
-        return *entry.widths.insert(text, entry.metrics.horizontalAdvance(text));
-    }
-
-    // The glyphs of a one-line text, shaped once and drawn as often as it is printed.
-    const QList<QGlyphRun> &glyphsOf(const FontEntry &entry, const QString &text) const
-    {
-        auto it = entry.glyphs.constFind(text);
-        if (it != entry.glyphs.constEnd())
-            return *it;
-        if (entry.glyphs.size() >= kCachedTexts)
-            entry.glyphs.clear();
+        if (const ShapedLine *known = entry.lines.find(text))
+            return *known;
         QTextLayout layout(text, entry.font, m_device);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
@@ -463,15 +499,25 @@ private:
         QTextLine line = layout.createLine();
         line.setPosition(QPointF(0, 0));
         layout.endLayout();
-        QList<QGlyphRun> runs = line.glyphRuns();
+        ShapedLine shapedLine;
+        shapedLine.runs = line.glyphRuns();
         const double ascent = line.ascent();
-        for (QGlyphRun &run : runs) {
+        for (QGlyphRun &run : shapedLine.runs) {
             QList<QPointF> positions = run.positions();
             for (QPointF &p : positions)
                 p.ry() -= ascent;
             run.setPositions(positions);
         }
-        return *entry.glyphs.insert(text, runs);
+        // The line's width leaves out trailing blanks and knows no line breaks; such texts are
+        // measured as a whole, as before.
+        const bool plain = !text.isEmpty() && !text.back().isSpace() && !text.contains(QChar::LineSeparator);
+        shapedLine.width = plain ? line.naturalTextWidth() : entry.metrics.horizontalAdvance(text);
+        return entry.lines.insert(text, std::move(shapedLine));
+    }
+
+    double advance(const FontEntry &entry, const QString &text) const
+    {
+        return shaped(entry, text).width;
     }
 
     QFont qfont(const Font &f) const
@@ -576,8 +622,12 @@ private:
     {
         if (std::abs(y - m_lastRule) < 1e-6)
             return;
-        rulePen();
-        m_painter.drawLine(QPointF(0, y), QPointF(m_pageWidth * m_pxPerMm, y));
+        if (m_glyphRuns) {
+            m_rules.append(QLineF(QPointF(0, y), QPointF(m_pageWidth * m_pxPerMm, y)));
+        } else {
+            rulePen();
+            m_painter.drawLine(QPointF(0, y), QPointF(m_pageWidth * m_pxPerMm, y));
+        }
         m_lastRule = y;
     }
 
@@ -612,7 +662,7 @@ private:
                 m_painter.setFont(font);
                 m_painter.drawText(baseline, text);
             } else {
-                for (const QGlyphRun &run : glyphsOf(entry, text))
+                for (const QGlyphRun &run : shaped(entry, text).runs)
                     m_painter.drawGlyphRun(baseline, run);
             }
             return;
@@ -623,13 +673,12 @@ private:
             const BoxedText &boxed = boxedOf(entry, item, text, box.size());
             // Lines that start below the box are left out; only a partly visible one needs a clip.
             if (boxed.needsClip) {
-                m_painter.save();
-                m_painter.setClipRect(item.width != 0 ? box : QRectF(box.left(), box.top(), 1e9, box.height()));
+                m_clipped.push_back({item.width != 0 ? box : QRectF(box.left(), box.top(), 1e9, box.height()),
+                                     box.topLeft(), boxed.runs});
+            } else {
+                for (const QGlyphRun &run : boxed.runs)
+                    m_painter.drawGlyphRun(box.topLeft(), run);
             }
-            for (const QGlyphRun &run : boxed.runs)
-                m_painter.drawGlyphRun(box.topLeft(), run);
-            if (boxed.needsClip)
-                m_painter.restore();
             return;
         }
         QTextLayout layout(QString(), font, m_device);
@@ -670,16 +719,27 @@ private:
         return lines;
     }
 
+    static constexpr size_t kBoxKinds = 64;
+
     const BoxedText &boxedOf(const FontEntry &entry, const Item &item, const QString &text, QSizeF box) const
     {
-        const QString key = text + QChar(0) + QString::number(box.width(), 'g', 10) + u'x'
-            + QString::number(box.height(), 'g', 10) + QChar(u'0' + int(item.align)) + QChar(item.wordWrap ? u'w' : u'-')
-            + QChar(item.width != 0 ? u'b' : u'-');
-        auto it = entry.boxed.constFind(key);
-        if (it != entry.boxed.constEnd())
-            return *it;
-        if (entry.boxed.size() >= kCachedTexts)
-            entry.boxed.clear();
+        const BoxKind kind{box.width(), box.height(), int(item.align), item.wordWrap, item.width != 0};
+        TextCache<BoxedText> *cache = nullptr;
+        for (auto &[k, c] : entry.boxes) {
+            if (k == kind) {
+                cache = c.get();
+                break;
+            }
+        }
+        if (!cache) {
+            // A layout has a few boxes; boxes as wide as their text (a text with line breaks)
+            // are one each, so their number is bounded too.
+            if (entry.boxes.size() >= kBoxKinds)
+                entry.boxes.clear();
+            cache = entry.boxes.emplace_back(kind, std::make_unique<TextCache<BoxedText>>()).second.get();
+        }
+        if (const BoxedText *known = cache->find(text))
+            return *known;
         QTextLayout layout(QString(), entry.font, m_device);
         const int lines = layoutInBox(layout, entry, item, text, box);
         BoxedText boxed;
@@ -690,7 +750,40 @@ private:
             if (line.y() + line.height() > box.height() + 0.01 * m_pxPerMm || !widthFits || line.x() < 0)
                 boxed.needsClip = true;
         }
-        return *entry.boxed.insert(key, boxed);
+        return cache->insert(text, std::move(boxed));
+    }
+
+    // ------------------------------------------------------------ what a page writes at its end
+    //
+    // The PDF writer gives every change of clip a new graphics state, and restoring one sets
+    // the pen again: texts cut by their box go together at the end of the page, each under its
+    // own clip, and the clip is let go once. The rules of a page go as one path. Everything is
+    // black on white, so the order in which it is laid on the page changes no pixel. (Glyph
+    // runs of several texts are not joined into one: the writer places glyphs relative to the
+    // one before, with numbers it rounds, so a joined run would move glyphs by a trace.)
+    struct ClippedText {
+        QRectF clip;
+        QPointF origin;
+        QList<QGlyphRun> runs;
+    };
+
+    void flushPage()
+    {
+        if (!m_rules.isEmpty()) {
+            rulePen();
+            m_painter.drawLines(m_rules);
+            m_rules.clear();
+        }
+        if (!m_clipped.empty()) {
+            textPen();
+            for (const ClippedText &c : m_clipped) {
+                m_painter.setClipRect(c.clip);
+                for (const QGlyphRun &run : c.runs)
+                    m_painter.drawGlyphRun(c.origin, run);
+            }
+            m_painter.setClipping(false);
+            m_clipped.clear();
+        }
     }
 
     const Report &m_report;
@@ -707,10 +800,42 @@ private:
     bool m_glyphRuns = false;  // texts are drawn from their cached glyphs
     double m_lastRule = -1;    // where the last rule of this page was drawn
     mutable std::vector<std::unique_ptr<FontEntry>> m_fonts;
+    // Gathered for the end of the page (PDF only).
+    std::vector<ClippedText> m_clipped;
+    QList<QLineF> m_rules;
 };
+
+namespace {
+// The PDF writer takes fresh buffers for every page (its content, the compressor's state) and
+// frees them when the page is written. With a large heap (a long listing's rows) the C library
+// handed that memory back to the system after each page and mapped it again for the next, a
+// page fault every 4 KB: a long listing spent most of its time there. So freed memory stays
+// with the program from the first report on (the library's thresholds, once set, stay for the
+// process), and what a report leaves is given back once, when it is done.
+struct HeapKeptWhileRendering {
+    HeapKeptWhileRendering()
+    {
+#ifdef __GLIBC__
+        static const bool once = [] {
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+            return true;
+        }();
+        Q_UNUSED(once);
+#endif
+    }
+    ~HeapKeptWhileRendering()
+    {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+};
+} // namespace
 
 int Report::render(QPagedPaintDevice *device) const
 {
+    const HeapKeptWhileRendering heap;
     return Renderer(*this, device).run();
 }
 

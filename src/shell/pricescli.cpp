@@ -1,4 +1,4 @@
-#include "shell/ui/pricescli.h"
+#include "shell/pricescli.h"
 
 #include "base/appstate.h"
 #include "base/collation.h"
@@ -96,24 +96,6 @@ int importTable(const fuelprices::PriceTable &table, bool replace, QTextStream &
 }
 
 } // namespace
-
-QList<QCommandLineOption> pricesOptions()
-{
-    return {QCommandLineOption(QStringList{QStringLiteral("fuel")},
-                               QStringLiteral("list: csak ennek az üzemanyagnak az árai (például \"Gázolaj\")."),
-                               QStringLiteral("NÉV")),
-            QCommandLineOption(QStringList{QStringLiteral("year")},
-                               QStringLiteral("list: csak az év egy napjára is érvényes árak."), QStringLiteral("ÉÉÉÉ")),
-            QCommandLineOption(QStringList{QStringLiteral("replace")},
-                               QStringLiteral("import, update: ütközéskor a táblázat ára lép a tárolt helyére "
-                                              "(nélküle az ütközés miatt semmi sem kerül tárolásra)."))};
-}
-
-QString pricesUsage()
-{
-    return QStringLiteral("prices list [--fuel NÉV] [--year ÉÉÉÉ] | prices import FÁJL [--replace] | "
-                          "prices update [--replace]");
-}
 
 int pricesCommand(QCommandLineParser &p, QTextStream &out, QTextStream &err)
 {

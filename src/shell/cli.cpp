@@ -1,35 +1,30 @@
-#include "shell/ui/cli.h"
+#include "shell/cli.h"
 
 #include "base/appstate.h"
 #include "base/regional.h"
 #include "base/settings.h"
-#include "base/ui/prompt.h"
-#include "base/engine/report.h"
 #include "reports/selection.h"
-#include "reports/ui/tjelentes.h"
 #include "booking/triprules.h"
 #include "data/car.h"
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/dbcheck.h"
-#include "exchange/exportdata.h"
 #include "exchange/package.h"
-#include "exchange/writers.h"
 #include "expenses/odometer.h"
 #include "reports/auditcheck.h"
 #include "generation/generation.h"
 #include "shell/datalocation.h"
 #include "shell/instance.h"
-#include "shell/ui/pricescli.h"
+#include "shell/pricescli.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <atomic>
+#include <cstring>
 #include <csignal>
 #include <functional>
 #include <unistd.h>
@@ -50,6 +45,7 @@ struct Context {
     QCommandLineParser &parser;
     QTextStream &out;
     QTextStream &err;
+    const FullCommands *full;
 };
 
 struct Command {
@@ -103,19 +99,14 @@ QString unreadableFileText(const QString &what, const QString &path)
 
 int fail(Context &c, const QString &message, int code = 1)
 {
-    c.err << message << Qt::endl;
-    return code;
+    return cli::fail(c.err, message, code);
 }
 
-bool carExists(const QString &plate)
+// The commands of zirpenda-cli-full, run here only when that program runs this.
+int notInThisProgram(Context &c)
 {
-    return loadCar(plate).has_value();
-}
-
-QString unknownCarText(const QString &plate)
-{
-    return QStringLiteral("Nincs ilyen rendszámú gépjármű az adatbázisban: %1. A gépjárműveket a \"cars\" parancs "
-                          "sorolja fel.").arg(plate);
+    return fail(c, QStringLiteral("Ezt a parancsot a zirpenda-cli a zirpenda-cli-full programnak adja tovább; "
+                                  "indítsa a zirpenda-cli programot!"));
 }
 
 int carsCommand(Context &c)
@@ -233,15 +224,6 @@ int generateCommand(Context &c)
     return 0;
 }
 
-// The prompts a printout would show, as one text for standard error.
-QString promptedText()
-{
-    QStringList texts;
-    for (const prompt::Shown &s : prompt::shown())
-        texts << QString(s.text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return texts.join(QLatin1Char('\n'));
-}
-
 int reportCommand(Context &c)
 {
     using namespace reports;
@@ -282,61 +264,14 @@ int reportCommand(Context &c)
     if (!carExists(plate))
         return fail(c, unknownCarText(plate));
 
-    const ReportSelection selection{plate, kind->content, period};
-    QString renderError;
-    bool rendered = false;
-    report::Report::setPreviewSink([&](const report::Report &r) { rendered = r.renderPdf(pdf, &renderError); });
-    prompt::setScripted(true);
-    prompt::clearShown();
-    const bool made = printRoutine(nullptr, routineFor(kind->content, period.kind, kind->rows), selection);
-    report::Report::setPreviewSink({});
-    if (!made)
-        return fail(c, promptedText());
-    if (!rendered)
-        return fail(c, renderError.isEmpty() ? QStringLiteral("A PDF fájl (%1) nem készült el.").arg(pdf) : renderError);
-    c.out << QStringLiteral("A nyomtatvány elkészült: %1").arg(pdf) << Qt::endl;
-    return 0;
-}
-
-int exportCommand(Context &c)
-{
-    using namespace exchange;
-    QCommandLineParser &p = c.parser;
-    const QString plate = p.value(QStringLiteral("car")).trimmed();
-    const QString out = p.value(QStringLiteral("out")).trimmed();
-    if (plate.isEmpty() || out.isEmpty())
-        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát (--car) és a fájl nevét (--out)."), 2);
-    static const QList<QPair<QString, ExportKind>> kinds = {
-        {QStringLiteral("destinations"), ExportKind::Partners}, {QStringLiteral("trips"), ExportKind::Trips},
-        {QStringLiteral("refuellings"), ExportKind::Refuellings}, {QStringLiteral("services"), ExportKind::Services},
-        {QStringLiteral("vignettes"), ExportKind::Vignettes}, {QStringLiteral("readings"), ExportKind::Readings}};
-    const QString kindName = p.value(QStringLiteral("kind")).trimmed();
-    const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto &k) { return k.first == kindName; });
-    if (kind == kinds.end())
-        return fail(c, QStringLiteral("A --kind értéke destinations, trips, refuellings, services, vignettes vagy "
-                                      "readings lehet."), 2);
-    const QString format = p.value(QStringLiteral("format")).trimmed();
-    if (!QStringList{QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("xlsx"), QStringLiteral("xml")}
-             .contains(format))
-        return fail(c, QStringLiteral("A --format értéke csv, html, xlsx vagy xml lehet."), 2);
-    if (!carExists(plate))
-        return fail(c, unknownCarText(plate));
-    ExportTable table;
+    if (!c.full)
+        return notInThisProgram(c);
     QString error;
-    if (!loadExportTable(kind->second, plate, appState().settings, &table, &error))
-        return fail(c, QStringLiteral("Az adatok beolvasása nem sikerült: ") + error);
-    ExportResult result;
-    if (format == QStringLiteral("csv"))
-        result = writeCsv(table, out);
-    else if (format == QStringLiteral("html"))
-        result = writeHtml(table, out, appState().version, QDateTime::currentDateTime());
-    else if (format == QStringLiteral("xlsx"))
-        result = writeXlsx(table, out);
-    else
-        result = writeXml(table, out);
-    if (!result.ok)
-        return fail(c, result.error);
-    c.out << QStringLiteral("%1 sor kiírva: %2").arg(table.size()).arg(out) << Qt::endl;
+    if (!c.full->print({ReportSelection{plate, kind->content, period}, routineFor(kind->content, period.kind, kind->rows),
+                        pdf},
+                       &error))
+        return fail(c, error);
+    c.out << QStringLiteral("A nyomtatvány elkészült: %1").arg(pdf) << Qt::endl;
     return 0;
 }
 
@@ -469,7 +404,7 @@ QList<Command> commands()
           valueOption(QStringLiteral("out"), QStringLiteral("A fájl neve."), QStringLiteral("FÁJL"))},
          QStringLiteral("export --car RENDSZÁM --kind destinations|trips|refuellings|services|vignettes|readings "
                         "--format csv|html|xlsx|xml --out FÁJL"),
-         false, exportCommand},
+         false, [](Context &c) { return c.full ? c.full->exportData(c.parser, c.out, c.err) : notInThisProgram(c); }},
         {QStringLiteral("package"), QStringLiteral("egy gépjármű minden adatát csomagba (.izd) írja"),
          {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
           valueOption(QStringLiteral("out"), QStringLiteral("A csomag neve."), QStringLiteral("FÁJL.izd"))},
@@ -493,7 +428,7 @@ QList<Command> commands()
         {QStringLiteral("prices"),
          QStringLiteral("üzemanyagárak: listázás, a NAV táblázatának beolvasása, frissítés a program webcíméről"),
          pricesOptions(), pricesUsage(), true,
-         [](Context &c) { return pricesCommand(c.parser, c.out, c.err); }},
+         [](Context &c) { return c.full ? c.full->prices(c.parser, c.out, c.err) : notInThisProgram(c); }},
     };
 }
 
@@ -511,7 +446,8 @@ QString mainHelp(const QList<Command> &list)
 
 } // namespace
 
-int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const QString &programDir,
+        const FullCommands *full)
 {
     QStringList args = arguments.mid(1);
     QString dbPath;
@@ -575,7 +511,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 
     if (dbPath.isEmpty()) {
         // The program's own way: rdb.zsd beside it, else the one in the user's data folder.
-        const PreparedDatabase prepared = prepareDefaultDatabase(QCoreApplication::applicationDirPath());
+        const PreparedDatabase prepared = prepareDefaultDatabase(programDir);
         if (!prepared.ok()) {
             err << prepared.error << Qt::endl;
             return 1;
@@ -627,7 +563,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     removeLeftoverWorkFiles(dbInfo.absoluteFilePath());
     if (instance.recoveredStaleLock())
         err << uncleanEndCheckedMessage() << Qt::endl;
-    appState().programDir = QCoreApplication::applicationDirPath();
+    appState().programDir = programDir;
     appState().databasePath = dbInfo.absoluteFilePath();
     appState().iniPath = settingsPathForDatabase(dbInfo.absoluteFilePath());
     QString settingsNotice;
@@ -635,12 +571,51 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (!settingsNotice.isEmpty())
         err << settingsNotice << Qt::endl;
 
-    Context context{parser, out, err};
+    Context context{parser, out, err, full};
     const int code = command.run(context);
     out.flush();
     err.flush();
     closeDatabase();
     return code;
+}
+
+bool needsFullProgram(const char *command)
+{
+    for (const char *word : {"report", "export", "prices"})
+        if (std::strcmp(command, word) == 0)
+            return true;
+    return false;
+}
+
+int fail(QTextStream &err, const QString &message, int code)
+{
+    err << message << Qt::endl;
+    return code;
+}
+
+bool carExists(const QString &plate)
+{
+    return loadCar(plate).has_value();
+}
+
+QString unknownCarText(const QString &plate)
+{
+    return QStringLiteral("Nincs ilyen rendszámú gépjármű az adatbázisban: %1. A gépjárműveket a \"cars\" parancs "
+                          "sorolja fel.").arg(plate);
+}
+
+const char *commandWord(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--db") == 0) {
+            ++i;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--db=", 5) == 0)
+            continue;
+        return argv[i];
+    }
+    return "";
 }
 
 } // namespace zirp::cli
