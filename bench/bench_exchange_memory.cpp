@@ -1,5 +1,5 @@
-// Peak memory of the exchange at 100,000 and 1,000,000 trips of one car: CSV and workbook
-// export, package writing and package import. Peak resident memory only grows in a process, so
+// Peak memory of the exchange at 100,000 and 1,000,000 trips of one car: CSV, workbook, HTML
+// and XML export, package writing and package import. Peak resident memory only grows in a process, so
 // every piece of work runs in a child process of its own (this program started again with
 // --child) that reports its VmHWM. The floors are children too: the same trips read with the
 // SQLite C API and written as lines of text, and those lines read back and inserted, streaming.
@@ -14,10 +14,12 @@
 #include "floor.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 using namespace zirp;
 
@@ -152,10 +154,15 @@ int child(const QString &what, const QString &dbPath, const QString &file)
             return 1;
         }
         using namespace exchange;
-        if (what == QLatin1String("csv") || what == QLatin1String("xlsx")) {
+        if (what == QLatin1String("csv") || what == QLatin1String("xlsx") || what == QLatin1String("html")
+            || what == QLatin1String("xml")) {
             ExportTable table;
             loadExportTable(ExportKind::Trips, QString::fromLatin1(kPlate), Settings{}, &table);
-            const ExportResult r = what == QLatin1String("csv") ? writeCsv(table, file) : writeXlsx(table, file);
+            const ExportResult r = what == QLatin1String("csv")    ? writeCsv(table, file)
+                : what == QLatin1String("xlsx")                    ? writeXlsx(table, file)
+                : what == QLatin1String("html")                    ? writeHtml(table, file, QStringLiteral("bench"),
+                                                                               QDateTime::currentDateTime())
+                                                                   : writeXml(table, file);
             ok = r.ok;
             error = r.error;
         } else if (what == QLatin1String("package")) {
@@ -203,12 +210,15 @@ void BM_ExchangePeakMemory(benchmark::State &state)
     const Work works[] = {
         {"export CSV", "csv", "floor-export", "trips.csv", "floor.txt"},
         {"export XLSX", "xlsx", "floor-export", "trips.xlsx", "floor.txt"},
+        {"export HTML", "html", "floor-export", "trips.html", "floor.txt"},
+        {"export XML", "xml", "floor-export", "trips.xml", "floor.txt"},
         {"package", "package", "floor-export", "car.izd", "floor.txt"},
         {"import", "import", "floor-import", "car.izd", "floor.txt"},
     };
     for (auto _ : state) {
         const int sizes[] = {100000, 1000000};
-        double peaks[2][4] = {}, floors[2][4] = {};
+        constexpr int kWorks = int(std::size(works));
+        double peaks[2][kWorks] = {}, floors[2][kWorks] = {};
         for (int s = 0; s < 2; ++s) {
             QTemporaryDir dir;
             if (!buildFixture(dir.path(), sizes[s])) {
@@ -216,13 +226,13 @@ void BM_ExchangePeakMemory(benchmark::State &state)
                 return;
             }
             const QString dbPath = dir.filePath(QStringLiteral("rdb.zsd"));
-            for (int w = 0; w < 4; ++w) {
+            for (int w = 0; w < kWorks; ++w) {
                 peaks[s][w] = peakOf(QString::fromLatin1(works[w].op), dbPath, dir.filePath(QString::fromLatin1(works[w].file)));
                 floors[s][w] = peakOf(QString::fromLatin1(works[w].floorOp), dbPath,
                                       dir.filePath(QString::fromLatin1(works[w].floorFile)));
             }
         }
-        for (int w = 0; w < 4; ++w) {
+        for (int w = 0; w < kWorks; ++w) {
             std::printf("| %s of 100,000 trips: peak memory | %.1f MB | streaming floor %.1f MB | ratio %.2f "
                         "(target 1.0; bound 40 MB, ratio = peak / 40 MB) |\n",
                         works[w].name, peaks[0][w], floors[0][w], peaks[0][w] / 40);

@@ -1,6 +1,7 @@
 // The settings window's two long operations:
-// - upgrade from an older file with 100,000 trips of 1,000 destinations (target: under 5 s);
-//   floor: the same rows copied by SQLite itself (INSERT ... SELECT from the attached file);
+// - upgrade from an older file with 100,000 trips of 1,000 destinations (target: at most twice
+//   the floor, CPU time, medians of three); floor: the same rows copied by SQLite itself through
+//   its C API (ATTACH and INSERT ... SELECT in one transaction);
 // - compaction of the full reference database, a copy of build/rdb.zsd (target: under 5 s);
 //   floor: copying the file once.
 #include "base/longjob.h"
@@ -18,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include "benchmain.h"
+#include "floor.h"
 
 #include <cstdio>
 
@@ -32,7 +34,7 @@ constexpr int kTrips = 100000;
 QTemporaryDir *workDir = nullptr;
 
 // Seconds per run of each benchmark, for the ratios printed at the end.
-double upgradeSeconds = 0, upgradeFloorSeconds = 0, compactSeconds = 0, compactFloorSeconds = 0;
+double compactSeconds = 0, compactFloorSeconds = 0;
 
 struct RunClock {
     QElapsedTimer clock;
@@ -99,11 +101,13 @@ bool buildOldFile()
     return true;
 }
 
+std::vector<bench::Timing> upgradeRuns, upgradeFloors;
+
 void BM_UpgradeFromOlderFile(benchmark::State &state)
 {
-    RunClock rc;
     for (auto _ : state) {
-        rc.start();
+        bench::Timing t;
+        bench::Stopwatch watch;
         UpgradeSource source(oldFilePath());
         QString error;
         if (!source.open(&error)) {
@@ -117,31 +121,47 @@ void BM_UpgradeFromOlderFile(benchmark::State &state)
             state.SkipWithError(qPrintable(r.message));
             break;
         }
-        rc.stop();
+        watch.addTo(&t);
+        upgradeRuns.push_back(t);
     }
-    upgradeSeconds = rc.mean();
     state.counters["trips"] = double(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")));
 }
 BENCHMARK(BM_UpgradeFromOlderFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The floor: SQLite copying the same rows between attached files, no checks, no mapping.
+// The floor: SQLite copying the same rows between attached files through its C API, no checks,
+// no conversion, no mapping.
 void BM_UpgradeFloorInsertSelect(benchmark::State &state)
 {
-    exec(QStringLiteral("ATTACH DATABASE ? AS old"), {oldFilePath()});
-    RunClock rc;
-    for (auto _ : state) {
-        rc.start();
-        inTransaction([](QString *why) {
-            for (const char *t : {"utazas", "partner", "tankolas", "szerviz", "auto", "matrica", "figyelmeztetes"})
-                exec(QStringLiteral("DELETE FROM main.") + QLatin1String(t), {}, why);
-            return exec(QStringLiteral("INSERT INTO main.auto SELECT * FROM old.auto"), {}, why)
-                && exec(QStringLiteral("INSERT INTO main.partner SELECT * FROM old.partner"), {}, why)
-                && exec(QStringLiteral("INSERT INTO main.utazas SELECT * FROM old.utazas"), {}, why);
-        });
-        rc.stop();
+    sqlite3 *h = bench::floorOpen(currentPath());
+    const QByteArray attach = "ATTACH DATABASE '" + oldFilePath().toUtf8() + "' AS old";
+    if (!h || sqlite3_exec(h, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        state.SkipWithError("the older file could not be attached");
+        sqlite3_close(h);
+        return;
     }
-    upgradeFloorSeconds = rc.mean();
-    exec(QStringLiteral("DETACH DATABASE old"));
+    for (auto _ : state) {
+        bench::Timing t;
+        bench::Stopwatch watch;
+        const int rc = sqlite3_exec(h,
+                                    "BEGIN;"
+                                    "DELETE FROM main.utazas; DELETE FROM main.partner; DELETE FROM main.tankolas;"
+                                    "DELETE FROM main.szerviz; DELETE FROM main.auto; DELETE FROM main.matrica;"
+                                    "DELETE FROM main.figyelmeztetes; DELETE FROM main.kmora;"
+                                    "INSERT INTO main.auto SELECT * FROM old.auto;"
+                                    "INSERT INTO main.partner SELECT * FROM old.partner;"
+                                    "INSERT INTO main.utazas SELECT * FROM old.utazas;"
+                                    "COMMIT",
+                                    nullptr, nullptr, nullptr);
+        watch.addTo(&t);
+        if (rc != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(h));
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            break;
+        }
+        upgradeFloors.push_back(t);
+    }
+    sqlite3_exec(h, "DETACH DATABASE old", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
 }
 BENCHMARK(BM_UpgradeFloorInsertSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -215,7 +235,8 @@ int main(int argc, char **argv)
         if (secs > 0 && floor > 0)
             std::printf("%s: %.3f s per run (target 5 s), floor %.3f s, ratio %.1f\n", what, secs, floor, secs / floor);
     };
-    report("upgrade of 100,000 trips and 1,000 destinations", upgradeSeconds, upgradeFloorSeconds);
+    if (!upgradeRuns.empty() && !upgradeFloors.empty())
+        bench::printRatio("upgrade of 100,000 trips and 1,000 destinations", upgradeRuns, upgradeFloors, 2);
     report("compaction of the full reference database", compactSeconds, compactFloorSeconds);
     closeDatabase();
     workDir = nullptr;

@@ -85,6 +85,37 @@ QString number(double v)
 {
     return regional::formatGeneral(v);
 }
+
+// One column's rule as an SQL condition on `expr` that holds when the value breaks it. The names
+// and figures are the program's own constants, never a user's text.
+QString ruleBreaksSql(const Rule &rule, const QString &expr)
+{
+    QStringList parts;
+    const QString present = QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(expr);
+    QString broken;
+    if (rule.date) {
+        // The text is the partial indexes' too (outOfRangeIndexStatements): changing it leaves the
+        // indexes of existing files unused.
+        broken = QStringLiteral("(typeof(%1) <> 'text' OR date(julianday(%1)) IS NOT %1)").arg(expr);
+    } else if (!rule.choices.isEmpty()) {
+        QStringList quoted;
+        for (const QString &choice : rule.choices)
+            quoted << u'\'' + choice + u'\'';
+        broken = QStringLiteral("%1 NOT IN (%2)").arg(expr, quoted.join(QStringLiteral(", ")));
+    } else if (rule.hasRange) {
+        broken = QStringLiteral("(typeof(%1) NOT IN ('integer', 'real') OR %1 %2 %3 OR %1 %4 %5)")
+                     .arg(expr, rule.range.lowOpen ? QStringLiteral("<=") : QStringLiteral("<"),
+                          QString::number(rule.range.low, 'f', 2),
+                          rule.range.highOpen ? QStringLiteral(">=") : QStringLiteral(">"),
+                          QString::number(rule.range.high, 'f', 2));
+    }
+    if (rule.required)
+        parts << QStringLiteral("NOT %1").arg(present);
+    if (!broken.isEmpty())
+        parts << QStringLiteral("(%1 AND %2)").arg(present, broken);
+    return parts.join(QStringLiteral(" OR "));
+}
+
 } // namespace
 
 QString valueProblem(const QString &table, const QString &column, const QVariant &value)
@@ -124,6 +155,21 @@ QString valueProblem(const QString &table, const QString &column, const QVariant
         .arg(column, shown, r.lowOpen || r.highOpen ? QStringLiteral("nem megengedett:") : QStringLiteral("hibás:"),
              number(r.low), number(r.high),
              r.lowOpen || r.highOpen ? QStringLiteral("(a határok nélkül)") : QStringLiteral("(a határokat is beleértve)"));
+}
+
+QString valueBreaksSql(const QString &table, const QString &column, const QString &expr)
+{
+    QStringList parts;
+    // valueProblem counts a text's letters; SQLite's length() counts them too.
+    if (const int width = columnWidth(table, column); width > 0)
+        parts << QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND length(%1) > %2)").arg(expr).arg(width);
+    const auto it = rules().constFind(table + u'.' + column);
+    if (it != rules().constEnd()) {
+        const QString broken = ruleBreaksSql(*it, expr);
+        if (!broken.isEmpty())
+            parts << QStringLiteral("(%1)").arg(broken);
+    }
+    return parts.join(QStringLiteral(" OR "));
 }
 
 QString rowProblem(const QString &table, const ColumnValues &values)
@@ -182,8 +228,7 @@ const QList<RuledTable> &ruledTables()
     return tables;
 }
 
-// The rules of one table as an SQL condition that holds for a row breaking any of them. The
-// names and figures are the program's own constants, never a user's text.
+// The rules of one table as an SQL condition that holds for a row breaking any of them.
 QString breakingCondition(const QString &table, QStringList *columns)
 {
     QStringList parts;
@@ -200,27 +245,9 @@ QString breakingCondition(const QString &table, QStringList *columns)
         const QString c = key.mid(prefix.size());
         const Rule &rule = rules()[key];
         columns->append(c);
-        const QString present = QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(c);
-        QString broken;
-        if (rule.date)
-            broken = QStringLiteral("(typeof(%1) <> 'text' OR date(julianday(%1)) IS NOT %1)").arg(c);
-        else if (!rule.choices.isEmpty())
-        {
-            QStringList quoted;
-            for (const QString &choice : rule.choices)
-                quoted << u'\'' + choice + u'\'';
-            broken = QStringLiteral("%1 NOT IN (%2)").arg(c, quoted.join(QStringLiteral(", ")));
-        }
-        else if (rule.hasRange)
-            broken = QStringLiteral("(typeof(%1) NOT IN ('integer', 'real') OR %1 %2 %3 OR %1 %4 %5)")
-                         .arg(c, rule.range.lowOpen ? QStringLiteral("<=") : QStringLiteral("<"),
-                              QString::number(rule.range.low, 'f', 2),
-                              rule.range.highOpen ? QStringLiteral(">=") : QStringLiteral(">"),
-                              QString::number(rule.range.high, 'f', 2));
-        if (rule.required)
-            parts << QStringLiteral("NOT %1").arg(present);
+        const QString broken = ruleBreaksSql(rule, c);
         if (!broken.isEmpty())
-            parts << QStringLiteral("(%1 AND %2)").arg(present, broken);
+            parts << broken;
     }
     columns->sort();
     return parts.join(QStringLiteral(" OR "));

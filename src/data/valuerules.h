@@ -27,6 +27,12 @@ constexpr double kMaxAmount = 9999999999.0;        // forint of one trip or one 
 // column must hold one.
 QString valueProblem(const QString &table, const QString &column, const QVariant &value);
 
+// The same rules (the width from the schema included) as an SQL condition on `expr` that holds
+// when its value breaks them; empty when the column has none. `expr` is SQL of the program's
+// own making, never a user's text. What reads many rows at once (the upgrade) finds a refused one
+// with it and then names it with valueProblem.
+QString valueBreaksSql(const QString &table, const QString &column, const QString &expr);
+
 // The rule set's verdict on a row about to be stored, with the values it binds: a Hungarian
 // sentence naming the first value the rules refuse, empty when the whole row may be stored.
 // Every register's save asks this last, so a window's own checks can never let through what the

@@ -195,33 +195,68 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
         return false;
     }
 
+    t.sql = sql;
+    t.binds = {plate};
+    if (!sortByName) {
+        QString reason;
+        QSqlQuery count = run(QStringLiteral("SELECT COUNT(*) FROM (") + sql + u')', t.binds, &reason);
+        if (!count.isActive() || !count.next()) {
+            if (error)
+                *error = reason.isEmpty() ? count.lastError().text() : reason;
+            return false;
+        }
+        t.count = count.value(0).toLongLong();
+        *out = std::move(t);
+        return true;
+    }
+    // A car's destinations are read whole: the collator's order is not the database's.
+    const ExportTable source = t;
+    t.sql.clear();
+    t.binds.clear();
+    const bool read = forEachExportRow(source, [&](qsizetype, const QVariantList &row) {
+        t.rows.append(row);
+        return true;
+    }, error);
+    if (!read)
+        return false;
+    QCollator hu(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    std::stable_sort(t.rows.begin(), t.rows.end(), [&](const QVariantList &a, const QVariantList &b) {
+        return hu.compare(a[0].toString(), b[0].toString()) < 0;
+    });
+    *out = std::move(t);
+    return true;
+}
+
+bool forEachExportRow(const ExportTable &table, const std::function<bool(qsizetype, const QVariantList &)> &visit,
+                      QString *error)
+{
+    if (table.sql.isEmpty()) {
+        for (qsizetype r = 0; r < table.rows.size(); ++r)
+            if (!visit(r, table.rows[r]))
+                return false;
+        return true;
+    }
     QString reason;
-    QSqlQuery q = run(sql, {plate}, &reason);
+    QSqlQuery q = run(table.sql, table.binds, &reason);
     if (!q.isActive()) {
         if (error)
             *error = reason;
         return false;
     }
-    const int n = int(t.columns.size());
+    const int n = int(table.columns.size());
+    QVariantList row(n);
+    qsizetype r = 0;
     while (q.next()) {
-        QVariantList row;
-        row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row.append(q.value(i));
-        t.rows.append(std::move(row));
+            row[i] = q.value(i);
+        if (!visit(r++, row))
+            return false;
     }
     if (q.lastError().isValid()) {
         if (error)
             *error = q.lastError().text();
         return false;
     }
-    if (sortByName) {
-        QCollator hu(QLocale(QLocale::Hungarian, QLocale::Hungary));
-        std::stable_sort(t.rows.begin(), t.rows.end(), [&](const QVariantList &a, const QVariantList &b) {
-            return hu.compare(a[0].toString(), b[0].toString()) < 0;
-        });
-    }
-    *out = std::move(t);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace zirp::exchange {
 
 // The kinds of data the export offers, in the order of the kind list.
@@ -26,11 +28,22 @@ struct ExportColumn {
 
 // One kind of one car's rows, ready for any writer. Values are as stored: texts, numbers,
 // dates as YYYY-MM-DD text, flags as 0/1; null where the database has null.
+// A loaded table keeps its rows in the database: a writer reads `sql` (with `binds`) row by row
+// as it writes, so memory does not grow with the car. A table built by hand holds `rows`.
 struct ExportTable {
     QString xmlRow;
     QList<ExportColumn> columns;
     QList<QVariantList> rows;
+    QString sql;
+    QVariantList binds;
+    qsizetype count = 0;  // the rows `sql` finds, counted when loaded
+    qsizetype size() const { return sql.isEmpty() ? rows.size() : count; }
 };
+
+// Hands each row of the table to `visit` in order (its index from 0); stops early when `visit`
+// returns false. False then, or when the statement fails (with the database's reason in `error`).
+bool forEachExportRow(const ExportTable &table, const std::function<bool(qsizetype, const QVariantList &)> &visit,
+                      QString *error = nullptr);
 
 QString kindText(ExportKind kind);
 // Plates of every car that has a row of any kind, in plate order.
@@ -42,7 +55,9 @@ QList<ExportKind> offeredKinds(const QString &plate);
 // The format items of a kind: the four files, or "IZD" for the package.
 QStringList formatItems(ExportKind kind);
 
-// Reads the car's rows of one kind (not the package). False with the database's reason.
+// Prepares the car's rows of one kind (not the package): counts them and keeps the statement
+// that reads them (destinations, few and sorted by the Hungarian collator, are read here).
+// False with the database's reason.
 bool loadExportTable(ExportKind kind, const QString &plate, const Settings &settings, ExportTable *out,
                      QString *error = nullptr);
 

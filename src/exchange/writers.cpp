@@ -7,6 +7,7 @@
 #include "base/regional.h"
 #include "data/database.h"
 
+#include <QBuffer>
 #include <QFile>
 #include "base/savedfile.h"
 #include <QSaveFile>
@@ -67,46 +68,73 @@ bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
     return saveFileBytes(path, bytes, error);
 }
 
-bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, LongJob *job)
+namespace {
+// The bytes of a file as they are made, handed to the device in pieces: a whole file is never held.
+class Sink {
+public:
+    explicit Sink(QIODevice &device) : m_device(device) {}
+    QByteArray &bytes() { return m_bytes; }
+    // False when the device refused a piece (the saved file then names the reason).
+    bool flushIfFull() { return m_bytes.size() < kPiece || flush(); }
+    bool flush()
+    {
+        const bool ok = m_bytes.isEmpty() || m_device.write(m_bytes) == m_bytes.size();
+        m_bytes.clear();
+        return ok;
+    }
+
+private:
+    static constexpr qsizetype kPiece = 1 << 16;
+    QIODevice &m_device;
+    QByteArray m_bytes;
+};
+
+// How a streamed writer ended when it did not finish: stopped by the user, a row it cannot
+// write (its sentence in `refusal`), or the database or the device failing.
+struct Outcome {
+    bool cancelled = false;
+    QString refusal;
+};
+
+bool csvTo(const ExportTable &table, QIODevice &device, Outcome *outcome, QString *reason, LongJob *job)
 {
-    QByteArray b;
+    Sink sink(device);
+    QByteArray &b = sink.bytes();
     for (const ExportColumn &c : table.columns) {
         codepage::appendWindows1250(b, c.csvTitle);
         b += ';';
     }
     b += crlf;
-    Progress p(job, table.rows.size());
-    for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const QVariantList &row = table.rows[r];
+    Progress p(job, table.size());
+    bool written = true;
+    const bool read = forEachExportRow(table, [&](qsizetype r, const QVariantList &row) {
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
             const QString text = exportedText(table.columns[i].type, row.value(i));
-            const bool ok = codepage::appendWindows1250(b, csvField(text));
-            if (!ok) {
-                if (error)
-                    *error = QStringLiteral("A(z) %1. sor „%2” oszlopában olyan betű van, amelyet a CSV fájl "
-                                            "kódlapja (Windows-1250) nem tud tárolni. Válassza a HTML, XLSX vagy "
-                                            "XML formátumot, vagy javítsa az adatot.")
-                                 .arg(r + 1)
-                                 .arg(table.columns[i].htmlTitle);
+            if (!codepage::appendWindows1250(b, csvField(text))) {
+                outcome->refusal = QStringLiteral("A(z) %1. sor „%2” oszlopában olyan betű van, amelyet a CSV fájl "
+                                                  "kódlapja (Windows-1250) nem tud tárolni. Válassza a HTML, XLSX vagy "
+                                                  "XML formátumot, vagy javítsa az adatot.")
+                                       .arg(r + 1)
+                                       .arg(table.columns[i].htmlTitle);
                 return false;
             }
             b += ';';
         }
         b += crlf;
         if (!p.row(r + 1)) {
-            if (error)
-                *error = cancelledText();
+            outcome->cancelled = true;
             return false;
         }
-    }
-    *out = std::move(b);
-    return true;
+        return written = sink.flushIfFull();
+    }, reason);
+    return read && written && sink.flush();
 }
 
-QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDateTime &made,
-                     LongJob *job, bool *cancelled)
+bool htmlTo(const ExportTable &table, QIODevice &device, const QString &version, const QDateTime &made,
+            Outcome *outcome, QString *reason, LongJob *job)
 {
-    QByteArray b;
+    Sink sink(device);
+    QByteArray &b = sink.bytes();
     auto line = [&](const char *text) { b += text; b += crlf; };
     line("<html>");
     line("<head>");
@@ -136,7 +164,7 @@ QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDa
     b += "</P>" + crlf;
     b += "<P><font face=\"Tahoma\" size=3><B>";
     codepage::appendWindows1250(b, QStringLiteral("Tételek száma: "));
-    b += "</b>" + QByteArray::number(table.rows.size()) + "<P>" + crlf;
+    b += "</b>" + QByteArray::number(table.size()) + "<P>" + crlf;
     line("<hr>");
     line("<TABLE cellSpacing=1 cellPadding=1 border=1 style='border-collapse: collapse'>");
     b += "<tr>";
@@ -146,9 +174,9 @@ QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDa
         b += "</td>";
     }
     b += "</tr>" + crlf;
-    Progress p(job, table.rows.size());
-    for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const QVariantList &row = table.rows[r];
+    Progress p(job, table.size());
+    bool written = true;
+    const bool read = forEachExportRow(table, [&](qsizetype r, const QVariantList &row) {
         b += "<tr><td align=left class=\"Trsima\">";
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
             if (i > 0)
@@ -157,27 +185,27 @@ QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDa
         }
         b += "</td></tr>" + crlf;
         if (!p.row(r + 1)) {
-            if (cancelled)
-                *cancelled = true;
-            return {};
+            outcome->cancelled = true;
+            return false;
         }
-    }
+        return written = sink.flushIfFull();
+    }, reason);
+    if (!read || !written)
+        return false;
     line("</table>");
     line("<hr>");
     line("</body>");
     line("</html>");
-    return b;
+    return sink.flush();
 }
 
-QByteArray xmlBytes(const ExportTable &table, LongJob *job, bool *cancelled)
+bool xmlTo(const ExportTable &table, QIODevice &device, Outcome *outcome, QString *reason, LongJob *job)
 {
-    QByteArray b;
-    QXmlStreamWriter w(&b);
+    QXmlStreamWriter w(&device);
     w.setAutoFormatting(false);
     w.writeStartElement(QStringLiteral("ZIRP"));
-    Progress p(job, table.rows.size());
-    for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const QVariantList &row = table.rows[r];
+    Progress p(job, table.size());
+    const bool read = forEachExportRow(table, [&](qsizetype r, const QVariantList &row) {
         w.writeStartElement(table.xmlRow);
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
             // A parser turns a bare CR into LF: written as a reference it reads back as CR.
@@ -193,50 +221,103 @@ QByteArray xmlBytes(const ExportTable &table, LongJob *job, bool *cancelled)
         }
         w.writeEndElement();
         if (!p.row(r + 1)) {
-            if (cancelled)
-                *cancelled = true;
-            return {};
+            outcome->cancelled = true;
+            return false;
         }
-    }
+        return !w.hasError();
+    }, reason);
+    if (!read)
+        return false;
     w.writeEndElement();
-    return b;
+    return !w.hasError();
+}
+
+// The bytes of a streamed writer, for the tests and callers that want them whole.
+QByteArray bytesOf(const std::function<bool(QIODevice &)> &write, bool *ok)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    *ok = write(buffer);
+    buffer.close();
+    return *ok ? bytes : QByteArray();
+}
+
+using StreamWriter = std::function<bool(QIODevice &, Outcome *, QString *)>;
+
+// A streamed writer into the checked file: a stop or a refused row says so in its own words,
+// anything else names the file and the reason.
+ExportResult saveStreamed(const QString &path, const StreamWriter &write)
+{
+    ExportResult res;
+    Outcome outcome;
+    res.ok = saveFileWith(path, [&](QIODevice &device, QString *reason) { return write(device, &outcome, reason); },
+                          &res.error);
+    if (!res.ok && outcome.cancelled) {
+        res.cancelled = true;
+        res.error = cancelledText();
+    } else if (!res.ok && !outcome.refusal.isEmpty()) {
+        res.error = outcome.refusal;
+    }
+    return res;
+}
+} // namespace
+
+bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, LongJob *job)
+{
+    Outcome outcome;
+    QString reason;
+    bool ok = false;
+    QByteArray bytes = bytesOf([&](QIODevice &d) { return csvTo(table, d, &outcome, &reason, job); }, &ok);
+    if (!ok) {
+        if (error)
+            *error = outcome.cancelled ? cancelledText() : !outcome.refusal.isEmpty() ? outcome.refusal : reason;
+        return false;
+    }
+    *out = std::move(bytes);
+    return true;
+}
+
+QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDateTime &made,
+                     LongJob *job, bool *cancelled)
+{
+    Outcome outcome;
+    QString reason;
+    bool ok = false;
+    QByteArray bytes = bytesOf([&](QIODevice &d) { return htmlTo(table, d, version, made, &outcome, &reason, job); },
+                               &ok);
+    if (cancelled)
+        *cancelled = outcome.cancelled;
+    return bytes;
+}
+
+QByteArray xmlBytes(const ExportTable &table, LongJob *job, bool *cancelled)
+{
+    Outcome outcome;
+    QString reason;
+    bool ok = false;
+    QByteArray bytes = bytesOf([&](QIODevice &d) { return xmlTo(table, d, &outcome, &reason, job); }, &ok);
+    if (cancelled)
+        *cancelled = outcome.cancelled;
+    return bytes;
 }
 
 ExportResult writeCsv(const ExportTable &table, const QString &path, LongJob *job)
 {
-    ExportResult res;
-    QByteArray bytes;
-    if (!csvBytes(table, &bytes, &res.error, job)) {
-        res.cancelled = res.error == cancelledText();
-        return res;
-    }
-    res.ok = saveWhole(path, bytes, &res.error);
-    return res;
+    return saveStreamed(path, [&](QIODevice &d, Outcome *o, QString *reason) { return csvTo(table, d, o, reason, job); });
 }
 
 ExportResult writeHtml(const ExportTable &table, const QString &path, const QString &version,
                        const QDateTime &made, LongJob *job)
 {
-    ExportResult res;
-    const QByteArray bytes = htmlBytes(table, version, made, job, &res.cancelled);
-    if (res.cancelled) {
-        res.error = cancelledText();
-        return res;
-    }
-    res.ok = saveWhole(path, bytes, &res.error);
-    return res;
+    return saveStreamed(path, [&](QIODevice &d, Outcome *o, QString *reason) {
+        return htmlTo(table, d, version, made, o, reason, job);
+    });
 }
 
 ExportResult writeXml(const ExportTable &table, const QString &path, LongJob *job)
 {
-    ExportResult res;
-    const QByteArray bytes = xmlBytes(table, job, &res.cancelled);
-    if (res.cancelled) {
-        res.error = cancelledText();
-        return res;
-    }
-    res.ok = saveWhole(path, bytes, &res.error);
-    return res;
+    return saveStreamed(path, [&](QIODevice &d, Outcome *o, QString *reason) { return xmlTo(table, d, o, reason, job); });
 }
 
 namespace {
@@ -288,8 +369,9 @@ QString xlsxError(lxw_error e)
 ExportResult writeXlsx(const ExportTable &table, const QString &path, LongJob *job)
 {
     ExportResult res;
-    // The library writes to a file name of its own; the finished workbook is then put in
-    // place whole, so a failure never leaves a half workbook under the chosen name.
+    // The library writes to a file name of its own, row by row (constant memory); the finished
+    // workbook is then copied in pieces into the checked file, so a failure never leaves a half
+    // workbook under the chosen name.
     QTemporaryDir tmp;
     if (!tmp.isValid()) {
         res.error = QStringLiteral("Nem hozható létre átmeneti mappa a munkafüzethez. %1").arg(tmp.errorString());
@@ -309,7 +391,7 @@ ExportResult writeXlsx(const ExportTable &table, const QString &path, LongJob *j
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
     XlsxFormats formats(book);
     const int cols = int(table.columns.size());
-    const qsizetype rows = table.rows.size();
+    const qsizetype rows = table.size();
     lxw_error err = LXW_NO_ERROR;
     for (int c = 0; c < cols && !err; ++c) {
         int edges = XlsxFormats::Top | (rows == 0 ? XlsxFormats::Bottom : 0) | (c == 0 ? XlsxFormats::Left : 0)
@@ -320,8 +402,9 @@ ExportResult writeXlsx(const ExportTable &table, const QString &path, LongJob *j
                              nullptr);
     }
     Progress p(job, rows);
-    for (qsizetype r = 0; r < rows && !err; ++r) {
-        const QVariantList &row = table.rows[r];
+    bool cancelled = false;
+    QString readError;
+    forEachExportRow(table, [&](qsizetype r, const QVariantList &row) {
         const lxw_row_t xr = lxw_row_t(r + 1);
         for (int c = 0; c < cols && !err; ++c) {
             const CellType type = table.columns[c].type;
@@ -359,15 +442,24 @@ ExportResult writeXlsx(const ExportTable &table, const QString &path, LongJob *j
             }
         }
         if (!err && !p.row(r + 1)) {
-            workbook_close(book);
-            res.cancelled = true;
-            res.error = cancelledText();
-            return res;
+            cancelled = true;
+            return false;
         }
+        return !err;
+    }, &readError);
+    if (cancelled) {
+        workbook_close(book);
+        res.cancelled = true;
+        res.error = cancelledText();
+        return res;
     }
     const lxw_error closed = workbook_close(book);
     if (err || closed) {
         res.error = xlsxError(err ? err : closed);
+        return res;
+    }
+    if (!readError.isEmpty()) {
+        res.error = QStringLiteral("Az adatok beolvasása nem sikerült, a munkafüzet nem készült el. %1").arg(readError);
         return res;
     }
     QFile written(QString::fromLocal8Bit(tmpName));
@@ -375,7 +467,20 @@ ExportResult writeXlsx(const ExportTable &table, const QString &path, LongJob *j
         res.error = QStringLiteral("A munkafüzet nem olvasható vissza. %1").arg(written.errorString());
         return res;
     }
-    res.ok = saveWhole(path, written.readAll(), &res.error);
+    res.ok = saveFileWith(path, [&](QIODevice &device, QString *reason) {
+        QByteArray piece(1 << 16, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = written.read(piece.data(), piece.size());
+            if (n < 0) {
+                *reason = QStringLiteral("a munkafüzet nem olvasható vissza (%1).").arg(written.errorString());
+                return false;
+            }
+            if (n == 0)
+                return true;
+            if (device.write(piece.constData(), n) != n)
+                return false;
+        }
+    }, &res.error);
     return res;
 }
 

@@ -1,6 +1,8 @@
 #include "settings/upgrade.h"
 #include "base/longjob.h"
 #include "data/database.h"
+#include "data/schema.h"
+#include "data/valuerules.h"
 #include "settings/maintenance.h"
 
 #include <QDate>
@@ -10,7 +12,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariantList>
+#include <limits>
+#include <sqlite3.h>
 
 namespace zirp {
 
@@ -18,17 +23,19 @@ namespace {
 
 const QString kConnection = QStringLiteral("zirp_upgrade_source");
 
-enum class Kind { Text, Int, Real, Date, Flag };
+// How a column's values are read from an older file: Key is an old destination id, read as the
+// row-by-row upgrade once read it (whatever it holds, a number).
+enum class Kind { Text, Int, Real, Date, Flag, Key };
 
 struct Column {
     QString name;
     Kind kind;
-    int width = 0;             // texts only
     QVariant whenMissing = {}; // written when an older layout lacks the column
 };
 
 // One table the upgrade copies: the columns written, in order, and the columns older layouts lack
 // (all of a group or none of it; a file that has only some of them is of no layout we know).
+// The widths of the texts are the schema's own (columnWidth), as every rule's.
 struct TableSpec {
     QString table;
     QString label;
@@ -37,11 +44,11 @@ struct TableSpec {
     QStringList olderLayoutLacks;
 };
 
-Column text(const char *name, int width, QVariant missing = {}) { return {QString::fromLatin1(name), Kind::Text, width, missing}; }
-Column integer(const char *name, QVariant missing = {}) { return {QString::fromLatin1(name), Kind::Int, 0, missing}; }
-Column real(const char *name) { return {QString::fromLatin1(name), Kind::Real, 0, {}}; }
-Column date(const char *name) { return {QString::fromLatin1(name), Kind::Date, 0, {}}; }
-Column flag(const char *name) { return {QString::fromLatin1(name), Kind::Flag, 0, {}}; }
+Column text(const char *name, QVariant missing = {}) { return {QString::fromLatin1(name), Kind::Text, missing}; }
+Column integer(const char *name, QVariant missing = {}) { return {QString::fromLatin1(name), Kind::Int, missing}; }
+Column real(const char *name) { return {QString::fromLatin1(name), Kind::Real, {}}; }
+Column date(const char *name) { return {QString::fromLatin1(name), Kind::Date, {}}; }
+Column flag(const char *name) { return {QString::fromLatin1(name), Kind::Flag, {}}; }
 
 enum Table { Cars, Partners, Trips, Refuellings, Services, Vignettes, Warnings, Readings, TableCount };
 
@@ -49,37 +56,36 @@ const QList<TableSpec> &specs()
 {
     static const QList<TableSpec> s{
         {"auto", "Gépjármű importálása: ", false,
-         {text("rsz", 9), text("tipus", 50), integer("ccm"), integer("uzemanyagtipus"), real("norma"),
-          text("embernev", 50), integer("embervaros"), text("embercim", 50), text("forgalmi", 25), date("forgalmierv"),
-          text("zoldk", 25), date("zoldkerv")},
+         {text("rsz"), text("tipus"), integer("ccm"), integer("uzemanyagtipus"), real("norma"), text("embernev"),
+          integer("embervaros"), text("embercim"), text("forgalmi"), date("forgalmierv"), text("zoldk"),
+          date("zoldkerv")},
          {"forgalmi", "forgalmierv", "zoldk", "zoldkerv"}},
         {"partner", "Partner importálása: ", false,
-         {text("rendszam", 9), text("nev", 50), integer("varos"), text("cim", 50), integer("rendszamtavolsag"),
-          integer("rendszamtavolsag2"), integer("prior"), text("comment", 255, QString(""))},
+         {text("rendszam"), text("nev"), integer("varos"), text("cim"), integer("rendszamtavolsag"),
+          integer("rendszamtavolsag2"), integer("prior"), text("comment", QString(""))},
          {"comment"}},
         {"utazas", "Könyvelt adat importálása: ", false,
-         {text("rendszam", 9), date("datum"), integer("km"), real("liter"), integer("forint"), flag("odavissza"),
-          text("partnernev", 50), integer("partnervaros"), text("partnercim", 50), integer("partnerid"),
-          text("korut", 1), integer("korutid"), text("comment", 255)},
+         {text("rendszam"), date("datum"), integer("km"), real("liter"), integer("forint"), flag("odavissza"),
+          text("partnernev"), integer("partnervaros"), text("partnercim"), integer("partnerid"), text("korut"),
+          integer("korutid"), text("comment")},
          {"comment"}},
         {"tankolas", "Tankolás importálása: ", true,
-         {text("rsz", 9), date("datum"), integer("kmoraallas"), integer("uzemanyagtipus"), real("liter"),
-          real("egysegar"), real("fizetendo"), text("szamlaszam", 50), text("helyszin", 50), text("megjegyzes", 50)},
+         {text("rsz"), date("datum"), integer("kmoraallas"), integer("uzemanyagtipus"), real("liter"),
+          real("egysegar"), real("fizetendo"), text("szamlaszam"), text("helyszin"), text("megjegyzes")},
          {}},
         {"szerviz", "Szervizelés importálása: ", true,
-         {text("rsz", 9), date("datum"), integer("kmoraallas"), text("munka", 120), text("szerviznev", 50),
-          text("szervizcim", 50), real("fizetendo"), text("szamlaszam", 50)},
+         {text("rsz"), date("datum"), integer("kmoraallas"), text("munka"), text("szerviznev"), text("szervizcim"),
+          real("fizetendo"), text("szamlaszam")},
          {}},
         {"matrica", "Autópálya matrica importálása: ", true,
-         {text("rsz", 9), date("datum"), text("tipus", 50), text("helyszin", 50), text("szamla", 50), real("osszeg"),
-          text("fizetesmod", 50), date("start_date"), date("end_date")},
+         {text("rsz"), date("datum"), text("tipus"), text("helyszin"), text("szamla"), real("osszeg"),
+          text("fizetesmod"), date("start_date"), date("end_date")},
          {}},
         {"figyelmeztetes", "Figyelmeztetés importálása: ", true,
-         {text("rsz", 9), integer("kmoraallas"), text("szoveg", 255), date("datum"), integer("tipus", 1),
-          flag("aktiv")},
+         {text("rsz"), integer("kmoraallas"), text("szoveg"), date("datum"), integer("tipus", 1), flag("aktiv")},
          {"datum", "tipus"}},
         {"kmora", "Km-óra állás importálása: ", true,
-         {text("rsz", 9), date("datum"), integer("kmoraallas")},
+         {text("rsz"), date("datum"), integer("kmoraallas")},
          {}},
     };
     return s;
@@ -99,9 +105,15 @@ QString shown(const QVariant &v)
     return QStringLiteral("„") + s + QStringLiteral("”");
 }
 
-// The value as it is stored in the program's database, or an error naming what is wrong with it.
+// The value as it is stored in the program's database, or an error naming what is wrong with its
+// form. The older versions wrote numbers and dates as texts too, with a decimal comma, true as -1
+// or "True", dates with dots and times. (A text's width is the rules' business: tooLong.)
 bool convert(const Column &c, const QVariant &in, QVariant *out, QString *why)
 {
+    if (c.kind == Kind::Key) {
+        *out = in.toLongLong();
+        return true;
+    }
     if (in.isNull()) {
         *out = c.kind == Kind::Flag ? QVariant(0) : QVariant();
         return true;
@@ -121,20 +133,11 @@ bool convert(const Column &c, const QVariant &in, QVariant *out, QString *why)
         return true;
     };
     switch (c.kind) {
-    case Kind::Text: {
-        const QString t = in.toString();
-        if (t.size() > c.width) {
-            *why = QStringLiteral("a(z) %1 mező %2 karakter hosszú, legfeljebb %3 lehet").arg(c.name).arg(t.size()).arg(c.width);
-            return false;
-        }
-        if (c.name == QLatin1String("korut") && !t.isEmpty() && t != QLatin1String("E") && t != QLatin1String("K")
-            && t != QLatin1String("V")) {
-            *why = QStringLiteral("a(z) korut mező értéke (%1) nem E, K vagy V").arg(shown(in));
-            return false;
-        }
-        *out = (c.name == QLatin1String("korut") && t.isEmpty()) ? QVariant() : QVariant(t);
+    case Kind::Key:
+        break;
+    case Kind::Text:
+        *out = in.toString();
         return true;
-    }
     case Kind::Int:
         if (isText && s.isEmpty()) {
             *out = QVariant();
@@ -186,12 +189,200 @@ bool convert(const Column &c, const QVariant &in, QVariant *out, QString *why)
     return false;
 }
 
+// The words of a text longer than its column, empty when it fits.
+QString tooLong(const QString &table, const Column &c, const QVariant &in)
+{
+    const int width = columnWidth(table, c.name);
+    const QString t = in.isNull() ? QString() : in.toString();
+    if (c.kind != Kind::Text || width <= 0 || t.size() <= width)
+        return QString();
+    return QStringLiteral("a(z) %1 mező %2 karakter hosszú, legfeljebb %3 lehet").arg(c.name).arg(t.size()).arg(width);
+}
+
 QString errorText(const QSqlError &e)
 {
     return (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
 }
 
+// ---- The copy in SQL. The older file is attached to the program's connection; each table is
+// copied by INSERT ... SELECT, converting in SQL what SQL can and handing the odd forms of the
+// older versions (texts for numbers, dates with dots) to `convert` through two SQL functions.
+
+const QString kOld = QStringLiteral("zirp_upgrade_old");
+// Rows copied in one statement: between two the job reports and may stop the upgrade.
+constexpr qint64 kChunkRows = 20000;
+
+QVariant fromSqlite(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return qlonglong(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    default: return QVariant();
+    }
+}
+
+void resultOf(sqlite3_context *ctx, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_result_double(ctx, v.toDouble());
+        break;
+    case QMetaType::QString: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        sqlite3_result_null(ctx);
+    }
+}
+
+// zirp_upgrade_value(kind, value): the value as `convert` stores it (null when it refuses it).
+void valueFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Column c{QString(), Kind(sqlite3_value_int(argv[0]))};
+    QVariant out;
+    QString why;
+    if (convert(c, fromSqlite(argv[1]), &out, &why))
+        resultOf(ctx, out);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// zirp_upgrade_bad(kind, value): 1 when `convert` refuses the value's form.
+void badFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Column c{QString(), Kind(sqlite3_value_int(argv[0]))};
+    QVariant out;
+    QString why;
+    sqlite3_result_int(ctx, convert(c, fromSqlite(argv[1]), &out, &why) ? 0 : 1);
+}
+
+bool registerFunctions(QString *error)
+{
+    sqlite3 *handle = sqliteHandle(db());
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    if (handle
+        && sqlite3_create_function_v2(handle, "zirp_upgrade_value", 2, flags, nullptr, valueFunction, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK
+        && sqlite3_create_function_v2(handle, "zirp_upgrade_bad", 2, flags, nullptr, badFunction, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK)
+        return true;
+    *error = QStringLiteral("Az adatbázis-kapcsolaton nem állíthatók be a frissítés függvényei.");
+    return false;
+}
+
+// A value of the old row `s` as the program stores it, in SQL. The fast forms stay in SQL; the
+// rest goes to `convert`.
+QString valueSql(const Column &c, bool present)
+{
+    if (!present) {
+        if (c.whenMissing.isNull())
+            return QStringLiteral("NULL");
+        if (c.whenMissing.typeId() == QMetaType::QString)
+            return QStringLiteral("''");
+        return QString::number(c.whenMissing.toLongLong());
+    }
+    const QString x = QStringLiteral("s.") + c.name;
+    const int k = int(c.kind);
+    switch (c.kind) {
+    case Kind::Text: {
+        const QString t = QStringLiteral("CASE typeof(%1) WHEN 'text' THEN %1 WHEN 'null' THEN NULL WHEN 'integer' THEN "
+                                         "CAST(%1 AS TEXT) ELSE zirp_upgrade_value(%2, %1) END").arg(x).arg(k);
+        // An empty round-trip mark is none.
+        return c.name == QLatin1String("korut") ? QStringLiteral("NULLIF(%1, '')").arg(t) : t;
+    }
+    case Kind::Int:
+        return QStringLiteral("CASE typeof(%1) WHEN 'integer' THEN %1 WHEN 'null' THEN NULL ELSE "
+                              "zirp_upgrade_value(%2, %1) END").arg(x).arg(k);
+    case Kind::Real:
+        return QStringLiteral("CASE typeof(%1) WHEN 'real' THEN %1 WHEN 'integer' THEN %1 WHEN 'null' THEN NULL ELSE "
+                              "zirp_upgrade_value(%2, %1) END").arg(x).arg(k);
+    case Kind::Date:
+        return QStringLiteral("CASE WHEN typeof(%1) = 'text' AND length(%1) = 10 AND date(julianday(%1)) IS %1 THEN %1 "
+                              "WHEN typeof(%1) = 'null' THEN NULL ELSE zirp_upgrade_value(%2, %1) END").arg(x).arg(k);
+    case Kind::Flag:
+        return QStringLiteral("CASE typeof(%1) WHEN 'integer' THEN (%1 <> 0) WHEN 'null' THEN 0 ELSE "
+                              "zirp_upgrade_value(%2, %1) END").arg(x).arg(k);
+    case Kind::Key:
+        return QStringLiteral("CASE typeof(%1) WHEN 'integer' THEN %1 ELSE zirp_upgrade_value(%2, %1) END").arg(x).arg(k);
+    }
+    return QStringLiteral("NULL");
+}
+
+// 1 when `convert` would refuse the form of the old row's value; empty when it never does. (A
+// CASE, not AND: SQLite computes both sides of an AND that is a value.)
+QString badFormSql(const Column &c, bool present)
+{
+    if (!present)
+        return QString();
+    const QString x = QStringLiteral("s.") + c.name;
+    const int k = int(c.kind);
+    switch (c.kind) {
+    case Kind::Text:
+    case Kind::Key:
+        return QString();
+    case Kind::Int:
+    case Kind::Flag:
+        return QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'null') THEN 0 ELSE zirp_upgrade_bad(%2, %1) END")
+            .arg(x).arg(k);
+    case Kind::Real:
+        return QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'real', 'null') THEN 0 ELSE zirp_upgrade_bad(%2, %1) END")
+            .arg(x).arg(k);
+    case Kind::Date:
+        return QStringLiteral("CASE WHEN typeof(%1) = 'null' OR (typeof(%1) = 'text' AND length(%1) = 10 AND date(julianday(%1)) IS "
+                              "%1) THEN 0 ELSE zirp_upgrade_bad(%2, %1) END").arg(x).arg(k);
+    }
+    return QString();
+}
+
 } // namespace
+
+// Holds when the old row's value is not in the form the program itself stores (a text, a whole
+// number, a number, a YYYY-MM-DD day, or null), so that it needs `convert`; comparisons only
+// (numbers sort below every text, texts below every blob), cheap enough for every row.
+QString notPlainSql(const Column &c, bool present)
+{
+    if (!present)
+        return QString();
+    const QString x = QStringLiteral("s.") + c.name;
+    switch (c.kind) {
+    case Kind::Text:
+        return QStringLiteral("%1 < '' OR %1 >= X''").arg(x);
+    case Kind::Int:
+    case Kind::Flag:
+    case Kind::Key:
+        return QStringLiteral("%1 >= '' OR %1 <> CAST(%1 AS INTEGER)").arg(x);
+    case Kind::Real:
+        return QStringLiteral("%1 >= ''").arg(x);
+    case Kind::Date:
+        return QStringLiteral("%1 < '' OR %1 >= X'' OR length(%1) <> 10 OR date(julianday(%1)) IS NOT %1").arg(x);
+    }
+    return QString();
+}
+
+// A value in the plain form as the program stores it: as it is, but for the marks that the
+// older versions wrote otherwise.
+QString plainValueSql(const Column &c, bool present)
+{
+    if (!present)
+        return valueSql(c, false);
+    const QString x = QStringLiteral("s.") + c.name;
+    if (c.kind == Kind::Flag)
+        return QStringLiteral("IFNULL(%1 <> 0, 0)").arg(x);
+    if (c.name == QLatin1String("korut"))
+        return QStringLiteral("NULLIF(%1, '')").arg(x);
+    return x;
+}
 
 struct UpgradeSource::Private {
     QString path;
@@ -200,19 +391,113 @@ struct UpgradeSource::Private {
     bool present[TableCount] = {};
     // Per table, per written column: the column's index in the SELECT, or -1 when the file lacks it.
     QList<int> sourceIndex[TableCount];
-    QString select[TableCount];
     qint64 rows[TableCount] = {};
 
     QSqlDatabase conn() const { return QSqlDatabase::database(kConnection, false); }
     bool inspect(QString *error);
     bool copyTable(int t, LongJob *job, bool *stopped, QString *error);
 
-    QHash<qint64, qint64> partnerIds;            // old destination id -> new one
-    QHash<qint64, QString> roundTripOwner;       // round-trip number -> plate that uses it
-    QHash<QPair<QString, qint64>, qint64> roundTrips;  // (plate, old number) -> number written
-    qint64 nextRoundTrip = 0;
-    int partnerIdIndex = 0;  // where the old destination id stands in the partner SELECT
+    // The old row `s`'s values as stored, by written column (a destination's typed distance
+    // already replaced by the found one where none was typed); `plain` for rows whose values
+    // all have the plain form (notPlainSql).
+    QStringList values(int t, bool plain = false) const;
+    QString rowNumberText(int t, qint64 rowid) const;
+    // Why the old row cannot be taken, in the words of convert and the value rules.
+    QString refusal(int t, qint64 rowid) const;
+    bool insertRows(int t, const QString &where, const QVariantList &binds, bool plain, QString *error) const;
+    bool buildRoundTrips(QString *error) const;
 };
+
+QStringList UpgradeSource::Private::values(int t, bool plain) const
+{
+    const TableSpec &spec = specs()[t];
+    QStringList out;
+    for (int i = 0; i < spec.columns.size(); ++i)
+        out << (plain ? plainValueSql(spec.columns[i], sourceIndex[t][i] >= 0)
+                      : valueSql(spec.columns[i], sourceIndex[t][i] >= 0));
+    if (t == Partners) {
+        // An entered distance of 0 means none was entered: the found one stands in its place.
+        out[4] = QStringLiteral("(CASE WHEN (%1) IS NULL OR (%1) = 0 THEN (%2) ELSE (%1) END)").arg(out[4], out[5]);
+    }
+    return out;
+}
+
+QString UpgradeSource::Private::rowNumberText(int t, qint64 rowid) const
+{
+    QSqlQuery q = run(QStringLiteral("SELECT COUNT(*) FROM %1.%2 WHERE rowid <= ?").arg(kOld, specs()[t].table), {rowid});
+    return QString::number(q.next() ? q.value(0).toLongLong() : 0);
+}
+
+QString UpgradeSource::Private::refusal(int t, qint64 rowid) const
+{
+    const TableSpec &spec = specs()[t];
+    QStringList selected;
+    for (int i = 0; i < spec.columns.size(); ++i)
+        selected << (sourceIndex[t][i] >= 0 ? spec.columns[i].name : QStringLiteral("NULL"));
+    QSqlQuery q = run(QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
+                          .arg(selected.join(QStringLiteral(", ")), kOld, spec.table),
+                      {rowid});
+    if (!q.next())
+        return QStringLiteral("a sor nem olvasható");
+    QVariantList converted(spec.columns.size());
+    for (int i = 0; i < spec.columns.size(); ++i) {
+        const Column &c = spec.columns[i];
+        if (sourceIndex[t][i] < 0) {
+            converted[i] = c.whenMissing;
+            continue;
+        }
+        QString why = tooLong(spec.table, c, q.value(i));
+        if (!why.isEmpty() || !convert(c, q.value(i), &converted[i], &why))
+            return why;
+    }
+    if (t == Partners && (converted[4].isNull() || converted[4].toLongLong() == 0))
+        converted[4] = converted[5];
+    for (int i = 0; i < spec.columns.size(); ++i) {
+        const QString problem = valueProblem(spec.table, spec.columns[i].name, converted[i]);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QStringLiteral("egy értéke nem a megengedett formájú");
+}
+
+bool UpgradeSource::Private::insertRows(int t, const QString &where, const QVariantList &binds, bool plain,
+                                        QString *error) const
+{
+    const TableSpec &spec = specs()[t];
+    QStringList names;
+    for (const Column &c : spec.columns)
+        names << c.name;
+    QStringList v = values(t, plain);
+    if (t == Trips) {
+        // Trips stay tied to their destinations, which get new ids here; a trip whose destination
+        // is not in the file is tied to none rather than to a stranger.
+        v[9] = QStringLiteral("(SELECT new_id FROM temp.zirp_upgrade_partners WHERE old_id = (%1))").arg(v[9]);
+        v[11] = QStringLiteral("CASE WHEN s.korutid IS NULL THEN NULL ELSE (SELECT written FROM "
+                               "temp.zirp_upgrade_round_trips WHERE plate = IFNULL(%1, '') AND num = (%2)) END")
+                    .arg(v[0], v[11]);
+    }
+    // Names come from the program's own table of layouts, never from the file.
+    return exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%1 AS s WHERE %5 ORDER BY s.rowid")
+                    .arg(spec.table, names.join(QStringLiteral(", ")), v.join(QStringLiteral(", ")), kOld, where),
+                binds, error);
+}
+
+bool UpgradeSource::Private::buildRoundTrips(QString *error) const
+{
+    // Round-trip numbers stay unique over all cars: the first car (in the file's order) to use a
+    // number keeps it, every later one gets a new number above the file's largest.
+    QSqlQuery m = run(QStringLiteral("SELECT MAX(CAST(korutid AS INTEGER)) FROM %1.utazas").arg(kOld), {}, error);
+    const qint64 next = m.next() ? m.value(0).toLongLong() : 0;
+    const QStringList v = values(Trips);
+    return exec(QStringLiteral("CREATE TEMP TABLE zirp_upgrade_round_trips (plate TEXT, num INTEGER, written INTEGER, "
+                               "PRIMARY KEY (plate, num))"), {}, error)
+        && exec(QStringLiteral("INSERT INTO temp.zirp_upgrade_round_trips (plate, num, written) "
+                               "SELECT plate, num, CASE WHEN k = 1 THEN num ELSE ? + SUM(k > 1) OVER (ORDER BY first) END "
+                               "FROM (SELECT plate, num, first, ROW_NUMBER() OVER (PARTITION BY num ORDER BY first) AS k "
+                               "FROM (SELECT IFNULL(%1, '') AS plate, %2 AS num, MIN(s.rowid) AS first FROM %3.utazas AS s "
+                               "WHERE s.korutid IS NOT NULL AND (%2) IS NOT NULL GROUP BY 1, 2))").arg(v[0], v[11], kOld),
+                {next}, error);
+}
 
 bool isRefusedUpgradeFileName(const QString &path)
 {
@@ -343,12 +628,8 @@ bool UpgradeSource::Private::inspect(QString *error)
                 *error = notOurs(QStringLiteral("a(z) partner táblából hiányzik az id oszlop"));
                 return false;
             }
-            partnerIdIndex = int(selected.size());
-            selected << QStringLiteral("id");
         }
         // Names come from the program's own table of layouts, never from the file.
-        select[t] = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-            + spec.table + QStringLiteral(" ORDER BY rowid");
         QSqlQuery count = run(conn(), QStringLiteral("SELECT COUNT(*) FROM ") + spec.table, {}, &why);
         if (!count.isActive() || !count.next()) {
             *error = notOurs(why);
@@ -389,91 +670,138 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
     if (!present[t])
         return true;
 
-    QString why;
-    QSqlQuery src = run(conn(), select[t], {}, &why);
-    if (!src.isActive()) {
-        *error = QStringLiteral("A régi file %1 táblája nem olvasható.").arg(spec.table) + QStringLiteral(" (") + why + u')';
+    if (t == Trips && !buildRoundTrips(error))
         return false;
-    }
-    QStringList names, marks;
-    for (const Column &c : spec.columns) {
-        names << c.name;
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery insert(db());
-    if (!insert.prepare(QStringLiteral("INSERT INTO ") + spec.table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')')) {
-        *error = errorText(insert.lastError());
-        return false;
-    }
-
-    if (t == Trips) {
-        QSqlQuery m = run(conn(), QStringLiteral("SELECT MAX(CAST(korutid AS INTEGER)) FROM utazas"), {}, &why);
-        nextRoundTrip = (m.isActive() && m.next()) ? m.value(0).toLongLong() : 0;
-    }
-    QVariantList values(spec.columns.size());
-    qint64 row = 0;
-    while (src.next()) {
-        ++row;
-        for (int i = 0; i < spec.columns.size(); ++i) {
-            const Column &c = spec.columns[i];
-            const int from = sourceIndex[t][i];
-            if (from < 0) {
-                values[i] = c.whenMissing;
-                continue;
-            }
-            if (!convert(c, src.value(from), &values[i], &why)) {
-                *error = QStringLiteral("A régi file %1 táblájának %2. sora nem vehető át: %3.")
-                             .arg(spec.table).arg(row).arg(why);
-                return false;
-            }
+    // The first row of a chunk that the conversion or the value rules refuse: one condition from
+    // the rules themselves over the converted values.
+    const QStringList v = values(t);
+    QStringList columns{QStringLiteral("s.rowid AS r")}, broken;
+    for (int i = 0; i < spec.columns.size(); ++i) {
+        columns << QStringLiteral("%1 AS v%2").arg(v[i]).arg(i);
+        const QString form = badFormSql(spec.columns[i], sourceIndex[t][i] >= 0);
+        if (!form.isEmpty()) {
+            columns << QStringLiteral("%1 AS f%2").arg(form).arg(i);
+            broken << QStringLiteral("f%1").arg(i);
         }
-        if (t == Partners) {
-            // An entered distance of 0 means none was entered: the found one stands in its place.
-            if (values[4].isNull() || values[4].toLongLong() == 0)
-                values[4] = values[5];
-        } else if (t == Trips) {
-            // Trips stay tied to their destinations, which get new ids here.
-            // A trip whose destination is not in the file is tied to none rather than to a stranger.
-            const auto mapped = values[9].isNull() ? partnerIds.constEnd() : partnerIds.constFind(values[9].toLongLong());
-            values[9] = mapped == partnerIds.constEnd() ? QVariant() : QVariant(*mapped);
-            // Round-trip numbers stay unique over all cars: a number another car already uses gets a new one.
-            if (!values[11].isNull()) {
-                const QString plate = values[0].toString();
-                const qint64 number = values[11].toLongLong();
-                const auto key = qMakePair(plate, number);
-                auto it = roundTrips.constFind(key);
-                if (it == roundTrips.constEnd()) {
-                    qint64 written = number;
-                    if (roundTripOwner.contains(number))
-                        written = ++nextRoundTrip;
-                    roundTripOwner.insert(written, plate);
-                    it = roundTrips.insert(key, written);
-                }
-                values[11] = *it;
-            }
-        }
-        for (int i = 0; i < values.size(); ++i)
-            insert.bindValue(i, values[i]);
-        if (!insert.exec()) {
-            *error = QStringLiteral("A régi file %1 táblájának %2. sora nem írható be az adatbázisba. (%3)")
-                         .arg(spec.table).arg(row).arg(errorText(insert.lastError()));
+        const QString rule = valueBreaksSql(spec.table, spec.columns[i].name, QStringLiteral("v%1").arg(i));
+        if (!rule.isEmpty())
+            broken << QStringLiteral("(%1)").arg(rule);
+    }
+    // LIMIT -1 keeps the converted values computed once per row, not once per use.
+    const QString check = QStringLiteral("SELECT r FROM (SELECT %1 FROM %2.%3 AS s WHERE s.rowid > ? AND s.rowid <= ? "
+                                         "ORDER BY s.rowid LIMIT -1) WHERE %4 LIMIT 1")
+                              .arg(columns.join(QStringLiteral(", ")), kOld, spec.table,
+                                   broken.isEmpty() ? QStringLiteral("0") : broken.join(QStringLiteral(" OR ")));
+    QStringList oddParts;
+    for (int i = 0; i < spec.columns.size(); ++i) {
+        const bool has = sourceIndex[t][i] >= 0;
+        const QString form = notPlainSql(spec.columns[i], has);
+        if (!form.isEmpty())
+            oddParts << form;
+        // On plain values the rules read the old row as it is.
+        const QString rule = has ? valueBreaksSql(spec.table, spec.columns[i].name, QStringLiteral("s.") + spec.columns[i].name)
+                                 : QString();
+        if (!rule.isEmpty())
+            oddParts << QStringLiteral("(%1)").arg(rule);
+    }
+    const QString plainRows = QStringLiteral("s.rowid > ? AND s.rowid <= ? AND (%1) IS NOT TRUE")
+                                  .arg(oddParts.isEmpty() ? QStringLiteral("0") : oddParts.join(QStringLiteral(" OR ")));
+    const QString chunkEnd = QStringLiteral("SELECT rowid FROM %1.%2 WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET %3")
+                                 .arg(kOld, spec.table).arg(kChunkRows - 1);
+    qint64 after = std::numeric_limits<qint64>::min(), done = 0;
+    for (;;) {
+        QString why;
+        QSqlQuery end = run(chunkEnd, {after}, &why);
+        if (!end.isActive()) {
+            *error = QStringLiteral("A régi file %1 táblája nem olvasható. (%2)").arg(spec.table, why);
             return false;
         }
-        if (t == Partners)
-            partnerIds.insert(src.value(partnerIdIndex).toLongLong(), insert.lastInsertId().toLongLong());
-        if (job) {
-            if (job->due(row == 1 || row == total))
-                job->notify({row, total, upgradeProgressText(spec.label, row, total)});
+        const qint64 last = end.next() ? end.value(0).toLongLong() : std::numeric_limits<qint64>::max();
+        end.finish();
+        // A chunk of plain values the rules take goes in as it is, in one pass that leaves out any
+        // other row (IS NOT TRUE, not NOT IFNULL: a WHERE stops at the first term that holds); when a row was left out, the chunk is read again through the conversion,
+        // which finds the first refused row.
+        const qint64 rowsInChunk = last == std::numeric_limits<qint64>::max() ? total - done : kChunkRows;
+        exec(QStringLiteral("SAVEPOINT zirp_upgrade_plain"));
+        const bool plain = insertRows(t, plainRows, {after, last}, true, &why)
+            && scalarInt(QStringLiteral("SELECT changes()")) == rowsInChunk;
+        if (!plain)
+            exec(QStringLiteral("ROLLBACK TO zirp_upgrade_plain"));
+        exec(QStringLiteral("RELEASE zirp_upgrade_plain"));
+        bool refused = false;
+        qint64 refusedRow = 0;
+        if (!plain) {
+            QSqlQuery bad = run(check, {after, last}, &why);
+            if (!bad.isActive()) {
+                *error = QStringLiteral("A régi file %1 táblája nem olvasható. (%2)").arg(spec.table, why);
+                return false;
+            }
+            // The rows before a refused one go in as they did row by row, so that a stop asked
+            // for meanwhile is a stop; the refused row then ends the upgrade.
+            refused = bad.next();
+            refusedRow = refused ? bad.value(0).toLongLong() : 0;
+        }
+        const qint64 upTo = refused ? refusedRow - 1 : last;
+        exec(QStringLiteral("SAVEPOINT zirp_upgrade_chunk"));
+        if (!plain && !insertRows(t, QStringLiteral("s.rowid > ? AND s.rowid <= ?"), {after, upTo}, false, &why)) {
+            // The database refused a row (a second car of one plate): row by row, to name it.
+            exec(QStringLiteral("ROLLBACK TO zirp_upgrade_chunk"));
+            const QList<qint64> ids = [&] {
+                QList<qint64> list;
+                QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1.%2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                                      .arg(kOld, spec.table), {after, upTo});
+                while (q.next())
+                    list << q.value(0).toLongLong();
+                return list;
+            }();
+            for (qint64 rowid : ids) {
+                if (!insertRows(t, QStringLiteral("s.rowid = ?"), {rowid}, false, &why)) {
+                    exec(QStringLiteral("RELEASE zirp_upgrade_chunk"));
+                    *error = QStringLiteral("A régi file %1 táblájának %2. sora nem írható be az adatbázisba. (%3)")
+                                 .arg(spec.table, rowNumberText(t, rowid), why);
+                    return false;
+                }
+            }
+            exec(QStringLiteral("RELEASE zirp_upgrade_chunk"));
+            *error = QStringLiteral("A régi file %1 táblája nem írható be az adatbázisba. (%2)").arg(spec.table, why);
+            return false;
+        }
+        const qint64 inserted = plain ? rowsInChunk : scalarInt(QStringLiteral("SELECT changes()"));
+        exec(QStringLiteral("RELEASE zirp_upgrade_chunk"));
+        const bool first = done == 0;
+        done += inserted;
+        const bool finished = !refused && last == std::numeric_limits<qint64>::max();
+        if (job && inserted > 0) {
+            if (job->due(first || finished))
+                job->notify({done, total, upgradeProgressText(spec.label, done, total)});
             if (!job->goOn()) {
                 *stopped = true;
                 return false;
             }
         }
+        if (refused) {
+            *error = QStringLiteral("A régi file %1 táblájának %2. sora nem vehető át: %3.")
+                         .arg(spec.table, rowNumberText(t, refusedRow), refusal(t, refusedRow));
+            return false;
+        }
+        if (finished)
+            break;
+        after = last;
     }
-    if (src.lastError().isValid()) {
-        *error = QStringLiteral("A régi file %1 táblája nem olvasható végig. (%2)").arg(spec.table, errorText(src.lastError()));
-        return false;
+    if (t == Partners) {
+        // The destinations' new ids, by their old ones, for the trips: the rows went in in the
+        // file's order, so the k-th of them has the k-th new id.
+        QString why;
+        const QString key = valueSql({QStringLiteral("id"), Kind::Key}, true);
+        // An old id that two rows share (no file of ours has one) stands for the later row.
+        if (!exec(QStringLiteral("CREATE TEMP TABLE zirp_upgrade_partners (old_id INTEGER PRIMARY KEY, new_id INTEGER)"),
+                  {}, &why)
+            || !exec(QStringLiteral("INSERT OR REPLACE INTO temp.zirp_upgrade_partners (old_id, new_id) SELECT %1, "
+                                    "(SELECT MIN(id) FROM main.partner) - 1 + ROW_NUMBER() OVER (ORDER BY s.rowid) "
+                                    "FROM %2.partner AS s ORDER BY s.rowid").arg(key, kOld), {}, &why)) {
+            *error = why;
+            return false;
+        }
     }
     return true;
 }
@@ -482,29 +810,41 @@ UpgradeResult UpgradeSource::copyInto(LongJob *job)
 {
     if (!d->opened)
         return {UpgradeStatus::Failed, QStringLiteral("A régi adatbázis file nincs megnyitva.")};
-    d->partnerIds.clear();
-    d->roundTripOwner.clear();
-    d->roundTrips.clear();
-    bool stopped = false;
+    auto failed = [](const QString &reason) {
+        return UpgradeResult{UpgradeStatus::Failed,
+                             QStringLiteral("A frissítés nem sikerült, az adatbázis adatai nem változtak. ") + reason};
+    };
     QString reason;
+    if (!registerFunctions(&reason))
+        return failed(reason);
+    // Read-only, so that nothing the upgrade does can touch the older file.
+    const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(
+                                                      QFileInfo(d->path).absoluteFilePath(), "/"))
+        + QStringLiteral("?mode=ro");
+    if (!exec(QStringLiteral("ATTACH DATABASE ? AS ") + kOld, {uri}, &reason))
+        return failed(QStringLiteral("A régi file nem csatolható. (%1)").arg(reason));
+    bool stopped = false;
     const bool ok = inTransaction([&](QString *why) {
+        for (const char *temp : {"zirp_upgrade_partners", "zirp_upgrade_round_trips"})
+            exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(temp));
         for (const QString &table : wipedTables()) {
-            if (!exec(QStringLiteral("DELETE FROM ") + table, {}, why))
+            if (!exec(QStringLiteral("DELETE FROM main.") + table, {}, why))
                 return false;
         }
         for (int t = 0; t < TableCount; ++t) {
             if (!d->copyTable(t, job, &stopped, why))
                 return false;
         }
-        return true;
+        return exec(QStringLiteral("DROP TABLE temp.zirp_upgrade_partners"), {}, why)
+            && exec(QStringLiteral("DROP TABLE IF EXISTS temp.zirp_upgrade_round_trips"), {}, why);
     }, &reason);
+    exec(QStringLiteral("DETACH DATABASE ") + kOld);
     if (ok)
         return {UpgradeStatus::Finished, QStringLiteral("A frissítés befejeződött...")};
     if (stopped)
         return {UpgradeStatus::Stopped,
                 QStringLiteral("A frissítés leállt, az adatbázis adatai nem változtak.")};
-    return {UpgradeStatus::Failed,
-            QStringLiteral("A frissítés nem sikerült, az adatbázis adatai nem változtak. ") + reason};
+    return failed(reason);
 }
 
 } // namespace zirp

@@ -47,7 +47,7 @@ int exportCommand(QCommandLineParser &p, QTextStream &output, QTextStream &err)
         result = writeXml(table, out);
     if (!result.ok)
         return fail(err, result.error);
-    output << QStringLiteral("%1 sor kiírva: %2").arg(table.rows.size()).arg(out) << Qt::endl;
+    output << QStringLiteral("%1 sor kiírva: %2").arg(table.size()).arg(out) << Qt::endl;
     return 0;
 }
 

@@ -312,3 +312,56 @@ TEST(SpreadsheetText, OnlyTheFormulaMarksAtTheStartGetTheApostrophe)
     EXPECT_EQ(xlsxLiteralText(QStringLiteral("_x000D_ és _xABCD_ de _x12_")),
               QStringLiteral("_x005F_x000D_ és _x005F_xABCD_ de _x12_"));
 }
+
+namespace {
+
+// A loaded table keeps its rows in the database and every writer reads them as it writes: the
+// files are the same as from the same rows held in memory, and rows added after loading are not
+// half taken (the count and the rows come from one statement each, before any writing).
+TEST_F(ExportWriters, ALoadedTableIsReadAsItIsWrittenAndWritesWhatHeldRowsWrite)
+{
+    appState().settings.printcommentutazas = false;
+    execOrFail(QStringLiteral("DELETE FROM utazas WHERE partnernev LIKE ?"), {QStringLiteral("%Trade%")});
+    for (ExportKind kind : {ExportKind::Trips, ExportKind::Refuellings, ExportKind::Vignettes, ExportKind::Partners}) {
+        const ExportTable streamed = load(kind);
+        ExportTable held = streamed;
+        held.sql.clear();
+        held.rows.clear();
+        ASSERT_TRUE(forEachExportRow(streamed, [&](qsizetype, const QVariantList &row) {
+            held.rows.append(row);
+            return true;
+        }));
+        EXPECT_EQ(held.size(), streamed.size());
+        if (kind != ExportKind::Partners)
+            EXPECT_TRUE(streamed.rows.isEmpty()) << "a car's rows are not held";
+        // The same bytes, or the same refusal (a destination's letter the code page lacks).
+        QByteArray a, b;
+        QString errA, errB;
+        EXPECT_EQ(csvBytes(streamed, &a, &errA), csvBytes(held, &b, &errB));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(errA, errB);
+        const QDateTime made(QDate(2024, 5, 6), QTime(7, 8, 9));
+        EXPECT_EQ(htmlBytes(streamed, QStringLiteral("v"), made), htmlBytes(held, QStringLiteral("v"), made));
+        EXPECT_EQ(xmlBytes(streamed), xmlBytes(held));
+        for (const QString &name : {QStringLiteral("s.xlsx"), QStringLiteral("h.xlsx")})
+            ASSERT_TRUE(writeXlsx(name.startsWith(u's') ? streamed : held, path(name)).ok);
+        EXPECT_EQ(unzipMember(path(QStringLiteral("s.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml")),
+                  unzipMember(path(QStringLiteral("h.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml")));
+    }
+}
+
+// Rows are handed over one at a time, and a writer that stops early stops the reading there.
+TEST_F(ExportWriters, ReadingStopsWhereTheWriterStops)
+{
+    const ExportTable trips = load(ExportKind::Trips);
+    ASSERT_GE(trips.size(), 2);
+    qsizetype seen = 0;
+    EXPECT_FALSE(forEachExportRow(trips, [&](qsizetype index, const QVariantList &row) {
+        EXPECT_EQ(index, seen);
+        EXPECT_EQ(row.size(), trips.columns.size());
+        return ++seen < 2;
+    }));
+    EXPECT_EQ(seen, 2);
+}
+
+} // namespace

@@ -340,3 +340,175 @@ TEST_F(UpgradeTest, AFileOlderThanTheReadingsStartsAndGetsTheTable)
 }
 
 } // namespace
+
+namespace {
+
+// Every user row of the current file with its stored type (SQLite's quote()), in id order.
+QString typedDump()
+{
+    QStringList out;
+    for (const char *t : {"auto", "partner", "utazas", "tankolas", "szerviz", "matrica", "figyelmeztetes", "kmora"}) {
+        const QStringList columns = stringColumn(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
+                                                 {QString::fromLatin1(t)});
+        QStringList quoted;
+        for (const QString &c : columns)
+            quoted << QStringLiteral("quote(%1)").arg(c);
+        QSqlQuery q = run(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(quoted.join(QStringLiteral(" || '|' || ")),
+                                                                             QString::fromLatin1(t)));
+        while (q.next())
+            out << QLatin1String(t) + u':' + q.value(0).toString();
+    }
+    return out.join(u'\n');
+}
+
+// An older file holding every form the older versions wrote: numbers and dates as texts, decimal
+// commas, true as -1 or "True", dates with dots and times, round-trip numbers two cars share, a
+// trip whose destination is gone.
+void fillManyForms(OldFile &old)
+{
+    old.car(QStringLiteral("OLD001"));
+    old.exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, "
+                            "forgalmi, forgalmierv, zoldk, zoldkerv) VALUES ('OLD002', 'Lada', ' 1300 ', '2', '6,5', "
+                            "'Kis Ede', 3, 'Fő tér 2.', 123, '2031.01.02.', '', '2032-1-2 00:00:00')"));
+    old.exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, "
+                            "forgalmi, forgalmierv, zoldk, zoldkerv) VALUES ('OLD003', NULL, 1400.0, 1, 5, NULL, NULL, "
+                            "NULL, NULL, '2030-02-03T08:00:00', 'ZK', NULL)"));
+    old.partner(501, QStringLiteral("OLD001"), QStringLiteral("Alfa Bt."), 2, 33, 30);
+    old.partner(7, QStringLiteral("OLD002"), QStringLiteral("Béta Kft."), 3, 0, 47);
+    old.exec(QStringLiteral("INSERT INTO partner (id, nev, varos, cim, rendszam, rendszamtavolsag, rendszamtavolsag2, "
+                            "prior, comment) VALUES (90, 'Gamma', '4', NULL, 'OLD003', '', '12', NULL, NULL)"));
+    old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-03-01"), 501);
+    old.trip(QStringLiteral("OLD001"), QStringLiteral("2023.03.02."), 501, "E", 7);
+    old.trip(QStringLiteral("OLD001"), QStringLiteral("2023.3.2"), 501, "V", 7);
+    old.trip(QStringLiteral("OLD002"), QStringLiteral("2023-3-5"), 7, "E", 7);
+    old.trip(QStringLiteral("OLD002"), QStringLiteral("2023-03-05T18:00:00"), 7, "V", 7);
+    old.trip(QStringLiteral("OLD003"), QStringLiteral("2023-03-06 00:00:00"), 90, "E", 3);
+    old.trip(QStringLiteral("OLD003"), QStringLiteral("2023-03-06"), 90, "V", 3);
+    old.trip(QStringLiteral("OLD002"), QStringLiteral("2023-03-09"), 999, "", QVariant());
+    old.exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, partnervaros, "
+                            "partnercim, partnerid, korut, korutid, comment) VALUES ('OLD003', ' 2023-04-01 ', ' 120 ', "
+                            "'8,25', '5000', 'True', 'Gamma', '4', NULL, '90', NULL, NULL, 42)"));
+    old.exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, partnervaros, "
+                            "partnercim, partnerid, korut, korutid, comment) VALUES ('OLD003', '2023-04-02', 7, 0.5, 99, "
+                            "'false', 'Gamma', 4, 'x', 90, 'E', '11', ''), ('OLD003', '2023-04-02', 7, 0.5, 99, -1, "
+                            "'Gamma', 4, 'x', 90, 'V', 11, NULL)"));
+    old.exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, uzemanyagtipus, liter, egysegar, fizetendo, "
+                            "szamlaszam, helyszin, megjegyzes) VALUES ('OLD001', '2023.03.03', '12000', 1, '40,5', 612.9, "
+                            "'24822,45', 77, NULL, ''), ('OLD002', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+    old.exec(QStringLiteral("INSERT INTO szerviz (rsz, datum, kmoraallas, munka, szerviznev, szervizcim, fizetendo, "
+                            "szamlaszam) VALUES ('OLD001', '2023-04-01', 15000, 'olajcsere', 'Műhely', 'Gyár u. 1.', "
+                            "'30000,5', 'SZ-2')"));
+    old.exec(QStringLiteral("INSERT INTO matrica (rsz, datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, "
+                            "end_date) VALUES ('OLD002', '2023.01.02', 'éves', 'Benzinkút', 'M-1', '42980', 'készpénz', "
+                            "'2023-01-02', '2024.1.31')"));
+    old.exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, datum, tipus, aktiv) VALUES "
+                            "('OLD001', 20000, 'Vezérlés', '', 2, -1), ('OLD002', '30000', 'Gumi', '2024.05.06', '1', "
+                            "'TRUE'), ('OLD003', NULL, NULL, NULL, NULL, NULL)"));
+}
+
+// What the row-by-row upgrade made of fillManyForms, dumped with typedDump: the upgrade in SQL must
+// store the same values with the same types and ids.
+const char *const kManyFormsUpgraded = R"(auto:2|'OLD001'|'Opel Astra'|1600|1|7.5|'Régi Elek'|1|'Fő utca 1.'|'AB123'|'2030-05-01'|NULL|NULL
+auto:3|'OLD002'|'Lada'|1300|2|6.5|'Kis Ede'|3|'Fő tér 2.'|'123'|'2031-01-02'|''|'2032-01-02'
+auto:4|'OLD003'|NULL|1400|1|5.0|NULL|NULL|NULL|NULL|'2030-02-03'|'ZK'|NULL
+partner:2|'Béta Kft.'|3|'Kossuth utca 2.'|'OLD002'|47|47|3|'régi megjegyzés'
+partner:3|'Gamma'|4|NULL|'OLD003'|12|12|NULL|NULL
+partner:4|'Alfa Bt.'|2|'Kossuth utca 2.'|'OLD001'|33|30|3|'régi megjegyzés'
+utazas:1|'OLD001'|'2023-03-01'|40|3.0|2000|1|'Partner'|2|'Kossuth utca 2.'|4|NULL|NULL|'út megjegyzés'
+utazas:2|'OLD001'|'2023-03-02'|40|3.0|2000|1|'Partner'|2|'Kossuth utca 2.'|4|'E'|7|'út megjegyzés'
+utazas:3|'OLD001'|'2023-03-02'|40|3.0|2000|1|'Partner'|2|'Kossuth utca 2.'|4|'V'|7|'út megjegyzés'
+utazas:4|'OLD002'|'2023-03-05'|40|3.0|2000|1|'Partner'|2|'Kossuth utca 2.'|2|'E'|12|'út megjegyzés'
+utazas:5|'OLD002'|'2023-03-05'|40|3.0|2000|1|'Partner'|2|'Kossuth utca 2.'|2|'V'|12|'út megjegyzés'
+utazas:6|'OLD003'|'2023-03-06'|40|3.0|2000|1|'Partner'|2|'Kossuth utca 2.'|3|'E'|3|'út megjegyzés'
+utazas:7|'OLD003'|'2023-03-06'|40|3.0|2000|1|'Partner'|2|'Kossuth utca 2.'|3|'V'|3|'út megjegyzés'
+utazas:8|'OLD002'|'2023-03-09'|40|3.0|2000|1|'Partner'|2|'Kossuth utca 2.'|NULL|NULL|NULL|'út megjegyzés'
+utazas:9|'OLD003'|'2023-04-01'|120|8.25|5000|1|'Gamma'|4|NULL|3|NULL|NULL|'42'
+utazas:10|'OLD003'|'2023-04-02'|7|0.5|99|0|'Gamma'|4|'x'|3|'E'|11|''
+utazas:11|'OLD003'|'2023-04-02'|7|0.5|99|1|'Gamma'|4|'x'|3|'V'|11|NULL
+tankolas:1|'OLD001'|'2023-03-03'|12000|1|40.5|612.9|24822.45|'77'|NULL|''
+tankolas:2|'OLD002'|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL
+szerviz:1|'OLD001'|'2023-04-01'|15000|'olajcsere'|'Műhely'|'Gyár u. 1.'|30000.5|'SZ-2'
+matrica:1|'OLD002'|'2023-01-02'|'éves'|'Benzinkút'|'M-1'|42980.0|'készpénz'|'2023-01-02'|'2024-01-31'
+figyelmeztetes:1|'OLD001'|20000|'Vezérlés'|NULL|2|1
+figyelmeztetes:2|'OLD002'|30000|'Gumi'|'2024-05-06'|1|1
+figyelmeztetes:3|'OLD003'|NULL|NULL|NULL|NULL|0)";
+
+TEST_F(UpgradeTest, AnOlderFileOfManyFormsArrivesAsTheRowByRowUpgradeStoredIt)
+{
+    OldFile old(oldPath());
+    fillManyForms(old);
+    old.close();
+    const UpgradeResult r = upgrade(old.path());
+    ASSERT_EQ(r.status, UpgradeStatus::Finished) << r.message.toStdString();
+    EXPECT_EQ(typedDump(), QString::fromUtf8(kManyFormsUpgraded));
+}
+
+// A value the rules refuse, of each kind of column, in the second row of its table: the upgrade
+// names table, row and column, and the current data stay as they were.
+TEST_F(UpgradeTest, ARowTheRulesRefuseIsNamedAndNothingChanges)
+{
+    struct Case {
+        const char *table;
+        const char *column;
+        QString value;      // an SQL literal
+        const char *words;  // what the message says about the value
+    } cases[] = {
+        {"utazas", "km", "-5", "-5"},
+        {"utazas", "km", "'abc'", "nem egész szám"},
+        {"utazas", "liter", "1e300", "közé kell essen"},
+        {"utazas", "forint", "10000000000", "közé kell essen"},
+        {"utazas", "datum", "'2024-02-30'", "nem dátum"},
+        {"utazas", "datum", "NULL", "hiányzik"},
+        {"utazas", "odavissza", "'talán'", "nem igen/nem érték"},
+        {"utazas", "korut", "'Z'", "E, K, V"},
+        {"partner", "nev", u'\'' + QString(51, u'x') + u'\'', "legfeljebb 50"},
+        {"partner", "rendszamtavolsag2", "100000", "és 99999"},
+        {"auto", "norma", "0", "a határok nélkül"},
+        {"auto", "ccm", "'100000'", "és 99999"},
+        {"tankolas", "liter", "'-1,5'", "-1,5"},
+        {"tankolas", "egysegar", "'sok'", "nem szám"},
+        {"szerviz", "kmoraallas", "1000000", "és 999999"},
+        {"matrica", "osszeg", "1e11", "közé kell essen"},
+        {"matrica", "end_date", "'2024-13-01'", "nem dátum"},
+        {"figyelmeztetes", "kmoraallas", "-1", "és 999999"},
+    };
+    const QString before = userData();
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString table = QString::fromLatin1(c.table), column = QString::fromLatin1(c.column);
+        const QString name = QStringLiteral("bad%1.zsd").arg(++n);
+        {
+            OldFile old(oldPath(name));
+            for (const char *plate : {"OLD001", "OLD002"}) {
+                const QString p = QString::fromLatin1(plate);
+                old.car(p);
+                old.partner(p == QLatin1String("OLD001") ? 1 : 2, p, QStringLiteral("Alfa"), 2, 10, 10);
+                old.trip(p, QStringLiteral("2023-01-01"), 1);
+                old.exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, liter, egysegar, fizetendo) "
+                                        "VALUES (?, '2023-01-02', 100, 30, 600, 18000)"), {p});
+                old.exec(QStringLiteral("INSERT INTO szerviz (rsz, datum, kmoraallas, fizetendo) VALUES (?, '2023-01-03', "
+                                        "200, 5000)"), {p});
+                old.exec(QStringLiteral("INSERT INTO matrica (rsz, datum, osszeg, start_date, end_date) VALUES (?, "
+                                        "'2023-01-04', 5000, '2023-01-04', '2023-02-03')"), {p});
+                old.exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, aktiv) VALUES (?, 300, "
+                                        "'olaj', 1)"), {p});
+            }
+            // Names and the value are the test's own literals.
+            old.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid = (SELECT MAX(rowid) FROM %1)")
+                         .arg(table, column, c.value));
+        }
+        const UpgradeResult r = upgrade(oldPath(name));
+        const std::string at = std::string(c.table) + "." + c.column + " = " + c.value.toStdString();
+        EXPECT_EQ(r.status, UpgradeStatus::Failed) << at;
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("A frissítés nem sikerült, az adatbázis adatai nem változtak.")))
+            << at;
+        EXPECT_TRUE(r.message.contains(QStringLiteral("%1 táblájának 2. sora").arg(table))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QStringLiteral("a(z) %1 mező").arg(column))
+                    || r.message.contains(QStringLiteral("„%1”").arg(column)))
+            << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.words))) << r.message.toStdString();
+        EXPECT_EQ(userData(), before) << at;
+    }
+}
+
+} // namespace
