@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 #include "base/longjob.h"
 #include "base/regional.h"
+#include "base/savedfile.h"
 #include "base/scramble.h"
 #include "data/database.h"
 #include "data/valuerules.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -596,25 +596,19 @@ bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, 
 
 bool writePackage(const QString &plate, const QString &path, QString *error, const QDateTime &made)
 {
-    // Straight from the statements into the temporary file: nothing of the car is held whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("A(z) %1 fájl nem hozható létre. %2").arg(path, file.errorString());
-        return false;
-    }
+    // Straight from the statements into the checked file: nothing of the car is held whole. A row
+    // the writer refuses is said in its own words; a failed write names the file and the reason.
+    QString refusal;
     bool writeFailed = false;
-    const bool ok = emitPackage(plate, made, [&](const QByteArray &line) {
-        writeFailed = file.write(line) != line.size();
-        return !writeFailed;
+    const bool saved = saveFileWith(path, [&](QIODevice &device, QString *) {
+        return emitPackage(plate, made, [&](const QByteArray &line) {
+            writeFailed = device.write(line) != line.size();
+            return !writeFailed;
+        }, &refusal);
     }, error);
-    if (!ok || !file.commit()) {
-        if (error && (writeFailed || ok))
-            *error = QStringLiteral("A(z) %1 fájl nem írható. %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    if (!saved && !writeFailed && !refusal.isEmpty() && error)
+        *error = refusal;
+    return saved;
 }
 
 // ---- reading ----

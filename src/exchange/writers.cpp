@@ -237,8 +237,7 @@ QByteArray bytesOf(const std::function<bool(QIODevice &)> &write, bool *ok)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    *ok = write(buffer);
+    *ok = buffer.open(QIODevice::WriteOnly) && write(buffer);
     buffer.close();
     return *ok ? bytes : QByteArray();
 }

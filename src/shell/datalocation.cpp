@@ -1,10 +1,10 @@
 #include "shell/datalocation.h"
+#include "base/savedfile.h"
 #include "data/backup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace zirp {
@@ -131,16 +131,12 @@ bool RecentFiles::remember(const QString &databasePath, QString *error)
             list << f;
     }
     QDir().mkpath(QFileInfo(m_storePath).absolutePath());
-    QSaveFile out(m_storePath);
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok) {
-        out.write(list.join(u'\n').toUtf8() + '\n');
-        ok = out.commit();
-    }
+    QString why;
+    const bool ok = saveFileBytes(m_storePath, list.join(u'\n').toUtf8() + '\n', &why);
     if (!ok && error)
-        *error = QStringLiteral("A legutóbb megnyitott adatbázisok listája nem írható ide: %1 (%2). A program a "
-                                "következő indításkor nem fogja tudni, melyik adatbázist nyitotta meg utoljára.")
-                     .arg(QDir::toNativeSeparators(m_storePath), out.errorString());
+        *error = QStringLiteral("A legutóbb megnyitott adatbázisok listája nem írható. %1 A program a következő "
+                                "indításkor nem fogja tudni, melyik adatbázist nyitotta meg utoljára.")
+                     .arg(why);
     return ok;
 }
 

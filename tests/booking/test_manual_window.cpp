@@ -184,10 +184,10 @@ TEST_F(ManualWindowTest, ComboRefusesATextThatIsNoItemAndTakesOneInOtherCase)
     w.ComboBox1->setEditText(w.ComboBox1->itemText(1).toUpper());
     EXPECT_EQ(w.Label12->text(), QStringLiteral("170"));
     QTest::keyClick(w.ComboBox1, Qt::Key_Return);
-    EXPECT_TRUE(w.Memo1->hasFocus());
-    QTest::keyClick(w.Memo1, Qt::Key_Return);
+    EXPECT_TRUE(w.tripCommentEdit->hasFocus());
+    QTest::keyClick(w.tripCommentEdit, Qt::Key_Return);
     EXPECT_TRUE(w.CheckBox1->hasFocus());
-    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(w.tripCommentEdit->toPlainText().isEmpty());
     QTest::keyClick(w.CheckBox1, Qt::Key_Return);
     EXPECT_TRUE(w.save->hasFocus());
     EXPECT_EQ(tripCount(), 0) << "Enter only moves the focus";
@@ -199,25 +199,25 @@ TEST_F(ManualWindowTest, SaveWithoutAChosenDestinationWritesNothingAndKeepsTheEn
     Tkonyveles_kezi w;
     openEntry(w, QStringLiteral("Új időszak"));
     w.ComboBox1->setEditText(QStringLiteral("Alfa"));
-    w.Memo1->setPlainText(QStringLiteral("megbeszélés"));
+    w.tripCommentEdit->setPlainText(QStringLiteral("megbeszélés"));
     w.save->click();
     EXPECT_EQ(prompt::shownTexts(), QStringList{"A partnert a listából kell kiválasztani!"});
     EXPECT_EQ(tripCount(), 0);
     EXPECT_TRUE(w.Panel2->isVisible());
-    EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("megbeszélés"));
+    EXPECT_EQ(w.tripCommentEdit->toPlainText(), QStringLiteral("megbeszélés"));
 }
 
 TEST_F(ManualWindowTest, CommentStopsAtTheColumnsLength)
 {
     Tkonyveles_kezi w;
     openEntry(w, QStringLiteral("Új időszak"));
-    w.Memo1->setPlainText(QString(250, QLatin1Char('a')));
-    w.Memo1->moveCursor(QTextCursor::Start);
-    QTest::keyClicks(w.Memo1, QStringLiteral("0123456789"));
+    w.tripCommentEdit->setPlainText(QString(250, QLatin1Char('a')));
+    w.tripCommentEdit->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(w.tripCommentEdit, QStringLiteral("0123456789"));
     // What did not fit is taken back where it was typed; the text already there stays.
-    EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("01234") + QString(250, QLatin1Char('a')));
-    w.Memo2->setPlainText(QString(400, QLatin1Char('b')));
-    EXPECT_EQ(w.Memo2->toPlainText().size(), 255);
+    EXPECT_EQ(w.tripCommentEdit->toPlainText(), QStringLiteral("01234") + QString(250, QLatin1Char('a')));
+    w.roundTripCommentEdit->setPlainText(QString(400, QLatin1Char('b')));
+    EXPECT_EQ(w.roundTripCommentEdit->toPlainText().size(), 255);
 }
 
 TEST_F(ManualWindowTest, SavedRepeatedTripShowsItsMonthWithTheLastRowCurrent)
@@ -227,7 +227,7 @@ TEST_F(ManualWindowTest, SavedRepeatedTripShowsItsMonthWithTheLastRowCurrent)
     w.DateTimePicker1->setDate(QDate(2005, 3, 9));  // a Wednesday
     chooseDestination(w, alfa);
     w.CheckBox1->click();
-    w.Memo1->setPlainText(QStringLiteral("Átadás"));
+    w.tripCommentEdit->setPlainText(QStringLiteral("Átadás"));
     w.RadioGroup1->setItemIndex(2);  // every Wednesday
     w.save->click();
 

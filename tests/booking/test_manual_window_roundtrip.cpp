@@ -154,7 +154,7 @@ TEST_F(RoundTripWindowTest, SavedRoundTripDrawsItsBracketAndDeletesAsAWhole)
     openRoundTrip(w, QDate(2005, 3, 2));
     addStop(w, alfa);
     addStop(w, beta);
-    w.Memo2->setPlainText(QStringLiteral("Körút"));
+    w.roundTripCommentEdit->setPlainText(QStringLiteral("Körút"));
     w.save->click();
     ASSERT_TRUE(prompt::shownTexts().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
     EXPECT_FALSE(w.Panel2->isVisible());
@@ -199,7 +199,7 @@ TEST_F(RoundTripWindowTest, LegWithoutDistanceIsRefusedBeforeAnythingIsWritten)
     addStop(w, gamma);
     // The distance between Szeged and Debrecen goes while the entry is open.
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM tavolsag WHERE (honnan = 3 AND hova = 4) OR (honnan = 4 AND hova = 3)")));
-    w.Memo2->setPlainText(QStringLiteral("megjegyzés"));
+    w.roundTripCommentEdit->setPlainText(QStringLiteral("megjegyzés"));
     w.save->click();
 
     ASSERT_EQ(prompt::shownTexts().size(), 1);
@@ -209,7 +209,7 @@ TEST_F(RoundTripWindowTest, LegWithoutDistanceIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(tripCount(), 0);
     EXPECT_TRUE(w.Panel2->isVisible());
     EXPECT_EQ(w.stopIds().size(), 3);
-    EXPECT_EQ(w.Memo2->toPlainText(), QStringLiteral("megjegyzés"));
+    EXPECT_EQ(w.roundTripCommentEdit->toPlainText(), QStringLiteral("megjegyzés"));
     EXPECT_FALSE(w.newButton->isEnabled());
 }
 

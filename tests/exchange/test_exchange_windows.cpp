@@ -131,7 +131,7 @@ TEST_F(ExchangeWindows, ImportShowsThePackageAndReplacesTheCarsRows)
 
     Timport w(izd);
     w.show();
-    const QStringList memo = w.Memo1->toPlainText().split(u'\n');
+    const QStringList memo = w.detailsView->toPlainText().split(u'\n');
     ASSERT_EQ(memo.size(), 10);
     EXPECT_TRUE(memo[0].startsWith(QStringLiteral("Exportálás dátuma: ")));
     EXPECT_EQ(memo[1], QStringLiteral("Rendszám: ABC123"));
@@ -141,7 +141,7 @@ TEST_F(ExchangeWindows, ImportShowsThePackageAndReplacesTheCarsRows)
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     EXPECT_FALSE(w.Button2->isEnabled());
     EXPECT_TRUE(prompt::shown().isEmpty());
-    EXPECT_EQ(w.Memo1->toPlainText().split(u'\n').last(), QStringLiteral("Feldolgozott sorok száma: 21/21"));
+    EXPECT_EQ(w.detailsView->toPlainText().split(u'\n').last(), QStringLiteral("Feldolgozott sorok száma: 21/21"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz WHERE rsz = ?"), {kCar}), 1);
     const QString car = QStringLiteral("SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, "
                                        "forgalmi, forgalmierv, zoldk, zoldkerv FROM auto WHERE rsz = ?");
@@ -170,7 +170,7 @@ TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
 
     Timport missing(database->dir() + QStringLiteral("/nincs.izd"));
     missing.show();
-    EXPECT_TRUE(missing.Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(missing.detailsView->toPlainText().isEmpty());
     QTest::mouseClick(missing.Button2, Qt::LeftButton);
     EXPECT_EQ(prompt::shown().size(), 2);
     EXPECT_EQ(snapshot(), before);

@@ -76,7 +76,7 @@ protected:
         }
         pressEnter(w.ptavolsag);
         typeAndEnter(w.ComboBox2, prior);
-        w.Memo2->setPlainText(comment);  // Enter in the memo belongs to the field chain
+        w.commentEdit->setPlainText(comment);  // Enter in the memo belongs to the field chain
         w.save->click();
     }
 };
@@ -197,7 +197,7 @@ TEST_F(PartnerWindow, ZeroDistanceMustBeOverwritten)
     w.ComboBox2->clearChoice();
     typeAndEnter(w.ComboBox2, QStringLiteral("2"));
     EXPECT_TRUE(w.save->isEnabled());
-    EXPECT_EQ(w.focusWidget(), w.Memo2);
+    EXPECT_EQ(w.focusWidget(), w.commentEdit);
 }
 
 TEST_F(PartnerWindow, MailOfferOnlyForAMissingDistanceToAnotherTown)
@@ -292,14 +292,14 @@ TEST_F(PartnerWindow, ChangeOnlyPriorityAndComment)
     EXPECT_EQ(w.ComboBox2->currentText(), QStringLiteral("1"));
     for (QWidget *f : {static_cast<QWidget *>(w.pnev), static_cast<QWidget *>(w.ComboBox5),
                        static_cast<QWidget *>(w.varos), static_cast<QWidget *>(w.cim),
-                       static_cast<QWidget *>(w.ptavolsag), static_cast<QWidget *>(w.Memo2)})
+                       static_cast<QWidget *>(w.ptavolsag), static_cast<QWidget *>(w.commentEdit)})
         EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
     EXPECT_TRUE(w.ComboBox2->isEnabled());
     EXPECT_FALSE(w.save->isEnabled());
     w.ComboBox2->clearChoice();
     typeAndEnter(w.ComboBox2, QStringLiteral("5"));
     EXPECT_TRUE(w.save->isEnabled());
-    typeInto(w.Memo2, QStringLiteral("hétfőn"));
+    typeInto(w.commentEdit, QStringLiteral("hétfőn"));
     w.save->click();
     QSqlQuery q = run(QStringLiteral("SELECT prior, comment, rendszamtavolsag, rendszamtavolsag2, nev FROM partner "
                                      "WHERE id = ?"), {id});

@@ -269,7 +269,7 @@ TEST_F(SettingsWindowTest, UpgradeRefusesRdbZsdAndBrokenFilesAndCopiesAGoodOne)
         kinds << p.kind;
     EXPECT_EQ(kinds, (QList<prompt::Kind>{prompt::Kind::OpenFile, prompt::Kind::Question, prompt::Kind::Information}));
     EXPECT_EQ(lastPrompt(), QStringLiteral("A frissítés befejeződött..."));
-    const QStringList memo = window->Memo1->toPlainText().split(u'\n');
+    const QStringList memo = window->upgradeLog->toPlainText().split(u'\n');
     EXPECT_EQ(memo.first(), QStringLiteral("Az importálandó gépjárművek száma: 1"));
     EXPECT_TRUE(memo.contains(QStringLiteral("Gépjármű importálása: 1/1")));
     EXPECT_TRUE(memo.contains(QStringLiteral("Könyvelt adat importálása: 1/1")));
@@ -297,7 +297,7 @@ TEST_F(SettingsWindowTest, UpgradeRefusesTheOpenCompanyFileWhateverItsName)
                                            "a frissítés forrása. Kérem a régebbi adatbázisfájlt válassza!"));
     EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Warning);
     EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto")), QStringList{"CEG001"});
-    EXPECT_TRUE(window->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(window->upgradeLog->toPlainText().isEmpty());
 }
 
 TEST_F(SettingsWindowTest, TheMainWindowsBeallitasokOpensThisWindow)

@@ -194,7 +194,7 @@ TEST(HelpWindows, DescriptionCountsDownTenSeconds)
     EXPECT_FALSE(h.allprint->isEnabled());
     h.Timer1Timer();
     EXPECT_TRUE(h.allprint->isEnabled());
-    EXPECT_TRUE(h.Memo1->toPlainText().startsWith("L-E-Í-R-Á-S a \"Zirpenda 0.32 build 3\" programhoz"));
+    EXPECT_TRUE(h.descriptionView->toPlainText().startsWith("L-E-Í-R-Á-S a \"Zirpenda 0.32 build 3\" programhoz"));
     // Shown again, the count starts again.
     h.hide();
     h.show();

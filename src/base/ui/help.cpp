@@ -83,14 +83,14 @@ Tkishelp::Tkishelp(QWidget *parent) : CommandDialog(parent)
     for (int i = 0; i < m_titles.size(); ++i)
         m_texts << topicText(i);
     auto *layout = new QVBoxLayout(this);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setFixedHeight(201);
+    topicView = new QPlainTextEdit(this);
+    topicView->setObjectName(QStringLiteral("Memo1"));
+    topicView->setReadOnly(true);
+    topicView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    topicView->setFixedHeight(201);
     m_close = new QPushButton(QStringLiteral("Bezárás"), this);
     m_close->setObjectName(QStringLiteral("Button1"));
-    layout->addWidget(Memo1);
+    layout->addWidget(topicView);
     layout->addWidget(m_close);
     setFixedWidth(441);
     connect(m_close, &QPushButton::clicked, this, [this] { leave(); });
@@ -101,8 +101,8 @@ void Tkishelp::showEvent(QShowEvent *e)
 {
     if (topic >= 0 && topic < m_titles.size()) {
         setWindowTitle(m_titles[topic]);
-        Memo1->clear();
-        Memo1->setPlainText(m_texts[topic]);
+        topicView->clear();
+        topicView->setPlainText(m_texts[topic]);
     }
     CommandDialog::showEvent(e);
 }
@@ -138,15 +138,15 @@ Thelp::Thelp(QWidget *parent) : CommandDialog(parent, true)
     setObjectName(QStringLiteral("Thelp"));
     setWindowTitle(QStringLiteral("Leírás a programról, mindenképpen ajánlott elolvasni."));
     auto *layout = new QVBoxLayout(this);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setFixedSize(853, 401);
-    Memo1->setPlainText(descriptionText());
+    descriptionView = new QPlainTextEdit(this);
+    descriptionView->setObjectName(QStringLiteral("Memo1"));
+    descriptionView->setReadOnly(true);
+    descriptionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    descriptionView->setFixedSize(853, 401);
+    descriptionView->setPlainText(descriptionText());
     allprint = new QPushButton(QStringLiteral("Tovább"), this);
     allprint->setObjectName(QStringLiteral("allprint"));
-    layout->addWidget(Memo1);
+    layout->addWidget(descriptionView);
     layout->addWidget(allprint, 0, Qt::AlignHCenter);
     connect(allprint, &QPushButton::clicked, this, [this] { leave(); });
     setEscapeButton(allprint);

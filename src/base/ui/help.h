@@ -31,7 +31,7 @@ protected:
 private:
     QStringList m_titles;
     QStringList m_texts;
-    QPlainTextEdit *Memo1;
+    QPlainTextEdit *topicView;
     QPushButton *m_close;
 };
 
@@ -44,7 +44,7 @@ class Thelp : public CommandDialog {
 public:
     explicit Thelp(QWidget *parent = nullptr);
     QPushButton *allprint;
-    QPlainTextEdit *Memo1;
+    QPlainTextEdit *descriptionView;
     QTimer *Timer1;
     QTimer *Timer2;
     static QString descriptionText();

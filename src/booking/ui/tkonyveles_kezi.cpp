@@ -256,8 +256,8 @@ QWidget *Tkonyveles_kezi::buildSingleTripPage()
     Label9 = kit::named(new QLabel(page), "Label9");
     Label13 = kit::named(new QLabel(page), "Label13");
     CheckBox1 = kit::named(new QCheckBox(QStringLiteral("Oda-Vissza"), page), "CheckBox1");
-    Memo1 = kit::memo(QStringLiteral("Memo1"), page);
-    Memo1->setFixedHeight(48);
+    tripCommentEdit = kit::memo(QStringLiteral("Memo1"), page);
+    tripCommentEdit->setFixedHeight(48);
     RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"),
                                  QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt az "
                                                 "utazást a program a hónapban?"),
@@ -274,19 +274,19 @@ QWidget *Tkonyveles_kezi::buildSingleTripPage()
     g->addWidget(Label13, 2, 3);
     g->addWidget(CheckBox1, 3, 1);
     g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 4, 0, Qt::AlignTop);
-    g->addWidget(Memo1, 4, 1, 1, 3);
+    g->addWidget(tripCommentEdit, 4, 1, 1, 3);
     g->addWidget(RadioGroup1, 5, 0, 1, 4);
     g->setColumnStretch(3, 1);
 
     for (QWidget *w : {static_cast<QWidget *>(DateTimePicker1), static_cast<QWidget *>(ComboBox1),
-                       static_cast<QWidget *>(Memo1), static_cast<QWidget *>(CheckBox1)})
+                       static_cast<QWidget *>(tripCommentEdit), static_cast<QWidget *>(CheckBox1)})
         w->installEventFilter(this);
     ComboBox1->lineEdit()->installEventFilter(this);
 
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, &Tkonyveles_kezi::DateTimePicker1Change);
     connect(ComboBox1, &QComboBox::editTextChanged, this, &Tkonyveles_kezi::ComboBox1Change);
     connect(CheckBox1, &QCheckBox::clicked, this, &Tkonyveles_kezi::CheckBox1Click);
-    limitLength(Memo1);
+    limitLength(tripCommentEdit);
     return page;
 }
 
@@ -303,8 +303,8 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     Button3 = kit::quietButton(QStringLiteral("->"), "Button3", page, QStringLiteral("Hozzáadás"));
     Button4 = kit::quietButton(QStringLiteral("<-"), "Button4", page, QStringLiteral("Törlés"));
     Button5 = kit::quietButton(QStringLiteral("Pihenő"), "Button5", page, QStringLiteral("Pihenőnap beszúrása"));
-    Memo2 = kit::memo(QStringLiteral("Memo2"), page);
-    Memo2->setFixedHeight(48);
+    roundTripCommentEdit = kit::memo(QStringLiteral("Memo2"), page);
+    roundTripCommentEdit->setFixedHeight(48);
     RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"),
                                  QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt a "
                                                 "körutazást a program a hónapban?"),
@@ -331,11 +331,11 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     // The comment beside its label, as on the single-trip page: the open entry keeps the window
     // within a 768-pixel screen.
     g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 3, 0, Qt::AlignTop);
-    g->addWidget(Memo2, 3, 1, 1, 3);
+    g->addWidget(roundTripCommentEdit, 3, 1, 1, 3);
     g->addWidget(RadioGroup2, 4, 0, 1, 4);
 
     DateTimePicker2->installEventFilter(this);
-    Memo2->installEventFilter(this);
+    roundTripCommentEdit->installEventFilter(this);
     ListBox4->installEventFilter(this);
 
     connect(DateTimePicker2, &QDateEdit::dateChanged, this, &Tkonyveles_kezi::DateTimePicker1Change);
@@ -343,7 +343,7 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     connect(Button4, &QPushButton::clicked, this, &Tkonyveles_kezi::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &Tkonyveles_kezi::Button5Click);
     connect(ListBox4, &QListWidget::itemSelectionChanged, this, &Tkonyveles_kezi::ListBox4Click);
-    limitLength(Memo2);
+    limitLength(roundTripCommentEdit);
     return page;
 }
 
@@ -407,10 +407,10 @@ bool Tkonyveles_kezi::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == ComboBox1 || watched == ComboBox1->lineEdit()) {
         if (comboTextIsItem())
-            Memo1->setFocus();
+            tripCommentEdit->setFocus();
         return true;
     }
-    if (watched == Memo1) {
+    if (watched == tripCommentEdit) {
         CheckBox1->setFocus();
         return true;
     }
@@ -419,7 +419,7 @@ bool Tkonyveles_kezi::eventFilter(QObject *watched, QEvent *event)
             save->setFocus();
         return true;
     }
-    if (watched == Memo2) {
+    if (watched == roundTripCommentEdit) {
         save->setFocus();
         return true;
     }
@@ -620,8 +620,8 @@ void Tkonyveles_kezi::fillAvailable(const QList<BookingDestination> &destination
 void Tkonyveles_kezi::newClick()
 {
     DateTimePicker2->setEnabled(true);
-    Memo1->clear();
-    Memo2->clear();
+    tripCommentEdit->clear();
+    roundTripCommentEdit->clear();
     erase->setEnabled(false);
 
     QDate day = periodFirstDay(m_period);
@@ -885,7 +885,7 @@ bool Tkonyveles_kezi::saveSingleTrip()
     }
     BusyCursor busy;
     return writeEntry(singleTripRows(*m_tripCar, *stop, day, CheckBox1->isChecked(), repeatOf(RadioGroup1),
-                                     Memo1->toPlainText(), appState().settings.kmforint));
+                                     tripCommentEdit->toPlainText(), appState().settings.kmforint));
 }
 
 bool Tkonyveles_kezi::saveRoundTrip()
@@ -897,7 +897,7 @@ bool Tkonyveles_kezi::saveRoundTrip()
         return false;
     }
     BusyCursor busy;
-    return writeEntry(roundTripRows(*m_tripCar, firstDay, m_stops, repeatOf(RadioGroup2), Memo2->toPlainText(),
+    return writeEntry(roundTripRows(*m_tripCar, firstDay, m_stops, repeatOf(RadioGroup2), roundTripCommentEdit->toPlainText(),
                                     appState().settings.kmforint, largestRoundTripNumber()));
 }
 

@@ -84,7 +84,7 @@ public:
     QLabel *Label9;
     QLabel *Label13;
     QCheckBox *CheckBox1;
-    QPlainTextEdit *Memo1;
+    QPlainTextEdit *tripCommentEdit;
     RadioGroup *RadioGroup1;
     // round trip
     QDateEdit *DateTimePicker2;
@@ -93,7 +93,7 @@ public:
     QPushButton *Button3;
     QPushButton *Button4;
     QPushButton *Button5;
-    QPlainTextEdit *Memo2;
+    QPlainTextEdit *roundTripCommentEdit;
     RadioGroup *RadioGroup2;
 
     static constexpr int kCommentLength = 255;

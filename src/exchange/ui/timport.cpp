@@ -36,10 +36,10 @@ Timport::Timport(const QString &fileName, QWidget *parent) : CommandDialog(paren
     Label1->setWordWrap(true);
     Label2 = new QLabel(QStringLiteral("Részletes információk:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    detailsView = new QPlainTextEdit(this);
+    detailsView->setObjectName(QStringLiteral("Memo1"));
+    detailsView->setReadOnly(true);
+    detailsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Button2 = new QPushButton(QStringLiteral("Importálás"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
@@ -54,7 +54,7 @@ Timport::Timport(const QString &fileName, QWidget *parent) : CommandDialog(paren
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(Label2);
-    layout->addWidget(Memo1, 1);
+    layout->addWidget(detailsView, 1);
     layout->addLayout(bottom);
     resize(560, 420);
 
@@ -77,7 +77,7 @@ void Timport::showEvent(QShowEvent *e)
 
 void Timport::FormShow()
 {
-    Memo1->clear();
+    detailsView->clear();
     // Only the header is read here; the import reads the file again as a stream.
     QFile f(m_fileName);
     m_readable = f.open(QIODevice::ReadOnly);
@@ -86,12 +86,12 @@ void Timport::FormShow()
     m_readable = m_readable && f.seek(0) && f.readLine(1 << 16).endsWith("\r\n") && f.readLine(1 << 16).endsWith("\r\n");
     if (info.isEmpty())
         return;
-    Memo1->setPlainText(info.join(u'\n') + u'\n');
+    detailsView->setPlainText(info.join(u'\n') + u'\n');
 }
 
 void Timport::setLastLine(const QString &text)
 {
-    QTextCursor c(Memo1->document()->lastBlock());
+    QTextCursor c(detailsView->document()->lastBlock());
     c.movePosition(QTextCursor::StartOfBlock);
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     c.insertText(text);

@@ -18,7 +18,7 @@ public:
 
     QLabel *Label1;
     QLabel *Label2;
-    QPlainTextEdit *Memo1;
+    QPlainTextEdit *detailsView;
     QPushButton *Button2;  // "Importálás"
     QPushButton *Button1;  // "Kilépés"
     QToolButton *Image2;

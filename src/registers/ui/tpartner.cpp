@@ -243,8 +243,8 @@ void Tpartner::buildEntryFields()
     ComboBox2->setItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                          QStringLiteral("5")},
                         {1, 2, 3, 4, 5});
-    Memo2 = kit::memo(QStringLiteral("Memo2"), Panel2);
-    Memo2->setFixedHeight(60);
+    commentEdit = kit::memo(QStringLiteral("Memo2"), Panel2);
+    commentEdit->setFixedHeight(60);
 
     QGridLayout *g = entryGrid();
     const auto label = [this](const QString &t) { return new QLabel(t, Panel2); };
@@ -265,7 +265,7 @@ void Tpartner::buildEntryFields()
     g->addWidget(label(QStringLiteral("Prioritás:")), 3, 2);
     g->addWidget(ComboBox2, 3, 3, Qt::AlignLeft);
     g->addWidget(label(QStringLiteral("Megjegyzés:")), 4, 0, Qt::AlignTop);
-    g->addWidget(Memo2, 4, 1, 1, 3);
+    g->addWidget(commentEdit, 4, 1, 1, 3);
 
     addStep({pnev}, notEmpty(pnev), QStringLiteral("A partner nevét kötelező megadni..."), [this] { nameConfirmed(); });
     addStep({ComboBox5}, isChoice(ComboBox5), QStringLiteral("Kérem válassza ki a partner címének megfelelő országkódot!"),
@@ -280,7 +280,7 @@ void Tpartner::buildEntryFields()
     // The priority is the last thing required: saving is possible from here on, the memo is optional.
     addStep({ComboBox2}, isChoice(ComboBox2), QStringLiteral("A partner prioritását kötelező megadni..."),
             [this] { save->setEnabled(true); });
-    addStep({Memo2});
+    addStep({commentEdit});
 }
 
 // ---------------------------------------------------------------- page 1 and 2
@@ -457,7 +457,7 @@ SaveResult Tpartner::saveEntry()
         return SaveResult::invalid(ComboBox2->objectName(), QStringLiteral("A partner prioritását kötelező megadni..."));
     const int prior = ComboBox2->currentKey().toInt();
     if (mode() == Mode::Change) {
-        if (!partners::updateDestination(selectedValue(QStringLiteral("id")).toInt(), prior, Memo2->toPlainText(),
+        if (!partners::updateDestination(selectedValue(QStringLiteral("id")).toInt(), prior, commentEdit->toPlainText(),
                                          &error))
             return SaveResult::failed(error);
         return SaveResult::stored();
@@ -477,7 +477,7 @@ SaveResult Tpartner::saveEntry()
     d.enteredKm = typedKm;
     d.foundKm = m_foundKm;
     d.prior = prior;
-    d.comment = Memo2->toPlainText();
+    d.comment = commentEdit->toPlainText();
     if (const InputCheck check = partners::checkNewDestination(d); !check.ok())
         return SaveResult::invalid(check);
     if (partners::insertDestination(d, &error) < 0)
@@ -515,7 +515,7 @@ void Tpartner::loadSelectedForChange()
     varos->setEditText(selectedValue(QStringLiteral("varosnev")).toString());
     cim->setText(selectedValue(QStringLiteral("cim")).toString());
     ptavolsag->setText(selectedValue(QStringLiteral("rendszamtavolsag")).toString());
-    Memo2->setPlainText(selectedValue(QStringLiteral("comment")).toString());
+    commentEdit->setPlainText(selectedValue(QStringLiteral("comment")).toString());
     ComboBox2->selectKey(selectedValue(QStringLiteral("prior")).toInt());
     ComboBox2->setEnabled(true);
     ComboBox2->setFocus();

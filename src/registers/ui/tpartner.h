@@ -53,7 +53,7 @@ public:
     QLineEdit *cim;
     QLineEdit *ptavolsag;
     ChoiceField *ComboBox2;  // priority "1" to "5"
-    QPlainTextEdit *Memo2;
+    QPlainTextEdit *commentEdit;
 
     // ---- page 5: copying
     QWidget *copyPage;

@@ -223,11 +223,11 @@ Tbeallitasok::Tbeallitasok(QWidget *parent)
         v4->addWidget(wrapped(QString::fromUtf8(step), tab4));
     Button3 = kit::quietButton(QStringLiteral("Frissítés"), QStringLiteral("Button3"), tab4);
     v4->addWidget(Button3, 0, Qt::AlignLeft);
-    Memo1 = new QPlainTextEdit(tab4);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    v4->addWidget(Memo1, 1);
+    upgradeLog = new QPlainTextEdit(tab4);
+    upgradeLog->setObjectName(QStringLiteral("Memo1"));
+    upgradeLog->setReadOnly(true);
+    upgradeLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    v4->addWidget(upgradeLog, 1);
     PageControl1->addTab(tab4, QStringLiteral("Program frissítése"));
 
     cancel = kit::quietButton(QStringLiteral("Mégsem"), QStringLiteral("cancel"), this);
@@ -334,7 +334,7 @@ void Tbeallitasok::FormShow()
     CheckBox5->setChecked(s.idezet);
     PageControl1->setCurrentIndex(0);
     ownVersion->setText(appState().version);
-    Memo1->clear();
+    upgradeLog->clear();
     m_progressLineOpen = false;
 }
 
@@ -447,11 +447,11 @@ void Tbeallitasok::Button4Click()
 void Tbeallitasok::setMemoProgressLine(const QString &text)
 {
     if (!m_progressLineOpen) {
-        Memo1->appendPlainText(text);
+        upgradeLog->appendPlainText(text);
         m_progressLineOpen = true;
         return;
     }
-    QTextCursor c(Memo1->document()->lastBlock());
+    QTextCursor c(upgradeLog->document()->lastBlock());
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     c.insertText(text);
 }
@@ -471,20 +471,20 @@ void Tbeallitasok::Button3Click()
         prompt::warning(this, openDatabaseUpgradeMessage(file));
         return;
     }
-    Memo1->clear();
+    upgradeLog->clear();
     m_progressLineOpen = false;
     UpgradeSource source(file);
     QString error;
     {
         BusyCursor busy;
         if (!source.open(&error)) {
-            Memo1->appendPlainText(error);
+            upgradeLog->appendPlainText(error);
             prompt::error(this, error);
             return;
         }
     }
     for (const QString &line : source.countLines())
-        Memo1->appendPlainText(line);
+        upgradeLog->appendPlainText(line);
     if (databaseHasUserData()
         && !prompt::question(this, QStringLiteral("A program adatbázisában már vannak adatok; a frissítés ezeket a "
                                                   "régi file adataira cseréli (az üzemanyagárak maradnak). "
@@ -511,7 +511,7 @@ void Tbeallitasok::Button3Click()
     for (QWidget *w : std::initializer_list<QWidget *>{save, cancel, Button1, Button2, Button3, Button4, Button5})
         w->setEnabled(true);
     m_progressLineOpen = false;
-    Memo1->appendPlainText(result.message);
+    upgradeLog->appendPlainText(result.message);
     if (result.status == UpgradeStatus::Finished)
         prompt::information(this, result.message);
     else

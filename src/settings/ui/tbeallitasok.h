@@ -45,7 +45,7 @@ public:
     QPushButton *Button4;  // "Könyvelések törlése"
     // "Program frissítése"
     QPushButton *Button3;  // "Frissítés"
-    QPlainTextEdit *Memo1;
+    QPlainTextEdit *upgradeLog;
     QPushButton *cancel;
     QPushButton *save;
 
