@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -49,6 +50,12 @@ QString fileFailureReason(const QFileDevice &file)
                                                    "ahová írhat!")
                 : code == EISDIR  ? QStringLiteral("ezen a néven egy mappa van. Válasszon másik nevet!")
                                   : fileFailureReason(code);
+    }
+    // Qt reports a failed buffered write as "Unknown error": the disk then tells for itself.
+    if (file.error() == QFileDevice::WriteError) {
+        const QStorageInfo disk(QFileInfo(file.fileName()).absolutePath());
+        if (disk.isValid() && disk.bytesAvailable() < 64 * 1024)
+            return fileFailureReason(ENOSPC);
     }
     return QStringLiteral("a rendszer hibát jelzett (%1). Válasszon másik helyet vagy nevet!").arg(text);
 }

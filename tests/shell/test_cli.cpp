@@ -273,33 +273,40 @@ TEST_F(Cli, AFullDiskIsNamedAndLeavesNoFile)
     probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
     if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
         GTEST_SKIP() << "no user and mount namespace here";
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 300; ++i)
         addTrip(kPlate, QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')), 12, 1, 500, 1,
                 QStringLiteral("Alfa Kft."), 2, QStringLiteral("Fő utca %1.").arg(i), QVariant(), QVariant(), QString());
     closeDatabase();
-    QTemporaryDir mountPoint;
-    // The command runs on a 16 KiB disk; then what is left on it is listed.
-    const QString script = QStringLiteral(
-        "mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 99; shift; \"$@\"; rc=$?; echo \"--- $(ls -A \"$MP\")\"; exit $rc");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MP"), mountPoint.path());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("unshare"),
-            {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
-             mountPoint.path(), QStringLiteral(ZIRP_CLI_PATH), QStringLiteral("--db"), database->path(),
-             QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate,
-             QStringLiteral("--period"), QStringLiteral("2024"), QStringLiteral("--pdf"),
-             mountPoint.path() + QStringLiteral("/naplo.pdf")});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    ASSERT_NE(p.exitCode(), 99) << err.toStdString();
-    EXPECT_EQ(p.exitCode(), 1) << out.toStdString() << err.toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("elkészült"))) << out.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("naplo.pdf"))) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("megtelt a lemez"))) << err.toStdString();
-    EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("---"))) << "left on the disk: " << out.toStdString();
+    // The printout and the package, each on a 16 KiB disk of its own; then what is left on it is listed.
+    const QList<QPair<QString, QStringList>> cases{
+        {QStringLiteral("naplo.pdf"),
+         {QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate, QStringLiteral("--period"),
+          QStringLiteral("2024"), QStringLiteral("--pdf")}},
+        {QStringLiteral("auto.izd"), {QStringLiteral("package"), QStringLiteral("--car"), kPlate, QStringLiteral("--out")}},
+    };
+    for (const auto &[fileName, command] : cases) {
+        SCOPED_TRACE(fileName.toStdString());
+        QTemporaryDir mountPoint;
+        const QString script = QStringLiteral(
+            "mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 99; shift; \"$@\"; rc=$?; echo \"--- $(ls -A \"$MP\")\"; exit $rc");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MP"), mountPoint.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("unshare"),
+                QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                            mountPoint.path(), QStringLiteral(ZIRP_CLI_PATH), QStringLiteral("--db"), database->path()}
+                    + command + QStringList{mountPoint.path() + u'/' + fileName});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        ASSERT_NE(p.exitCode(), 99) << err.toStdString();
+        EXPECT_EQ(p.exitCode(), 1) << out.toStdString() << err.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("elkészült"))) << out.toStdString();
+        EXPECT_TRUE(err.contains(fileName)) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("megtelt a lemez"))) << err.toStdString();
+        EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("---"))) << "left on the disk: " << out.toStdString();
+    }
 }
 
 // A generation batch that hits a full disk names the full disk, not SQLite's "cannot commit".
