@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -40,10 +39,14 @@ int handOverToFullProgram(char **argv)
         execv(helper.c_str(), argv);
         reason = errno;
     }
+    // The system's own text would be English; the reasons a user can act on are named here.
+    const char *why = reason == ENOENT ? "nem található"
+        : reason == EACCES || reason == EPERM ? "nincs futtatási joga"
+                                              : "a rendszer nem indította el";
     std::fprintf(stderr,
                  "Ezt a parancsot a zirpenda-cli-full program végzi, de az nem indítható (%s; keresve: %s, %s). "
                  "Telepítse újra a programot!\n",
-                 std::strerror(reason), candidates[0].c_str(), candidates[1].c_str());
+                 why, candidates[0].c_str(), candidates[1].c_str());
     return 1;
 }
 

@@ -92,6 +92,7 @@ TEST_F(Cli, WithoutTheFullProgramTheOtherCommandsStillWork)
         const Outcome o = runAlone({command, QStringLiteral("--help")});
         EXPECT_EQ(o.code, 1) << command.toStdString();
         EXPECT_TRUE(o.err.contains(QStringLiteral("a zirpenda-cli-full program végzi"))
+                    && o.err.contains(QStringLiteral("(nem található;"))
                     && o.err.contains(QStringLiteral("Telepítse újra a programot!")))
             << o.err.toStdString();
     }
