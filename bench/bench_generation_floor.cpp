@@ -100,7 +100,8 @@ std::string columnText(sqlite3_stmt *stmt, int column)
 }
 
 // The rows the run booked (ids above `before` in `source`) inserted into `target` by the plain
-// C API: one transaction, one prepared statement, the program's pragmas and the large cache.
+// C API: one transaction, one prepared statement, the program's pragmas and a run's own (the
+// large cache, statement journals in memory).
 // The reading is done before the clock starts.
 bench::Timing floorInsertGenerated(const QString &source, qint64 before, const QString &target)
 {
@@ -139,6 +140,8 @@ bench::Timing floorInsertGenerated(const QString &source, qint64 before, const Q
     if (!out)
         return {-1, -1};
     sqlite3_exec(out, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
+    // A run keeps its inserts' statement journals in memory; the floor gets the same.
+    sqlite3_exec(out, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     const bench::Stopwatch watch;
     sqlite3_stmt *stmt = nullptr;
     bool ok = sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK

@@ -435,15 +435,26 @@ bool Run::bookTrip(int p)
 }
 
 namespace {
-// A long run touches more index pages than SQLite's default cache holds (500,000 trips spill
-// it), so it gets a larger cache for its duration; and its batches' commits do not copy the
-// journal into the file each time it passes SQLite's threshold: every index page a batch touched
-// was copied again at each such checkpoint. The journal is checkpointed as usual after the run
-// (at the next commit or the clean close). The connection has its own settings back after.
-class LargerCacheForRun {
+// Each trip's insert fires the row-count trigger, so SQLite keeps a statement journal of the
+// pages it changes; once a statement's journal passes 64 KB it goes to a temporary file for the
+// rest of the transaction, and every later trip then writes its pages to that file (more bytes
+// than the trips themselves). A run keeps those journals in memory: each holds one insert's
+// pages and is emptied after it. The setting is changed only on a connection without temporary
+// tables of its own, since SQLite drops them when it changes.
+//
+// A long run also touches more index pages than SQLite's default cache holds (500,000 trips
+// spill it), so it gets a larger cache for its duration; and its batches' commits do not copy
+// the journal into the file each time it passes SQLite's threshold: every index page a batch
+// touched was copied again at each such checkpoint. The journal is checkpointed as usual after
+// the run (at the next commit or the clean close). The connection has its own settings back after.
+class SettingsForRun {
 public:
-    explicit LargerCacheForRun(qint64 estimatedTrips)
+    explicit SettingsForRun(qint64 estimatedTrips)
     {
+        if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master")) == 0) {
+            m_previousTempStore = scalarInt(QStringLiteral("PRAGMA temp_store"));
+            m_tempStoreSet = m_previousTempStore != 2 && exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        }
         constexpr qint64 kLargeRun = 20000;
         if (estimatedTrips < kLargeRun)
             return;
@@ -453,22 +464,26 @@ public:
         m_previousCheckpoint = scalarInt(QStringLiteral("PRAGMA wal_autocheckpoint"));
         m_checkpointSet = exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     }
-    ~LargerCacheForRun()
+    ~SettingsForRun()
     {
         if (m_cacheSet)
             exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previousCache));
         if (m_checkpointSet)
             exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_previousCheckpoint));
+        if (m_tempStoreSet)
+            exec(QStringLiteral("PRAGMA temp_store = %1").arg(m_previousTempStore));
     }
     bool large() const { return m_large; }
-    LargerCacheForRun(const LargerCacheForRun &) = delete;
-    LargerCacheForRun &operator=(const LargerCacheForRun &) = delete;
+    SettingsForRun(const SettingsForRun &) = delete;
+    SettingsForRun &operator=(const SettingsForRun &) = delete;
 
 private:
     qint64 m_previousCache = 0;
     qint64 m_previousCheckpoint = 0;
+    qint64 m_previousTempStore = 0;
     bool m_cacheSet = false;
     bool m_checkpointSet = false;
+    bool m_tempStoreSet = false;
     bool m_large = false;
 };
 } // namespace
@@ -540,7 +555,7 @@ GenerationResult Run::execute()
 
     if (!estimateFits())
         return finish();
-    const LargerCacheForRun cache(m_result.estimatedTrips);
+    const SettingsForRun settings(m_result.estimatedTrips);
 
     if (m_req.seed)
         m_rng.seed(*m_req.seed);
@@ -551,7 +566,7 @@ GenerationResult Run::execute()
     // Few, large batches: each commit rewrites the index pages it touched, so a commit every
     // thousand trips cost a quarter of a long run. A second's work is what a crash may lose; a
     // long run rewrites the whole index of its trips at every commit, so it commits every four.
-    m_writer = std::make_unique<TripWriter>(BatchPolicy{0, cache.large() ? 4000 : 1000});
+    m_writer = std::make_unique<TripWriter>(BatchPolicy{0, settings.large() ? 4000 : 1000});
 
     bool going = true;
     while (going && !reached()) {
