@@ -9,7 +9,6 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
-#include <sqlite3.h>
 
 namespace zirp {
 
@@ -43,34 +42,14 @@ bool readLayout(QSqlDatabase conn, Layout *layout, QString *error)
     return true;
 }
 
-// The layout the schema makes, built once in memory so that it can never drift from the schema.
-// SQLite's own handle on a memory database: no driver, no named connection, one transaction.
-const Layout &expectedLayout()
+// The columns the schema gives each table, read from its own statements: no database has to be
+// made to learn them, which a command line's start would pay for every time.
+QStringList expectedColumns(const QString &table)
 {
-    static const Layout layout = [] {
-        Layout l;
-        sqlite3 *mem = nullptr;
-        if (sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK) {
-            bool ok = sqlite3_exec(mem, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-            // Only the tables: indexes and the rest add no column and cost as much again.
-            for (const QString &stmt : schemaStatements()) {
-                if (ok && stmt.startsWith(QLatin1String("CREATE TABLE ")))
-                    ok = sqlite3_exec(mem, stmt.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-            }
-            sqlite3_stmt *q = nullptr;
-            if (ok && sqlite3_prepare_v2(mem, kLayoutSql, -1, &q, nullptr) == SQLITE_OK) {
-                while (sqlite3_step(q) == SQLITE_ROW) {
-                    l[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0))).toLower()].append(
-                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 1))));
-                }
-            }
-            sqlite3_finalize(q);
-        }
-        sqlite3_close(mem);
-        l.remove(QStringLiteral("sqlite_sequence"));
-        return l;
-    }();
-    return layout;
+    QStringList names;
+    for (const SchemaColumn &c : schemaColumns().value(table))
+        names << c.name;
+    return names;
 }
 
 QString layoutProblemOf(const Layout &found)
@@ -87,7 +66,7 @@ QString layoutProblemOf(const Layout &found)
         if (it == found.constEnd())
             return QStringLiteral("hiányzik belőle a(z) „%1” tábla.").arg(table);
         QStringList missing;
-        for (const QString &column : expectedLayout().value(table)) {
+        for (const QString &column : expectedColumns(table)) {
             if (!it->contains(column, Qt::CaseInsensitive))
                 missing << column;
         }

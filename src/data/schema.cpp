@@ -4,13 +4,13 @@
 
 #include <QHash>
 #include <QSet>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlError>
 
 namespace zirp {
 
-QStringList schemaStatements()
+namespace {
+QStringList buildSchemaStatements()
 {
     QStringList statements{
         // Users' tables. Column order matters: exports read partner and utazas by position.
@@ -185,6 +185,14 @@ QStringList schemaStatements()
     }
     return statements + outOfRangeIndexStatements();
 }
+} // namespace
+
+QStringList schemaStatements()
+{
+    // Asked at every open (the layout check, the later tables): built once.
+    static const QStringList statements = buildSchemaStatements();
+    return statements;
+}
 
 QStringList laterTables()
 {
@@ -198,18 +206,33 @@ struct SchemaObject {
     QString kind, name, table;
 };
 
+// The word at `from` (letters, digits, underscore) in lower case.
+QString wordAt(QStringView text, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'_'))
+        ++end;
+    return text.mid(from, end - from).toString().toLower();
+}
+
 SchemaObject objectOf(const QString &statement)
 {
-    static const QRegularExpression made(QStringLiteral("^CREATE (TABLE|INDEX|TRIGGER) (\\w+)"));
-    static const QRegularExpression filled(QStringLiteral("^INSERT INTO (\\w+)"));
-    static const QRegularExpression on(QStringLiteral(" ON (\\w+)"));
-    if (const auto m = made.match(statement); m.hasMatch()) {
-        const QString kind = m.captured(1).toLower();
-        const QString name = m.captured(2).toLower();
-        return {kind, name, kind == QLatin1String("table") ? name : on.match(statement).captured(1).toLower()};
+    // The schema's statements are written one way ("CREATE INDEX name ON table(...)"): plain
+    // prefixes read them, without a pattern compiled at every start.
+    for (const char *kind : {"TABLE", "INDEX", "TRIGGER"}) {
+        const QString prefix = QStringLiteral("CREATE %1 ").arg(QLatin1String(kind));
+        if (!statement.startsWith(prefix))
+            continue;
+        const QString name = wordAt(statement, prefix.size());
+        const QString lowerKind = QString::fromLatin1(kind).toLower();
+        if (lowerKind == QLatin1String("table"))
+            return {lowerKind, name, name};
+        const qsizetype on = statement.indexOf(QLatin1String(" ON "));
+        return {lowerKind, name, on < 0 ? QString() : wordAt(statement, on + 4)};
     }
-    if (const auto m = filled.match(statement); m.hasMatch())
-        return {QStringLiteral("insert"), QString(), m.captured(1).toLower()};
+    const QLatin1String insert("INSERT INTO ");
+    if (statement.startsWith(insert))
+        return {QStringLiteral("insert"), QString(), wordAt(statement, insert.size())};
     return {};
 }
 } // namespace
@@ -278,20 +301,54 @@ bool createSchema(QSqlDatabase db, QString *error)
     }, error);
 }
 
+const QHash<QString, QList<SchemaColumn>> &schemaColumns()
+{
+    static const QHash<QString, QList<SchemaColumn>> tables = [] {
+        QHash<QString, QList<SchemaColumn>> found;
+        const QLatin1String create("CREATE TABLE ");
+        for (const QString &stmt : schemaStatements()) {
+            if (!stmt.startsWith(create))
+                continue;
+            const QString table = wordAt(stmt, create.size());
+            const qsizetype open = stmt.indexOf(u'(');
+            if (open < 0)
+                continue;
+            // The definitions are split at the commas outside parentheses: "VARCHAR(9)" keeps its own.
+            QList<SchemaColumn> &columns = found[table];
+            int depth = 0;
+            qsizetype start = open + 1;
+            for (qsizetype i = start; i < stmt.size() && depth >= 0; ++i) {
+                const QChar c = stmt[i];
+                if (c == u'(')
+                    ++depth;
+                else if (c == u')')
+                    --depth;
+                if ((c == u',' && depth == 0) || depth < 0) {
+                    const QString item = stmt.mid(start, i - start).trimmed();
+                    const QString name = item.section(u' ', 0, 0);
+                    // A table constraint names no column of its own.
+                    static const QStringList constraints{"PRIMARY", "UNIQUE", "CHECK", "FOREIGN", "CONSTRAINT"};
+                    if (!name.isEmpty() && !constraints.contains(name.toUpper()))
+                        columns.append({name, item.mid(name.size()).trimmed()});
+                    start = i + 1;
+                }
+            }
+        }
+        return found;
+    }();
+    return tables;
+}
+
 int columnWidth(const QString &table, const QString &column)
 {
     // Read from the statements themselves, so a rule can never hold a width the table does not.
     static const QHash<QString, int> widths = [] {
         QHash<QString, int> w;
-        static const QRegularExpression tableName(QStringLiteral("^CREATE TABLE (\\w+)"));
-        static const QRegularExpression varchar(QStringLiteral("[(,]\\s*(\\w+) VARCHAR\\((\\d+)\\)"));
-        for (const QString &stmt : schemaStatements()) {
-            const auto t = tableName.match(stmt);
-            if (!t.hasMatch())
-                continue;
-            for (auto it = varchar.globalMatch(stmt); it.hasNext();) {
-                const auto m = it.next();
-                w.insert(t.captured(1) + u'.' + m.captured(1), m.captured(2).toInt());
+        const QLatin1String varchar("VARCHAR(");
+        for (auto t = schemaColumns().cbegin(); t != schemaColumns().cend(); ++t) {
+            for (const SchemaColumn &c : t.value()) {
+                if (c.definition.startsWith(varchar))
+                    w.insert(t.key() + u'.' + c.name, c.definition.mid(varchar.size()).section(u')', 0, 0).toInt());
             }
         }
         return w;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QStringList>
 #include <QSqlDatabase>
 
@@ -17,6 +18,15 @@ bool addLaterTables(QSqlDatabase db, QString *error = nullptr);
 
 // The width a VARCHAR column of the schema holds; 0 for a column without one.
 int columnWidth(const QString &table, const QString &column);
+
+// One column of a table of the schema: its name and the rest of its definition ("VARCHAR(9) NOT NULL").
+struct SchemaColumn {
+    QString name;
+    QString definition;
+};
+// Every table the schema makes (names in lower case) with its columns in order, read from the
+// statements themselves, so it can never drift from them.
+const QHash<QString, QList<SchemaColumn>> &schemaColumns();
 
 // Tables users fill, in the order the status line and the maintenance deletes use.
 QStringList userTables();

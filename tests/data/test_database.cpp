@@ -60,6 +60,28 @@ TEST_F(SchemaTest, TablesHoldTheirColumnsInOrder)
     EXPECT_EQ(columnsOf("keresztnevek").size(), 2);
 }
 
+// The start-up check compares a file with the columns read from the schema's own statements, not
+// with a database made from them: both must say the same for every table, and the widths the
+// value rules use come from the same reading.
+TEST_F(SchemaTest, ColumnsReadFromTheStatementsAreTheOnesSQLiteMakes)
+{
+    ASSERT_FALSE(schemaColumns().isEmpty());
+    for (auto t = schemaColumns().cbegin(); t != schemaColumns().cend(); ++t) {
+        QStringList names;
+        for (const SchemaColumn &c : t.value())
+            names << c.name;
+        EXPECT_EQ(names, columnsOf(t.key())) << t.key().toStdString();
+    }
+    EXPECT_EQ(schemaColumns().size(), scalarInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                                "AND name NOT LIKE 'sqlite%'"));
+
+    const QList<std::tuple<const char *, const char *, int>> widths{
+        {"auto", "rsz", 9},  {"auto", "tipus", 50},        {"auto", "ccm", 0},        {"partner", "comment", 255},
+        {"sorszamlalo", "tabla", 30}, {"utazas", "korut", 1}, {"szerviz", "munka", 120}, {"nincs", "rsz", 0}};
+    for (const auto &[table, column, width] : widths)
+        EXPECT_EQ(columnWidth(table, column), width) << table << "." << column;
+}
+
 TEST_F(SchemaTest, PlateIsUniqueAndKeysAreGiven)
 {
     test::addCar("ABC123");
