@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -235,9 +236,14 @@ QStringList removeLeftoverWorkFiles(const QString &databasePath)
     const QFileInfo fi(databasePath);
     const QDir folder = fi.absoluteDir();
     // Every work file's name starts with a dot or with TEMP; a folder without one (nearly every
-    // start) is not worth compiling the pattern for.
-    const QStringList names = folder.entryList({QStringLiteral(".*"), QStringLiteral("TEMP*")},
-                                               QDir::Files | QDir::Hidden | QDir::System);
+    // start) is not worth compiling the pattern for. The names are looked at here rather than
+    // through name filters, which Qt turns into patterns of their own at every start.
+    QStringList names;
+    for (QDirIterator it(folder.absolutePath(), QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
+        const QString name = it.nextFileInfo().fileName();
+        if (name.startsWith(u'.') || name.startsWith(QLatin1String("TEMP")))
+            names << name;
+    }
     if (names.isEmpty())
         return {};
     const QString journals = QStringLiteral("(-wal|-shm|-journal)?");
