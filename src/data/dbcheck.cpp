@@ -1,14 +1,13 @@
 #include "data/dbcheck.h"
+#include "data/database.h"
 #include "data/schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUrl>
-#include <QUuid>
+#include <sqlite3.h>
 
 namespace zirp {
 
@@ -16,9 +15,10 @@ namespace {
 
 using Layout = QHash<QString, QStringList>;  // table -> columns in order
 
-QString sqlErrorText(const QSqlError &e)
+QString textColumn(sqlite3_stmt *q, int column)
 {
-    return (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, column)),
+                             sqlite3_column_bytes(q, column));
 }
 
 // Every table's columns in one statement, tables in the order they were made: a start-up reads
@@ -27,19 +27,22 @@ const char *const kLayoutSql = "SELECT m.name, p.name FROM sqlite_master m, prag
                                "WHERE m.type = 'table' ORDER BY m.rowid, p.cid";
 
 // Tables and their columns as the connection sees them; false with SQLite's text when it
-// cannot even read the catalogue (not a database, damaged header, ...).
-
-bool readLayout(QSqlDatabase conn, Layout *layout, QString *error)
+// cannot even read the catalogue (not a database, damaged header, ...). Read on SQLite's own
+// handle: the check runs at every start, the command line's included.
+bool readLayout(sqlite3 *handle, Layout *layout, QString *error)
 {
-    QSqlQuery q(conn);
-    q.setForwardOnly(true);
-    if (!q.exec(QLatin1String(kLayoutSql))) {
-        *error = sqlErrorText(q.lastError());
-        return false;
+    sqlite3_stmt *q = nullptr;
+    int rc = handle ? sqlite3_prepare_v2(handle, kLayoutSql, -1, &q, nullptr) : SQLITE_MISUSE;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+        (*layout)[textColumn(q, 0).toLower()].append(textColumn(q, 1));
+        rc = SQLITE_OK;
     }
-    while (q.next())
-        (*layout)[q.value(0).toString().toLower()].append(q.value(1).toString());
-    return true;
+    sqlite3_finalize(q);
+    if (rc == SQLITE_DONE)
+        return true;
+    *error = handle ? QString::fromUtf8(sqlite3_errmsg(handle)).trimmed()
+                    : QStringLiteral("A kapcsolat nem SQLite-adatbázishoz tartozik.");
+    return false;
 }
 
 // The columns the schema gives each table, read from its own statements: no database has to be
@@ -102,40 +105,42 @@ QString restoreByHand(const QString &fileName)
                           "%1-shm fájlt előtte törölje), vagy másolja vissza az eredeti fájlt!").arg(fileName);
 }
 
-// A read-only connection of its own that is removed with the object. Without a journal beside
+// A read-only connection of its own that is closed with the object. Without a journal beside
 // the file it opens the file as immutable: even a read-only connection would otherwise leave
 // an empty -wal and -shm next to a WAL-mode file, and the next start would take them for the
-// traces of a crash. With a journal there, it must be read through it.
+// traces of a crash. With a journal there, it must be read through it. SQLite's own handle,
+// opened as Qt's driver opens one: no named connection to make and remove at every start.
 class ReadOnlyConnection {
 public:
     explicit ReadOnlyConnection(const QString &path)
-        : m_name(QStringLiteral("zirp_check_") + QUuid::createUuid().toString(QUuid::Id128))
     {
-        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+        QByteArray name;
         if (hasLeftoverJournal(path)) {
-            conn.setDatabaseName(path);
-            conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            name = path.toUtf8();
         } else {
-            conn.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                                 + QStringLiteral("?immutable=1"));
-            conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            name = (QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                    + QStringLiteral("?immutable=1")).toUtf8();
+            flags |= SQLITE_OPEN_URI;
         }
-        if (!conn.open())
-            m_error = sqlErrorText(conn.lastError());
-    }
-    ~ReadOnlyConnection()
-    {
-        {
-            QSqlDatabase conn = QSqlDatabase::database(m_name, false);
-            conn.close();
+        if (sqlite3_open_v2(name.constData(), &m_handle, flags, nullptr) != SQLITE_OK) {
+            m_error = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)).trimmed()
+                               : QStringLiteral("out of memory");
+            sqlite3_close(m_handle);
+            m_handle = nullptr;
+            return;
         }
-        QSqlDatabase::removeDatabase(m_name);
+        sqlite3_busy_timeout(m_handle, 5000);
     }
-    QSqlDatabase get() const { return QSqlDatabase::database(m_name, false); }
+    ~ReadOnlyConnection() { sqlite3_close(m_handle); }
+    ReadOnlyConnection(const ReadOnlyConnection &) = delete;
+    ReadOnlyConnection &operator=(const ReadOnlyConnection &) = delete;
+    sqlite3 *get() const { return m_handle; }
     QString openError() const { return m_error; }
+    QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(m_handle)).trimmed(); }
 
 private:
-    QString m_name;
+    sqlite3 *m_handle = nullptr;
     QString m_error;
 };
 
@@ -156,7 +161,7 @@ QString layoutProblem(QSqlDatabase conn)
 {
     Layout found;
     QString error;
-    if (!readLayout(conn, &found, &error))
+    if (!readLayout(sqliteHandle(conn), &found, &error))
         return QStringLiteral("a táblái nem olvashatók (%1).").arg(error);
     return layoutProblemOf(found);
 }
@@ -256,12 +261,18 @@ DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool f
         return verdict(V::WrongLayout, QStringLiteral("A(z) %1 fájl nem a program adatbázisa, vagy hiányos: ").arg(name)
                                            + problem + kUnchanged + restoreHint);
     if (quickCheck) {
-        QSqlQuery q(conn.get());
-        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-            return verdict(V::Damaged, databaseErrorMessage(name, sqlErrorText(q.lastError()), forWriting));
+        sqlite3_stmt *q = nullptr;
+        int rc = sqlite3_prepare_v2(conn.get(), "PRAGMA quick_check", -1, &q, nullptr);
         QStringList findings;
-        while (q.next() && findings.size() < 3)
-            findings << q.value(0).toString();
+        while (rc == SQLITE_OK && findings.size() < 3 && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+            findings << textColumn(q, 0);
+            rc = SQLITE_OK;
+        }
+        const bool failed = rc != SQLITE_OK && rc != SQLITE_DONE && findings.isEmpty();
+        const QString reason = failed ? conn.lastError() : QString();
+        sqlite3_finalize(q);
+        if (failed)
+            return verdict(V::Damaged, databaseErrorMessage(name, reason, forWriting));
         if (findings != QStringList{QStringLiteral("ok")})
             return verdict(V::Damaged, QStringLiteral("A(z) %1 adatbázis megsérült: az ellenőrzés hibát talált benne.")
                                            .arg(name) + kUnchanged + restoreHint + QStringLiteral(" (")
