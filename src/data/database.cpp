@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "base/collation.h"
+#include "data/dbcheck.h"
 #include "data/schema.h"
 
 #include <QHash>
@@ -84,6 +85,32 @@ bool openDatabase(const QString &path, QString *error)
         return false;
     // A file of an older version gets the tables added since, before anything reads them.
     if (!addLaterTables(conn, error)) {
+        conn.close();
+        return false;
+    }
+    return true;
+}
+
+bool openDatabaseAfterLook(const QString &path, const std::function<bool(sqlite3 *)> &look, bool *looked,
+                           QString *error)
+{
+    *looked = false;
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    QSqlDatabase conn = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    if (conn.isOpen())
+        conn.close();
+    conn.setDatabaseName(path);
+    if (!conn.open()) {
+        if (error) *error = errorText(conn.lastError());
+        return false;
+    }
+    if (!look(sqliteHandle(conn))) {
+        conn.close();
+        return false;
+    }
+    *looked = true;
+    if (!applyPragmas(conn, error) || !addLaterTables(conn, error)) {
         conn.close();
         return false;
     }

@@ -199,13 +199,15 @@ QString databaseErrorMessage(const QString &fileName, const QString &sqliteText,
     return sqliteText.isEmpty() ? sentence : sentence + QStringLiteral(" (") + sqliteText + u')';
 }
 
-DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting, const QString &shownName)
+namespace {
+using V = DatabaseFileCheck::Verdict;
+
+// What can be told before SQLite reads the file: that it is there, writable when it must be,
+// not empty and an SQLite file at all. A usable verdict means SQLite may read it.
+DatabaseFileCheck checkBeforeReading(const QString &path, bool forWriting, const QString &name,
+                                     const QString &restoreHint)
 {
-    using V = DatabaseFileCheck::Verdict;
     const QFileInfo fi(path);
-    const QString name = shownName.isEmpty() ? displayName(path) : shownName;
-    // Only the database the program runs on is put back by hand; a chosen file is just refused.
-    const QString restoreHint = forWriting ? restoreByHand(displayName(path)) : QString();
     if (!fi.exists() || !fi.isFile())
         return verdict(V::Missing, QStringLiteral("A(z) %1 adatbázisfájl nem található (%2). Kérem másolja vissza, "
                                                   "vagy állítsa vissza egy biztonsági mentésből!")
@@ -249,17 +251,37 @@ DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool f
                                                 + restoreHint + QStringLiteral(" (file is not a database)"));
     }
 
-    ReadOnlyConnection conn(path);
-    if (!conn.openError().isEmpty())
-        return verdict(V::NotADatabase, databaseErrorMessage(name, conn.openError(), forWriting));
+    return {};
+}
+
+// The file's tables and columns as `handle` reads them, against the schema.
+DatabaseFileCheck checkLayoutOn(sqlite3 *handle, bool forWriting, const QString &name, const QString &restoreHint)
+{
     Layout found;
     QString error;
-    if (!readLayout(conn.get(), &found, &error))
+    if (!readLayout(handle, &found, &error))
         return verdict(isMalformedText(error) ? V::Damaged : V::NotADatabase, databaseErrorMessage(name, error, forWriting));
     const QString problem = layoutProblemOf(found);
     if (!problem.isEmpty())
         return verdict(V::WrongLayout, QStringLiteral("A(z) %1 fájl nem a program adatbázisa, vagy hiányos: ").arg(name)
                                            + problem + kUnchanged + restoreHint);
+    return {};
+}
+} // namespace
+
+DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting, const QString &shownName)
+{
+    const QString name = shownName.isEmpty() ? displayName(path) : shownName;
+    // Only the database the program runs on is put back by hand; a chosen file is just refused.
+    const QString restoreHint = forWriting ? restoreByHand(displayName(path)) : QString();
+    if (const DatabaseFileCheck before = checkBeforeReading(path, forWriting, name, restoreHint); !before.ok())
+        return before;
+
+    ReadOnlyConnection conn(path);
+    if (!conn.openError().isEmpty())
+        return verdict(V::NotADatabase, databaseErrorMessage(name, conn.openError(), forWriting));
+    if (const DatabaseFileCheck layout = checkLayoutOn(conn.get(), forWriting, name, restoreHint); !layout.ok())
+        return layout;
     if (quickCheck) {
         sqlite3_stmt *q = nullptr;
         int rc = sqlite3_prepare_v2(conn.get(), "PRAGMA quick_check", -1, &q, nullptr);
@@ -279,6 +301,36 @@ DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool f
                                            + findings.join(QStringLiteral("; ")) + u')');
     }
     return {};
+}
+
+DatabaseFileCheck openCheckedDatabase(const QString &path, bool quickCheck, bool forWriting, QString *openError)
+{
+    openError->clear();
+    const QFileInfo fi(path);
+    // A read-write connection would replay a journal left beside the file (and write it), and
+    // one that cannot write goes by other rules: those files are looked at read-only first.
+    const bool readWriteIsHarmless = !quickCheck && !hasLeftoverJournal(path)
+        && !QFileInfo::exists(path + QStringLiteral("-journal")) && writableByMode(fi)
+        && writableByMode(QFileInfo(fi.absolutePath()));
+    if (!readWriteIsHarmless) {
+        const DatabaseFileCheck check = checkDatabaseFile(path, quickCheck, forWriting);
+        if (check.ok())
+            openDatabase(path, openError);
+        return check;
+    }
+    const QString name = displayName(path);
+    const QString restoreHint = forWriting ? restoreByHand(name) : QString();
+    DatabaseFileCheck check = checkBeforeReading(path, forWriting, name, restoreHint);
+    if (!check.ok())
+        return check;
+    bool looked = false;
+    openDatabaseAfterLook(path, [&](sqlite3 *handle) {
+        check = checkLayoutOn(handle, forWriting, name, restoreHint);
+        return check.ok();
+    }, &looked, openError);
+    if (!check.ok())
+        openError->clear();
+    return check;
 }
 
 } // namespace zirp

@@ -1,6 +1,9 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
+
+struct sqlite3;
 
 namespace zirp {
 
@@ -33,6 +36,20 @@ QString layoutProblem(QSqlDatabase conn);
 // place. Messages name the file `shownName` when given (a copy checked for the file it copies).
 DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting,
                                     const QString &shownName = QString());
+
+// checkDatabaseFile and openDatabase in one, for a start that would do both: when nothing beside
+// the file could make a read-write connection change it (no journal left, no damage suspected,
+// file and folder writable), the layout is read on the program's own connection before anything
+// is set on it or written, so the file is opened and its catalogue read once; otherwise the file
+// is checked read-only first, as checkDatabaseFile does. When the check passes, `openError` says
+// why the file could not be opened (empty when it is open).
+DatabaseFileCheck openCheckedDatabase(const QString &path, bool quickCheck, bool forWriting, QString *openError);
+
+// The connection's part of openCheckedDatabase (database.cpp): opens the program's connection on
+// `path`, hands SQLite's handle to `look` before any pragma or table, and sets the connection up
+// only when `look` says yes (`looked`); otherwise the connection is closed again.
+bool openDatabaseAfterLook(const QString &path, const std::function<bool(sqlite3 *)> &look, bool *looked,
+                           QString *error);
 
 // A journal with content left beside the database: the last run did not end cleanly.
 bool hasLeftoverJournal(const QString &path);

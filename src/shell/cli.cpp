@@ -547,16 +547,16 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
         return 1;
     }
     // Nothing touches a file that is not this program's database, or one left damaged.
+    QString error;
     const DatabaseFileCheck check =
-        checkDatabaseFile(dbInfo.absoluteFilePath(),
-                          instance.recoveredStaleLock() || hasLeftoverJournal(dbInfo.absoluteFilePath()),
-                          command.writes);
+        openCheckedDatabase(dbInfo.absoluteFilePath(),
+                            instance.recoveredStaleLock() || hasLeftoverJournal(dbInfo.absoluteFilePath()),
+                            command.writes, &error);
     if (!check.ok()) {
         err << QString(check.message).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
         return 1;
     }
-    QString error;
-    if (!openDatabase(dbInfo.absoluteFilePath(), &error)) {
+    if (!error.isEmpty()) {
         err << databaseErrorMessage(dbInfo.fileName(), error).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
         return 1;
     }

@@ -84,7 +84,45 @@ TEST_F(BackupTest, BadFilesAreRefusedAndLeftByteForByte)
         EXPECT_TRUE(check.message.contains(QString::fromUtf8(c.saying))) << c.what << ": " << check.message.toStdString();
         EXPECT_EQ(test::fileChecksum(path), before) << c.what;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore) << c.what;
+
+        // The command line's start looks at the file on its own read-write connection before
+        // setting anything on it: the same verdict, nothing written, nothing left beside it.
+        QString openError;
+        const DatabaseFileCheck opened = openCheckedDatabase(path, false, true, &openError);
+        if (c.verdict == V::Damaged) {
+            // Only quick_check finds this one, which an unclean end asks for (read-only first).
+            EXPECT_TRUE(opened.ok()) << c.what;
+            closeDatabase();
+            continue;
+        }
+        EXPECT_EQ(opened.verdict, c.verdict) << c.what;
+        EXPECT_EQ(opened.message, check.message) << c.what;
+        EXPECT_TRUE(openError.isEmpty()) << c.what;
+        EXPECT_FALSE(db().isOpen() && db().databaseName() == path) << c.what;
+        EXPECT_EQ(test::fileChecksum(path), before) << c.what;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore) << c.what;
     }
+}
+
+TEST_F(BackupTest, AGoodFileIsOpenedWithItsCatalogueReadOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/rdb.zsd");
+    test::copyFixtureTo(path);
+    // An older file: the table added since comes at open, as openDatabase adds it.
+    execOnFile(path, {QStringLiteral("DROP TABLE kmora")});
+    QString openError;
+    const DatabaseFileCheck check = openCheckedDatabase(path, false, true, &openError);
+    EXPECT_TRUE(check.ok()) << check.message.toStdString();
+    EXPECT_TRUE(openError.isEmpty()) << openError.toStdString();
+    ASSERT_TRUE(db().isOpen());
+    EXPECT_EQ(db().databaseName(), path);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'kmora'")), 1);
+    // After an unclean end the file is checked read-only first (quick_check included).
+    closeDatabase();
+    EXPECT_TRUE(openCheckedDatabase(path, true, true, &openError).ok());
+    EXPECT_TRUE(db().isOpen());
 }
 
 TEST_F(BackupTest, ReadOnlyPlacesAreNamedBeforeAnythingOpens)
