@@ -56,7 +56,9 @@ QString errorText(const QSqlError &e)
 }
 } // namespace
 
-QSqlDatabase openNamedDatabase(const QString &path, const QString &connectionName, QString *error)
+namespace {
+// The connection `connectionName` opened on `path`, nothing set on it yet; closed on failure.
+QSqlDatabase openPlain(const QString &path, const QString &connectionName, QString *error)
 {
     QSqlDatabase conn = QSqlDatabase::contains(connectionName)
         ? QSqlDatabase::database(connectionName, false)
@@ -64,11 +66,16 @@ QSqlDatabase openNamedDatabase(const QString &path, const QString &connectionNam
     if (conn.isOpen())
         conn.close();
     conn.setDatabaseName(path);
-    if (!conn.open()) {
-        if (error) *error = errorText(conn.lastError());
-        return conn;
-    }
-    if (!applyPragmas(conn, error))
+    if (!conn.open() && error)
+        *error = errorText(conn.lastError());
+    return conn;
+}
+} // namespace
+
+QSqlDatabase openNamedDatabase(const QString &path, const QString &connectionName, QString *error)
+{
+    QSqlDatabase conn = openPlain(path, connectionName, error);
+    if (conn.isOpen() && !applyPragmas(conn, error))
         conn.close();
     return conn;
 }
@@ -95,16 +102,9 @@ bool openDatabaseAfterLook(const QString &path, const std::function<bool(sqlite3
                            QString *error)
 {
     *looked = false;
-    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
-    QSqlDatabase conn = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    if (conn.isOpen())
-        conn.close();
-    conn.setDatabaseName(path);
-    if (!conn.open()) {
-        if (error) *error = errorText(conn.lastError());
+    QSqlDatabase conn = openPlain(path, QLatin1String(QSqlDatabase::defaultConnection), error);
+    if (!conn.isOpen())
         return false;
-    }
     if (!look(sqliteHandle(conn))) {
         conn.close();
         return false;
