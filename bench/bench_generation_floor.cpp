@@ -100,8 +100,8 @@ std::string columnText(sqlite3_stmt *stmt, int column)
 }
 
 // The rows the run booked (ids above `before` in `source`) inserted into `target` by the plain
-// C API: one transaction, one prepared statement, the program's pragmas and a run's own (the
-// large cache, statement journals in memory).
+// C API: one transaction, one prepared statement, the program's pragmas, the large cache and,
+// for a long run, its statement journals in memory.
 // The reading is done before the clock starts.
 bench::Timing floorInsertGenerated(const QString &source, qint64 before, const QString &target)
 {
@@ -140,8 +140,11 @@ bench::Timing floorInsertGenerated(const QString &source, qint64 before, const Q
     if (!out)
         return {-1, -1};
     sqlite3_exec(out, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
-    // A run keeps its inserts' statement journals in memory; the floor gets the same.
-    sqlite3_exec(out, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // A long run (20,000 trips or more) keeps its inserts' statement journals in memory, which
+    // spares a long transaction the temporary file; a short one keeps SQLite's own, quicker there.
+    // The floor does as the run does.
+    if (trips.size() >= 20000)
+        sqlite3_exec(out, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     const bench::Stopwatch watch;
     sqlite3_stmt *stmt = nullptr;
     bool ok = sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK

@@ -435,30 +435,33 @@ bool Run::bookTrip(int p)
 }
 
 namespace {
-// Each trip's insert fires the row-count trigger, so SQLite keeps a statement journal of the
-// pages it changes; once a statement's journal passes 64 KB it goes to a temporary file for the
-// rest of the transaction, and every later trip then writes its pages to that file (more bytes
-// than the trips themselves). A run keeps those journals in memory: each holds one insert's
-// pages and is emptied after it. The setting is changed only on a connection without temporary
-// tables of its own, since SQLite drops them when it changes.
+// A long run touches more index pages than SQLite's default cache holds (500,000 trips spill it),
+// so it gets a larger cache for its duration; and its batches' commits do not copy the journal
+// into the file each time it passes SQLite's threshold: every index page a batch touched was
+// copied again at each such checkpoint. The journal is checkpointed as usual after the run (at
+// the next commit or the clean close).
 //
-// A long run also touches more index pages than SQLite's default cache holds (500,000 trips
-// spill it), so it gets a larger cache for its duration; and its batches' commits do not copy
-// the journal into the file each time it passes SQLite's threshold: every index page a batch
-// touched was copied again at each such checkpoint. The journal is checkpointed as usual after
-// the run (at the next commit or the clean close). The connection has its own settings back after.
+// Each trip's insert also fires the row-count trigger, so SQLite keeps a statement journal of
+// the pages it changes; in a long batch one statement's journal passes 64 KB sooner or later and
+// goes to a temporary file for the rest of the transaction, and every later trip then writes its
+// pages to that file (more bytes than the trips themselves). A long run keeps those journals in
+// memory: each holds one insert's pages and is emptied after it. (A short run rarely spills, and
+// SQLite's memory journals of its own are then quicker.) The setting is changed only on a
+// connection without temporary tables, since SQLite drops them when it changes.
+//
+// The connection has its own settings back after.
 class SettingsForRun {
 public:
     explicit SettingsForRun(qint64 estimatedTrips)
     {
-        if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master")) == 0) {
-            m_previousTempStore = scalarInt(QStringLiteral("PRAGMA temp_store"));
-            m_tempStoreSet = m_previousTempStore != 2 && exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-        }
         constexpr qint64 kLargeRun = 20000;
         if (estimatedTrips < kLargeRun)
             return;
         m_large = true;
+        if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master")) == 0) {
+            m_previousTempStore = scalarInt(QStringLiteral("PRAGMA temp_store"));
+            m_tempStoreSet = m_previousTempStore != 2 && exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        }
         m_previousCache = scalarInt(QStringLiteral("PRAGMA cache_size"));
         m_cacheSet = exec(QStringLiteral("PRAGMA cache_size = -262144"));  // 256 MB, taken only as pages are read
         m_previousCheckpoint = scalarInt(QStringLiteral("PRAGMA wal_autocheckpoint"));

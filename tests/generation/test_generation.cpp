@@ -689,8 +689,8 @@ TEST(GenerationInputs, AreCheckedInTheirFixedOrder)
     EXPECT_EQ(zirp::checkGenerationInputs({true, 3, 0, 0, 2, "1500"}).target, 1500);
 }
 
-// A long run works with a larger page cache, every run keeps its statement journals in memory,
-// and the connection has its own settings back after, also when the run was stopped.
+// A long run works with a larger page cache and keeps its statement journals in memory, and the
+// connection has its own settings back after, also when the run was stopped.
 TEST_F(Generation, ALongRunHasALargerCacheAndGivesItBack)
 {
     addFuelPrice(1, QStringLiteral("95"), QStringLiteral("2022-01-01"), QStringLiteral("2023-12-31"), 600);
@@ -719,7 +719,7 @@ TEST_F(Generation, ALongRunHasALargerCacheAndGivesItBack)
             0);
         EXPECT_EQ(r.status, GenerationStatus::Cancelled) << c.km;
         EXPECT_EQ(during != before, c.larger) << c.km;
-        EXPECT_EQ(tempStoreDuring, 2) << c.km;
+        EXPECT_EQ(tempStoreDuring == 2, c.larger) << c.km;
         EXPECT_EQ(scalarInt(QStringLiteral("PRAGMA cache_size")), before) << c.km;
         EXPECT_EQ(scalarInt(QStringLiteral("PRAGMA temp_store")), tempStoreBefore) << c.km;
     }
@@ -734,13 +734,21 @@ TEST_F(Generation, ARunKeepsTheConnectionsTemporaryTables)
     ASSERT_TRUE(exec(QStringLiteral("CREATE TEMP TABLE kept (x INTEGER)")));
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO temp.kept VALUES (7)")));
     const qint64 tempStoreBefore = scalarInt(QStringLiteral("PRAGMA temp_store"));
-    GenerationRequest req = request(LimitKind::Kilometres, 1000);
+    GenerationRequest req = request(LimitKind::Kilometres, 1500000);  // a long run: about 25,000 trips
     req.period = PeriodKind::Range;
     req.date = QDate(2022, 1, 1);
     req.lastDate = QDate(2023, 12, 31);
-    const GenerationResult r = RunGeneration(req);
-    EXPECT_EQ(r.status, GenerationStatus::Finished);
+    qint64 tempStoreDuring = -1;
+    const GenerationResult r = RunGeneration(
+        req,
+        [&](const GenerationProgress &p) {
+            tempStoreDuring = scalarInt(QStringLiteral("PRAGMA temp_store"));
+            return p.tripsBooked < 2;
+        },
+        0);
+    EXPECT_EQ(r.status, GenerationStatus::Cancelled);
     EXPECT_GT(r.tripsBooked, 0);
+    EXPECT_EQ(tempStoreDuring, tempStoreBefore);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT x FROM temp.kept")), 7);
     EXPECT_EQ(scalarInt(QStringLiteral("PRAGMA temp_store")), tempStoreBefore);
 }
