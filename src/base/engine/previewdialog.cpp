@@ -414,14 +414,15 @@ QRect PreviewDialog::pageRect(int index) const
 // reaches them.
 QList<int> PreviewDialog::visiblePages() const
 {
-    const int pitch = pageSizePx().height() + kGap;
+    const int height = pageSizePx().height(), pitch = height + kGap;
     const int top = m_scroll->verticalScrollBar()->value();
     const int bottom = top + m_scroll->viewport()->height();
     QList<int> out;
     for (int index = std::max(0, (top - kGap) / pitch); kGap + index * pitch < bottom; ++index) {
         if (m_laidOut && index >= m_pagesLaidOut)
             break;
-        out.append(index);
+        if (kGap + index * pitch + height > top)  // not just the gap above the first page in view
+            out.append(index);
     }
     return out;
 }

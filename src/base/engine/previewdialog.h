@@ -39,6 +39,7 @@ public:
     // painted again at another zoom comes again).
     const QList<int> &paintedPages() const { return m_painted; }
     bool isShown(int index) const;  // painted at the zoom shown
+    QImage shownPage(int index) const { return m_pages.value(index); }  // null when not painted
 
     void goToPage(int page);  // from 1
 

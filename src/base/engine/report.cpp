@@ -259,6 +259,7 @@ private:
         if (QPaintDevice *canvas = m_sink->canvas(index, &toCanvas)) {
             m_painting = m_painter.begin(canvas);
             m_painter.setTransform(toCanvas);
+            m_painter.setRenderHint(QPainter::Antialiasing);  // rules a pixel thin stay even on the screen
         } else if (m_painter.isActive()) {
             m_device->newPage();
         } else {
