@@ -30,7 +30,7 @@ namespace zirp::report {
 namespace {
 constexpr int kGap = 12;                 // px around and between pages
 constexpr double kMinZoom = 0.1, kMaxZoom = 3.0, kZoomStep = 1.25;
-constexpr qint64 kKeptBytes = 96ll << 20;  // painted pages kept beyond those in view
+constexpr qint64 kKeptBytes = 96ll << 20;  // painted pages kept near the one shown (those in view always)
 constexpr int kLayoutSliceMs = 30;       // the window answers at least this often while pages are counted
 
 QIcon qtIcon(const char *name)
