@@ -102,7 +102,7 @@ bool buildOldFile()
     return true;
 }
 
-std::vector<bench::Timing> upgradeRuns, upgradeFloors;
+std::vector<bench::Timing> upgradeRuns, upgradeFloors, upgradeValueFloors, upgradeRecordFloors;
 
 // Where the program's statements spend their time (ZIRP_TRACE=1): wall and CPU ms of each
 // statement over 2 ms, on standard error.
@@ -157,6 +157,54 @@ bool floorUpgrade(sqlite3 *h, bench::Timing *t)
     return rc == SQLITE_OK;
 }
 
+// The stricter floors: the same copy with the count triggers at rest, as the program's copy has
+// them, and the counts set once afterwards. `valueByValue` names the columns, so SQLite reads and
+// writes every value as any copy from an older layout must; without it SQLite moves the records
+// whole (its transfer of a table into one of the very same layout, indexes included), which only
+// the benchmark's older file, made with today's schema, allows.
+bool floorUpgradeWithoutCountTriggers(sqlite3 *h, bool valueByValue, bench::Timing *t)
+{
+    static const char *const tables[] = {"utazas", "partner", "tankolas", "szerviz", "auto", "matrica",
+                                         "figyelmeztetes", "kmora"};
+    bench::Stopwatch watch;
+    std::string sql = "BEGIN;";
+    std::string again;
+    sqlite3_stmt *q = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT name, sql FROM main.sqlite_master WHERE type = 'trigger' AND "
+                              "instr(name, '_sorszamlalo_') > 0", -1, &q, nullptr) != SQLITE_OK)
+        return false;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        sql += std::string("DROP TRIGGER main.") + reinterpret_cast<const char *>(sqlite3_column_text(q, 0)) + ";";
+        again += std::string(reinterpret_cast<const char *>(sqlite3_column_text(q, 1))) + ";";
+    }
+    sqlite3_finalize(q);
+    for (const char *table : tables)
+        sql += std::string("DELETE FROM main.") + table + ";";
+    if (valueByValue)
+        sql += "INSERT INTO main.auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, forgalmi, "
+               "forgalmierv, zoldk, zoldkerv) SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, "
+               "embercim, forgalmi, forgalmierv, zoldk, zoldkerv FROM old.auto;"
+               "INSERT INTO main.partner (nev, varos, cim, rendszam, rendszamtavolsag, rendszamtavolsag2, prior, comment) "
+               "SELECT nev, varos, cim, rendszam, rendszamtavolsag, rendszamtavolsag2, prior, comment FROM old.partner;"
+               "INSERT INTO main.utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, partnervaros, "
+               "partnercim, partnerid, korut, korutid, comment) SELECT rendszam, datum, km, liter, forint, odavissza, "
+               "partnernev, partnervaros, partnercim, partnerid, korut, korutid, comment FROM old.utazas;";
+    else
+        sql += "INSERT INTO main.auto SELECT * FROM old.auto;"
+               "INSERT INTO main.partner SELECT * FROM old.partner;"
+               "INSERT INTO main.utazas SELECT * FROM old.utazas;";
+    sql += again;
+    for (const char *table : tables)
+        sql += std::string("INSERT OR REPLACE INTO main.sorszamlalo (tabla, sorok) SELECT '") + table
+            + "', COUNT(*) FROM main." + table + ";";
+    sql += "COMMIT";
+    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+    watch.addTo(t);
+    if (rc != SQLITE_OK)
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+}
+
 // The program's upgrade and the floor take turns, five runs each, so that the load of a shared
 // machine falls on both alike. Every run replaces the rows the run before it left.
 void BM_UpgradeFromOlderFileAgainstFloor(benchmark::State &state)
@@ -173,7 +221,7 @@ void BM_UpgradeFromOlderFileAgainstFloor(benchmark::State &state)
     }
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
-            bench::Timing program, floor;
+            bench::Timing program, floor, valueFloor, recordFloor;
             QString error;
             if (!programUpgrade(&program, &error)) {
                 state.SkipWithError(qPrintable(error));
@@ -183,8 +231,15 @@ void BM_UpgradeFromOlderFileAgainstFloor(benchmark::State &state)
                 state.SkipWithError(sqlite3_errmsg(h));
                 break;
             }
+            if (!floorUpgradeWithoutCountTriggers(h, true, &valueFloor)
+                || !floorUpgradeWithoutCountTriggers(h, false, &recordFloor)) {
+                state.SkipWithError(sqlite3_errmsg(h));
+                break;
+            }
             upgradeRuns.push_back(program);
             upgradeFloors.push_back(floor);
+            upgradeValueFloors.push_back(valueFloor);
+            upgradeRecordFloors.push_back(recordFloor);
         }
     }
     sqlite3_exec(h, "DETACH DATABASE old", nullptr, nullptr, nullptr);
@@ -269,6 +324,12 @@ int main(int argc, char **argv)
     };
     if (!upgradeRuns.empty() && !upgradeFloors.empty())
         bench::printRatio("upgrade of 100,000 trips and 1,000 destinations", upgradeRuns, upgradeFloors, 2);
+    if (!upgradeRuns.empty() && !upgradeValueFloors.empty()) {
+        bench::printRatio("upgrade of 100,000 trips, floor value by value with the count triggers at rest", upgradeRuns,
+                          upgradeValueFloors, 2);
+        bench::printRatio("upgrade of 100,000 trips, floor moving whole records with the count triggers at rest",
+                          upgradeRuns, upgradeRecordFloors, 2);
+    }
     report("compaction of the full reference database", compactSeconds, compactFloorSeconds);
     closeDatabase();
     workDir = nullptr;

@@ -913,6 +913,22 @@ UpgradeResult UpgradeSource::copyInto(LongJob *job)
     const bool ok = inTransaction([&](QString *why) {
         for (const char *temp : {"zirp_upgrade_partners", "zirp_upgrade_round_trips"})
             exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(temp));
+        // The count triggers would update the counts once for every row deleted and copied: they
+        // rest during the copy (the transaction puts them back if it fails) and are made again
+        // as they were, and the tables counted once.
+        QStringList countTriggers;
+        {
+            QSqlQuery q = run(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'trigger' AND "
+                                             "instr(name, '_sorszamlalo_') > 0 AND lower(tbl_name) IN ('%1')")
+                                  .arg(wipedTables().join(QStringLiteral("', '"))), {}, why);
+            if (!q.isActive())
+                return false;
+            while (q.next()) {
+                if (!exec(QStringLiteral("DROP TRIGGER main.\"%1\"").arg(q.value(0).toString()), {}, why))
+                    return false;
+                countTriggers << q.value(1).toString();
+            }
+        }
         for (const QString &table : wipedTables()) {
             if (!exec(QStringLiteral("DELETE FROM main.") + table, {}, why))
                 return false;
@@ -920,6 +936,17 @@ UpgradeResult UpgradeSource::copyInto(LongJob *job)
         for (int t = 0; t < TableCount; ++t) {
             if (!d->copyTable(t, job, &stopped, why))
                 return false;
+        }
+        for (const QString &trigger : std::as_const(countTriggers)) {
+            if (!exec(trigger, {}, why))
+                return false;
+        }
+        if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE name = 'sorszamlalo'")) > 0) {
+            for (const QString &table : wipedTables()) {
+                if (!exec(QStringLiteral("INSERT OR REPLACE INTO main.sorszamlalo (tabla, sorok) SELECT '%1', COUNT(*) "
+                                         "FROM main.%1").arg(table), {}, why))
+                    return false;
+            }
         }
         return exec(QStringLiteral("DROP TABLE temp.zirp_upgrade_partners"), {}, why)
             && exec(QStringLiteral("DROP TABLE IF EXISTS temp.zirp_upgrade_round_trips"), {}, why);
