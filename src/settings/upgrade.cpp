@@ -315,9 +315,9 @@ bool hasStoredForm(char kind, sqlite3_value *v)
 
 constexpr const char *kNeedsConverting = "zirp_upgrade: a value needs converting";
 
-// zirp_upgrade_plain(kinds, tooLong, value, ...): 1 when every value has its stored form (kinds: a
-// letter per value, T text, I whole number, R number, D day) and no text is longer than its column;
-// otherwise the statement fails, and its chunk is copied again through the conversion. One call a
+// zirp_upgrade_plain(kinds, broken, value, ...): 1 when every value has its stored form (kinds: a
+// letter per value, T text, I whole number, R number, D day) and `broken` (the rules checked as the
+// row is read) does not hold; otherwise the statement fails, and its chunk is copied again through the conversion. One call a
 // row: the same test as SQL terms cost about as much as the copy itself.
 void plainFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -459,7 +459,11 @@ struct UpgradeSource::Private {
     // all have the stored form (plainCondition).
     QStringList values(int t, bool plain = false) const;
     // Holds for an old row of table `t` that can go in as it is, and fails the statement otherwise.
-    QString plainCondition(int t) const;
+    // The widths are checked as the row is read, the other rules too unless `rulesByIndex`.
+    QString plainCondition(int t, bool rulesByIndex) const;
+    // Whether the program's database has table `t`'s index of rows out of range as the rules make
+    // it today, so that asking it after a chunk went in finds every row the rules refuse at once.
+    bool rulesKeptByIndex(int t) const;
     QString rowNumberText(int t, qint64 rowid) const;
     // Why the old row cannot be taken, in the words of convert and the value rules.
     QString refusal(int t, qint64 rowid) const;
@@ -481,11 +485,11 @@ QStringList UpgradeSource::Private::values(int t, bool plain) const
     return out;
 }
 
-QString UpgradeSource::Private::plainCondition(int t) const
+QString UpgradeSource::Private::plainCondition(int t, bool rulesByIndex) const
 {
     const TableSpec &spec = specs()[t];
     QString kinds;
-    QStringList read, tooLong;
+    QStringList read, broken;
     for (int i = 0; i < spec.columns.size(); ++i) {
         if (sourceIndex[t][i] < 0)
             continue;
@@ -493,16 +497,24 @@ QString UpgradeSource::Private::plainCondition(int t) const
         const QString x = QStringLiteral("s.") + c.name;
         kinds += QLatin1Char(kindLetter(c.kind));
         read << x;
-        if (c.kind == Kind::Text) {
-            if (const QString wide = textTooLongSql(spec.table, c.name, x); !wide.isEmpty())
-                tooLong << wide;
-        }
+        // On values in their stored form the rules read the old row as it is.
+        const QString rule = rulesByIndex ? textTooLongSql(spec.table, c.name, x) : valueBreaksSql(spec.table, c.name, x);
+        if (!rule.isEmpty())
+            broken << QStringLiteral("(%1)").arg(rule);
     }
     if (read.isEmpty())
         return QStringLiteral("1");
     return QStringLiteral("zirp_upgrade_plain('%1', %2, %3)")
-        .arg(kinds, tooLong.isEmpty() ? QStringLiteral("0") : QStringLiteral("(%1)").arg(tooLong.join(QStringLiteral(" OR "))),
+        .arg(kinds, broken.isEmpty() ? QStringLiteral("0") : QStringLiteral("(%1)").arg(broken.join(QStringLiteral(" OR "))),
              read.join(QStringLiteral(", ")));
+}
+
+bool UpgradeSource::Private::rulesKeptByIndex(int t) const
+{
+    const QString name = specs()[t].table + QStringLiteral("_kivul");
+    const QString made = scalar(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'index' AND name = ?"),
+                                {name}).toString();
+    return !made.isEmpty() && outOfRangeIndexStatements().contains(made);
 }
 
 QString UpgradeSource::Private::rowNumberText(int t, qint64 rowid) const
@@ -783,7 +795,10 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         QSqlQuery q = run(QStringLiteral("SELECT MAX(rowid) FROM %1.%2").arg(kOld, spec.table));
         return q.next() ? q.value(0).toLongLong() : 0;
     }();
-    const QString plainRows = QStringLiteral("s.rowid > ? AND s.rowid <= ? AND ") + plainCondition(t);
+    // Without the index as the rules make it (another tool dropped or changed it) the rules are
+    // read with each row instead: slower, never wrong.
+    const bool rulesByIndex = rulesKeptByIndex(t);
+    const QString plainRows = QStringLiteral("s.rowid > ? AND s.rowid <= ? AND ") + plainCondition(t, rulesByIndex);
     qint64 after = std::numeric_limits<qint64>::min(), done = 0;
     for (;;) {
         QString why;
@@ -807,7 +822,7 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         exec(QStringLiteral("SAVEPOINT zirp_upgrade_plain"));
         bool plain = insertRows(t, plainRows, {after, last}, true, &why);
         const qint64 plainRowsIn = plain ? scalarInt(QStringLiteral("SELECT changes()")) : 0;
-        if (plain) {
+        if (plain && rulesByIndex) {
             QString lookup;
             plain = outOfRangeRows(spec.table, QString(), 1, &lookup).isEmpty() && lookup.isEmpty();
         }

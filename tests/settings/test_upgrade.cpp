@@ -608,3 +608,46 @@ TEST_F(UpgradeTest, RowidsWithWideGapsArriveOnceEachInTheirOrder)
 }
 
 } // namespace
+
+namespace {
+
+// The rules of rows in their stored form are asked of the table's index of rows out of range once
+// a chunk is in; with that index gone or made otherwise by another tool they are read with each
+// row, and a refused row is named just the same.
+TEST_F(UpgradeTest, ARefusedRowIsNamedWhateverBecameOfTheIndexOfRowsOutOfRange)
+{
+    {
+        OldFile old(oldPath(QStringLiteral("rossz.zsd")));
+        old.car(QStringLiteral("OLD001"));
+        old.partner(1, QStringLiteral("OLD001"), QStringLiteral("Alfa"), 2, 10, 10);
+        old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-01-01"), 1);
+        old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-01-02"), 1);
+        old.exec(QStringLiteral("UPDATE utazas SET km = -5 WHERE rowid = 2"));
+    }
+    {
+        OldFile old(oldPath(QStringLiteral("jo.zsd")));
+        old.car(QStringLiteral("OLD001"));
+        old.partner(1, QStringLiteral("OLD001"), QStringLiteral("Alfa"), 2, 10, 10);
+        old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-01-01"), 1);
+    }
+    const char *const changes[] = {
+        "DROP INDEX utazas_kivul",
+        "CREATE INDEX utazas_kivul ON utazas(datum) WHERE km < -1000",
+    };
+    for (const char *change : changes) {
+        exec(QStringLiteral("DROP INDEX IF EXISTS utazas_kivul"));
+        if (QByteArray(change).startsWith("CREATE"))
+            ASSERT_TRUE(exec(QString::fromLatin1(change)));
+        const QString before = userData();
+        const UpgradeResult refused = upgrade(oldPath(QStringLiteral("rossz.zsd")));
+        EXPECT_EQ(refused.status, UpgradeStatus::Failed) << change;
+        EXPECT_TRUE(refused.message.contains(QStringLiteral("utazas táblájának 2. sora"))) << refused.message.toStdString();
+        EXPECT_TRUE(refused.message.contains(QStringLiteral("„km”"))) << refused.message.toStdString();
+        EXPECT_EQ(userData(), before) << change;
+        const UpgradeResult taken = upgrade(oldPath(QStringLiteral("jo.zsd")));
+        EXPECT_EQ(taken.status, UpgradeStatus::Finished) << change << " " << taken.message.toStdString();
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 1) << change;
+    }
+}
+
+} // namespace
