@@ -468,7 +468,8 @@ struct UpgradeSource::Private {
     // Why the old row cannot be taken, in the words of convert and the value rules.
     QString refusal(int t, qint64 rowid) const;
     bool insertRows(int t, const QString &where, const QVariantList &binds, bool plain, QString *error) const;
-    bool buildRoundTrips(QString *error) const;
+    // Gives the round trips of a later car that share a number with an earlier car's new numbers.
+    bool partRoundTrips(QString *error) const;
 };
 
 QStringList UpgradeSource::Private::values(int t, bool plain) const
@@ -567,9 +568,6 @@ bool UpgradeSource::Private::insertRows(int t, const QString &where, const QVari
         // Trips stay tied to their destinations, which get new ids here; a trip whose destination
         // is not in the file is tied to none rather than to a stranger.
         v[9] = QStringLiteral("(SELECT new_id FROM temp.zirp_upgrade_partners WHERE old_id = (%1))").arg(v[9]);
-        v[11] = QStringLiteral("CASE WHEN s.korutid IS NULL THEN NULL ELSE (SELECT written FROM "
-                               "temp.zirp_upgrade_round_trips WHERE plate = IFNULL(%1, '') AND num = (%2)) END")
-                    .arg(v[0], v[11]);
     }
     // Names come from the program's own table of layouts, never from the file.
     return exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%1 AS s WHERE %5 ORDER BY s.rowid")
@@ -577,21 +575,31 @@ bool UpgradeSource::Private::insertRows(int t, const QString &where, const QVari
                 binds, error);
 }
 
-bool UpgradeSource::Private::buildRoundTrips(QString *error) const
+bool UpgradeSource::Private::partRoundTrips(QString *error) const
 {
-    // Round-trip numbers stay unique over all cars: the first car (in the file's order) to use a
-    // number keeps it, every later one gets a new number above the file's largest.
+    // Round-trip numbers stay unique over all cars: the first car (in the file's order, which the
+    // copied trips' ids keep) to use a number keeps it, every later one gets a new number above
+    // the file's largest, in the order of their first legs. Files seldom have such numbers: they
+    // are looked for among the copied trips through the index of round-trip numbers, and only
+    // those trips are written again.
+    if (!exec(QStringLiteral("CREATE TEMP TABLE zirp_upgrade_round_trips (rank INTEGER PRIMARY KEY, plate TEXT, "
+                             "num INTEGER)"), {}, error)
+        || !exec(QStringLiteral("INSERT INTO temp.zirp_upgrade_round_trips (plate, num) SELECT plate, num FROM "
+                                "(SELECT plate, num, first, ROW_NUMBER() OVER (PARTITION BY num ORDER BY first) AS k FROM "
+                                "(SELECT IFNULL(u.rendszam, '') AS plate, u.korutid AS num, MIN(u.id) AS first "
+                                "FROM main.utazas AS u WHERE u.korutid IN (SELECT korutid FROM main.utazas WHERE korutid "
+                                "IS NOT NULL GROUP BY korutid HAVING MIN(IFNULL(rendszam, '')) <> MAX(IFNULL(rendszam, ''))) "
+                                "GROUP BY 1, 2)) WHERE k > 1 ORDER BY first"), {}, error))
+        return false;
+    if (scalarInt(QStringLiteral("SELECT changes()")) == 0)
+        return true;
     QSqlQuery m = run(QStringLiteral("SELECT MAX(CAST(korutid AS INTEGER)) FROM %1.utazas").arg(kOld), {}, error);
-    const qint64 next = m.next() ? m.value(0).toLongLong() : 0;
-    const QStringList v = values(Trips);
-    return exec(QStringLiteral("CREATE TEMP TABLE zirp_upgrade_round_trips (plate TEXT, num INTEGER, written INTEGER, "
-                               "PRIMARY KEY (plate, num))"), {}, error)
-        && exec(QStringLiteral("INSERT INTO temp.zirp_upgrade_round_trips (plate, num, written) "
-                               "SELECT plate, num, CASE WHEN k = 1 THEN num ELSE ? + SUM(k > 1) OVER (ORDER BY first) END "
-                               "FROM (SELECT plate, num, first, ROW_NUMBER() OVER (PARTITION BY num ORDER BY first) AS k "
-                               "FROM (SELECT IFNULL(%1, '') AS plate, %2 AS num, MIN(s.rowid) AS first FROM %3.utazas AS s "
-                               "WHERE s.korutid IS NOT NULL AND (%2) IS NOT NULL GROUP BY 1, 2))").arg(v[0], v[11], kOld),
-                {next}, error);
+    if (!m.next())
+        return false;
+    const qint64 next = m.value(0).toLongLong();
+    m.finish();
+    return exec(QStringLiteral("UPDATE main.utazas SET korutid = ? + r.rank FROM temp.zirp_upgrade_round_trips AS r "
+                               "WHERE utazas.korutid = r.num AND IFNULL(utazas.rendszam, '') = r.plate"), {next}, error);
 }
 
 bool isRefusedUpgradeFileName(const QString &path)
@@ -765,8 +773,6 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
     if (!present[t])
         return true;
 
-    if (t == Trips && !buildRoundTrips(error))
-        return false;
     // The first row of a chunk that the conversion or the value rules refuse: one condition from
     // the rules themselves over the converted values.
     const QStringList v = values(t);
@@ -889,6 +895,8 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
             break;
         after = last;
     }
+    if (t == Trips)
+        return partRoundTrips(error);
     if (t == Partners) {
         // The destinations' new ids, by their old ones, for the trips: the rows went in in the
         // file's order, so the k-th of them has the k-th new id.
