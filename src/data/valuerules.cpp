@@ -157,12 +157,18 @@ QString valueProblem(const QString &table, const QString &column, const QVariant
              r.lowOpen || r.highOpen ? QStringLiteral("(a határok nélkül)") : QStringLiteral("(a határokat is beleértve)"));
 }
 
+QString textTooLongSql(const QString &table, const QString &column, const QString &expr)
+{
+    // valueProblem counts a text's letters; SQLite's length() counts them too.
+    const int width = columnWidth(table, column);
+    return width > 0 ? QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND length(%1) > %2)").arg(expr).arg(width) : QString();
+}
+
 QString valueBreaksSql(const QString &table, const QString &column, const QString &expr)
 {
     QStringList parts;
-    // valueProblem counts a text's letters; SQLite's length() counts them too.
-    if (const int width = columnWidth(table, column); width > 0)
-        parts << QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND length(%1) > %2)").arg(expr).arg(width);
+    if (const QString tooLong = textTooLongSql(table, column, expr); !tooLong.isEmpty())
+        parts << tooLong;
     const auto it = rules().constFind(table + u'.' + column);
     if (it != rules().constEnd()) {
         const QString broken = ruleBreaksSql(*it, expr);

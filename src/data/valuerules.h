@@ -32,6 +32,10 @@ QString valueProblem(const QString &table, const QString &column, const QVariant
 // own making, never a user's text. What reads many rows at once (the upgrade) finds a refused one
 // with it and then names it with valueProblem.
 QString valueBreaksSql(const QString &table, const QString &column, const QString &expr);
+// The width part of valueBreaksSql alone: a text longer than its column. The other rules of a
+// stored row are what the table's partial index of rows out of range holds (outOfRangeRows finds
+// them), so a bulk copy checks the widths as it reads and the rest once it has written.
+QString textTooLongSql(const QString &table, const QString &column, const QString &expr);
 
 // The rule set's verdict on a row about to be stored, with the values it binds: a Hungarian
 // sentence naming the first value the rules refuse, empty when the whole row may be stored.

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariantList>
+#include <cmath>
 #include <limits>
 #include <sqlite3.h>
 
@@ -267,6 +268,83 @@ void badFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, convert(c, fromSqlite(argv[1]), &out, &why) ? 0 : 1);
 }
 
+// A day as the program stores it, YYYY-MM-DD of a real day: what date(julianday(x)) IS x holds
+// for (SQLite's calendar, the Gregorian one carried back to the year 0).
+bool isStoredDay(const unsigned char *t, int n)
+{
+    if (n != 10 || t[4] != '-' || t[7] != '-')
+        return false;
+    int digits[8], k = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+        digits[k++] = t[i] - '0';
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5], day = digits[6] * 10 + digits[7];
+    if (month < 1 || month > 12 || day < 1)
+        return false;
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// Whether an old value already has the form the program stores, so that it goes in as it is: a
+// text or none for a text; a whole number (a real one too) or none for a whole number; any number
+// or none for a number; a stored day or none for a day.
+bool hasStoredForm(char kind, sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER:
+        return kind == 'I' || kind == 'R';
+    case SQLITE_FLOAT: {
+        if (kind == 'R')
+            return true;
+        const double r = sqlite3_value_double(v);
+        // What x = CAST(x AS INTEGER) holds for.
+        return kind == 'I' && r >= -9223372036854775808.0 && r < 9223372036854775808.0 && std::floor(r) == r;
+    }
+    case SQLITE_TEXT:
+        return kind == 'T' || (kind == 'D' && isStoredDay(sqlite3_value_text(v), sqlite3_value_bytes(v)));
+    default:
+        return false;
+    }
+}
+
+constexpr const char *kNeedsConverting = "zirp_upgrade: a value needs converting";
+
+// zirp_upgrade_plain(kinds, broken, value, ...): 1 when every value has its stored form (kinds: a
+// letter per value, T text, I whole number, R number, D day) and `broken` (the rules checked as the
+// row is read) does not hold; otherwise the statement fails, and its chunk is copied again through the conversion. One call a
+// row: the same test as SQL terms cost about as much as the copy itself.
+void plainFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto *kinds = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int count = sqlite3_value_bytes(argv[0]);
+    bool plain = kinds && count == argc - 2 && sqlite3_value_int(argv[1]) == 0;
+    for (int i = 0; plain && i < count; ++i)
+        plain = hasStoredForm(kinds[i], argv[i + 2]);
+    if (plain)
+        sqlite3_result_int(ctx, 1);
+    else
+        sqlite3_result_error(ctx, kNeedsConverting, -1);
+}
+
+char kindLetter(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text: return 'T';
+    case Kind::Real: return 'R';
+    case Kind::Date: return 'D';
+    case Kind::Int:
+    case Kind::Flag:
+    case Kind::Key: break;
+    }
+    return 'I';
+}
+
 bool registerFunctions(QString *error)
 {
     sqlite3 *handle = sqliteHandle(db());
@@ -275,6 +353,8 @@ bool registerFunctions(QString *error)
         && sqlite3_create_function_v2(handle, "zirp_upgrade_value", 2, flags, nullptr, valueFunction, nullptr, nullptr,
                                       nullptr) == SQLITE_OK
         && sqlite3_create_function_v2(handle, "zirp_upgrade_bad", 2, flags, nullptr, badFunction, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK
+        && sqlite3_create_function_v2(handle, "zirp_upgrade_plain", -1, flags, nullptr, plainFunction, nullptr, nullptr,
                                       nullptr) == SQLITE_OK)
         return true;
     *error = QStringLiteral("Az adatbázis-kapcsolaton nem állíthatók be a frissítés függvényei.");
@@ -345,32 +425,7 @@ QString badFormSql(const Column &c, bool present)
     return QString();
 }
 
-} // namespace
-
-// Holds when the old row's value is not in the form the program itself stores (a text, a whole
-// number, a number, a YYYY-MM-DD day, or null), so that it needs `convert`; comparisons only
-// (numbers sort below every text, texts below every blob), cheap enough for every row.
-QString notPlainSql(const Column &c, bool present)
-{
-    if (!present)
-        return QString();
-    const QString x = QStringLiteral("s.") + c.name;
-    switch (c.kind) {
-    case Kind::Text:
-        return QStringLiteral("%1 < '' OR %1 >= X''").arg(x);
-    case Kind::Int:
-    case Kind::Flag:
-    case Kind::Key:
-        return QStringLiteral("%1 >= '' OR %1 <> CAST(%1 AS INTEGER)").arg(x);
-    case Kind::Real:
-        return QStringLiteral("%1 >= ''").arg(x);
-    case Kind::Date:
-        return QStringLiteral("%1 < '' OR %1 >= X'' OR length(%1) <> 10 OR date(julianday(%1)) IS NOT %1").arg(x);
-    }
-    return QString();
-}
-
-// A value in the plain form as the program stores it: as it is, but for the marks that the
+// A value in the stored form as the program stores it: as it is, but for the marks that the
 // older versions wrote otherwise.
 QString plainValueSql(const Column &c, bool present)
 {
@@ -383,6 +438,8 @@ QString plainValueSql(const Column &c, bool present)
         return QStringLiteral("NULLIF(%1, '')").arg(x);
     return x;
 }
+
+} // namespace
 
 struct UpgradeSource::Private {
     QString path;
@@ -399,13 +456,20 @@ struct UpgradeSource::Private {
 
     // The old row `s`'s values as stored, by written column (a destination's typed distance
     // already replaced by the found one where none was typed); `plain` for rows whose values
-    // all have the plain form (notPlainSql).
+    // all have the stored form (plainCondition).
     QStringList values(int t, bool plain = false) const;
+    // Holds for an old row of table `t` that can go in as it is, and fails the statement otherwise.
+    // The widths are checked as the row is read, the other rules too unless `rulesByIndex`.
+    QString plainCondition(int t, bool rulesByIndex) const;
+    // Whether the program's database has table `t`'s index of rows out of range as the rules make
+    // it today, so that asking it after a chunk went in finds every row the rules refuse at once.
+    bool rulesKeptByIndex(int t) const;
     QString rowNumberText(int t, qint64 rowid) const;
     // Why the old row cannot be taken, in the words of convert and the value rules.
     QString refusal(int t, qint64 rowid) const;
     bool insertRows(int t, const QString &where, const QVariantList &binds, bool plain, QString *error) const;
-    bool buildRoundTrips(QString *error) const;
+    // Gives the round trips of a later car that share a number with an earlier car's new numbers.
+    bool partRoundTrips(QString *error) const;
 };
 
 QStringList UpgradeSource::Private::values(int t, bool plain) const
@@ -420,6 +484,38 @@ QStringList UpgradeSource::Private::values(int t, bool plain) const
         out[4] = QStringLiteral("(CASE WHEN (%1) IS NULL OR (%1) = 0 THEN (%2) ELSE (%1) END)").arg(out[4], out[5]);
     }
     return out;
+}
+
+QString UpgradeSource::Private::plainCondition(int t, bool rulesByIndex) const
+{
+    const TableSpec &spec = specs()[t];
+    QString kinds;
+    QStringList read, broken;
+    for (int i = 0; i < spec.columns.size(); ++i) {
+        if (sourceIndex[t][i] < 0)
+            continue;
+        const Column &c = spec.columns[i];
+        const QString x = QStringLiteral("s.") + c.name;
+        kinds += QLatin1Char(kindLetter(c.kind));
+        read << x;
+        // On values in their stored form the rules read the old row as it is.
+        const QString rule = rulesByIndex ? textTooLongSql(spec.table, c.name, x) : valueBreaksSql(spec.table, c.name, x);
+        if (!rule.isEmpty())
+            broken << QStringLiteral("(%1)").arg(rule);
+    }
+    if (read.isEmpty())
+        return QStringLiteral("1");
+    return QStringLiteral("zirp_upgrade_plain('%1', %2, %3)")
+        .arg(kinds, broken.isEmpty() ? QStringLiteral("0") : QStringLiteral("(%1)").arg(broken.join(QStringLiteral(" OR "))),
+             read.join(QStringLiteral(", ")));
+}
+
+bool UpgradeSource::Private::rulesKeptByIndex(int t) const
+{
+    const QString name = specs()[t].table + QStringLiteral("_kivul");
+    const QString made = scalar(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'index' AND name = ?"),
+                                {name}).toString();
+    return !made.isEmpty() && outOfRangeIndexStatements().contains(made);
 }
 
 QString UpgradeSource::Private::rowNumberText(int t, qint64 rowid) const
@@ -472,9 +568,6 @@ bool UpgradeSource::Private::insertRows(int t, const QString &where, const QVari
         // Trips stay tied to their destinations, which get new ids here; a trip whose destination
         // is not in the file is tied to none rather than to a stranger.
         v[9] = QStringLiteral("(SELECT new_id FROM temp.zirp_upgrade_partners WHERE old_id = (%1))").arg(v[9]);
-        v[11] = QStringLiteral("CASE WHEN s.korutid IS NULL THEN NULL ELSE (SELECT written FROM "
-                               "temp.zirp_upgrade_round_trips WHERE plate = IFNULL(%1, '') AND num = (%2)) END")
-                    .arg(v[0], v[11]);
     }
     // Names come from the program's own table of layouts, never from the file.
     return exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%1 AS s WHERE %5 ORDER BY s.rowid")
@@ -482,21 +575,31 @@ bool UpgradeSource::Private::insertRows(int t, const QString &where, const QVari
                 binds, error);
 }
 
-bool UpgradeSource::Private::buildRoundTrips(QString *error) const
+bool UpgradeSource::Private::partRoundTrips(QString *error) const
 {
-    // Round-trip numbers stay unique over all cars: the first car (in the file's order) to use a
-    // number keeps it, every later one gets a new number above the file's largest.
+    // Round-trip numbers stay unique over all cars: the first car (in the file's order, which the
+    // copied trips' ids keep) to use a number keeps it, every later one gets a new number above
+    // the file's largest, in the order of their first legs. Files seldom have such numbers: they
+    // are looked for among the copied trips through the index of round-trip numbers, and only
+    // those trips are written again.
+    if (!exec(QStringLiteral("CREATE TEMP TABLE zirp_upgrade_round_trips (rank INTEGER PRIMARY KEY, plate TEXT, "
+                             "num INTEGER)"), {}, error)
+        || !exec(QStringLiteral("INSERT INTO temp.zirp_upgrade_round_trips (plate, num) SELECT plate, num FROM "
+                                "(SELECT plate, num, first, ROW_NUMBER() OVER (PARTITION BY num ORDER BY first) AS k FROM "
+                                "(SELECT IFNULL(u.rendszam, '') AS plate, u.korutid AS num, MIN(u.id) AS first "
+                                "FROM main.utazas AS u WHERE u.korutid IN (SELECT korutid FROM main.utazas WHERE korutid "
+                                "IS NOT NULL GROUP BY korutid HAVING MIN(IFNULL(rendszam, '')) <> MAX(IFNULL(rendszam, ''))) "
+                                "GROUP BY 1, 2)) WHERE k > 1 ORDER BY first"), {}, error))
+        return false;
+    if (scalarInt(QStringLiteral("SELECT changes()")) == 0)
+        return true;
     QSqlQuery m = run(QStringLiteral("SELECT MAX(CAST(korutid AS INTEGER)) FROM %1.utazas").arg(kOld), {}, error);
-    const qint64 next = m.next() ? m.value(0).toLongLong() : 0;
-    const QStringList v = values(Trips);
-    return exec(QStringLiteral("CREATE TEMP TABLE zirp_upgrade_round_trips (plate TEXT, num INTEGER, written INTEGER, "
-                               "PRIMARY KEY (plate, num))"), {}, error)
-        && exec(QStringLiteral("INSERT INTO temp.zirp_upgrade_round_trips (plate, num, written) "
-                               "SELECT plate, num, CASE WHEN k = 1 THEN num ELSE ? + SUM(k > 1) OVER (ORDER BY first) END "
-                               "FROM (SELECT plate, num, first, ROW_NUMBER() OVER (PARTITION BY num ORDER BY first) AS k "
-                               "FROM (SELECT IFNULL(%1, '') AS plate, %2 AS num, MIN(s.rowid) AS first FROM %3.utazas AS s "
-                               "WHERE s.korutid IS NOT NULL AND (%2) IS NOT NULL GROUP BY 1, 2))").arg(v[0], v[11], kOld),
-                {next}, error);
+    if (!m.next())
+        return false;
+    const qint64 next = m.value(0).toLongLong();
+    m.finish();
+    return exec(QStringLiteral("UPDATE main.utazas SET korutid = ? + r.rank FROM temp.zirp_upgrade_round_trips AS r "
+                               "WHERE utazas.korutid = r.num AND IFNULL(utazas.rendszam, '') = r.plate"), {next}, error);
 }
 
 bool isRefusedUpgradeFileName(const QString &path)
@@ -670,8 +773,6 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
     if (!present[t])
         return true;
 
-    if (t == Trips && !buildRoundTrips(error))
-        return false;
     // The first row of a chunk that the conversion or the value rules refuse: one condition from
     // the rules themselves over the converted values.
     const QStringList v = values(t);
@@ -692,39 +793,45 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
                                          "ORDER BY s.rowid LIMIT -1) WHERE %4 LIMIT 1")
                               .arg(columns.join(QStringLiteral(", ")), kOld, spec.table,
                                    broken.isEmpty() ? QStringLiteral("0") : broken.join(QStringLiteral(" OR ")));
-    QStringList oddParts;
-    for (int i = 0; i < spec.columns.size(); ++i) {
-        const bool has = sourceIndex[t][i] >= 0;
-        const QString form = notPlainSql(spec.columns[i], has);
-        if (!form.isEmpty())
-            oddParts << form;
-        // On plain values the rules read the old row as it is.
-        const QString rule = has ? valueBreaksSql(spec.table, spec.columns[i].name, QStringLiteral("s.") + spec.columns[i].name)
-                                 : QString();
-        if (!rule.isEmpty())
-            oddParts << QStringLiteral("(%1)").arg(rule);
-    }
-    const QString plainRows = QStringLiteral("s.rowid > ? AND s.rowid <= ? AND (%1) IS NOT TRUE")
-                                  .arg(oddParts.isEmpty() ? QStringLiteral("0") : oddParts.join(QStringLiteral(" OR ")));
-    const QString chunkEnd = QStringLiteral("SELECT rowid FROM %1.%2 WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET %3")
-                                 .arg(kOld, spec.table).arg(kChunkRows - 1);
+    // Chunks are ranges of the old rowids, at most kChunkRows wide, each starting at a row, so a
+    // file with gaps in its rowids takes no more chunks than rows.
+    const QString chunkStart = QStringLiteral("SELECT rowid FROM %1.%2 WHERE rowid > ? ORDER BY rowid LIMIT 1")
+                                   .arg(kOld, spec.table);
+    const qint64 lastRow = [&] {
+        QSqlQuery q = run(QStringLiteral("SELECT MAX(rowid) FROM %1.%2").arg(kOld, spec.table));
+        return q.next() ? q.value(0).toLongLong() : 0;
+    }();
+    // Without the index as the rules make it (another tool dropped or changed it) the rules are
+    // read with each row instead: slower, never wrong.
+    const bool rulesByIndex = rulesKeptByIndex(t);
+    const QString plainRows = QStringLiteral("s.rowid > ? AND s.rowid <= ? AND ") + plainCondition(t, rulesByIndex);
     qint64 after = std::numeric_limits<qint64>::min(), done = 0;
     for (;;) {
         QString why;
-        QSqlQuery end = run(chunkEnd, {after}, &why);
-        if (!end.isActive()) {
+        QSqlQuery start = run(chunkStart, {after}, &why);
+        if (!start.isActive()) {
             *error = QStringLiteral("A régi file %1 táblája nem olvasható. (%2)").arg(spec.table, why);
             return false;
         }
-        const qint64 last = end.next() ? end.value(0).toLongLong() : std::numeric_limits<qint64>::max();
-        end.finish();
-        // A chunk of plain values the rules take goes in as it is, in one pass that leaves out any
-        // other row (IS NOT TRUE, not NOT IFNULL: a WHERE stops at the first term that holds); when a row was left out, the chunk is read again through the conversion,
-        // which finds the first refused row.
-        const qint64 rowsInChunk = last == std::numeric_limits<qint64>::max() ? total - done : kChunkRows;
+        if (!start.next())
+            break;
+        const qint64 from = start.value(0).toLongLong();
+        start.finish();
+        // (The difference as unsigned: rowids may be negative, and it cannot overflow so.)
+        const qint64 last = quint64(lastRow) - quint64(from) < quint64(kChunkRows) ? std::numeric_limits<qint64>::max()
+                                                                                    : from + kChunkRows - 1;
+        // A chunk of values in their stored form goes in as it is, in one pass that fails at the
+        // first row that needs converting or holds a text too long; the other rules are those of
+        // the table's index of rows out of range, which the database keeps as the rows go in, so
+        // asking it afterwards costs nothing. Otherwise the chunk is read again through the
+        // conversion, which finds the first refused row.
         exec(QStringLiteral("SAVEPOINT zirp_upgrade_plain"));
-        const bool plain = insertRows(t, plainRows, {after, last}, true, &why)
-            && scalarInt(QStringLiteral("SELECT changes()")) == rowsInChunk;
+        bool plain = insertRows(t, plainRows, {after, last}, true, &why);
+        const qint64 plainRowsIn = plain ? scalarInt(QStringLiteral("SELECT changes()")) : 0;
+        if (plain && rulesByIndex) {
+            QString lookup;
+            plain = outOfRangeRows(spec.table, QString(), 1, &lookup).isEmpty() && lookup.isEmpty();
+        }
         if (!plain)
             exec(QStringLiteral("ROLLBACK TO zirp_upgrade_plain"));
         exec(QStringLiteral("RELEASE zirp_upgrade_plain"));
@@ -766,7 +873,7 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
             *error = QStringLiteral("A régi file %1 táblája nem írható be az adatbázisba. (%2)").arg(spec.table, why);
             return false;
         }
-        const qint64 inserted = plain ? rowsInChunk : scalarInt(QStringLiteral("SELECT changes()"));
+        const qint64 inserted = plain ? plainRowsIn : scalarInt(QStringLiteral("SELECT changes()"));
         exec(QStringLiteral("RELEASE zirp_upgrade_chunk"));
         const bool first = done == 0;
         done += inserted;
@@ -788,6 +895,8 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
             break;
         after = last;
     }
+    if (t == Trips)
+        return partRoundTrips(error);
     if (t == Partners) {
         // The destinations' new ids, by their old ones, for the trips: the rows went in in the
         // file's order, so the k-th of them has the k-th new id.
@@ -827,6 +936,22 @@ UpgradeResult UpgradeSource::copyInto(LongJob *job)
     const bool ok = inTransaction([&](QString *why) {
         for (const char *temp : {"zirp_upgrade_partners", "zirp_upgrade_round_trips"})
             exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(temp));
+        // The count triggers would update the counts once for every row deleted and copied: they
+        // rest during the copy (the transaction puts them back if it fails) and are made again
+        // as they were, and the tables counted once.
+        QStringList countTriggers;
+        {
+            QSqlQuery q = run(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'trigger' AND "
+                                             "instr(name, '_sorszamlalo_') > 0 AND lower(tbl_name) IN ('%1')")
+                                  .arg(wipedTables().join(QStringLiteral("', '"))), {}, why);
+            if (!q.isActive())
+                return false;
+            while (q.next()) {
+                if (!exec(QStringLiteral("DROP TRIGGER main.\"%1\"").arg(q.value(0).toString()), {}, why))
+                    return false;
+                countTriggers << q.value(1).toString();
+            }
+        }
         for (const QString &table : wipedTables()) {
             if (!exec(QStringLiteral("DELETE FROM main.") + table, {}, why))
                 return false;
@@ -834,6 +959,17 @@ UpgradeResult UpgradeSource::copyInto(LongJob *job)
         for (int t = 0; t < TableCount; ++t) {
             if (!d->copyTable(t, job, &stopped, why))
                 return false;
+        }
+        for (const QString &trigger : std::as_const(countTriggers)) {
+            if (!exec(trigger, {}, why))
+                return false;
+        }
+        if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE name = 'sorszamlalo'")) > 0) {
+            for (const QString &table : wipedTables()) {
+                if (!exec(QStringLiteral("INSERT OR REPLACE INTO main.sorszamlalo (tabla, sorok) SELECT '%1', COUNT(*) "
+                                         "FROM main.%1").arg(table), {}, why))
+                    return false;
+            }
         }
         return exec(QStringLiteral("DROP TABLE temp.zirp_upgrade_partners"), {}, why)
             && exec(QStringLiteral("DROP TABLE IF EXISTS temp.zirp_upgrade_round_trips"), {}, why);

@@ -512,3 +512,142 @@ TEST_F(UpgradeTest, ARowTheRulesRefuseIsNamedAndNothingChanges)
 }
 
 } // namespace
+
+namespace {
+
+QString triggerDefinitions()
+{
+    return stringColumn(QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))
+        .join(u'\n');
+}
+
+// Each users' table's kept count beside its real one, "table kept/real".
+QStringList keptAndRealCounts()
+{
+    QStringList out;
+    for (const QString &table : userTables())
+        out << QStringLiteral("%1 %2/%3").arg(table)
+                   .arg(scalarInt(QStringLiteral("SELECT sorok FROM sorszamlalo WHERE tabla = ?"), {table}))
+                   .arg(scalarInt(QStringLiteral("SELECT COUNT(*) FROM ") + table));
+    return out;
+}
+
+// The count triggers rest while the rows are copied: afterwards they are back as they were, every
+// count is right, and they keep counting; a refused upgrade leaves them and the counts untouched.
+TEST_F(UpgradeTest, TheKeptRowCountsAreRightAfterTheUpgradeAndFollowWhatComesLater)
+{
+    const QString triggers = triggerDefinitions();
+    ASSERT_TRUE(triggers.contains(QStringLiteral("utazas_sorszamlalo_uj")));
+    auto allRight = [](const QStringList &counts) {
+        for (const QString &c : counts) {
+            const QStringList parts = c.section(u' ', 1).split(u'/');
+            if (parts[0] != parts[1])
+                return false;
+        }
+        return true;
+    };
+    {
+        OldFile old(oldPath());
+        old.car(QStringLiteral("OLD001"));
+        old.car(QStringLiteral("OLD002"));
+        old.partner(1, QStringLiteral("OLD001"), QStringLiteral("Alfa"), 2, 10, 10);
+        for (const char *day : {"2023-01-01", "2023-01-02", "2023-01-03"})
+            old.trip(QStringLiteral("OLD001"), QString::fromLatin1(day), 1);
+        old.exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, liter, egysegar, fizetendo) VALUES "
+                                "('OLD001', '2023-01-02', 100, 30, 600, 18000)"));
+    }
+    const UpgradeResult r = upgrade(oldPath());
+    ASSERT_EQ(r.status, UpgradeStatus::Finished) << r.message.toStdString();
+    EXPECT_EQ(triggerDefinitions(), triggers);
+    const QStringList after = keptAndRealCounts();
+    EXPECT_TRUE(allRight(after)) << after.join(u',').toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("utazas 3/3")));
+    EXPECT_TRUE(after.contains(QStringLiteral("auto 2/2")));
+
+    addCar(QStringLiteral("NEW001"));
+    exec(QStringLiteral("DELETE FROM utazas WHERE datum = '2023-01-01'"));
+    EXPECT_TRUE(keptAndRealCounts().contains(QStringLiteral("auto 3/3")));
+    EXPECT_TRUE(keptAndRealCounts().contains(QStringLiteral("utazas 2/2")));
+
+    {
+        OldFile old(oldPath(QStringLiteral("rossz.zsd")));
+        old.car(QStringLiteral("OLD009"));
+        old.partner(1, QStringLiteral("OLD009"), QStringLiteral("Alfa"), 2, 10, 10);
+        old.trip(QStringLiteral("OLD009"), QStringLiteral("2023-01-01"), 1);
+        old.exec(QStringLiteral("UPDATE utazas SET km = -5"));
+    }
+    const QStringList before = keptAndRealCounts();
+    EXPECT_EQ(upgrade(oldPath(QStringLiteral("rossz.zsd"))).status, UpgradeStatus::Failed);
+    EXPECT_EQ(triggerDefinitions(), triggers);
+    EXPECT_EQ(keptAndRealCounts(), before);
+}
+
+// Chunks follow the old rowids, which may have gaps wider than a chunk and may be negative: every
+// row arrives once, in the file's order, and the progress ends at the table's count.
+TEST_F(UpgradeTest, RowidsWithWideGapsArriveOnceEachInTheirOrder)
+{
+    {
+        OldFile old(oldPath());
+        old.car(QStringLiteral("OLD001"));
+        old.partner(1, QStringLiteral("OLD001"), QStringLiteral("Alfa"), 2, 10, 10);
+        const QList<QPair<qint64, const char *>> rows{{-7, "2023-01-01"}, {1, "2023-01-02"}, {19999, "2023-01-03"},
+                                                      {20000, "2023-01-04"}, {20001, "2023-01-05"},
+                                                      {90000, "2023-01-06"}, {9223372036854775807LL, "2023-01-07"}};
+        for (const auto &[id, day] : rows)
+            old.exec(QStringLiteral("INSERT INTO utazas (id, rendszam, datum, km, liter, forint, odavissza, partnerid) "
+                                    "VALUES (?, 'OLD001', ?, 10, 0.75, 400, 0, 1)"),
+                     {id, QString::fromLatin1(day)});
+    }
+    QStringList lines;
+    const UpgradeResult r = upgrade(oldPath(), &lines);
+    ASSERT_EQ(r.status, UpgradeStatus::Finished) << r.message.toStdString();
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT datum FROM utazas ORDER BY id")),
+              (QStringList{"2023-01-01", "2023-01-02", "2023-01-03", "2023-01-04", "2023-01-05", "2023-01-06",
+                           "2023-01-07"}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Könyvelt adat importálása: 7/7")));
+}
+
+} // namespace
+
+namespace {
+
+// The rules of rows in their stored form are asked of the table's index of rows out of range once
+// a chunk is in; with that index gone or made otherwise by another tool they are read with each
+// row, and a refused row is named just the same.
+TEST_F(UpgradeTest, ARefusedRowIsNamedWhateverBecameOfTheIndexOfRowsOutOfRange)
+{
+    {
+        OldFile old(oldPath(QStringLiteral("rossz.zsd")));
+        old.car(QStringLiteral("OLD001"));
+        old.partner(1, QStringLiteral("OLD001"), QStringLiteral("Alfa"), 2, 10, 10);
+        old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-01-01"), 1);
+        old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-01-02"), 1);
+        old.exec(QStringLiteral("UPDATE utazas SET km = -5 WHERE rowid = 2"));
+    }
+    {
+        OldFile old(oldPath(QStringLiteral("jo.zsd")));
+        old.car(QStringLiteral("OLD001"));
+        old.partner(1, QStringLiteral("OLD001"), QStringLiteral("Alfa"), 2, 10, 10);
+        old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-01-01"), 1);
+    }
+    const char *const changes[] = {
+        "DROP INDEX utazas_kivul",
+        "CREATE INDEX utazas_kivul ON utazas(datum) WHERE km < -1000",
+    };
+    for (const char *change : changes) {
+        exec(QStringLiteral("DROP INDEX IF EXISTS utazas_kivul"));
+        if (QByteArray(change).startsWith("CREATE"))
+            ASSERT_TRUE(exec(QString::fromLatin1(change)));
+        const QString before = userData();
+        const UpgradeResult refused = upgrade(oldPath(QStringLiteral("rossz.zsd")));
+        EXPECT_EQ(refused.status, UpgradeStatus::Failed) << change;
+        EXPECT_TRUE(refused.message.contains(QStringLiteral("utazas táblájának 2. sora"))) << refused.message.toStdString();
+        EXPECT_TRUE(refused.message.contains(QStringLiteral("„km”"))) << refused.message.toStdString();
+        EXPECT_EQ(userData(), before) << change;
+        const UpgradeResult taken = upgrade(oldPath(QStringLiteral("jo.zsd")));
+        EXPECT_EQ(taken.status, UpgradeStatus::Finished) << change << " " << taken.message.toStdString();
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 1) << change;
+    }
+}
+
+} // namespace
