@@ -386,13 +386,40 @@ private:
         return text;
     }
 
+    // The current row's value in `column`. A listing asks for the same few columns on every
+    // row: each is looked up by name once. The names are told apart by their storage (the
+    // copies a hook makes share the design's strings), which the memo keeps alive, so a
+    // string that went away cannot come back at the same address under another name.
+    QVariant fieldValue(const QString &column) const
+    {
+        int index = -1;
+        bool known = false;
+        for (const auto &[name, c] : m_columns) {
+            if (name.constData() == column.constData() && name.size() == column.size()) {
+                index = c;
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            index = m_report.data.columnIndex(column);
+            if (m_columns.size() < kColumnMemo)
+                m_columns.emplace_back(column, index);
+        }
+        const int row = m_ctx.m_row;
+        if (row < 0 || row >= m_report.data.rowCount() || index < 0)
+            return {};
+        const QVariantList &values = m_report.data.rows[row];
+        return index < values.size() ? values[index] : QVariant();
+    }
+
     QString rawTextOf(const Item &item) const
     {
         switch (item.kind) {
         case Item::Kind::Label:
             return item.text;
         case Item::Kind::Field:
-            return displayText(m_ctx.value(item.column), item.mask);
+            return displayText(fieldValue(item.column), item.mask);
         case Item::Kind::Computed:
             return item.compute ? displayText(item.compute(m_ctx), item.mask) : QString();
         case Item::Kind::Sum:
@@ -559,11 +586,17 @@ private:
 
     double boxWidthMm(const Item &item, const QString &text) const
     {
+        return item.width == 0 ? boxWidthMm(item, advance(fontEntry(item.font), text)) : boxWidthMm(item, 0.0);
+    }
+
+    // The same, with the text's natural width (device pixels) already known.
+    double boxWidthMm(const Item &item, double naturalPx) const
+    {
         if (item.width > 0)
             return item.width;
         if (item.width < 0)
             return std::max(0.0, m_pageWidth - item.x);
-        return naturalWidthMm(text, item.font) + 0.5;
+        return naturalPx / m_pxPerMm + 0.5;
     }
 
     double wrappedHeightMm(const Item &item, const QString &text, double widthMm) const
@@ -636,18 +669,22 @@ private:
         QString text = textOf(item);
         if (text.isEmpty())
             return;
-        const double w = boxWidthMm(item, text);
-        double h = item.height;
-        if (h <= 0) {
-            h = item.wordWrap ? bandHeight - item.y : lineHeightMm(item.font);
-            h = std::max(h, lineHeightMm(item.font));
-        }
-        const QRectF box = px(item.x, bandTop + item.y, w, h);
         const FontEntry &entry = fontEntry(item.font);
         const QFont &font = entry.font;
+        // The text is looked up once: its width places the box, and its glyphs are drawn when
+        // it fits (nothing else is shaped in between, so the entry stays where it is).
+        const ShapedLine &line = shaped(entry, text);
+        const double natural = line.width;
+        const double w = boxWidthMm(item, natural);
+        const double lineHeight = entry.metrics.height() / m_pxPerMm;
+        double h = item.height;
+        if (h <= 0) {
+            h = item.wordWrap ? bandHeight - item.y : lineHeight;
+            h = std::max(h, lineHeight);
+        }
+        const QRectF box = px(item.x, bandTop + item.y, w, h);
 
         // Most items are one line that fits its box: drawn straight, with no layout and no clip.
-        const double natural = advance(entry, text);
         if (natural <= box.width() - 0.5 && entry.metrics.height() <= box.height() + 0.01 * m_pxPerMm
             && !text.contains(QChar::LineSeparator)) {
             double x = box.left();
@@ -662,7 +699,7 @@ private:
                 m_painter.setFont(font);
                 m_painter.drawText(baseline, text);
             } else {
-                for (const QGlyphRun &run : shaped(entry, text).runs)
+                for (const QGlyphRun &run : line.runs)
                     m_painter.drawGlyphRun(baseline, run);
             }
             return;
@@ -800,6 +837,8 @@ private:
     bool m_glyphRuns = false;  // texts are drawn from their cached glyphs
     double m_lastRule = -1;    // where the last rule of this page was drawn
     mutable std::vector<std::unique_ptr<FontEntry>> m_fonts;
+    static constexpr size_t kColumnMemo = 64;
+    mutable std::vector<std::pair<QString, int>> m_columns;  // column name -> index, see fieldValue
     // Gathered for the end of the page (PDF only).
     std::vector<ClippedText> m_clipped;
     QList<QLineF> m_rules;
