@@ -118,16 +118,59 @@ void Band::setVisible(const QString &name, bool visible)
         i->visible = visible;
 }
 
+namespace {
+// Adds a row's value in column `c` when it reads as a number.
+void addValue(double &sum, const QVariantList &values, int c)
+{
+    if (c >= values.size())
+        return;
+    bool ok = false;
+    const double d = values[c].toDouble(&ok);
+    if (ok)
+        sum += d;
+}
+} // namespace
+
+void PrintContext::startSumming(int column) const
+{
+    // The same additions in the same order as if the column had been summed from the start.
+    double sum = 0, pageSum = 0;
+    for (size_t i = 0; i < m_printed.size(); ++i)
+        addValue(sum, m_data->rows[m_printed[i]], column);
+    for (size_t i = m_pageFrom; i < m_pageTo; ++i)
+        addValue(pageSum, m_data->rows[m_printed[i]], column);
+    m_sums[column] = sum;
+    m_pageSums[column] = pageSum;
+    m_summed[column] = 1;
+}
+
+void PrintContext::addRow(std::vector<double> &sums, int row) const
+{
+    const QVariantList &values = m_data->rows[row];
+    for (int c = 0; c < int(sums.size()); ++c) {
+        if (m_summed[c])
+            addValue(sums[c], values, c);
+    }
+}
+
 double PrintContext::sum(const QString &column) const
 {
     const int c = m_data->columnIndex(column);
-    return c >= 0 && c < int(m_sums.size()) ? m_sums[c] : 0.0;
+    if (c < 0 || c >= int(m_sums.size()))
+        return 0.0;
+    if (!m_summed[c])
+        startSumming(c);
+    return m_sums[c];
 }
 
 double PrintContext::pageSum(const QString &column) const
 {
     const int c = m_data->columnIndex(column);
-    return c >= 0 && c < int(m_pageSums.size()) ? m_pageSums[c] : 0.0;
+    if (c < 0 || c >= int(m_pageSums.size()))
+        return 0.0;
+    if (!m_summed[c])
+        startSumming(c);
+    return m_pageSums[c];
 }
 
 QPageLayout PageSetup::layout() const
@@ -198,6 +241,8 @@ public:
         m_ctx.m_data = &m_report.data;
         m_ctx.m_sums.assign(m_report.data.columns.size(), 0.0);
         m_ctx.m_pageSums.assign(m_report.data.columns.size(), 0.0);
+        m_ctx.m_summed.assign(m_report.data.columns.size(), 0);
+        m_ctx.m_printed.reserve(m_report.data.rowCount());
         for (const Band &b : m_report.bands) {
             if (b.kind == BandKind::PageFooter)
                 m_footerReserve += b.height;
@@ -218,8 +263,12 @@ public:
             }
             lastPrinted = row;
             ++m_ctx.m_rowsPrinted;
-            addRowTo(m_ctx.m_sums, row);
-            placeBands(printed, [&] { addRowTo(m_ctx.m_pageSums, row); });
+            m_ctx.m_printed.push_back(row);
+            m_ctx.addRow(m_ctx.m_sums, row);
+            placeBands(printed, [&] {
+                m_ctx.m_pageTo = m_ctx.m_printed.size();
+                m_ctx.addRow(m_ctx.m_pageSums, row);
+            });
         }
         m_ctx.m_row = lastPrinted;
 
@@ -282,17 +331,6 @@ private:
             group.heights.append(measuredHeight(*b));
     }
 
-    void addRowTo(std::vector<double> &sums, int row) const
-    {
-        const QVariantList &values = m_report.data.rows[row];
-        for (int c = 0; c < int(sums.size()) && c < values.size(); ++c) {
-            bool ok = false;
-            const double d = values[c].toDouble(&ok);
-            if (ok)
-                sums[c] += d;
-        }
-    }
-
     // Detail rows and the summary: kept together, moved to a new page when they do not fit.
     // A page that has nothing but its headers takes the bands anyway, so an oversized band
     // is clipped at the page end instead of asking for pages forever.
@@ -326,6 +364,7 @@ private:
         }
         m_pageStarted = true;
         std::fill(m_ctx.m_pageSums.begin(), m_ctx.m_pageSums.end(), 0.0);
+        m_ctx.m_pageFrom = m_ctx.m_pageTo;  // a row being placed goes into the new page's sums
         m_y = 0;
         m_bodyPrinted = false;
         printStacked(BandKind::PageHeader);
