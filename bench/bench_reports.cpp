@@ -12,6 +12,7 @@
 #include "reports/ui/expensereports.h"
 #include "reports/ui/summaryreports.h"
 #include "reports/ui/treport_jelentes.h"
+#include "base/engine/previewdialog.h"
 
 #include "benchmain.h"
 #include "pdffloor.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -232,31 +232,53 @@ void BM_TripLogBigYearToPdf(benchmark::State &state)
 }
 BENCHMARK(BM_TripLogBigYearToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// What the preview does before it can show its first page: from the report's rows to the
-// first page painted in the preview widget.
+// What the preview does before it can show its first page: from the report's rows (read from
+// the database and laid out as the trip log) to the first page painted in the preview window.
+// The window paints the pages in view only and counts the rest behind it; the count of all
+// pages is timed on its own.
 void BM_TripLogFirstPreviewPage(benchmark::State &state)
 {
     int pages = 0;
-    std::vector<double> cpu, wall;
+    std::vector<double> cpu, wall, counted;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         const double start = bench::cpuSeconds();
+        double firstCpu = -1, firstWall = 0;
+        {
+            const Treport_jelentes r = yearTripLog();
+            report::PreviewDialog preview(r);
+            QObject::connect(&preview, &report::PreviewDialog::pagePainted, [&](int index) {
+                if (index != 0 || firstCpu >= 0)
+                    return;
+                firstCpu = bench::cpuSeconds() - start;
+                firstWall = clock.nsecsElapsed() / 1e9;
+                preview.reject();  // the rest of the layout stops here
+            });
+            preview.show();
+            while (firstCpu < 0)
+                QCoreApplication::processEvents();
+        }
+        cpu.push_back(firstCpu);
+        wall.push_back(firstWall);
+
+        // The whole count, as the window makes it behind the first page.
         const Treport_jelentes r = yearTripLog();
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(r.page.layout());
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *p) { r.render(p); });
-        preview.updatePreview();
+        report::PreviewDialog preview(r);
+        preview.show();
+        const double countStart = bench::cpuSeconds();
+        while (!preview.isLaidOut())
+            QCoreApplication::processEvents();
+        counted.push_back(bench::cpuSeconds() - countStart);
         pages = preview.pageCount();
-        cpu.push_back(bench::cpuSeconds() - start);
-        wall.push_back(clock.nsecsElapsed() / 1e9);
     }
     state.counters["pages"] = pages;
     const double seconds = bench::median(cpu);
     std::printf("| first preview page of a 5,000-trip year (%d pages) | %.3f s CPU (%.3f s wall) | bound 0.3 s | "
                 "ratio %.2f (target 1.0) |\n",
                 pages, seconds, bench::median(wall), seconds / 0.3);
+    std::printf("(the preview counted all %d pages in %.3f s CPU, behind the first page)\n", pages,
+                bench::median(counted));
     std::fflush(stdout);
 }
 BENCHMARK(BM_TripLogFirstPreviewPage)->Unit(benchmark::kMillisecond)->Iterations(3);

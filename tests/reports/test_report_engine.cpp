@@ -1,12 +1,22 @@
 #include "base/appstate.h"
 #include "base/ui/prompt.h"
 #include "common/testdb.h"
+#include "base/engine/previewdialog.h"
 #include "base/engine/report.h"
+#include "common/windowdriver.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -572,8 +582,8 @@ TEST_F(ReportEngine, UnwritablePdfPathIsReported)
 
 namespace {
 
-// The real preview path (no preview sink): a modal print preview that renders the pages,
-// closed from a timer.
+// The real preview path (no preview sink): a modal preview window that counts the pages,
+// closed from a timer once it has.
 TEST_F(ReportEngine, PreviewOutsideScriptedModeIsAModalPrintPreview)
 {
     const Report r = simpleListing(numberedRows(120));
@@ -582,22 +592,225 @@ TEST_F(ReportEngine, PreviewOutsideScriptedModeIsAModalPrintPreview)
     // A timer of this test only, so that nothing fires into later tests; any modal window
     // is closed, so a wrong one cannot hang the run.
     QTimer closer;
-    closer.setSingleShot(true);
+    closer.setInterval(10);
     QObject::connect(&closer, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal)
             return;
+        auto *preview = qobject_cast<PreviewDialog *>(modal);
+        if (preview && !preview->isLaidOut())
+            return;
         seenClass = QString::fromLatin1(modal->metaObject()->className());
-        if (auto *widget = modal->findChild<QPrintPreviewWidget *>())
-            pagesShown = widget->pageCount();
+        if (preview)
+            pagesShown = preview->pageCount();
+        closer.stop();
         modal->close();
     });
-    closer.start(0);
+    closer.start();
     Report::setPreviewSink({});
     r.preview();
     Report::setPreviewCaptureFile(QString());
-    EXPECT_EQ(seenClass, QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_EQ(seenClass, QStringLiteral("zirp::report::PreviewDialog"));
     EXPECT_GE(pagesShown, 2);
+}
+
+// ---------------------------------------------------------------- the preview window
+
+int pagesOnPaper(const Report &r)
+{
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&nowhere);
+    writer.setPageLayout(r.page.layout());
+    return r.render(&writer);
+}
+
+// Pumps events until `done` holds (at most a few seconds).
+template <class Done>
+bool waitFor(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QAbstractButton *toolButton(PreviewDialog &d, const char *action)
+{
+    auto *bar = d.findChild<QToolBar *>();
+    auto *a = d.findChild<QAction *>(QString::fromLatin1(action));
+    return bar && a ? qobject_cast<QAbstractButton *>(bar->widgetForAction(a)) : nullptr;
+}
+
+class PreviewWindow : public ReportEngine {
+protected:
+    // A portrait listing of many pages: at the width fitted to the window one page fills the view.
+    Report listing = simpleListing(numberedRows(600));
+};
+
+TEST_F(PreviewWindow, ShowsTheFirstPageAloneAndCountsTheRest)
+{
+    const int expected = pagesOnPaper(listing);
+    ASSERT_GE(expected, 8);
+    PreviewDialog d(listing);
+    zirp::test::showWindow(d);
+    ASSERT_TRUE(waitFor([&] { return d.isLaidOut(); }));
+
+    EXPECT_EQ(d.pageCount(), expected);
+    EXPECT_EQ(d.paintedPages(), QList<int>{0});
+    EXPECT_EQ(d.currentPage(), 1);
+    EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("pageNumber"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("pageCount"))->text().trimmed(),
+              QStringLiteral("/ %1").arg(expected));
+
+    // The page is drawn where the paper has it: ink only inside the margins, from the header at
+    // the top to the footer at the bottom.
+    const QImage page = d.shownPage(0);
+    ASSERT_FALSE(page.isNull());
+    const double pxPerMm = page.width() / 210.0;
+    EXPECT_NEAR(page.height() / pxPerMm, 297.0, 1.0);
+    int top = page.height(), bottom = -1, left = page.width(), right = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(line[x]) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(bottom, 0) << "the page is blank";
+    EXPECT_GE(top / pxPerMm, 10 - 0.5);
+    EXPECT_LE(top / pxPerMm, 14);       // the header line
+    EXPECT_GE(left / pxPerMm, 10 - 0.5);
+    EXPECT_LE(right / pxPerMm, 200 + 0.5);
+    EXPECT_GE(bottom / pxPerMm, 280);   // the footer line
+    EXPECT_LE(bottom / pxPerMm, 287 + 0.5);
+
+    // The window and its buttons fit the smallest screen served.
+    const QRect screen = d.screen()->availableGeometry();
+    EXPECT_LE(d.frameGeometry().width(), screen.width());
+    EXPECT_LE(d.frameGeometry().height(), screen.height());
+    EXPECT_LE(d.findChild<QToolBar *>()->sizeHint().width(), d.width());
+}
+
+TEST_F(PreviewWindow, NavigationPaintsOnlyThePagesShown)
+{
+    PreviewDialog d(listing);
+    zirp::test::showWindow(d);
+    ASSERT_TRUE(waitFor([&] { return d.isLaidOut(); }));
+    const int last = d.pageCount();
+
+    QTest::mouseClick(toolButton(d, "nextPage"), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return d.isShown(1); }));
+    EXPECT_EQ(d.currentPage(), 2);
+
+    QLineEdit *field = d.findChild<QLineEdit *>(QStringLiteral("pageNumber"));
+    field->selectAll();
+    zirp::test::typeAndEnter(field, QStringLiteral("6"));
+    EXPECT_TRUE(waitFor([&] { return d.isShown(5); }));
+    EXPECT_EQ(d.currentPage(), 6);
+
+    QTest::keyClick(&d, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return d.isShown(last - 1); }));
+    EXPECT_EQ(d.currentPage(), last);
+    EXPECT_FALSE(toolButton(d, "nextPage")->isEnabled());
+    QTest::keyClick(&d, Qt::Key_PageUp);
+    EXPECT_TRUE(waitFor([&] { return d.isShown(last - 2); }));
+    EXPECT_EQ(d.currentPage(), last - 1);
+    QTest::mouseClick(toolButton(d, "firstPage"), Qt::LeftButton);
+    EXPECT_EQ(d.currentPage(), 1);
+    EXPECT_FALSE(toolButton(d, "previousPage")->isEnabled());
+
+    // Each page shown was painted once (page 1 was kept); the pages jumped over never were.
+    QList<int> painted = d.paintedPages();
+    std::sort(painted.begin(), painted.end());
+    EXPECT_EQ(painted, (QList<int>{0, 1, 5, last - 2, last - 1}));
+
+    // A larger zoom paints the page shown again, larger; fitting the page shows all of it.
+    const int width = d.shownPage(0).width();
+    QTest::mouseClick(toolButton(d, "zoomIn"), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return d.isShown(0); }));
+    EXPECT_NEAR(d.shownPage(0).width(), width * 1.25, 2);
+    QTest::mouseClick(toolButton(d, "fitPage"), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return d.isShown(0); }));
+    EXPECT_LE(d.shownPage(0).height(), d.findChild<QScrollArea *>()->viewport()->height());
+    EXPECT_TRUE(toolButton(d, "portrait")->isChecked());
+    EXPECT_FALSE(toolButton(d, "landscape")->isChecked());
+}
+
+TEST_F(PreviewWindow, ClosingWhileThePagesAreCountedStopsTheCount)
+{
+    const Report big = simpleListing(numberedRows(4000));
+    PreviewDialog d(big);
+    // The user closes the window as soon as the first page is up.
+    QObject::connect(&d, &PreviewDialog::pagePainted, &d, [&](int index) {
+        if (index == 0)
+            QTimer::singleShot(0, &d, [&] { QTest::keyClick(&d, Qt::Key_Escape); });
+    });
+    QTimer guard;  // a count that did not stop would still end the test
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &d, &QDialog::accept);
+    guard.start(20000);
+    EXPECT_EQ(d.exec(), QDialog::Rejected);
+    EXPECT_FALSE(d.isLaidOut());
+    EXPECT_LE(d.pageCount(), 2);
+    EXPECT_GT(pagesOnPaper(big), 50);
+    EXPECT_EQ(d.paintedPages(), QList<int>{0});
+}
+
+// "Nyomtatás" asks the print dialog; a file chosen there gets every page, as the PDF has them.
+TEST_F(PreviewWindow, PrintingToAFileGivesThePagesOfThePdf)
+{
+    PreviewDialog d(listing);
+    zirp::test::showWindow(d);
+    ASSERT_TRUE(waitFor([&] { return d.isLaidOut(); }));
+    const QString printed = pdf(QStringLiteral("printed"));
+    bool asked = false;
+    zirp::test::withModal([&] { QTest::mouseClick(toolButton(d, "print"), Qt::LeftButton); },
+                          [&](QWidget *modal) {
+                              auto *dialog = qobject_cast<QPrintDialog *>(modal);
+                              asked = dialog != nullptr;
+                              if (auto *file = modal->findChild<QLineEdit *>(QStringLiteral("filename"))) {
+                                  file->clear();
+                                  zirp::test::typeInto(file, printed);
+                              }
+                              auto *buttons = modal->findChild<QDialogButtonBox *>();
+                              if (buttons && buttons->button(QDialogButtonBox::Ok))
+                                  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                              else
+                                  modal->close();
+                          });
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(QFileInfo::exists(printed)) << zirp::test::lastPrompt().toStdString();
+    const QStringList pages = pagesOf(zirp::test::pdfText(printed));
+    EXPECT_EQ(pages, pagesOf(zirp::test::pdfText(render(listing, QStringLiteral("direct")))));
+    EXPECT_EQ(pages.size(), d.pageCount());
+}
+
+TEST_F(PreviewWindow, ExportToPdfSavesThePrintout)
+{
+    PreviewDialog d(listing);
+    zirp::test::showWindow(d);
+    const QString saved = pdf(QStringLiteral("saved"));
+    zirp::prompt::queueFileName(saved);
+    QTest::mouseClick(toolButton(d, "savePdf"), Qt::LeftButton);
+    EXPECT_EQ(pagesOf(zirp::test::pdfText(saved)), pagesOf(zirp::test::pdfText(render(listing, QStringLiteral("direct")))));
+}
+
+// A printed range: only its pages, each as it is in the whole printout.
+TEST_F(ReportEngine, APageRangePrintsOnlyItsPages)
+{
+    const Report r = simpleListing(numberedRows(300));
+    const QStringList all = pagesOf(zirp::test::pdfText(render(r, QStringLiteral("all"))));
+    ASSERT_GE(all.size(), 4);
+    PageRange second(2, 3);
+    QString error;
+    ASSERT_TRUE(r.renderPdf(pdf(QStringLiteral("range")), second, &error)) << error.toStdString();
+    EXPECT_EQ(pagesOf(zirp::test::pdfText(pdf(QStringLiteral("range")))), all.mid(1, 2));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "base/engine/report.h"
 
+#include "base/engine/previewdialog.h"
+
 #include "base/appstate.h"
 #include "base/regional.h"
 
@@ -13,14 +15,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include "base/savedfile.h"
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <QGlyphRun>
 #include <QLineF>
 #include <QTextLayout>
+#include <QTransform>
 #include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -225,16 +225,18 @@ Band &Report::band(BandKind kind, int nth)
 // Lays a report out on one paint device. Works in millimetres and converts at the last step.
 class Renderer {
 public:
-    Renderer(const Report &report, QPagedPaintDevice *device) : m_report(report), m_device(device) {}
+    Renderer(const Report &report, QPagedPaintDevice *device, PageSink *sink = nullptr)
+        : m_report(report), m_device(device), m_sink(sink)
+    {
+    }
 
     int run()
     {
-        if (!m_painter.begin(m_device))
+        // With a sink the painter starts on each painted page, on the device or on its picture.
+        if (!m_sink && !m_painter.begin(m_device))
             return 0;
         m_pxPerMm = m_device->logicalDpiX() / 25.4;
-        // The PDF writer takes shaped glyphs as they are; a picture (the print preview) would
-        // keep them as outlines, so it is handed texts.
-        m_glyphRuns = m_painter.paintEngine() && m_painter.paintEngine()->type() == QPaintEngine::Pdf;
+        m_glyphRuns = paintsGlyphRuns();
         const QRectF area = m_device->pageLayout().paintRect(QPageLayout::Millimeter);
         m_pageWidth = area.width();
         m_pageHeight = area.height();
@@ -252,7 +254,7 @@ public:
         const QList<const Band *> details = bandsOf(BandKind::Detail);
         int lastPrinted = -1;
         Prepared printed;
-        for (int row = 0; row < m_report.data.rowCount(); ++row) {
+        for (int row = 0; row < m_report.data.rowCount() && !m_stopped; ++row) {
             m_ctx.m_row = row;
             printed.clear();
             for (const Band *b : details)
@@ -271,17 +273,59 @@ public:
             });
         }
         m_ctx.m_row = lastPrinted;
+        if (m_stopped) {
+            if (m_painter.isActive())
+                m_painter.end();
+            return m_ctx.m_page;
+        }
 
         Prepared summary;
         for (const Band *b : bandsOf(BandKind::Summary))
             prepare(*b, summary);
         placeBands(summary, [] {});
         finishPage();
-        m_painter.end();
+        if (m_painter.isActive())
+            m_painter.end();
         return m_ctx.m_page;
     }
 
 private:
+    // The PDF writer takes shaped glyphs as they are; a picture (the print preview) would
+    // keep them as outlines, so it is handed texts.
+    bool paintsGlyphRuns() const
+    {
+        return m_painter.paintEngine() && m_painter.paintEngine()->type() == QPaintEngine::Pdf;
+    }
+
+    // A sink's page: painted on its picture, on the device, or not at all.
+    void beginSinkPage()
+    {
+        const int index = m_ctx.m_page - 1;
+        m_painting = m_sink->paints(index);
+        if (!m_painting)
+            return;
+        QTransform toCanvas;
+        if (QPaintDevice *canvas = m_sink->canvas(index, &toCanvas)) {
+            m_painting = m_painter.begin(canvas);
+            m_painter.setTransform(toCanvas);
+            m_painter.setRenderHint(QPainter::Antialiasing);  // rules a pixel thin stay even on the screen
+        } else if (m_painter.isActive()) {
+            m_device->newPage();
+        } else {
+            m_painting = m_painter.begin(m_device);
+        }
+        m_glyphRuns = paintsGlyphRuns();
+    }
+
+    void endSinkPage()
+    {
+        if (m_painting && m_painter.device() != m_device)
+            m_painter.end();
+        m_painting = false;
+        if (!m_sink->pageDone(m_ctx.m_page - 1))
+            m_stopped = true;
+    }
+
     // The bands to print at one place: the design itself when it has no hook, else the copy the
     // hook changed; each with its height for this print.
     struct Prepared {
@@ -344,6 +388,8 @@ private:
             total += h;
         if (m_y + total > m_pageHeight - m_footerReserve + 1e-6 && m_bodyPrinted) {
             finishPage();
+            if (m_stopped)
+                return;
             startPage();
         }
         onPageChosen();
@@ -357,12 +403,15 @@ private:
     void startPage()
     {
         if (m_pageStarted) {
-            m_device->newPage();
+            if (!m_sink)
+                m_device->newPage();
             ++m_ctx.m_page;
             m_penSet = false;
             m_lastRule = -1;
         }
         m_pageStarted = true;
+        if (m_sink)
+            beginSinkPage();
         std::fill(m_ctx.m_pageSums.begin(), m_ctx.m_pageSums.end(), 0.0);
         m_ctx.m_pageFrom = m_ctx.m_pageTo;  // a row being placed goes into the new page's sums
         m_y = 0;
@@ -400,6 +449,8 @@ private:
             y += footers.heights[i];
         }
         flushPage();
+        if (m_sink)
+            endSinkPage();
     }
 
     // ------------------------------------------------------------ items
@@ -679,6 +730,8 @@ private:
 
     void paintBand(const Band &band, double top, double height)
     {
+        if (!m_painting)
+            return;
         if (band.ruleAbove)
             rule(top * m_pxPerMm);
         for (const Item &item : band.items) {
@@ -864,6 +917,9 @@ private:
 
     const Report &m_report;
     QPagedPaintDevice *m_device;
+    PageSink *m_sink = nullptr;  // none: every page, on the device
+    bool m_painting = true;      // this page is drawn
+    bool m_stopped = false;      // the sink wants no more pages
     QPainter m_painter;
     PrintContext m_ctx;
     double m_pxPerMm = 1;
@@ -917,26 +973,58 @@ int Report::render(QPagedPaintDevice *device) const
     return Renderer(*this, device).run();
 }
 
+int Report::render(QPagedPaintDevice *device, PageSink &sink) const
+{
+    const HeapKeptWhileRendering heap;
+    return Renderer(*this, device, &sink).run();
+}
+
+QPaintDevice *PageSink::canvas(int, QTransform *)
+{
+    return nullptr;
+}
+
+bool PageSink::pageDone(int)
+{
+    return true;
+}
+
 int Report::print(QPrinter *printer) const
 {
     printer->setPageLayout(page.layout());
     printer->setDocName(documentName);
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        PageRange range(printer->fromPage(), std::max(printer->fromPage(), printer->toPage()));
+        return render(printer, range);
+    }
     return render(printer);
 }
 
-bool Report::renderPdf(const QString &path, QString *error) const
+namespace {
+bool writePdf(const Report &report, const QString &path, PageSink *sink, QString *error)
 {
     // Into a temporary file first: a cut PDF (a full disk) is never left under the name as done.
     return saveFileWith(path, [&](QIODevice &device, QString *reason) {
         QPdfWriter writer(&device);
-        writer.setTitle(documentName);
+        writer.setTitle(report.documentName);
         writer.setCreator(QStringLiteral("Zirpenda"));
-        writer.setPageLayout(page.layout());
-        if (render(&writer) > 0)
+        writer.setPageLayout(report.page.layout());
+        if ((sink ? report.render(&writer, *sink) : report.render(&writer)) > 0)
             return true;
         *reason = QStringLiteral("a nyomtatási kép nem készült el. Próbálja újra, vagy válasszon másik fájlnevet!");
         return false;
     }, error);
+}
+} // namespace
+
+bool Report::renderPdf(const QString &path, QString *error) const
+{
+    return writePdf(*this, path, nullptr, error);
+}
+
+bool Report::renderPdf(const QString &path, PageSink &sink, QString *error) const
+{
+    return writePdf(*this, path, &sink, error);
 }
 
 namespace {
@@ -973,18 +1061,7 @@ void Report::preview(QWidget *parent) const
         previewSink()(*this);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(page.layout());
-    printer.setDocName(documentName);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(documentName);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this](QPrinter *p) { render(p); });
-    // As large as is comfortable, but never past the screen (1366x768 is the smallest we serve).
-    QSize size(1000, 800);
-    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
-    dialog.resize(size);
+    PreviewDialog dialog(*this, parent);
     dialog.exec();
 }
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPrinter;
+class QTransform;
 class QWidget;
 
 // A small banded report layer on QPainter: a layout is data (page, bands, items), the rows
@@ -146,6 +148,33 @@ struct PageSetup {
     QPageLayout layout() const;
 };
 
+// Where the pages of a partial run go: the preview paints the pages in view, a printer the
+// pages of its range. The other pages are laid out as printed (hooks, sums, band heights) but
+// nothing of them is drawn, which is how a run finds where each page starts.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // Whether page `index` (from 0) is painted.
+    virtual bool paints(int index) = 0;
+    // A painted page's own picture, with the map from the layout device's pixels (origin at the
+    // printable area's top left) onto it; nullptr puts the page on the layout device after the
+    // pages painted there before. A sink uses pictures for all its pages or for none.
+    virtual QPaintDevice *canvas(int index, QTransform *toCanvas);
+    // Page `index` is laid out (and painted, when asked for); false stops the run after it.
+    virtual bool pageDone(int index);
+};
+
+// The pages `first`..`last` (from 1, as a print dialog names them), on the device itself.
+class PageRange : public PageSink {
+public:
+    PageRange(int first, int last) : m_first(first - 1), m_last(last - 1) {}
+    bool paints(int index) override { return index >= m_first && index <= m_last; }
+    bool pageDone(int index) override { return index < m_last; }
+
+private:
+    int m_first, m_last;
+};
+
 // Text of a value as printouts show it: numbers through the mask (decimal comma when there is
 // none), dates in the regional short form, null as nothing.
 QString displayText(const QVariant &value, const QString &mask = QString());
@@ -164,10 +193,15 @@ public:
     // Lays the report out on `device` as it stands (its page layout is used as set).
     // Returns the number of pages.
     int render(QPagedPaintDevice *device) const;
-    // Applies `page` to the printer, then renders.
+    // The same layout on `device`'s page layout and resolution, its pages handed to `sink`.
+    // Returns the number of pages laid out (fewer than there are when the sink stopped it).
+    int render(QPagedPaintDevice *device, PageSink &sink) const;
+    // Applies `page` to the printer, then renders (only the printer's page range, when one was chosen).
     int print(QPrinter *printer) const;
     // Writes a PDF file; false (and the reason) when the file cannot be written.
     bool renderPdf(const QString &path, QString *error = nullptr) const;
+    // The same with the pages the sink asks for (a printed page range into a file).
+    bool renderPdf(const QString &path, PageSink &sink, QString *error = nullptr) const;
     // The modal print preview (printing and PDF start from there); returns when it closes.
     // With a preview sink set, the report goes to the sink instead and the call returns at once.
     void preview(QWidget *parent = nullptr) const;
