@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <vector>
 
 namespace zirp::regional {
 
@@ -18,7 +19,18 @@ bool isShortDateFormatAcceptable(const QString &format)
 
 QString formatDate(const QDate &d)
 {
-    return d.isValid() ? d.toString(shortDateFormat()) : QString();
+    if (!d.isValid())
+        return {};
+    // Listings print the same day on row after row: the last text is kept (per thread).
+    thread_local QDate lastDate;
+    thread_local QString lastFormat, lastText;
+    const QString format = shortDateFormat();
+    if (d != lastDate || format != lastFormat) {
+        lastText = d.toString(format);
+        lastDate = d;
+        lastFormat = format;
+    }
+    return lastText;
 }
 
 QDate parseDate(const QString &text)
@@ -94,6 +106,9 @@ struct NumberPattern {
     QString prefix, suffix;  // literal text around the digits
     QString intPart, fracPart;
     bool hasDigits = false;
+    // Worked out from the parts once (see formatMagnitude).
+    int decimals = 0, minDecimals = 0, minIntDigits = 0;
+    bool grouped = false;
 };
 
 NumberPattern parseSection(const QString &section)
@@ -125,15 +140,55 @@ NumberPattern parseSection(const QString &section)
     const int point = body.indexOf(u'.');
     p.intPart = point >= 0 ? body.left(point) : body;
     p.fracPart = point >= 0 ? body.mid(point + 1) : QString();
+    QString fracMask;
+    for (QChar c : p.fracPart) {
+        if (isPlaceholder(c))
+            fracMask += c;
+    }
+    p.decimals = int(fracMask.size());
+    // '0' after the point is a required decimal, '#' one that is dropped while it is a trailing zero.
+    p.minDecimals = int(fracMask.lastIndexOf(u'0')) + 1;
+    // Any comma or blank among the integer placeholders switches on the regional grouping.
+    p.grouped = p.intPart.contains(u',') || p.intPart.contains(u' ');
+    for (QChar c : p.intPart) {
+        if (c == u'0')
+            ++p.minIntDigits;
+    }
     return p;
 }
 
-int maskDecimals(const NumberPattern &p)
+// A mask's sections, parsed. Printouts format thousands of values with the same few masks, so
+// the last masks used are kept parsed (per thread).
+struct ParsedMask {
+    QString mask;
+    qsizetype sections = 0;
+    NumberPattern positive, negative, zero;  // negative, zero: when their section has text
+    bool hasNegative = false, hasZero = false;
+};
+
+const ParsedMask &parsedMask(const QString &mask)
 {
-    int n = 0;
-    for (QChar c : p.fracPart)
-        n += isPlaceholder(c) ? 1 : 0;
-    return n;
+    thread_local std::vector<ParsedMask> memo;
+    for (const ParsedMask &m : memo) {
+        if (m.mask == mask)
+            return m;
+    }
+    constexpr size_t kMasks = 16;
+    if (memo.size() >= kMasks)
+        memo.erase(memo.begin());
+    const QStringList sections = maskSections(mask);
+    ParsedMask m;
+    m.mask = mask;
+    m.sections = sections.size();
+    m.positive = parseSection(sections[0]);
+    m.hasNegative = sections.size() >= 2 && !sections[1].isEmpty();
+    if (m.hasNegative)
+        m.negative = parseSection(sections[1]);
+    m.hasZero = sections.size() >= 3 && !sections[2].isEmpty();
+    if (m.hasZero)
+        m.zero = parseSection(sections[2]);
+    memo.push_back(std::move(m));
+    return memo.back();
 }
 
 // Digits of |value| under one section, without a sign.
@@ -141,21 +196,8 @@ QString formatMagnitude(double magnitude, const NumberPattern &p)
 {
     if (!p.hasDigits)
         return p.prefix;
-    QString fracMask;
-    for (QChar c : p.fracPart) {
-        if (isPlaceholder(c))
-            fracMask += c;
-    }
-    const int decimals = int(fracMask.size());
-    // '0' after the point is a required decimal, '#' one that is dropped while it is a trailing zero.
-    const int minDecimals = int(fracMask.lastIndexOf(u'0')) + 1;
-    // Any comma or blank among the integer placeholders switches on the regional grouping.
-    const bool grouped = p.intPart.contains(u',') || p.intPart.contains(u' ');
-    int minIntDigits = 0;
-    for (QChar c : p.intPart) {
-        if (c == u'0')
-            ++minIntDigits;
-    }
+    const int decimals = p.decimals, minDecimals = p.minDecimals, minIntDigits = p.minIntDigits;
+    const bool grouped = p.grouped;
 
     const double rounded = std::round(magnitude * std::pow(10.0, decimals));
     QString digits = QString::number(rounded, 'f', 0);
@@ -184,26 +226,22 @@ QString formatMagnitude(double magnitude, const NumberPattern &p)
 
 bool roundsToZero(double value, const NumberPattern &p)
 {
-    return std::round(std::fabs(value) * std::pow(10.0, maskDecimals(p))) == 0.0;
+    return std::round(std::fabs(value) * std::pow(10.0, p.decimals)) == 0.0;
 }
 } // namespace
 
 QString formatNumber(double value, const QString &mask)
 {
-    const QStringList sections = maskSections(mask);
-    const NumberPattern positive = parseSection(sections[0]);
-    if (roundsToZero(value, positive)) {
-        if (sections.size() >= 3 && !sections[2].isEmpty())
-            return formatMagnitude(0.0, parseSection(sections[2]));
-        return formatMagnitude(0.0, positive);
-    }
+    const ParsedMask &m = parsedMask(mask);
+    if (roundsToZero(value, m.positive))
+        return formatMagnitude(0.0, m.hasZero ? m.zero : m.positive);
     if (value < 0) {
         // A negative section of its own carries its own sign (or none); otherwise a minus.
-        if (sections.size() >= 2 && !sections[1].isEmpty())
-            return formatMagnitude(-value, parseSection(sections[1]));
-        return u'-' + formatMagnitude(-value, positive);
+        if (m.hasNegative)
+            return formatMagnitude(-value, m.negative);
+        return u'-' + formatMagnitude(-value, m.positive);
     }
-    return formatMagnitude(value, positive);
+    return formatMagnitude(value, m.positive);
 }
 
 QString formatInt(qint64 value)

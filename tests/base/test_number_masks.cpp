@@ -1,6 +1,8 @@
 #include "base/regional.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -49,6 +51,37 @@ TEST(NumberMasks, FormatEveryMaskOfThePrintouts)
         EXPECT_EQ(zirp::regional::formatNumber(c.value, QString::fromUtf8(c.mask)).toStdString(), c.text)
             << "mask " << c.mask << " value " << c.value;
     }
+}
+
+// Parsed masks are kept between calls: the same mask after others, and more masks in turn
+// than are kept, must still print as the mask says.
+TEST(NumberMasks, KeptMasksPrintTheSameInAnyOrder)
+{
+    for (auto c = std::rbegin(kMasks); c != std::rend(kMasks); ++c) {
+        EXPECT_EQ(zirp::regional::formatNumber(c->value, QString::fromUtf8(c->mask)).toStdString(), c->text)
+            << "mask " << c->mask << " value " << c->value;
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            const QString mask = QStringLiteral("'%1 '#,##0.#0").arg(i);
+            EXPECT_EQ(zirp::regional::formatNumber(1234.5 + i, mask), QStringLiteral("%1 1 %2,50").arg(i).arg(234 + i));
+            EXPECT_EQ(zirp::regional::formatNumber(-5, QStringLiteral("### ### ###;'';*")), QString());
+        }
+    }
+}
+
+// The last day's text is kept; a changed regional form is still followed at once.
+TEST(NumberMasks, DateFollowsTheShortDateForm)
+{
+    const QDate day(2024, 2, 29);
+    EXPECT_EQ(zirp::regional::formatDate(day), QStringLiteral("2024.02.29"));
+    EXPECT_EQ(zirp::regional::formatDate(day), QStringLiteral("2024.02.29"));
+    qputenv("ZIRPENDA_SHORT_DATE", "dd/MM/yyyy");
+    EXPECT_EQ(zirp::regional::formatDate(day), QStringLiteral("29/02/2024"));
+    qunsetenv("ZIRPENDA_SHORT_DATE");
+    EXPECT_EQ(zirp::regional::formatDate(day), QStringLiteral("2024.02.29"));
+    EXPECT_EQ(zirp::regional::formatDate(day.addDays(1)), QStringLiteral("2024.03.01"));
+    EXPECT_EQ(zirp::regional::formatDate(QDate()), QString());
 }
 
 } // namespace

@@ -266,6 +266,35 @@ TEST_F(ReportEngine, RunningSumAndCountFollowThePrintedRows)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Összesen:\\s+4\\s+100\\n")))) << text.toStdString();
 }
 
+// A sum first asked for late (here from the second page's footer on) counts every row printed
+// before, as one asked for from the first row does.
+TEST_F(ReportEngine, SumAskedLateCountsTheRowsBefore)
+{
+    auto footerTexts = [&](int fromPage, const QString &name) {
+        Report r = simpleListing(numberedRows(200));
+        r.band(BandKind::PageFooter).add(Item::computed([fromPage](const PrintContext &c) -> QVariant {
+            if (c.pageNumber() < fromPage)
+                return QString();
+            return QStringLiteral("futó %1 lap %2").arg(c.sum(QStringLiteral("km"))).arg(c.pageSum(QStringLiteral("km")));
+        }, 40, 1.5));
+        QStringList out;
+        const QStringList pages = pagesOf(zirp::test::pdfText(render(r, name)));
+        static const QRegularExpression re(QStringLiteral("futó \\d+ lap \\d+"));
+        for (const QString &page : pages)
+            out << re.match(page).captured(0);
+        return out;
+    };
+    const QStringList fromStart = footerTexts(1, QStringLiteral("sumsearly"));
+    const QStringList late = footerTexts(2, QStringLiteral("sumslate"));
+    ASSERT_GE(fromStart.size(), 3);
+    ASSERT_EQ(late.size(), fromStart.size());
+    EXPECT_EQ(late[0], QString());
+    for (int p = 1; p < fromStart.size(); ++p) {
+        EXPECT_FALSE(fromStart[p].isEmpty());
+        EXPECT_EQ(late[p], fromStart[p]) << p + 1;
+    }
+}
+
 TEST_F(ReportEngine, BeforePrintHookSkipsRowsAndChangesItems)
 {
     Report r = simpleListing(numberedRows(6));

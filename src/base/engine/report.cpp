@@ -118,16 +118,59 @@ void Band::setVisible(const QString &name, bool visible)
         i->visible = visible;
 }
 
+namespace {
+// Adds a row's value in column `c` when it reads as a number.
+void addValue(double &sum, const QVariantList &values, int c)
+{
+    if (c >= values.size())
+        return;
+    bool ok = false;
+    const double d = values[c].toDouble(&ok);
+    if (ok)
+        sum += d;
+}
+} // namespace
+
+void PrintContext::startSumming(int column) const
+{
+    // The same additions in the same order as if the column had been summed from the start.
+    double sum = 0, pageSum = 0;
+    for (size_t i = 0; i < m_printed.size(); ++i)
+        addValue(sum, m_data->rows[m_printed[i]], column);
+    for (size_t i = m_pageFrom; i < m_pageTo; ++i)
+        addValue(pageSum, m_data->rows[m_printed[i]], column);
+    m_sums[column] = sum;
+    m_pageSums[column] = pageSum;
+    m_summed[column] = 1;
+}
+
+void PrintContext::addRow(std::vector<double> &sums, int row) const
+{
+    const QVariantList &values = m_data->rows[row];
+    for (int c = 0; c < int(sums.size()); ++c) {
+        if (m_summed[c])
+            addValue(sums[c], values, c);
+    }
+}
+
 double PrintContext::sum(const QString &column) const
 {
     const int c = m_data->columnIndex(column);
-    return c >= 0 && c < int(m_sums.size()) ? m_sums[c] : 0.0;
+    if (c < 0 || c >= int(m_sums.size()))
+        return 0.0;
+    if (!m_summed[c])
+        startSumming(c);
+    return m_sums[c];
 }
 
 double PrintContext::pageSum(const QString &column) const
 {
     const int c = m_data->columnIndex(column);
-    return c >= 0 && c < int(m_pageSums.size()) ? m_pageSums[c] : 0.0;
+    if (c < 0 || c >= int(m_pageSums.size()))
+        return 0.0;
+    if (!m_summed[c])
+        startSumming(c);
+    return m_pageSums[c];
 }
 
 QPageLayout PageSetup::layout() const
@@ -200,6 +243,8 @@ public:
         m_ctx.m_data = &m_report.data;
         m_ctx.m_sums.assign(m_report.data.columns.size(), 0.0);
         m_ctx.m_pageSums.assign(m_report.data.columns.size(), 0.0);
+        m_ctx.m_summed.assign(m_report.data.columns.size(), 0);
+        m_ctx.m_printed.reserve(m_report.data.rowCount());
         for (const Band &b : m_report.bands) {
             if (b.kind == BandKind::PageFooter)
                 m_footerReserve += b.height;
@@ -220,8 +265,12 @@ public:
             }
             lastPrinted = row;
             ++m_ctx.m_rowsPrinted;
-            addRowTo(m_ctx.m_sums, row);
-            placeBands(printed, [&] { addRowTo(m_ctx.m_pageSums, row); });
+            m_ctx.m_printed.push_back(row);
+            m_ctx.addRow(m_ctx.m_sums, row);
+            placeBands(printed, [&] {
+                m_ctx.m_pageTo = m_ctx.m_printed.size();
+                m_ctx.addRow(m_ctx.m_pageSums, row);
+            });
         }
         m_ctx.m_row = lastPrinted;
         if (m_stopped) {
@@ -326,17 +375,6 @@ private:
             group.heights.append(measuredHeight(*b));
     }
 
-    void addRowTo(std::vector<double> &sums, int row) const
-    {
-        const QVariantList &values = m_report.data.rows[row];
-        for (int c = 0; c < int(sums.size()) && c < values.size(); ++c) {
-            bool ok = false;
-            const double d = values[c].toDouble(&ok);
-            if (ok)
-                sums[c] += d;
-        }
-    }
-
     // Detail rows and the summary: kept together, moved to a new page when they do not fit.
     // A page that has nothing but its headers takes the bands anyway, so an oversized band
     // is clipped at the page end instead of asking for pages forever.
@@ -375,6 +413,7 @@ private:
         if (m_sink)
             beginSinkPage();
         std::fill(m_ctx.m_pageSums.begin(), m_ctx.m_pageSums.end(), 0.0);
+        m_ctx.m_pageFrom = m_ctx.m_pageTo;  // a row being placed goes into the new page's sums
         m_y = 0;
         m_bodyPrinted = false;
         printStacked(BandKind::PageHeader);
@@ -437,13 +476,40 @@ private:
         return text;
     }
 
+    // The current row's value in `column`. A listing asks for the same few columns on every
+    // row: each is looked up by name once. The names are told apart by their storage (the
+    // copies a hook makes share the design's strings), which the memo keeps alive, so a
+    // string that went away cannot come back at the same address under another name.
+    QVariant fieldValue(const QString &column) const
+    {
+        int index = -1;
+        bool known = false;
+        for (const auto &[name, c] : m_columns) {
+            if (name.constData() == column.constData() && name.size() == column.size()) {
+                index = c;
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            index = m_report.data.columnIndex(column);
+            if (m_columns.size() < kColumnMemo)
+                m_columns.emplace_back(column, index);
+        }
+        const int row = m_ctx.m_row;
+        if (row < 0 || row >= m_report.data.rowCount() || index < 0)
+            return {};
+        const QVariantList &values = m_report.data.rows[row];
+        return index < values.size() ? values[index] : QVariant();
+    }
+
     QString rawTextOf(const Item &item) const
     {
         switch (item.kind) {
         case Item::Kind::Label:
             return item.text;
         case Item::Kind::Field:
-            return displayText(m_ctx.value(item.column), item.mask);
+            return displayText(fieldValue(item.column), item.mask);
         case Item::Kind::Computed:
             return item.compute ? displayText(item.compute(m_ctx), item.mask) : QString();
         case Item::Kind::Sum:
@@ -610,11 +676,17 @@ private:
 
     double boxWidthMm(const Item &item, const QString &text) const
     {
+        return item.width == 0 ? boxWidthMm(item, advance(fontEntry(item.font), text)) : boxWidthMm(item, 0.0);
+    }
+
+    // The same, with the text's natural width (device pixels) already known.
+    double boxWidthMm(const Item &item, double naturalPx) const
+    {
         if (item.width > 0)
             return item.width;
         if (item.width < 0)
             return std::max(0.0, m_pageWidth - item.x);
-        return naturalWidthMm(text, item.font) + 0.5;
+        return naturalPx / m_pxPerMm + 0.5;
     }
 
     double wrappedHeightMm(const Item &item, const QString &text, double widthMm) const
@@ -689,18 +761,22 @@ private:
         QString text = textOf(item);
         if (text.isEmpty())
             return;
-        const double w = boxWidthMm(item, text);
-        double h = item.height;
-        if (h <= 0) {
-            h = item.wordWrap ? bandHeight - item.y : lineHeightMm(item.font);
-            h = std::max(h, lineHeightMm(item.font));
-        }
-        const QRectF box = px(item.x, bandTop + item.y, w, h);
         const FontEntry &entry = fontEntry(item.font);
         const QFont &font = entry.font;
+        // The text is looked up once: its width places the box, and its glyphs are drawn when
+        // it fits (nothing else is shaped in between, so the entry stays where it is).
+        const ShapedLine &line = shaped(entry, text);
+        const double natural = line.width;
+        const double w = boxWidthMm(item, natural);
+        const double lineHeight = entry.metrics.height() / m_pxPerMm;
+        double h = item.height;
+        if (h <= 0) {
+            h = item.wordWrap ? bandHeight - item.y : lineHeight;
+            h = std::max(h, lineHeight);
+        }
+        const QRectF box = px(item.x, bandTop + item.y, w, h);
 
         // Most items are one line that fits its box: drawn straight, with no layout and no clip.
-        const double natural = advance(entry, text);
         if (natural <= box.width() - 0.5 && entry.metrics.height() <= box.height() + 0.01 * m_pxPerMm
             && !text.contains(QChar::LineSeparator)) {
             double x = box.left();
@@ -715,7 +791,7 @@ private:
                 m_painter.setFont(font);
                 m_painter.drawText(baseline, text);
             } else {
-                for (const QGlyphRun &run : shaped(entry, text).runs)
+                for (const QGlyphRun &run : line.runs)
                     m_painter.drawGlyphRun(baseline, run);
             }
             return;
@@ -856,6 +932,8 @@ private:
     bool m_glyphRuns = false;  // texts are drawn from their cached glyphs
     double m_lastRule = -1;    // where the last rule of this page was drawn
     mutable std::vector<std::unique_ptr<FontEntry>> m_fonts;
+    static constexpr size_t kColumnMemo = 64;
+    mutable std::vector<std::pair<QString, int>> m_columns;  // column name -> index, see fieldValue
     // Gathered for the end of the page (PDF only).
     std::vector<ClippedText> m_clipped;
     QList<QLineF> m_rules;

@@ -126,11 +126,19 @@ public:
 
 private:
     friend class Renderer;
+    // A column is summed from the first time its sum is asked for: the rows printed so far are
+    // added up then, and later rows as they print (most columns of a listing are never summed).
+    void startSumming(int column) const;
+    void addRow(std::vector<double> &sums, int row) const;
+
     const DataTable *m_data = nullptr;
     int m_row = -1;
     int m_page = 1;
     int m_rowsPrinted = 0;
-    std::vector<double> m_sums, m_pageSums;
+    mutable std::vector<double> m_sums, m_pageSums;
+    mutable std::vector<char> m_summed;     // per column: summed so far
+    std::vector<int> m_printed;             // the rows in the sums, in print order
+    size_t m_pageFrom = 0, m_pageTo = 0;    // m_printed[from, to): the rows in the page sums
 };
 
 struct PageSetup {
