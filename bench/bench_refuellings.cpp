@@ -46,7 +46,7 @@ bool fillDatabase()
         qint64 km = 1000;
         for (int i = 0; i < kRefuellings; ++i) {
             if (i % 50 != 0)
-                km += 300 + i % 400;
+                km += 40 + i % 50;  // stays within the odometer rule (at most 999 999)
             if (!exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, uzemanyagtipus, liter, egysegar, "
                                      "fizetendo, szamlaszam, helyszin, megjegyzes) VALUES (?,?,?,3,?,?,?,?,?,?)"),
                       {kPlate, sqlDate(start.addDays(i * 3 / 2)), km, 20.0 + i % 37, 480.0 + i % 90,
@@ -120,6 +120,10 @@ void BM_RefuellingListing_Pdf(benchmark::State &state)
         const double cpu = bench::cpuSeconds();
         QString error;
         const auto listing = makeExpenseListing(ExpenseListing::Refuellings, kPlate, {}, &error);
+        if (!listing || !error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
         QPdfWriter writer(g_dir + QStringLiteral("/listing.pdf"));
         writer.setPageLayout(listing->page.layout());
         pages = listing->render(&writer);
