@@ -154,6 +154,19 @@ bool exec(const QString &sql, const QVariantList &binds, QString *error)
     return run(sql, binds, error).isActive();
 }
 
+bool deleteRowsWhere(const QString &table, const QString &column, const QVariant &value, QString *error)
+{
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE %2 = ? LIMIT 20000)")
+                            .arg(table, column);
+    for (;;) {
+        QSqlQuery q = run(sql, {value}, error);
+        if (!q.isActive())
+            return false;
+        if (q.numRowsAffected() <= 0)
+            return true;
+    }
+}
+
 QVariant scalar(const QString &sql, const QVariantList &binds, const QVariant &fallback)
 {
     QSqlQuery q = run(sql, binds);

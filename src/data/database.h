@@ -28,6 +28,11 @@ QSqlDatabase openNamedDatabase(const QString &path, const QString &connectionNam
 QSqlQuery run(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);
 QSqlQuery run(QSqlDatabase conn, const QString &sql, const QVariantList &binds, QString *error = nullptr);
 bool exec(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);
+// Deletes the rows of `table` whose `column` equals `value`, a bounded number at a time: SQLite
+// keeps the row ids of a deleting statement with a trigger in memory, and the count triggers sit
+// on every large table, so one statement over a million trips would hold them all. Run it inside
+// a transaction when the rows must go all or none. `table` and `column` are the program's own names.
+bool deleteRowsWhere(const QString &table, const QString &column, const QVariant &value, QString *error = nullptr);
 
 
 // First column of the first row; a missing row or a null (a sum over no rows) reads as `fallback`.

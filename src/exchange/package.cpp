@@ -843,7 +843,7 @@ public:
     {
         const QList<PackageTable> &tables = packageTables();
         for (const PackageTable &t : tables) {
-            if (!exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.name, t.plateColumn), {m_plate}, why))
+            if (!deleteRowsWhere(t.name, t.plateColumn, m_plate, why))
                 return false;
         }
         // Round trips of the package get numbers no stored trip has: shifted as a whole to start

@@ -192,11 +192,11 @@ bool deleteCar(const QString &rsz, QString *error)
 {
     return inTransaction(
         [&](QString *reason) {
-            for (const char *sql : {"DELETE FROM auto WHERE rsz = ?", "DELETE FROM partner WHERE rendszam = ?",
-                                    "DELETE FROM utazas WHERE rendszam = ?", "DELETE FROM tankolas WHERE rsz = ?",
-                                    "DELETE FROM szerviz WHERE rsz = ?", "DELETE FROM matrica WHERE rsz = ?",
-                                    "DELETE FROM kmora WHERE rsz = ?"}) {
-                if (!exec(QString::fromLatin1(sql), {rsz}, reason))
+            const std::pair<const char *, const char *> carRows[] = {
+                {"auto", "rsz"},      {"partner", "rendszam"}, {"utazas", "rendszam"}, {"tankolas", "rsz"},
+                {"szerviz", "rsz"},   {"matrica", "rsz"},      {"kmora", "rsz"}};
+            for (const auto &[table, column] : carRows) {
+                if (!deleteRowsWhere(QLatin1String(table), QLatin1String(column), rsz, reason))
                     return false;
             }
             return true;

@@ -203,3 +203,38 @@ TEST(DateArithmetic, StoredDateTextReadsAsQtReadsIt)
     EXPECT_EQ(dateFromSqlText(QStringLiteral("2024-03-05")), QDate(2024, 3, 5));
     EXPECT_FALSE(dateFromSql(QVariant()).isValid());
 }
+
+// A car's rows go in bounded steps (one statement over them all would keep every row id in
+// memory for the count trigger); the steps must still take every row, leave the others, keep
+// the kept counts right and stay all-or-none inside a transaction.
+TEST_F(SchemaTest, DeletingACarsRowsInStepsTakesThemAllAndOnlyThem)
+{
+    const auto addTrips = [](const char *plate, int n) {
+        ASSERT_TRUE(exec(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
+                                        "INSERT INTO utazas (rendszam, datum, km) SELECT ?, '2024-01-02', i FROM s")
+                             .arg(n),
+                         {QString::fromLatin1(plate)}));
+    };
+    addTrips("AAA111", 45001);  // more than two steps, not a whole number of them
+    addTrips("BBB222", 7);
+    const auto counted = [] { return scalarInt("SELECT sorok FROM sorszamlalo WHERE tabla = 'utazas'"); };
+    ASSERT_EQ(counted(), 45008);
+
+    QString err;
+    EXPECT_FALSE(inTransaction([](QString *e) {
+        if (!deleteRowsWhere(QStringLiteral("utazas"), QStringLiteral("rendszam"), QStringLiteral("AAA111"), e))
+            return false;
+        *e = QStringLiteral("megszakítva");
+        return false;
+    }, &err));
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas WHERE rendszam = 'AAA111'"), 45001) << "a failed transaction brings them all back";
+
+    ASSERT_TRUE(inTransaction([](QString *e) {
+        return deleteRowsWhere(QStringLiteral("utazas"), QStringLiteral("rendszam"), QStringLiteral("AAA111"), e);
+    }, &err)) << qPrintable(err);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas WHERE rendszam = 'AAA111'"), 0);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas WHERE rendszam = 'BBB222'"), 7);
+    EXPECT_EQ(counted(), 7);
+    EXPECT_TRUE(deleteRowsWhere(QStringLiteral("utazas"), QStringLiteral("rendszam"), QStringLiteral("NINCS1"), &err))
+        << "nothing to delete is no fault";
+}
