@@ -12,7 +12,9 @@
 #include <QStorageInfo>
 #include <QUuid>
 
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -107,6 +109,95 @@ bool copyPages(QSqlDatabase conn, const QString &target, int *code, QString *rea
     if (sqlite3_close(copy) != SQLITE_OK && *code == SQLITE_OK)
         *code = SQLITE_IOERR;
     return *code == SQLITE_OK;
+}
+
+// One statement's first row as integers (empty when it fails or has no row).
+std::vector<sqlite3_int64> firstRow(sqlite3 *handle, const char *sql)
+{
+    std::vector<sqlite3_int64> row;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            row.push_back(sqlite3_column_int64(stmt, c));
+    }
+    sqlite3_finalize(stmt);
+    return row;
+}
+
+// Copies the bytes of `from` into a new file `to`; the kernel moves them where it can.
+bool copyFileBytes(const QString &from, const QString &to, int *code)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = in >= 0 && out >= 0;
+    bool inKernel = true;
+    std::vector<char> block;
+    while (ok) {
+        ssize_t n = -1;
+        if (inKernel) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, 64 << 20, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            block.resize(1 << 20);
+            n = ::read(in, block.data(), block.size());
+            for (ssize_t done = 0; n > 0 && done < n;) {
+                const ssize_t w = ::write(out, block.data() + done, size_t(n - done));
+                if (w < 0) {
+                    n = -1;
+                    break;
+                }
+                done += w;
+            }
+        }
+        if (n == 0)
+            break;
+        ok = n > 0;
+    }
+    if (!ok)
+        *code = errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR;
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0 && ::close(out) != 0 && ok) {
+        *code = errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR;
+        ok = false;
+    }
+    return ok;
+}
+
+// The live file alone is a consistent copy when its log is empty: after a full checkpoint, a read
+// transaction that finds no frames in the log reads the main file only, and no checkpoint may
+// write into the file while that reader lasts. Then the file's bytes are copied as they are, far
+// cheaper than copying every page through SQLite. Returns false with `*tried` unset when the file
+// is not in that state (a transaction open, a reader holding the log); the caller copies pages then.
+bool copyCheckpointedFile(QSqlDatabase conn, const QString &target, bool *tried, int *code)
+{
+    *tried = false;
+    sqlite3 *handle = sqliteHandle(conn);
+    const QString live = conn.databaseName();
+    if (!handle || !sqlite3_get_autocommit(handle) || live.isEmpty() || live == QLatin1String(":memory:"))
+        return false;
+    // A reader holding the log is not waited for: the page copy serves then.
+    const std::vector<sqlite3_int64> timeout = firstRow(handle, "PRAGMA busy_timeout");
+    sqlite3_busy_timeout(handle, 0);
+    const std::vector<sqlite3_int64> checkpoint = firstRow(handle, "PRAGMA main.wal_checkpoint(TRUNCATE)");
+    sqlite3_busy_timeout(handle, timeout.empty() ? 0 : int(timeout[0]));
+    if (checkpoint.size() != 3 || checkpoint[0] != 0)
+        return false;
+    if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    // The read that opens the snapshot; a log with frames at this point means a write came between.
+    const bool snapshot = !firstRow(handle, "SELECT count(*) FROM sqlite_master").empty()
+        && QFileInfo(live + QStringLiteral("-wal")).size() == 0;
+    if (snapshot) {
+        *tried = true;
+        *code = SQLITE_OK;
+        copyFileBytes(live, target, code);
+    }
+    sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    return snapshot && *code == SQLITE_OK;
 }
 
 void removeWithJournals(const QString &path)
@@ -283,11 +374,19 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
         }
     }
     const QString temp = temporarySibling(target);
-    // SQLite's online backup copies the pages as they are (a consistent snapshot, the -wal's
-    // pages included), where VACUUM INTO would rebuild every table and index row by row.
+    // A checkpointed file is copied byte for byte under a read snapshot; otherwise SQLite's online
+    // backup copies the pages as they are (a consistent snapshot, the -wal's pages included).
+    // VACUUM INTO would rebuild every table and index row by row.
     QString reason;
     int code = SQLITE_OK;
-    if (!copyPages(conn, temp, &code, &reason)) {
+    bool copiedBytes = false;
+    if (!copyCheckpointedFile(conn, temp, &copiedBytes, &code) && copiedBytes) {
+        reason = QString::fromUtf8(sqlite3_errstr(code));
+    } else if (!copiedBytes) {
+        removeWithJournals(temp);
+        copyPages(conn, temp, &code, &reason);
+    }
+    if (code != SQLITE_OK) {
         removeWithJournals(temp);
         setError(error, code == SQLITE_FULL
                             ? QStringLiteral("A biztonsági mentés nem készült el, mert a lemez megtelt. Kérem "

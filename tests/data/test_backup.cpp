@@ -297,3 +297,59 @@ TEST_F(BackupTest, OnlyAJournalWithContentMeansAnUncleanEnd)
     writeBytes(live + QStringLiteral("-wal"), QByteArray(32, '\x37'));
     EXPECT_TRUE(hasLeftoverJournal(live));
 }
+
+// The backup copies the file's bytes when a checkpoint empties the log, and SQLite's pages when a
+// reader keeps the log from emptying; either way every committed row is in it, the rows still
+// in the log included.
+TEST_F(BackupTest, TheBackupHoldsTheRowsStillInTheLogWhetherOrNotTheLogCanBeEmptied)
+{
+    ASSERT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+    const auto addTrips = [](int from, int n) {
+        for (int i = from; i < from + n; ++i)
+            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km) VALUES ('LOG001', '2024-01-05', ?)"),
+                             {i}));
+    };
+    addTrips(0, 30);
+    const QString live = db().databaseName();
+    ASSERT_GT(QFileInfo(live + QStringLiteral("-wal")).size(), 0) << "the rows must still be in the log";
+
+    QTemporaryDir out;
+    const struct {
+        const char *name;
+        bool readerHoldsTheLog;
+    } cases[] = {{"a reader holds the log", true}, {"the log can be emptied", false}};
+    int expected = 30;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString readerName = QStringLiteral("reader");
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readerName);
+            reader.setDatabaseName(live);
+            ASSERT_TRUE(reader.open());
+            QSqlQuery hold(reader);
+            if (c.readerHoldsTheLog) {
+                ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN")));
+                ASSERT_TRUE(hold.exec(QStringLiteral("SELECT COUNT(*) FROM utazas")) && hold.next());
+            }
+            addTrips(expected, 5);  // after the reader's snapshot: in the log whatever happens
+            expected += 5;
+            const QString target = out.filePath(QString::fromLatin1(c.name) + QStringLiteral(".zsd"));
+            QString error;
+            ASSERT_TRUE(backupDatabase(db(), target, &error)) << error.toStdString();
+            if (c.readerHoldsTheLog) {
+                EXPECT_GT(QFileInfo(live + QStringLiteral("-wal")).size(), 0) << "the reader kept the log";
+                hold.finish();
+                EXPECT_TRUE(hold.exec(QStringLiteral("COMMIT")));
+            }
+            hold.finish();
+            reader.close();
+            EXPECT_EQ(countIn(target, QStringLiteral("utazas WHERE rendszam = 'LOG001'")), expected);
+            EXPECT_TRUE(checkDatabaseFile(target, true, true).ok());
+            EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
+        }
+        QSqlDatabase::removeDatabase(readerName);
+    }
+    // The program's connection goes on writing after either copy.
+    addTrips(expected, 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE rendszam = 'LOG001'")), expected + 1);
+}
