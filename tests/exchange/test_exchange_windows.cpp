@@ -9,6 +9,7 @@
 #include "exchange/ui/texport.h"
 #include "exchange/ui/timport.h"
 #include "shell/ui/mainform.h"
+#include "shell/ui/menuitems.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -201,7 +202,7 @@ TEST_F(ExchangeWindows, AnExportFromTheMainWindowLeavesTheWindowOpenUntilItIsClo
             QTest::mouseClick(w->Button1, Qt::LeftButton);
         });
     });
-    main.runCommand(QStringLiteral("Exportls1"));
+    main.runCommand(QString(menu::Export));
     EXPECT_TRUE(exported);
     EXPECT_TRUE(openAfterExport);
     ASSERT_FALSE(prompt::shown().isEmpty());
@@ -227,7 +228,7 @@ TEST_F(ExchangeWindows, MainWindowOpensBothCommandsWithTheirWindows)
         if (w)
             QTest::mouseClick(w->Button1, Qt::LeftButton);
     });
-    main.runCommand(QStringLiteral("Exportls1"));
+    main.runCommand(QString(menu::Export));
     EXPECT_TRUE(exportSeen);
 
     prompt::queueFileName(izd);
@@ -237,7 +238,7 @@ TEST_F(ExchangeWindows, MainWindowOpensBothCommandsWithTheirWindows)
             QTest::mouseClick(w->Button1, Qt::LeftButton);
         }
     });
-    main.runCommand(QStringLiteral("Importls1"));
+    main.runCommand(QString(menu::Import));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE rendszam = ?"), {kCar}), 5);
 }
 

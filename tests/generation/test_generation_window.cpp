@@ -5,6 +5,7 @@
 #include "common/testdb.h"
 #include "data/database.h"
 #include "generation/ui/tkonyveles_generalt.h"
+#include "shell/ui/menuitems.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -130,7 +131,7 @@ TEST_F(GenerationWindowTest, AMonthWithoutPriceBooksNothingAndOffersThePriceWind
         EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
         // Yes closes the window and leaves the main window the price window's menu item to open.
         EXPECT_EQ(w.isVisible(), !open);
-        EXPECT_EQ(w.property("followUpCommand").toString(), open ? QStringLiteral("Vrosok1") : QString());
+        EXPECT_EQ(w.property("followUpCommand").toString(), open ? QString(menu::FuelPrices) : QString());
         // No keeps it open for another period.
         if (!open)
             EXPECT_TRUE(w.Button2->isEnabled());

@@ -6,6 +6,7 @@
 #include "base/appstate.h"
 #include "settings/ui/tbeallitasok.h"
 #include "shell/ui/windows.h"
+#include "shell/ui/menuitems.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -303,13 +304,13 @@ TEST_F(SettingsWindowTest, UpgradeRefusesTheOpenCompanyFileWhateverItsName)
 TEST_F(SettingsWindowTest, TheMainWindowsBeallitasokOpensThisWindow)
 {
     for (const CommandWindow &c : commandWindows()) {
-        if (c.itemName != QLatin1String("Frissts1"))
+        if (c.itemName != menu::Settings)
             continue;
         std::unique_ptr<QDialog> w(c.create(nullptr, nullptr));
         EXPECT_NE(dynamic_cast<Tbeallitasok *>(w.get()), nullptr);
         return;
     }
-    FAIL() << "Frissts1 has no window";
+    FAIL() << "the settings item has no window";
 }
 
 } // namespace

@@ -138,9 +138,9 @@ TEST_F(CompanyFiles, TwoCompaniesAreCreatedAndSwitchedEachKeepingItsDataAndSetti
     EXPECT_TRUE(w.Label1->text().startsWith(QStringLiteral("2 gépjármű - "))) << w.Label1->text().toStdString();
 
     // Back to the first through the list of last files: its own rows and settings.
-    EXPECT_EQ(w.items.value(QStringLiteral("Legutobbi1"))->text(), QStringLiteral("&1 ") + QDir::toNativeSeparators(szabo));
-    EXPECT_EQ(w.items.value(QStringLiteral("Legutobbi2"))->text(), QStringLiteral("&2 ") + QDir::toNativeSeparators(kovacs));
-    w.items.value(QStringLiteral("Legutobbi2"))->trigger();
+    EXPECT_EQ(w.items.value(QString(menu::RecentFilePrefix) + QStringLiteral("1"))->text(), QStringLiteral("&1 ") + QDir::toNativeSeparators(szabo));
+    EXPECT_EQ(w.items.value(QString(menu::RecentFilePrefix) + QStringLiteral("2"))->text(), QStringLiteral("&2 ") + QDir::toNativeSeparators(kovacs));
+    w.items.value(QString(menu::RecentFilePrefix) + QStringLiteral("2"))->trigger();
     EXPECT_EQ(w.databasePath(), QFileInfo(kovacs).absoluteFilePath());
     EXPECT_EQ(plates(), QStringList{QStringLiteral("KOV001")});
     EXPECT_EQ(appState().settings.kmforint, 21);

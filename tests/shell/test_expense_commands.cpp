@@ -2,6 +2,7 @@
 #include "common/testdb.h"
 #include "data/database.h"
 #include "shell/ui/mainform.h"
+#include "shell/ui/menuitems.h"
 #include "shell/ui/windows.h"
 
 #include <QAction>
@@ -20,11 +21,11 @@ TEST_F(ExpenseCommands, MenuItemsOpenTheRegisterWindows)
     Tmainform w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.RefreshMainWindow();
-    const QList<QPair<const char *, const char *>> commands = {
-        {"ankolsoknyilvntartsa1", "Ttankolas"},
-        {"Szervizelseknyilvntartsa1", "Tszerviz"},
-        {"Autplyamatricknyilvntartsa1", "Tmatrica"},
-        {"Figyelmeztetseknyilvntartsa1", "Tfigyelmeztetes"},
+    const QList<QPair<QLatin1String, const char *>> commands = {
+        {menu::Refuellings, "Ttankolas"},
+        {menu::Services, "Tszerviz"},
+        {menu::Vignettes, "Tmatrica"},
+        {menu::Warnings, "Tfigyelmeztetes"},
     };
     for (const auto &[item, window] : commands) {
         QString opened;
@@ -35,8 +36,8 @@ TEST_F(ExpenseCommands, MenuItemsOpenTheRegisterWindows)
             }
         });
         prompt::clearShown();
-        w.runCommand(QString::fromLatin1(item));
-        EXPECT_EQ(opened, QString::fromLatin1(window)) << item;
+        w.runCommand(QString(item));
+        EXPECT_EQ(opened, QString::fromLatin1(window)) << item.data();
         EXPECT_FALSE(prompt::shownTexts().contains(QStringLiteral("Ez a funkció ebben a változatban még nem érhető el.")));
     }
 }

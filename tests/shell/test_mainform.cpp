@@ -29,15 +29,14 @@ struct Enabled {
 
 Enabled enabledItems(Tmainform &w)
 {
-    auto on = [&](const char *name) { return w.items.value(QLatin1String(name))->isEnabled(); };
-    const bool perCar = on("ticlok1");
-    for (const char *n : {"ankolsoknyilvntartsa1", "Szervizelseknyilvntartsa1", "Autplyamatricknyilvntartsa1",
-                          "Figyelmeztetseknyilvntartsa1", "Exportls1"})
-        EXPECT_EQ(on(n), perCar) << n;
-    EXPECT_EQ(on("Kziknyvels1"), on("Automatngenerltadatok1"));
-    for (const char *n : {"Vrosok1", "Importls1", "Frissts1", "Segtsg1", "Kilps1"})
-        EXPECT_TRUE(on(n)) << n;
-    return {on("Gpjrmveknyilvntartsa1"), perCar, on("Kziknyvels1"), on("Jelentsek1")};
+    auto on = [&](QLatin1String name) { return w.items.value(name)->isEnabled(); };
+    const bool perCar = on(menu::Destinations);
+    for (QLatin1String n : {menu::Refuellings, menu::Services, menu::Vignettes, menu::Warnings, menu::Export})
+        EXPECT_EQ(on(n), perCar) << n.data();
+    EXPECT_EQ(on(menu::ManualBooking), on(menu::Generation));
+    for (QLatin1String n : {menu::FuelPrices, menu::Import, menu::Settings, menu::Help, menu::Exit})
+        EXPECT_TRUE(on(n)) << n.data();
+    return {on(menu::CarRegister), perCar, on(menu::ManualBooking), on(menu::Reports)};
 }
 
 } // namespace
@@ -238,10 +237,10 @@ TEST_F(MainformTest, CommandPatternOpensTheWindowModallyThenRefreshesAndReenable
     w.RefreshMainWindow();
     bool itemDisabledWhileOpen = false;
     bool wasModal = false;
-    w.setWindowFactory("Vrosok1", [&](QWidget *parent, Tmainform *main) {
+    w.setWindowFactory(menu::FuelPrices, [&](QWidget *parent, Tmainform *main) {
         auto *d = new QDialog(parent);
         QTimer::singleShot(0, d, [d, main, &itemDisabledWhileOpen, &wasModal] {
-            itemDisabledWhileOpen = !main->items.value("Vrosok1")->isEnabled();
+            itemDisabledWhileOpen = !main->items.value(menu::FuelPrices)->isEnabled();
             wasModal = d->isModal() || d->windowModality() != Qt::NonModal;
             // What the window stored shows after it closes.
             test::addCar("NEW001");
@@ -249,12 +248,12 @@ TEST_F(MainformTest, CommandPatternOpensTheWindowModallyThenRefreshesAndReenable
         });
         return d;
     });
-    w.runCommand("Vrosok1");
+    w.runCommand(menu::FuelPrices);
     EXPECT_TRUE(itemDisabledWhileOpen);
     EXPECT_TRUE(wasModal);
-    EXPECT_TRUE(w.items.value("Vrosok1")->isEnabled());
+    EXPECT_TRUE(w.items.value(menu::FuelPrices)->isEnabled());
     EXPECT_TRUE(w.Label1->text().startsWith("1 gépjármű - "));
-    EXPECT_TRUE(w.items.value("ticlok1")->isEnabled());
+    EXPECT_TRUE(w.items.value(menu::Destinations)->isEnabled());
 }
 
 TEST_F(MainformTest, AWindowAskingForThePriceWindowGetsItAfterItClosed)
@@ -272,7 +271,7 @@ TEST_F(MainformTest, AWindowAskingForThePriceWindowGetsItAfterItClosed)
         auto *d = new QDialog(parent);
         QTimer::singleShot(0, d, [d] {
             // What the generation window leaves when a month has no price and the user says Yes.
-            d->setProperty("followUpCommand", QStringLiteral("Vrosok1"));
+            d->setProperty("followUpCommand", QStringLiteral("fuelPricesItem"));
             d->accept();
         });
         return d;
@@ -288,7 +287,7 @@ TEST_F(MainformTest, AWindowAskingForThePriceWindowGetsItAfterItClosed)
     EXPECT_EQ(opened, (QStringList{"generation", "prices"}));
     EXPECT_TRUE(generationClosedFirst);
     // The name the generation window writes is the price window's menu item.
-    EXPECT_EQ(QString(menu::FuelPrices), QStringLiteral("Vrosok1"));
+    EXPECT_EQ(QString(menu::FuelPrices), QStringLiteral("fuelPricesItem"));
 }
 
 TEST_F(MainformTest, ImportAsksForAFileAndHandsItOver)
@@ -297,19 +296,19 @@ TEST_F(MainformTest, ImportAsksForAFileAndHandsItOver)
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     int opened = 0;
     QString handed;
-    w.setWindowFactory("Importls1", [&](QWidget *parent, Tmainform *main) {
+    w.setWindowFactory(menu::Import, [&](QWidget *parent, Tmainform *main) {
         ++opened;
         handed = main->importFileName();
         auto *d = new QDialog(parent);
         QTimer::singleShot(0, d, &QDialog::accept);
         return d;
     });
-    w.runCommand("Importls1");  // cancelled: nothing else happens
+    w.runCommand(menu::Import);  // cancelled: nothing else happens
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(prompt::shown().size(), 1);
     EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::OpenFile);
     prompt::queueFileName("/tmp/auto.izd");
-    w.runCommand("Importls1");
+    w.runCommand(menu::Import);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(handed, "/tmp/auto.izd");
 }

@@ -293,7 +293,7 @@ void Tkonyveles_generalt::Button2Click()
         // One command window at a time: this one closes, and the main window opens the price
         // window after it (the menu item of "Üzemanyagárak").
         if (prompt::question(this, result.message + QStringLiteral("\n\rMegnyitja most az „Üzemanyagárak” ablakot?"))) {
-            setProperty("followUpCommand", QStringLiteral("Vrosok1"));
+            setProperty("followUpCommand", QStringLiteral("fuelPricesItem"));
             leave(QDialog::Accepted);
         }
         return;
