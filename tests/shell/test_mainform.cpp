@@ -10,6 +10,10 @@
 #include "data/database.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <optional>
 #include <QLabel>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -288,6 +292,99 @@ TEST_F(MainformTest, AWindowAskingForThePriceWindowGetsItAfterItClosed)
     EXPECT_TRUE(generationClosedFirst);
     // The name the generation window writes is the price window's menu item.
     EXPECT_EQ(QString(menu::FuelPrices), QStringLiteral("fuelPricesItem"));
+}
+
+// Every item of the menu bar does what it names: the command items open their windows, the
+// file items ask for a file, help shows the description and exit ends the program. An item
+// added to the menu without a row here fails the test.
+TEST_F(MainformTest, EveryMenuItemOpensItsWindowOrRunsItsAction)
+{
+    test::addCar("ABC123");
+    test::addPartner("ABC123", "Alfa Kft.", 2, 30);
+    exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123','2024-01-05',10)");
+    Tmainform w;
+    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    w.setReferenceDatabase(test::fixtureDatabaseTemplate());
+    w.RefreshMainWindow();
+
+    struct Row {
+        QLatin1String item;
+        const char *window;              // the modal window that opens, or nullptr
+        std::optional<prompt::Kind> ask;  // the first prompt it shows, if any
+    };
+    const Row rows[] = {
+        {menu::NewDatabase, nullptr, prompt::Kind::SaveFile},
+        {menu::OpenDatabase, nullptr, prompt::Kind::OpenFile},
+        {menu::FuelPrices, "Tbezin", {}},
+        {menu::CarRegister, "Tautok", {}},
+        {menu::Refuellings, "Ttankolas", {}},
+        {menu::Services, "Tszerviz", {}},
+        {menu::Vignettes, "Tmatrica", {}},
+        {menu::Warnings, "Tfigyelmeztetes", {}},
+        {menu::Destinations, "Tpartner", {}},
+        {menu::ManualBooking, "Tkonyveles_kezi", {}},
+        {menu::Generation, "Tkonyveles_generalt", {}},
+        {menu::Reports, "Tjelentes", {}},
+        {menu::Check, "Tellenorzes", {}},
+        {menu::Export, "Texport", {}},
+        {menu::Import, "Timport", prompt::Kind::OpenFile},
+        {menu::Backup, "Tbiztonsagimentes", {}},
+        {menu::Settings, "Tbeallitasok", {}},
+        {menu::Help, "Thelp", {}},
+        {menu::Exit, nullptr, {}},
+    };
+
+    // The menu bar's items, submenus opened: the table covers each of them.
+    QStringList inMenu;
+    const std::function<void(const QList<QAction *> &)> collect = [&](const QList<QAction *> &actions) {
+        for (QAction *a : actions) {
+            if (a->menu())
+                collect(a->menu()->actions());
+            else if (!a->isSeparator() && !a->objectName().startsWith(menu::RecentFilePrefix))
+                inMenu << a->objectName();
+        }
+    };
+    collect(w.menuBar()->actions());
+    QStringList inTable;
+    for (const Row &r : rows)
+        inTable << QString(r.item);
+    EXPECT_EQ(inMenu, inTable);
+
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.item.data());
+        ASSERT_TRUE(w.items.value(r.item)->isEnabled());
+        if (r.item == menu::Exit) {
+            QFile::remove(appState().iniPath);
+            w.items.value(r.item)->trigger();
+            // Ended as "Kilépés" ends: the settings file is written on the way out.
+            EXPECT_TRUE(QFile::exists(appState().iniPath));
+            continue;
+        }
+        // The help window is shown only when windows are not scripted away.
+        const bool unscripted = r.item == menu::Help;
+        if (unscripted)
+            prompt::setScripted(false);
+        QString opened;
+        QTimer::singleShot(50, [&opened] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                opened = m->objectName();
+                static_cast<QDialog *>(m)->done(QDialog::Rejected);
+            }
+        });
+        prompt::clearShown();
+        if (r.item == menu::Import)
+            prompt::queueFileName(database->dir() + QStringLiteral("/auto.izd"));
+        w.items.value(r.item)->trigger();
+        if (unscripted)
+            prompt::setScripted(true);
+        EXPECT_EQ(opened, r.window ? QString::fromLatin1(r.window) : QString());
+        if (r.ask) {
+            ASSERT_FALSE(prompt::shown().isEmpty());
+            EXPECT_EQ(prompt::shown().first().kind, *r.ask);
+        }
+        EXPECT_TRUE(w.items.value(r.item)->isEnabled());
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(MainformTest, ImportAsksForAFileAndHandsItOver)

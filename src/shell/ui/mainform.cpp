@@ -401,8 +401,6 @@ void Tmainform::standardCommand(const QString &itemName)
     if (window) {
         window->setWindowModality(Qt::ApplicationModal);
         window->exec();
-    } else {
-        prompt::information(this, QStringLiteral("Ez a funkció ebben a változatban még nem érhető el."));
     }
     RefreshMainWindow();
     item->setEnabled(true);
