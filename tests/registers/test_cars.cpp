@@ -241,22 +241,32 @@ TEST_F(CarTest, InsertAndUpdateValuesTreatEmptyNumbersDifferently)
     car.forgalmierv = QDate(2025, 1, 1);
     car.zoldk = "Z1";
     car.zoldkerv = QDate(2025, 2, 2);
-    bool ok = false;
-    const QVariantList ins = cars::insertValues(car, &ok);
-    ASSERT_TRUE(ok);
-    EXPECT_FALSE(ins[8].isNull());
-    EXPECT_EQ(ins[8].toString(), QString());
-    EXPECT_TRUE(ins[9].isNull());
-    EXPECT_EQ(ins[11].toString(), QStringLiteral("2025-02-02"));
+    QString error;
+    ASSERT_TRUE(cars::insertCar(car, &error)) << error.toStdString();
+    const QString stored = QStringLiteral("SELECT forgalmi, forgalmierv, zoldk, zoldkerv FROM auto WHERE rsz = 'AAA111'");
+    {
+        QSqlQuery ins = run(stored);
+        ASSERT_TRUE(ins.next());
+        EXPECT_FALSE(ins.value(0).isNull());
+        EXPECT_EQ(ins.value(0).toString(), QString());
+        EXPECT_TRUE(ins.value(1).isNull());
+        EXPECT_EQ(ins.value(3).toString(), QStringLiteral("2025-02-02"));
+    }
 
-    const QVariantList upd = cars::updateValues("AAA111", {QString(""), QDate(2025, 1, 1), "Z2", QDate(2026, 3, 3)});
-    EXPECT_TRUE(upd[0].isNull());
-    EXPECT_TRUE(upd[1].isNull());
-    EXPECT_EQ(upd[2].toString(), QStringLiteral("Z2"));
-    EXPECT_EQ(upd[3].toString(), QStringLiteral("2026-03-03"));
-    EXPECT_EQ(upd[4].toString(), QStringLiteral("AAA111"));
+    ASSERT_TRUE(cars::updateDocuments("AAA111", {QString(""), QDate(2025, 1, 1), "Z2", QDate(2026, 3, 3)}, &error))
+        << error.toStdString();
+    {
+        // Found by its plate: the update went to the car it names.
+        QSqlQuery upd = run(stored);
+        ASSERT_TRUE(upd.next());
+        EXPECT_TRUE(upd.value(0).isNull());
+        EXPECT_TRUE(upd.value(1).isNull());
+        EXPECT_EQ(upd.value(2).toString(), QStringLiteral("Z2"));
+        EXPECT_EQ(upd.value(3).toString(), QStringLiteral("2026-03-03"));
+    }
 
     car.norma = "5..5";
+    bool ok = true;
     QString reason;
     cars::insertValues(car, &ok, &reason);
     EXPECT_FALSE(ok);
