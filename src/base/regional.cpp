@@ -6,10 +6,23 @@
 
 namespace zirp::regional {
 
+namespace {
+QString &chosenShortDateFormat()
+{
+    static QString format;
+    return format;
+}
+} // namespace
+
 QString shortDateFormat()
 {
-    const QByteArray env = qgetenv("ZIRPENDA_SHORT_DATE");
-    return env.isEmpty() ? QStringLiteral("yyyy.MM.dd") : QString::fromUtf8(env);
+    const QString &chosen = chosenShortDateFormat();
+    return chosen.isEmpty() ? QStringLiteral("yyyy.MM.dd") : chosen;
+}
+
+void setShortDateFormat(const QString &format)
+{
+    chosenShortDateFormat() = format;
 }
 
 bool isShortDateFormatAcceptable(const QString &format)

@@ -8,8 +8,11 @@ namespace zirp {
 // blank thousands grouping. Every display of a date or number goes through here.
 namespace regional {
 
-// "yyyy.MM.dd", unless the environment variable ZIRPENDA_SHORT_DATE names another.
+// "yyyy.MM.dd", unless setShortDateFormat named another.
 QString shortDateFormat();
+// Stands in for a user's other regional date form (the start-up check refuses some); an
+// empty text goes back to "yyyy.MM.dd". Set before any worker thread formats dates.
+void setShortDateFormat(const QString &format);
 // The start-up check: 9 to 11 characters and no space.
 bool isShortDateFormatAcceptable(const QString &format);
 

@@ -76,9 +76,9 @@ TEST(NumberMasks, DateFollowsTheShortDateForm)
     const QDate day(2024, 2, 29);
     EXPECT_EQ(zirp::regional::formatDate(day), QStringLiteral("2024.02.29"));
     EXPECT_EQ(zirp::regional::formatDate(day), QStringLiteral("2024.02.29"));
-    qputenv("ZIRPENDA_SHORT_DATE", "dd/MM/yyyy");
+    zirp::regional::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(zirp::regional::formatDate(day), QStringLiteral("29/02/2024"));
-    qunsetenv("ZIRPENDA_SHORT_DATE");
+    zirp::regional::setShortDateFormat(QString());
     EXPECT_EQ(zirp::regional::formatDate(day), QStringLiteral("2024.02.29"));
     EXPECT_EQ(zirp::regional::formatDate(day.addDays(1)), QStringLiteral("2024.03.01"));
     EXPECT_EQ(zirp::regional::formatDate(QDate()), QString());

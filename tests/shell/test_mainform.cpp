@@ -1,4 +1,5 @@
 #include "base/appstate.h"
+#include "base/regional.h"
 #include "shell/mainstate.h"
 #include "base/ui/help.h"
 #include "shell/ui/mainform.h"
@@ -130,10 +131,10 @@ TEST_F(MainformTest, ExpiringDocumentsAreReportedAtEveryRefresh)
 TEST_F(MainformTest, StartupChecksStopTheProgram)
 {
     {
-        qputenv("ZIRPENDA_SHORT_DATE", "M/d/yy");
+        regional::setShortDateFormat(QStringLiteral("M/d/yy"));
         Tmainform w;
         EXPECT_FALSE(w.FormCreate(database->dir(), {"zirpenda"}, false));
-        qunsetenv("ZIRPENDA_SHORT_DATE");
+        regional::setShortDateFormat(QString());
         EXPECT_EQ(prompt::shownTexts(), QStringList{dateFormatMessage("M/d/yy")});
     }
     prompt::clearShown();
