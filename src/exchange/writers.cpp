@@ -7,7 +7,6 @@
 #include "base/regional.h"
 #include "data/database.h"
 
-#include <QBuffer>
 #include <QFile>
 #include "base/savedfile.h"
 #include <QSaveFile>
@@ -232,16 +231,6 @@ bool xmlTo(const ExportTable &table, QIODevice &device, Outcome *outcome, QStrin
     return !w.hasError();
 }
 
-// The bytes of a streamed writer, for the tests and callers that want them whole.
-QByteArray bytesOf(const std::function<bool(QIODevice &)> &write, bool *ok)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    *ok = buffer.open(QIODevice::WriteOnly) && write(buffer);
-    buffer.close();
-    return *ok ? bytes : QByteArray();
-}
-
 using StreamWriter = std::function<bool(QIODevice &, Outcome *, QString *)>;
 
 // A streamed writer into the checked file: a stop or a refused row says so in its own words,
@@ -261,45 +250,6 @@ ExportResult saveStreamed(const QString &path, const StreamWriter &write)
     return res;
 }
 } // namespace
-
-bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, LongJob *job)
-{
-    Outcome outcome;
-    QString reason;
-    bool ok = false;
-    QByteArray bytes = bytesOf([&](QIODevice &d) { return csvTo(table, d, &outcome, &reason, job); }, &ok);
-    if (!ok) {
-        if (error)
-            *error = outcome.cancelled ? cancelledText() : !outcome.refusal.isEmpty() ? outcome.refusal : reason;
-        return false;
-    }
-    *out = std::move(bytes);
-    return true;
-}
-
-QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDateTime &made,
-                     LongJob *job, bool *cancelled)
-{
-    Outcome outcome;
-    QString reason;
-    bool ok = false;
-    QByteArray bytes = bytesOf([&](QIODevice &d) { return htmlTo(table, d, version, made, &outcome, &reason, job); },
-                               &ok);
-    if (cancelled)
-        *cancelled = outcome.cancelled;
-    return bytes;
-}
-
-QByteArray xmlBytes(const ExportTable &table, LongJob *job, bool *cancelled)
-{
-    Outcome outcome;
-    QString reason;
-    bool ok = false;
-    QByteArray bytes = bytesOf([&](QIODevice &d) { return xmlTo(table, d, &outcome, &reason, job); }, &ok);
-    if (cancelled)
-        *cancelled = outcome.cancelled;
-    return bytes;
-}
 
 ExportResult writeCsv(const ExportTable &table, const QString &path, LongJob *job)
 {

@@ -18,13 +18,8 @@ struct ExportResult {
 };
 
 // Every writer reports each row to `job` (the rows done of all) and stops when it is cancelled.
-// The file bodies, for the writers and their tests. CSV and HTML are Windows-1250 with CR LF.
-// CSV fails (naming the row) when a value holds a character the code page cannot carry.
-bool csvBytes(const ExportTable &table, QByteArray *out, QString *error, LongJob *job = nullptr);
-QByteArray htmlBytes(const ExportTable &table, const QString &version, const QDateTime &made,
-                     LongJob *job = nullptr, bool *cancelled = nullptr);
-QByteArray xmlBytes(const ExportTable &table, LongJob *job = nullptr, bool *cancelled = nullptr);
-
+// CSV and HTML are Windows-1250 with CR LF. CSV fails (naming the row) when a value holds a
+// character the code page cannot carry.
 // The writers: the whole file or nothing (a temporary file renamed into place).
 ExportResult writeCsv(const ExportTable &table, const QString &path, LongJob *job = nullptr);
 ExportResult writeHtml(const ExportTable &table, const QString &path, const QString &version,

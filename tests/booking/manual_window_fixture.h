@@ -63,14 +63,14 @@ protected:
 
     static int comboIndexOf(Tkonyveles_kezi &w, int partnerId)
     {
-        return w.ComboBox1->findData(partnerId);
+        return w.tripDestinationCombo->findData(partnerId);
     }
 
     static void chooseDestination(Tkonyveles_kezi &w, int partnerId)
     {
         const int i = comboIndexOf(w, partnerId);
         ASSERT_GE(i, 0);
-        w.ComboBox1->setCurrentIndex(i);
+        w.tripDestinationCombo->setCurrentIndex(i);
     }
 
     // Round-trip page: pick the available destination by id and press "->".

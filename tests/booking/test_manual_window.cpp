@@ -99,15 +99,15 @@ TEST_F(ManualWindowTest, NewSetsBothDatesFromThePeriod)
     for (const Case &c : cases) {
         Tkonyveles_kezi w;
         openEntry(w, QString::fromUtf8(c.period));
-        EXPECT_EQ(w.DateTimePicker1->date(), c.expected) << c.period;
+        EXPECT_EQ(w.tripDateEdit->date(), c.expected) << c.period;
         EXPECT_EQ(w.DateTimePicker2->date(), c.expected) << c.period;
         EXPECT_EQ(w.PageControl2->currentIndex(), 0);
         EXPECT_FALSE(w.cxGrid1DBTableView1->isEnabled());
         EXPECT_FALSE(w.newButton->isEnabled());
         EXPECT_FALSE(w.exitButton->isEnabled());
         EXPECT_FALSE(w.RadioGroup2->isHidden());
-        EXPECT_EQ(w.RadioGroup1->itemIndex(), -1);
-        EXPECT_TRUE(w.ComboBox1->currentText().isEmpty());
+        EXPECT_EQ(w.repeatChoice->itemIndex(), -1);
+        EXPECT_TRUE(w.tripDestinationCombo->currentText().isEmpty());
         EXPECT_TRUE(prompt::shownTexts().isEmpty()) << c.period;
     }
 }
@@ -116,24 +116,24 @@ TEST_F(ManualWindowTest, NewPeriodAfterASaveStartsFromTheGridsFirstRow)
 {
     Tkonyveles_kezi w;
     openEntry(w);
-    w.DateTimePicker1->setDate(QDate(2005, 3, 15));
+    w.tripDateEdit->setDate(QDate(2005, 3, 15));
     chooseDestination(w, alfa);
     w.save->click();
     ASSERT_FALSE(w.Panel2->isVisible());
     w.newButton->click();
-    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2005, 3, 15));
+    EXPECT_EQ(w.tripDateEdit->date(), QDate(2005, 3, 15));
 }
 
 TEST_F(ManualWindowTest, RepeatItemsFollowEachDateAndLoseTheirChoice)
 {
     Tkonyveles_kezi w;
     openEntry(w, QStringLiteral("Új időszak"));  // 2005-04-01, a Friday
-    EXPECT_EQ(w.RadioGroup1->items(),
+    EXPECT_EQ(w.repeatChoice->items(),
               (QStringList{"Minden nap", "Minden munkanap", "Minden péntek", "Az adott hét napjai"}));
-    w.RadioGroup1->setItemIndex(2);
+    w.repeatChoice->setItemIndex(2);
     w.DateTimePicker2->setDate(QDate(2005, 4, 3));  // a Sunday, on the round-trip page
-    EXPECT_EQ(w.RadioGroup1->itemIndex(), -1);
-    EXPECT_EQ(w.RadioGroup1->items()[2], QStringLiteral("Minden péntek"));
+    EXPECT_EQ(w.repeatChoice->itemIndex(), -1);
+    EXPECT_EQ(w.repeatChoice->items()[2], QStringLiteral("Minden péntek"));
     EXPECT_EQ(w.RadioGroup2->items(),
               (QStringList{"Minden nap", "Minden munkaszüneti nap", "Minden vasárnap", "Az adott hét napjai"}));
 }
@@ -142,7 +142,7 @@ TEST_F(ManualWindowTest, PreviewShowsDistanceAndCostOneWayAndThereAndBack)
 {
     Tkonyveles_kezi w;
     openEntry(w, QStringLiteral("Új időszak"));
-    w.DateTimePicker1->setDate(QDate(2005, 3, 9));  // priced 250
+    w.tripDateEdit->setDate(QDate(2005, 3, 9));  // priced 250
     EXPECT_EQ(w.Label9->text(), QStringLiteral("Költség (Forint):"));
     EXPECT_TRUE(w.Label12->text().isEmpty());
 
@@ -150,16 +150,16 @@ TEST_F(ManualWindowTest, PreviewShowsDistanceAndCostOneWayAndThereAndBack)
     // 37 km at 7.5 l/100 km and 250: 693.75 + 333 = 1026.75.
     EXPECT_EQ(w.Label12->text(), QStringLiteral("37"));
     EXPECT_EQ(w.Label13->text(), QStringLiteral("1 027"));
-    w.CheckBox1->click();
+    w.returnTripCheck->click();
     // 74 km: 2053.5 goes to the even neighbour.
     EXPECT_EQ(w.Label12->text(), QStringLiteral("74"));
     EXPECT_EQ(w.Label13->text(), QStringLiteral("2 054"));
-    w.CheckBox1->click();
+    w.returnTripCheck->click();
     EXPECT_EQ(w.Label12->text(), QStringLiteral("37"));
     EXPECT_EQ(w.Label13->text(), QStringLiteral("1 027"));
 
     // The cost shown is the one that will be stored: a day of another price reprices it.
-    w.DateTimePicker1->setDate(QDate(2005, 4, 9));  // priced 300: 832.5 + 333 = 1165.5
+    w.tripDateEdit->setDate(QDate(2005, 4, 9));  // priced 300: 832.5 + 333 = 1165.5
     EXPECT_EQ(w.Label13->text(), QStringLiteral("1 166"));
 }
 
@@ -169,26 +169,26 @@ TEST_F(ManualWindowTest, ComboRefusesATextThatIsNoItemAndTakesOneInOtherCase)
     openEntry(w, QStringLiteral("Új időszak"));
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    EXPECT_EQ(w.ComboBox1->count(), 4);
-    EXPECT_EQ(w.ComboBox1->itemText(0), QStringLiteral("Alfa Kft (HUN / Győr / Petőfi utca 1.) prior: 1 id: %1").arg(alfa));
+    EXPECT_EQ(w.tripDestinationCombo->count(), 4);
+    EXPECT_EQ(w.tripDestinationCombo->itemText(0), QStringLiteral("Alfa Kft (HUN / Győr / Petőfi utca 1.) prior: 1 id: %1").arg(alfa));
 
-    w.ComboBox1->setFocus();
-    QTest::keyClicks(w.ComboBox1, QStringLiteral("Nincs ilyen partner"));
-    EXPECT_EQ(w.ComboBox1->currentText(), QStringLiteral("Nincs ilyen partner"));
+    w.tripDestinationCombo->setFocus();
+    QTest::keyClicks(w.tripDestinationCombo, QStringLiteral("Nincs ilyen partner"));
+    EXPECT_EQ(w.tripDestinationCombo->currentText(), QStringLiteral("Nincs ilyen partner"));
     EXPECT_TRUE(w.Label12->text().isEmpty());
     EXPECT_TRUE(w.Label13->text().isEmpty());
-    QTest::keyClick(w.ComboBox1, Qt::Key_Return);
-    EXPECT_TRUE(w.ComboBox1->hasFocus());
-    EXPECT_EQ(w.ComboBox1->count(), 4) << "a typed text must never become an item";
+    QTest::keyClick(w.tripDestinationCombo, Qt::Key_Return);
+    EXPECT_TRUE(w.tripDestinationCombo->hasFocus());
+    EXPECT_EQ(w.tripDestinationCombo->count(), 4) << "a typed text must never become an item";
 
-    w.ComboBox1->setEditText(w.ComboBox1->itemText(1).toUpper());
+    w.tripDestinationCombo->setEditText(w.tripDestinationCombo->itemText(1).toUpper());
     EXPECT_EQ(w.Label12->text(), QStringLiteral("170"));
-    QTest::keyClick(w.ComboBox1, Qt::Key_Return);
+    QTest::keyClick(w.tripDestinationCombo, Qt::Key_Return);
     EXPECT_TRUE(w.tripCommentEdit->hasFocus());
     QTest::keyClick(w.tripCommentEdit, Qt::Key_Return);
-    EXPECT_TRUE(w.CheckBox1->hasFocus());
+    EXPECT_TRUE(w.returnTripCheck->hasFocus());
     EXPECT_TRUE(w.tripCommentEdit->toPlainText().isEmpty());
-    QTest::keyClick(w.CheckBox1, Qt::Key_Return);
+    QTest::keyClick(w.returnTripCheck, Qt::Key_Return);
     EXPECT_TRUE(w.save->hasFocus());
     EXPECT_EQ(tripCount(), 0) << "Enter only moves the focus";
     EXPECT_TRUE(w.isVisible());
@@ -198,7 +198,7 @@ TEST_F(ManualWindowTest, SaveWithoutAChosenDestinationWritesNothingAndKeepsTheEn
 {
     Tkonyveles_kezi w;
     openEntry(w, QStringLiteral("Új időszak"));
-    w.ComboBox1->setEditText(QStringLiteral("Alfa"));
+    w.tripDestinationCombo->setEditText(QStringLiteral("Alfa"));
     w.tripCommentEdit->setPlainText(QStringLiteral("megbeszélés"));
     w.save->click();
     EXPECT_EQ(prompt::shownTexts(), QStringList{"A partnert a listából kell kiválasztani!"});
@@ -224,11 +224,11 @@ TEST_F(ManualWindowTest, SavedRepeatedTripShowsItsMonthWithTheLastRowCurrent)
 {
     Tkonyveles_kezi w;
     openEntry(w, QStringLiteral("Új időszak"));
-    w.DateTimePicker1->setDate(QDate(2005, 3, 9));  // a Wednesday
+    w.tripDateEdit->setDate(QDate(2005, 3, 9));  // a Wednesday
     chooseDestination(w, alfa);
-    w.CheckBox1->click();
+    w.returnTripCheck->click();
     w.tripCommentEdit->setPlainText(QStringLiteral("Átadás"));
-    w.RadioGroup1->setItemIndex(2);  // every Wednesday
+    w.repeatChoice->setItemIndex(2);  // every Wednesday
     w.save->click();
 
     EXPECT_TRUE(prompt::shownTexts().isEmpty());
@@ -257,7 +257,7 @@ TEST_F(ManualWindowTest, DeletingTheLastTripLeavesZeroTotals)
 {
     Tkonyveles_kezi w;
     openEntry(w, QStringLiteral("Új időszak"));
-    w.DateTimePicker1->setDate(QDate(2005, 3, 9));
+    w.tripDateEdit->setDate(QDate(2005, 3, 9));
     chooseDestination(w, alfa);
     w.save->click();
     ASSERT_EQ(tripCount(), 1);
@@ -310,7 +310,7 @@ TEST_F(ManualWindowTest, NoFuelPriceClosesTheWindow)
     {
         Tkonyveles_kezi w;
         openEntry(w, QStringLiteral("Új időszak"));
-        w.DateTimePicker1->setDate(QDate(2005, 5, 2));
+        w.tripDateEdit->setDate(QDate(2005, 5, 2));
         chooseDestination(w, alfa);
         ASSERT_EQ(prompt::shownTexts().size(), 1);
         // The month and the fuel first, as generation names them.
@@ -340,14 +340,14 @@ TEST_F(ManualWindowTest, NoFuelPriceWhileTypingADestinationIsSaidOnce)
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     // A day without a price, typed, then a destination typed until the field completes it.
-    w.DateTimePicker1->setFocus(Qt::TabFocusReason);
-    w.DateTimePicker1->setSelectedSection(QDateTimeEdit::YearSection);
-    QTest::keyClicks(w.DateTimePicker1, QStringLiteral("2005.05.02"));
-    QTest::keyClick(w.DateTimePicker1, Qt::Key_Return);
-    ASSERT_EQ(w.DateTimePicker1->date(), QDate(2005, 5, 2));
-    w.ComboBox1->setFocus();
-    QTest::keyClicks(w.ComboBox1, QStringLiteral("Alfa K"));
-    QTest::keyClick(w.ComboBox1, Qt::Key_Return);
+    w.tripDateEdit->setFocus(Qt::TabFocusReason);
+    w.tripDateEdit->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(w.tripDateEdit, QStringLiteral("2005.05.02"));
+    QTest::keyClick(w.tripDateEdit, Qt::Key_Return);
+    ASSERT_EQ(w.tripDateEdit->date(), QDate(2005, 5, 2));
+    w.tripDestinationCombo->setFocus();
+    QTest::keyClicks(w.tripDestinationCombo, QStringLiteral("Alfa K"));
+    QTest::keyClick(w.tripDestinationCombo, Qt::Key_Return);
     EXPECT_EQ(prompt::shownTexts().size(), 1) << prompt::shownTexts().join(u'|').toStdString();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(tripCount(), 0);

@@ -82,7 +82,7 @@ TEST_F(RoundTripWindowTest, StopsAreAddedAndOnlyTheLastIsRemoved)
     EXPECT_EQ(w.availableIds().size(), 4) << "with no stop left every destination is available again";
     EXPECT_TRUE(w.DateTimePicker2->isEnabled());
     EXPECT_FALSE(w.Button5->isEnabled());
-    EXPECT_EQ(w.ComboBox1->count(), 4) << "the single-trip list is not touched";
+    EXPECT_EQ(w.tripDestinationCombo->count(), 4) << "the single-trip list is not touched";
 }
 
 TEST_F(RoundTripWindowTest, AvailableListFollowsTheTownOfTheLastStop)

@@ -9,6 +9,7 @@
 #include "exchange/writers.h"
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -40,6 +41,31 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QString path(const QString &name) const { return database->dir() + u'/' + name; }
+    // What a writer puts in its checked file, read back (empty when it refused or failed).
+    QByteArray writtenBytes(const QString &name, const std::function<ExportResult(const QString &)> &write,
+                            QString *error = nullptr)
+    {
+        const QString file = path(name);
+        const ExportResult r = write(file);
+        if (error)
+            *error = r.error;
+        const QByteArray bytes = r.ok ? readFile(file) : QByteArray();
+        QFile::remove(file);
+        return bytes;
+    }
+    bool csvBytes(const ExportTable &t, QByteArray *out, QString *error)
+    {
+        *out = writtenBytes(QStringLiteral("bytes.csv"), [&](const QString &f) { return writeCsv(t, f); }, error);
+        return error->isEmpty();
+    }
+    QByteArray htmlBytes(const ExportTable &t, const QString &version, const QDateTime &made)
+    {
+        return writtenBytes(QStringLiteral("bytes.html"), [&](const QString &f) { return writeHtml(t, f, version, made); });
+    }
+    QByteArray xmlBytes(const ExportTable &t)
+    {
+        return writtenBytes(QStringLiteral("bytes.xml"), [&](const QString &f) { return writeXml(t, f); });
+    }
 };
 
 QByteArray cp1250(const QString &s)

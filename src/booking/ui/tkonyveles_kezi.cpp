@@ -245,47 +245,47 @@ QWidget *Tkonyveles_kezi::buildSingleTripPage()
     auto *page = kit::named(new QWidget, "TabSheet3");
     auto *g = new QGridLayout(page);
 
-    DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), page);
-    ComboBox1 = kit::named(new QComboBox(page), "ComboBox1");
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setMaxVisibleItems(20);
-    ComboBox1->setMinimumWidth(560);
-    ComboBox1->setEditText(QStringLiteral("Partnerek..."));
+    tripDateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), page);
+    tripDestinationCombo = kit::named(new QComboBox(page), "ComboBox1");
+    tripDestinationCombo->setEditable(true);
+    tripDestinationCombo->setInsertPolicy(QComboBox::NoInsert);
+    tripDestinationCombo->setMaxVisibleItems(20);
+    tripDestinationCombo->setMinimumWidth(560);
+    tripDestinationCombo->setEditText(QStringLiteral("Partnerek..."));
     Label12 = kit::named(new QLabel(page), "Label12");
     Label9 = kit::named(new QLabel(page), "Label9");
     Label13 = kit::named(new QLabel(page), "Label13");
-    CheckBox1 = kit::named(new QCheckBox(QStringLiteral("Oda-Vissza"), page), "CheckBox1");
+    returnTripCheck = kit::named(new QCheckBox(QStringLiteral("Oda-Vissza"), page), "CheckBox1");
     tripCommentEdit = kit::memo(QStringLiteral("Memo1"), page);
     tripCommentEdit->setFixedHeight(48);
-    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"),
+    repeatChoice = new RadioGroup(QStringLiteral("RadioGroup1"),
                                  QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt az "
                                                 "utazást a program a hónapban?"),
                                  initialSingleRepeatItems(), page);
-    RadioGroup1->setColumns(4);
+    repeatChoice->setColumns(4);
 
     g->addWidget(new QLabel(QStringLiteral("Dátum:"), page), 0, 0);
-    g->addWidget(DateTimePicker1, 0, 1, Qt::AlignLeft);
+    g->addWidget(tripDateEdit, 0, 1, Qt::AlignLeft);
     g->addWidget(new QLabel(QStringLiteral("Partner:"), page), 1, 0);
-    g->addWidget(ComboBox1, 1, 1, 1, 3);
+    g->addWidget(tripDestinationCombo, 1, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Távolság (km):"), page), 2, 0);
     g->addWidget(Label12, 2, 1);
     g->addWidget(Label9, 2, 2, Qt::AlignRight);
     g->addWidget(Label13, 2, 3);
-    g->addWidget(CheckBox1, 3, 1);
+    g->addWidget(returnTripCheck, 3, 1);
     g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 4, 0, Qt::AlignTop);
     g->addWidget(tripCommentEdit, 4, 1, 1, 3);
-    g->addWidget(RadioGroup1, 5, 0, 1, 4);
+    g->addWidget(repeatChoice, 5, 0, 1, 4);
     g->setColumnStretch(3, 1);
 
-    for (QWidget *w : {static_cast<QWidget *>(DateTimePicker1), static_cast<QWidget *>(ComboBox1),
-                       static_cast<QWidget *>(tripCommentEdit), static_cast<QWidget *>(CheckBox1)})
+    for (QWidget *w : {static_cast<QWidget *>(tripDateEdit), static_cast<QWidget *>(tripDestinationCombo),
+                       static_cast<QWidget *>(tripCommentEdit), static_cast<QWidget *>(returnTripCheck)})
         w->installEventFilter(this);
-    ComboBox1->lineEdit()->installEventFilter(this);
+    tripDestinationCombo->lineEdit()->installEventFilter(this);
 
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, &Tkonyveles_kezi::DateTimePicker1Change);
-    connect(ComboBox1, &QComboBox::editTextChanged, this, &Tkonyveles_kezi::ComboBox1Change);
-    connect(CheckBox1, &QCheckBox::clicked, this, &Tkonyveles_kezi::CheckBox1Click);
+    connect(tripDateEdit, &QDateEdit::dateChanged, this, &Tkonyveles_kezi::onTripDateChanged);
+    connect(tripDestinationCombo, &QComboBox::editTextChanged, this, &Tkonyveles_kezi::onTripDestinationEdited);
+    connect(returnTripCheck, &QCheckBox::clicked, this, &Tkonyveles_kezi::onReturnTripClicked);
     limitLength(tripCommentEdit);
     return page;
 }
@@ -338,7 +338,7 @@ QWidget *Tkonyveles_kezi::buildRoundTripPage()
     roundTripCommentEdit->installEventFilter(this);
     ListBox4->installEventFilter(this);
 
-    connect(DateTimePicker2, &QDateEdit::dateChanged, this, &Tkonyveles_kezi::DateTimePicker1Change);
+    connect(DateTimePicker2, &QDateEdit::dateChanged, this, &Tkonyveles_kezi::onTripDateChanged);
     connect(Button3, &QPushButton::clicked, this, &Tkonyveles_kezi::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &Tkonyveles_kezi::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &Tkonyveles_kezi::Button5Click);
@@ -400,21 +400,21 @@ bool Tkonyveles_kezi::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
 
     // Enter walks the single-trip fields; the destination must be one of the list's items first.
-    if (watched == DateTimePicker1 || watched == DateTimePicker2) {
+    if (watched == tripDateEdit || watched == DateTimePicker2) {
         if (PageControl2->currentIndex() == 0)
-            ComboBox1->setFocus();
+            tripDestinationCombo->setFocus();
         return true;
     }
-    if (watched == ComboBox1 || watched == ComboBox1->lineEdit()) {
+    if (watched == tripDestinationCombo || watched == tripDestinationCombo->lineEdit()) {
         if (comboTextIsItem())
             tripCommentEdit->setFocus();
         return true;
     }
     if (watched == tripCommentEdit) {
-        CheckBox1->setFocus();
+        returnTripCheck->setFocus();
         return true;
     }
-    if (watched == CheckBox1) {
+    if (watched == returnTripCheck) {
         if (comboTextIsItem())
             save->setFocus();
         return true;
@@ -632,12 +632,12 @@ void Tkonyveles_kezi::newClick()
     if (!day.isValid())
         day = QDate::currentDate();
     {
-        const QSignalBlocker b1(DateTimePicker1);
+        const QSignalBlocker b1(tripDateEdit);
         const QSignalBlocker b2(DateTimePicker2);
-        DateTimePicker1->setDate(day);
+        tripDateEdit->setDate(day);
         DateTimePicker2->setDate(day);
     }
-    RadioGroup1->setItems(repeatItemTexts(DateTimePicker1->date()));
+    repeatChoice->setItems(repeatItemTexts(tripDateEdit->date()));
     RadioGroup2->setItems(repeatItemTexts(DateTimePicker2->date()));
     RadioGroup2->setVisible(true);
 
@@ -648,27 +648,27 @@ void Tkonyveles_kezi::newClick()
         m_stops.clear();
         destinations = carDestinations(m_car);
         fillAvailable(destinations);
-        const QSignalBlocker b(ComboBox1);
-        ComboBox1->clear();
+        const QSignalBlocker b(tripDestinationCombo);
+        tripDestinationCombo->clear();
         for (const BookingDestination &d : destinations)
-            ComboBox1->addItem(destinationLongText(d), d.id);
+            tripDestinationCombo->addItem(destinationLongText(d), d.id);
     }
 
     Panel2->show();
     m_entryOpen = true;
     {
-        const QSignalBlocker b(ComboBox1);
-        ComboBox1->setCurrentIndex(-1);
-        ComboBox1->clearEditText();
+        const QSignalBlocker b(tripDestinationCombo);
+        tripDestinationCombo->setCurrentIndex(-1);
+        tripDestinationCombo->clearEditText();
     }
-    CheckBox1->setChecked(false);
-    RadioGroup1->setItemIndex(-1);
+    returnTripCheck->setChecked(false);
+    repeatChoice->setItemIndex(-1);
     RadioGroup2->setItemIndex(-1);
     clearPreview();
 
-    m_dayPrice = LookupFuelPrice(carFuelType(), DateTimePicker1->date());
+    m_dayPrice = LookupFuelPrice(carFuelType(), tripDateEdit->date());
     if (m_dayPrice == -1) {
-        prompt::information(this, noFuelPriceMessage(carFuelType(), DateTimePicker1->date(), true));
+        prompt::information(this, noFuelPriceMessage(carFuelType(), tripDateEdit->date(), true));
         leave(QDialog::Rejected);
         return;
     }
@@ -676,7 +676,7 @@ void Tkonyveles_kezi::newClick()
     showEntryPage(0);
     Button4->setEnabled(false);
     Button5->setEnabled(false);
-    DateTimePicker1->setFocus();
+    tripDateEdit->setFocus();
 }
 
 void Tkonyveles_kezi::endEntry()
@@ -708,10 +708,10 @@ void Tkonyveles_kezi::clearPreview()
 int Tkonyveles_kezi::comboMatchIndex() const
 {
     // Letter case aside, the text must be a whole item.
-    const QString text = ComboBox1->currentText();
+    const QString text = tripDestinationCombo->currentText();
     if (text.isEmpty())
         return -1;
-    return ComboBox1->findText(text, Qt::MatchFixedString);
+    return tripDestinationCombo->findText(text, Qt::MatchFixedString);
 }
 
 bool Tkonyveles_kezi::comboTextIsItem() const
@@ -719,10 +719,10 @@ bool Tkonyveles_kezi::comboTextIsItem() const
     return comboMatchIndex() >= 0;
 }
 
-void Tkonyveles_kezi::DateTimePicker1Change()
+void Tkonyveles_kezi::onTripDateChanged()
 {
-    m_dayPrice = LookupFuelPrice(carFuelType(), DateTimePicker1->date());
-    RadioGroup1->setItems(repeatItemTexts(DateTimePicker1->date()));
+    m_dayPrice = LookupFuelPrice(carFuelType(), tripDateEdit->date());
+    repeatChoice->setItems(repeatItemTexts(tripDateEdit->date()));
     RadioGroup2->setItems(repeatItemTexts(DateTimePicker2->date()));
     // The cost shown is the cost that will be stored: a new day may have another price.
     if (m_partner) {
@@ -736,7 +736,7 @@ void Tkonyveles_kezi::DateTimePicker1Change()
     }
 }
 
-void Tkonyveles_kezi::ComboBox1Change()
+void Tkonyveles_kezi::onTripDestinationEdited()
 {
     if (!m_entryOpen)
         return;
@@ -749,25 +749,25 @@ void Tkonyveles_kezi::ComboBox1Change()
         // The entry ends before the message: the completion may change the text again while the
         // message is up, and that must not bring a second one.
         endEntry();
-        prompt::information(this, noFuelPriceMessage(carFuelType(), DateTimePicker1->date()));
+        prompt::information(this, noFuelPriceMessage(carFuelType(), tripDateEdit->date()));
         leave(QDialog::Rejected);
         return;
     }
-    const std::optional<TripStop> stop = loadTripStop(ComboBox1->itemData(index).toInt());
+    const std::optional<TripStop> stop = loadTripStop(tripDestinationCombo->itemData(index).toInt());
     if (!stop) {
         clearPreview();
         return;
     }
     m_partner = stop;
-    m_tripKm = CheckBox1->isChecked() ? 2 * qint64(stop->homeKm) : qint64(stop->homeKm);
+    m_tripKm = returnTripCheck->isChecked() ? 2 * qint64(stop->homeKm) : qint64(stop->homeKm);
     m_tripCost = zirp::tripCost(m_tripKm, carNorm(), m_dayPrice, appState().settings.kmforint);
     Label12->setText(regional::formatInt(m_tripKm));
     Label13->setText(regional::formatInt(m_tripCost));
 }
 
-void Tkonyveles_kezi::CheckBox1Click()
+void Tkonyveles_kezi::onReturnTripClicked()
 {
-    ComboBox1Change();
+    onTripDestinationEdited();
 }
 
 // ---------------------------------------------------------------- round trip
@@ -865,7 +865,7 @@ void Tkonyveles_kezi::saveClick()
 
 bool Tkonyveles_kezi::saveSingleTrip()
 {
-    const QDate day = DateTimePicker1->date();
+    const QDate day = tripDateEdit->date();
     m_dayPrice = LookupFuelPrice(carFuelType(), day);
     if (m_dayPrice == -1) {
         prompt::information(this, noFuelPriceMessage(carFuelType(), day));
@@ -875,16 +875,16 @@ bool Tkonyveles_kezi::saveSingleTrip()
     const int index = comboMatchIndex();
     if (index < 0) {
         prompt::information(this, destinationNotChosenMessage());
-        ComboBox1->setFocus();
+        tripDestinationCombo->setFocus();
         return false;
     }
-    const std::optional<TripStop> stop = loadTripStop(ComboBox1->itemData(index).toInt());
+    const std::optional<TripStop> stop = loadTripStop(tripDestinationCombo->itemData(index).toInt());
     if (!stop) {
         prompt::error(this, destinationNotReadableMessage());
         return false;
     }
     BusyCursor busy;
-    return writeEntry(singleTripRows(*m_tripCar, *stop, day, CheckBox1->isChecked(), repeatOf(RadioGroup1),
+    return writeEntry(singleTripRows(*m_tripCar, *stop, day, returnTripCheck->isChecked(), repeatOf(repeatChoice),
                                      tripCommentEdit->toPlainText(), appState().settings.kmforint));
 }
 
@@ -923,7 +923,7 @@ bool Tkonyveles_kezi::writeEntry(const TripRows &rows)
 void Tkonyveles_kezi::showWritten(const QList<TripRow> &rows)
 {
     // The month of the last day written, with the last row current.
-    QDate last = rows.isEmpty() ? DateTimePicker1->date() : rows.first().day;
+    QDate last = rows.isEmpty() ? tripDateEdit->date() : rows.first().day;
     for (const TripRow &r : rows)
         last = std::max(last, r.day);
     ShowMonthTotals(m_car, last);

@@ -78,14 +78,14 @@ public:
     QPushButton *TabSheet1;   // the page selector's buttons
     QPushButton *TabSheet2;
     // single trip
-    QDateEdit *DateTimePicker1;
-    QComboBox *ComboBox1;
+    QDateEdit *tripDateEdit;
+    QComboBox *tripDestinationCombo;
     QLabel *Label12;
     QLabel *Label9;
     QLabel *Label13;
-    QCheckBox *CheckBox1;
+    QCheckBox *returnTripCheck;
     QPlainTextEdit *tripCommentEdit;
-    RadioGroup *RadioGroup1;
+    RadioGroup *repeatChoice;
     // round trip
     QDateEdit *DateTimePicker2;
     QListWidget *ListBox3;
@@ -110,9 +110,9 @@ public slots:
     void eraseClick();
     void cxGrid1DBTableView1CellClick();
     void cxGrid1MouseLeave();
-    void DateTimePicker1Change();
-    void ComboBox1Change();
-    void CheckBox1Click();
+    void onTripDateChanged();
+    void onTripDestinationEdited();
+    void onReturnTripClicked();
     void Button3Click();
     void Button4Click();
     void ListBox4Click();
