@@ -707,7 +707,7 @@ void BM_GenerateMonth(benchmark::State &state)
             exec(QStringLiteral("DELETE FROM utazas WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
                  {kBenchPlate, sqlDate(month.first), sqlDate(month.last)});
             const bench::Stopwatch watch;
-            const GenerationResult r = RunGeneration(req);
+            const GenerationResult r = runGeneration(req);
             watch.addTo(t);
             booked = r.tripsBooked;
             return r.status == GenerationStatus::Finished && r.tripsBooked > 100;

@@ -69,7 +69,7 @@ void runYear(benchmark::State &state, zirp::DayChoice choice)
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        const zirp::GenerationResult r = zirp::RunGeneration(req);
+        const zirp::GenerationResult r = zirp::runGeneration(req);
         seconds = clock.nsecsElapsed() / 1e9;
         if (r.status != zirp::GenerationStatus::Finished) {
             state.SkipWithError(qPrintable(r.message));

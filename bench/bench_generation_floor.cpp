@@ -226,7 +226,7 @@ void runCase(benchmark::State &state, const Case &c)
         QElapsedTimer clock;
         clock.start();
         const double cpuStart = bench::cpuSeconds();
-        const GenerationResult r = RunGeneration(req);
+        const GenerationResult r = runGeneration(req);
         runs.push_back({clock.nsecsElapsed() / 1e9, bench::cpuSeconds() - cpuStart});
         if (r.status != GenerationStatus::Finished) {
             state.SkipWithError(qPrintable(r.message));

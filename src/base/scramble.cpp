@@ -14,7 +14,7 @@ inline unsigned char rotl(unsigned char b, int n)
 }
 } // namespace
 
-QByteArray ScrambleText(const QByteArray &text)
+QByteArray scrambleText(const QByteArray &text)
 {
     QByteArray out(text);
     for (char &c : out)
@@ -22,7 +22,7 @@ QByteArray ScrambleText(const QByteArray &text)
     return out;
 }
 
-QByteArray UnscrambleText(const QByteArray &text)
+QByteArray unscrambleText(const QByteArray &text)
 {
     QByteArray out(text);
     for (char &c : out)

@@ -132,7 +132,7 @@ const char *const kFuelPriceSql =
     "SELECT ar FROM uzemanyag WHERE tipus = ? AND kdatum <= ? AND vdatum >= ? ORDER BY rowid LIMIT 1";
 } // namespace
 
-int LookupFuelPrice(int fuelType, const QDate &day)
+int lookupFuelPrice(int fuelType, const QDate &day)
 {
     return FuelPriceLookup(fuelType)(day);
 }
@@ -278,7 +278,7 @@ TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &d
 {
     if (stop.restDay)
         return failure(TripError::BadStops, QStringLiteral("Egyedi utazáshoz partnert kell választani."));
-    const int price = LookupFuelPrice(car.fuelType, day);
+    const int price = lookupFuelPrice(car.fuelType, day);
     if (price < 0)
         return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, day));
 
@@ -317,7 +317,7 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
     const bool hasRest = std::any_of(stops.begin(), stops.end(), [](const TripStop &s) { return s.restDay; });
     if (hasRest && repeat != RepeatChoice::None)
         return failure(TripError::BadStops, QStringLiteral("Pihenőnapot tartalmazó körút nem ismételhető."));
-    if (LookupFuelPrice(car.fuelType, firstDay) < 0)
+    if (lookupFuelPrice(car.fuelType, firstDay) < 0)
         return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, firstDay));
 
     const QList<QDate> dates = stopDays(firstDay, stops);
@@ -330,7 +330,7 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
     QDate unpricedDay;
     auto writeLeg = [&](const QString &leg, const QDate &stopDay, qint64 km, const TripStop &partner,
                         const TripCar *home) -> bool {
-        const int price = LookupFuelPrice(car.fuelType, stopDay);
+        const int price = lookupFuelPrice(car.fuelType, stopDay);
         if (price < 0) {
             unpricedDay = stopDay;
             return false;

@@ -17,7 +17,7 @@ namespace zirp {
 
 // Fuel price of a fuel type on a day: the `ar` of the first price row of that type whose
 // period covers the day; -1 when there is none.
-int LookupFuelPrice(int fuelType, const QDate &day);
+int lookupFuelPrice(int fuelType, const QDate &day);
 
 // The same lookup with its statement prepared once, for runs that ask day after day.
 class FuelPriceLookup {

@@ -459,7 +459,7 @@ bool emitPackage(const QString &plate, const QDateTime &made, const std::functio
             *error = QStringLiteral("A(z) %1 rendszámú gépjármű nem található, a csomag nem készült el.").arg(plate);
         return false;
     }
-    auto emitPlain = [&](const QByteArray &plain) { return emitLine(ScrambleText(plain) + "\r\n"); };
+    auto emitPlain = [&](const QByteArray &plain) { return emitLine(scrambleText(plain) + "\r\n"); };
     ReferenceCheck references;
     auto header = [&](const QString &line) {
         QByteArray b;
@@ -686,7 +686,7 @@ public:
             *error = {m_lineNo, QStringLiteral("üres vagy megtört sor")};
             return -1;
         }
-        if (!codepage::decodeWindows1250(UnscrambleText(body), line)) {
+        if (!codepage::decodeWindows1250(unscrambleText(body), line)) {
             *error = {m_lineNo, QStringLiteral("a sor nem olvasható szöveg")};
             return -1;
         }

@@ -16,7 +16,7 @@ int drawBetween(CalendarRng &rng, int low, int high)
 
 } // namespace
 
-QDate EasterMonday(int year)
+QDate easterMonday(int year)
 {
     // Gregorian computus; all divisions are integer divisions.
     const int g = year % 19;
@@ -33,12 +33,12 @@ QDate EasterMonday(int year)
     return sunday.addDays(1);
 }
 
-QDate WhitMonday(int year)
+QDate whitMonday(int year)
 {
-    return EasterMonday(year).addDays(49);
+    return easterMonday(year).addDays(49);
 }
 
-bool IsNonWorkingDay(const QDate &day)
+bool isNonWorkingDay(const QDate &day)
 {
     if (day.dayOfWeek() == Qt::Saturday || day.dayOfWeek() == Qt::Sunday)
         return true;
@@ -47,14 +47,14 @@ bool IsNonWorkingDay(const QDate &day)
         if (day.month() == h[0] && day.day() == h[1])
             return true;
     }
-    const QDate easterMonday = EasterMonday(day.year());
+    const QDate easter = easterMonday(day.year());
     // Good Friday has been a public holiday since 2017; logs of earlier years stay as they were.
-    if (day.year() >= 2017 && day == easterMonday.addDays(-3))
+    if (day.year() >= 2017 && day == easter.addDays(-3))
         return true;
-    return day == easterMonday || day == WhitMonday(day.year());
+    return day == easter || day == whitMonday(day.year());
 }
 
-DateRange PeriodBounds(PeriodKind kind, const QDate &day)
+DateRange periodBounds(PeriodKind kind, const QDate &day)
 {
     switch (kind) {
     case PeriodKind::Year:
@@ -72,7 +72,7 @@ DateRange PeriodBounds(PeriodKind kind, const QDate &day)
     return {day, day};
 }
 
-QDate DrawDay(PeriodKind kind, const QDate &day, CalendarRng &rng)
+QDate drawDay(PeriodKind kind, const QDate &day, CalendarRng &rng)
 {
     switch (kind) {
     case PeriodKind::Year: {
@@ -90,19 +90,19 @@ QDate DrawDay(PeriodKind kind, const QDate &day, CalendarRng &rng)
     return day;
 }
 
-QDate DrawDayUnderChoice(PeriodKind kind, DayChoice choice, const QDate &day, CalendarRng &rng)
+QDate drawDayUnderChoice(PeriodKind kind, DayChoice choice, const QDate &day, CalendarRng &rng)
 {
     if (kind == PeriodKind::Day)
-        return SatisfiesDayChoice(choice, day) ? day : QDate();
+        return satisfiesDayChoice(choice, day) ? day : QDate();
     // Every year, month and eight-day week holds days of both kinds, so this ends.
     for (;;) {
-        const QDate drawn = DrawDay(kind, day, rng);
-        if (SatisfiesDayChoice(choice, drawn))
+        const QDate drawn = drawDay(kind, day, rng);
+        if (satisfiesDayChoice(choice, drawn))
             return drawn;
     }
 }
 
-int CountEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day)
+int countEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day)
 {
     QDate first;
     QDate last;
@@ -125,10 +125,10 @@ int CountEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day)
         first = last = day;
         break;
     }
-    return CountEligibleDaysBetween(first, last, choice);
+    return countEligibleDaysBetween(first, last, choice);
 }
 
-int CountEligibleDaysBetween(const QDate &first, const QDate &last, DayChoice choice)
+int countEligibleDaysBetween(const QDate &first, const QDate &last, DayChoice choice)
 {
     if (!first.isValid() || !last.isValid() || last < first)
         return 0;
@@ -136,13 +136,13 @@ int CountEligibleDaysBetween(const QDate &first, const QDate &last, DayChoice ch
         return int(first.daysTo(last)) + 1;
     int count = 0;
     for (QDate d = first; d <= last; d = d.addDays(1)) {
-        if (SatisfiesDayChoice(choice, d))
+        if (satisfiesDayChoice(choice, d))
             ++count;
     }
     return count;
 }
 
-QDate DrawDayBetween(const QDate &first, const QDate &last, DayChoice choice, CalendarRng &rng)
+QDate drawDayBetween(const QDate &first, const QDate &last, DayChoice choice, CalendarRng &rng)
 {
     if (!first.isValid() || !last.isValid() || last < first)
         return {};
@@ -151,29 +151,29 @@ QDate DrawDayBetween(const QDate &first, const QDate &last, DayChoice choice, Ca
     // picks among the eligible days directly, so a range without any ends too.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QDate drawn = first.addDays(drawBetween(rng, 0, span));
-        if (SatisfiesDayChoice(choice, drawn))
+        if (satisfiesDayChoice(choice, drawn))
             return drawn;
     }
-    const int eligible = CountEligibleDaysBetween(first, last, choice);
+    const int eligible = countEligibleDaysBetween(first, last, choice);
     if (eligible == 0)
         return {};
     int k = drawBetween(rng, 0, eligible - 1);
     for (QDate d = first; d <= last; d = d.addDays(1)) {
-        if (SatisfiesDayChoice(choice, d) && k-- == 0)
+        if (satisfiesDayChoice(choice, d) && k-- == 0)
             return d;
     }
     return {};
 }
 
-bool SatisfiesDayChoice(DayChoice choice, const QDate &d)
+bool satisfiesDayChoice(DayChoice choice, const QDate &d)
 {
     switch (choice) {
     case DayChoice::AnyDay:
         return true;
     case DayChoice::WorkingDaysOnly:
-        return !IsNonWorkingDay(d);
+        return !isNonWorkingDay(d);
     case DayChoice::NonWorkingDaysOnly:
-        return IsNonWorkingDay(d);
+        return isNonWorkingDay(d);
     }
     return false;
 }

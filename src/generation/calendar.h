@@ -16,37 +16,37 @@ enum class DayChoice { AnyDay = 0, WorkingDaysOnly = 1, NonWorkingDaysOnly = 2 }
 // Every draw goes through one generator that the caller seeds once.
 using CalendarRng = std::mt19937;
 
-QDate EasterMonday(int year);
-QDate WhitMonday(int year);  // Easter Monday + 49 days
+QDate easterMonday(int year);
+QDate whitMonday(int year);  // Easter Monday + 49 days
 
 // Saturdays, Sundays, the fixed public holidays, Easter Monday and Whit Monday, and
 // from 2017 on Good Friday.
 // Days moved by decree (bridge days, working Saturdays) count by their weekday.
-bool IsNonWorkingDay(const QDate &day);
+bool isNonWorkingDay(const QDate &day);
 
 // Whether the day may carry a generated trip under the choice.
-bool SatisfiesDayChoice(DayChoice choice, const QDate &day);
+bool satisfiesDayChoice(DayChoice choice, const QDate &day);
 
 // First and last day of the period around `day`, both included. A week runs from
 // its Monday to the following Monday: eight days.
-DateRange PeriodBounds(PeriodKind kind, const QDate &day);
+DateRange periodBounds(PeriodKind kind, const QDate &day);
 
 // One uniformly drawn day of the period around `day`.
-QDate DrawDay(PeriodKind kind, const QDate &day, CalendarRng &rng);
+QDate drawDay(PeriodKind kind, const QDate &day, CalendarRng &rng);
 
 // A drawn day that satisfies the choice, redrawn until it does. A one-day period
 // whose day does not satisfy the choice gives an invalid date instead of looping.
-QDate DrawDayUnderChoice(PeriodKind kind, DayChoice choice, const QDate &day, CalendarRng &rng);
+QDate drawDayUnderChoice(PeriodKind kind, DayChoice choice, const QDate &day, CalendarRng &rng);
 
 // Days of the period that satisfy the choice. With AnyDay a week counts 7; otherwise
 // a week counts from its Tuesday to the following Monday.
-int CountEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day);
+int countEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day);
 
 // Days from `first` to `last`, both included, that satisfy the choice.
-int CountEligibleDaysBetween(const QDate &first, const QDate &last, DayChoice choice);
+int countEligibleDaysBetween(const QDate &first, const QDate &last, DayChoice choice);
 
 // A uniformly drawn day of first..last that satisfies the choice; an invalid date when none does.
 // The draw takes one number per try, as a year's or a month's draw does.
-QDate DrawDayBetween(const QDate &first, const QDate &last, DayChoice choice, CalendarRng &rng);
+QDate drawDayBetween(const QDate &first, const QDate &last, DayChoice choice, CalendarRng &rng);
 
 } // namespace zirp

@@ -31,7 +31,7 @@ const char *measureOf(LimitKind kind)
 
 DateRange periodOf(const GenerationRequest &req)
 {
-    return req.period == PeriodKind::Range ? DateRange{req.date, req.lastDate} : PeriodBounds(req.period, req.date);
+    return req.period == PeriodKind::Range ? DateRange{req.date, req.lastDate} : periodBounds(req.period, req.date);
 }
 
 const QString kEndLine = QStringLiteral("\n\r");
@@ -346,8 +346,8 @@ bool Run::bookTrip(int p)
         QDate day;
         do {
             day = m_req.period == PeriodKind::Range
-                ? DrawDayBetween(m_period.first, m_period.last, m_req.dayChoice, m_rng)
-                : DrawDayUnderChoice(m_req.period, m_req.dayChoice, m_req.date, m_rng);
+                ? drawDayBetween(m_period.first, m_period.last, m_req.dayChoice, m_rng)
+                : drawDayUnderChoice(m_req.period, m_req.dayChoice, m_req.date, m_rng);
         } while (dayIsFull(day));
 
         const std::vector<Destination> &candidates = m_classes[p];
@@ -528,8 +528,8 @@ GenerationResult Run::execute()
     m_result.startTotal = shown(m_total);
     m_committedTotal = m_total;
     m_eligibleDays = m_req.period == PeriodKind::Range
-        ? CountEligibleDaysBetween(m_period.first, m_period.last, m_req.dayChoice)
-        : CountEligibleDays(m_req.period, m_req.dayChoice, m_req.date);
+        ? countEligibleDaysBetween(m_period.first, m_period.last, m_req.dayChoice)
+        : countEligibleDays(m_req.period, m_req.dayChoice, m_req.date);
     stop(GenerationStatus::Finished, generationFinishedText());
 
     auto finish = [this]() {
@@ -599,7 +599,7 @@ qint64 estimateTrips(double missing, double averagePerTrip)
     return trips >= 9.0e18 ? qint64(9.0e18) : qint64(trips);
 }
 
-GenerationResult RunGeneration(const GenerationRequest &request, const GenerationProgressFn &progress,
+GenerationResult runGeneration(const GenerationRequest &request, const GenerationProgressFn &progress,
                                int progressIntervalMs)
 {
     LongJob job(progressIntervalMs);
@@ -607,7 +607,7 @@ GenerationResult RunGeneration(const GenerationRequest &request, const Generatio
     return run.execute();
 }
 
-GenerationResult RunGeneration(const GenerationRequest &request, LongJob &job)
+GenerationResult runGeneration(const GenerationRequest &request, LongJob &job)
 {
     Run run(request, {}, job);
     return run.execute();
@@ -720,7 +720,7 @@ QList<QDate> monthsWithoutFuelPrice(const GenerationRequest &request)
     const DateRange period = periodOf(request);
     const DayChoice choice = request.dayChoice;
     return monthsWithoutPrice(request.fuelType, period.first, period.last,
-                              [choice](const QDate &day) { return SatisfiesDayChoice(choice, day); });
+                              [choice](const QDate &day) { return satisfiesDayChoice(choice, day); });
 }
 
 QString missingFuelPriceText(const GenerationRequest &request, const QList<QDate> &months)

@@ -76,11 +76,11 @@ using GenerationProgressFn = std::function<bool(const GenerationProgress &)>;
 // the measure reaches 99.5 % of the target, each priority class taking its share. Before the
 // first trip the trips needed are estimated (what is missing ÷ the average measure of the
 // drawable destinations); beyond kMaxTripsPerDay per eligible day the run books nothing.
-GenerationResult RunGeneration(const GenerationRequest &request, const GenerationProgressFn &progress = {},
+GenerationResult runGeneration(const GenerationRequest &request, const GenerationProgressFn &progress = {},
                                int progressIntervalMs = LongJob::kDefaultIntervalMs);
 // The same under a long job: each report's text is generationProgressText, its `done` and
 // `total` the current total and the target; the job's cancel stops the run (Cancelled).
-GenerationResult RunGeneration(const GenerationRequest &request, LongJob &job);
+GenerationResult runGeneration(const GenerationRequest &request, LongJob &job);
 
 // The fourth target, "Üzleti arány": the km to reach for a business share in percent of the km
 // driven between the readings on the period's first and last day. `totalKm` = (end − start) ×

@@ -13,7 +13,7 @@ const QStringView kTensBeforeOnes[10] = {u"", u"tizen", u"huszon", u"harminc", u
 const QStringView kGroupNames[5] = {u"", u"", u"ezer", u"millió", u"milliárd"};
 } // namespace
 
-QString AmountInWords(double x)
+QString amountInWords(double x)
 {
     // Truncate toward zero; only the lowest twelve digits are spoken, so take the value
     // modulo 10^12 before it goes anywhere near an integer type (also keeps huge inputs safe).

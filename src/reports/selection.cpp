@@ -195,7 +195,7 @@ QString monthName(int month)
 
 QString amountLine(qint64 amount, const QString &money)
 {
-    return QStringLiteral("azaz ") + AmountInWords(double(amount)) + u' ' + money;
+    return QStringLiteral("azaz ") + amountInWords(double(amount)) + u' ' + money;
 }
 
 qint64 roundHalfEven(double value)

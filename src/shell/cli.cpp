@@ -202,7 +202,7 @@ int generateCommand(Context &c)
     const bool terminal = isatty(STDERR_FILENO);
     g_interrupted = false;
     auto previous = std::signal(SIGINT, onInterrupt);
-    const GenerationResult result = RunGeneration(request, [&](const GenerationProgress &progress) {
+    const GenerationResult result = runGeneration(request, [&](const GenerationProgress &progress) {
         if (terminal) {
             c.err << '\r' << generationProgressText(progress.current, progress.target) << "  ("
                   << progress.tripsBooked << " utazás)" << Qt::flush;

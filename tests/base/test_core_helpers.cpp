@@ -16,13 +16,13 @@ TEST(Scramble, RoundTripsEveryTextByteAndNeverMakesALineBreak)
     QByteArray all("\t");
     for (int b = 0x20; b < 256; ++b)
         all.append(char(b));
-    const QByteArray scrambled = ScrambleText(all);
+    const QByteArray scrambled = scrambleText(all);
     EXPECT_EQ(scrambled.size(), all.size());
     EXPECT_FALSE(scrambled.contains('\r'));
     EXPECT_FALSE(scrambled.contains('\n'));
     EXPECT_NE(scrambled, all);
-    EXPECT_EQ(UnscrambleText(scrambled), all);
-    EXPECT_EQ(ScrambleText(UnscrambleText(all)), all);
+    EXPECT_EQ(unscrambleText(scrambled), all);
+    EXPECT_EQ(scrambleText(unscrambleText(all)), all);
 }
 
 TEST(Sayings, TheLastLineIsNeverPicked)

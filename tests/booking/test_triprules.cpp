@@ -171,7 +171,7 @@ TEST_F(TripRulesTest, FuelPriceOfTheCoveringPeriod)
         {2, QDate(2024, 6, 1), 710},  {1, QDate(), -1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(LookupFuelPrice(c.type, c.day), c.price) << c.type << " " << sqlDate(c.day).toStdString();
+        EXPECT_EQ(lookupFuelPrice(c.type, c.day), c.price) << c.type << " " << sqlDate(c.day).toStdString();
 }
 
 // A long run reads its period's price rows once; every day, inside the period or not, gets what
@@ -193,7 +193,7 @@ TEST_F(TripRulesTest, ARunsLookupAnswersEveryDayAsTheStatementDoes)
     auto compare = [&] {
         FuelPriceLookup run(2, period);
         for (QDate day(2024, 4, 28); day <= QDate(2024, 7, 6); day = day.addDays(1))
-            EXPECT_EQ(run(day), LookupFuelPrice(2, day)) << sqlDate(day).toStdString();
+            EXPECT_EQ(run(day), lookupFuelPrice(2, day)) << sqlDate(day).toStdString();
     };
     compare();
     FuelPriceLookup run(2, period);

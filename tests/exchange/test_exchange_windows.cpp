@@ -181,7 +181,7 @@ TEST_F(ExchangeWindows, AnExportFromTheMainWindowLeavesTheWindowOpenUntilItIsClo
 {
     Tmainform main;
     ASSERT_TRUE(main.FormCreate(database->dir(), {"zirpenda"}, false));
-    main.RefreshMainWindow();
+    main.refreshMainWindow();
     const QString csv = database->dir() + QStringLiteral("/szerviz.csv");
     bool exported = false;
     bool openAfterExport = false;
@@ -220,7 +220,7 @@ TEST_F(ExchangeWindows, MainWindowOpensBothCommandsWithTheirWindows)
 
     Tmainform main;
     ASSERT_TRUE(main.FormCreate(database->dir(), {"zirpenda"}, false));
-    main.RefreshMainWindow();
+    main.refreshMainWindow();
     bool exportSeen = false;
     QTimer::singleShot(0, &main, [&] {
         auto *w = main.findChild<Texport *>();

@@ -35,7 +35,7 @@ QStringList plainLines(const QByteArray &bytes)
     raw.removeLast();
     for (QByteArray l : raw) {
         l.chop(1);
-        out.append(codepage::fromWindows1250(UnscrambleText(l)));
+        out.append(codepage::fromWindows1250(unscrambleText(l)));
     }
     return out;
 }
@@ -44,7 +44,7 @@ QByteArray packageFrom(const QStringList &lines)
 {
     QByteArray out;
     for (const QString &l : lines)
-        out += ScrambleText(codepage::toWindows1250(l)) + "\r\n";
+        out += scrambleText(codepage::toWindows1250(l)) + "\r\n";
     return out;
 }
 
@@ -393,7 +393,7 @@ TEST_F(Package_, OversizedFilesAndLinesAreRefusedBeforeTheirRecordsAreRead)
 
     // One valid trip line repeated: 5 trips promised, 20,000 sent.
     QByteArray swollen = good;
-    const QByteArray trip = ScrambleText(codepage::toWindows1250(lines[16])) + "\r\n";
+    const QByteArray trip = scrambleText(codepage::toWindows1250(lines[16])) + "\r\n";
     for (int i = 0; i < 20000; ++i)
         swollen += trip;
     const QString path = database->dir() + QStringLiteral("/nagy.izd");

@@ -295,16 +295,16 @@ TEST_F(ExpenseWindows, YesKeepsAWarningAndNoSwitchesItOff)
                      {kCar}));
     QWidget parent;
     prompt::queueAnswer(true);
-    CheckWarnings(&parent);
+    runWarningCheck(&parent);
     ASSERT_EQ(prompt::shown().size(), 1);
     EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Question);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT aktiv FROM figyelmeztetes")), 1);
     prompt::clearShown();
-    CheckWarnings(&parent);  // asked again; no answer queued reads as No
+    runWarningCheck(&parent);  // asked again; no answer queued reads as No
     ASSERT_EQ(prompt::shown().size(), 1);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT aktiv FROM figyelmeztetes")), 0);
     prompt::clearShown();
-    CheckWarnings(&parent);
+    runWarningCheck(&parent);
     EXPECT_TRUE(prompt::shown().isEmpty());
 }
 

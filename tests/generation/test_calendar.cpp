@@ -20,8 +20,8 @@ TEST(Calendar, EasterAndWhitMonday)
         {2008, d(2008, 3, 24), d(2008, 5, 12)},  // an early one
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(EasterMonday(c.year), c.easter) << c.year;
-        EXPECT_EQ(WhitMonday(c.year), c.whit) << c.year;
+        EXPECT_EQ(easterMonday(c.year), c.easter) << c.year;
+        EXPECT_EQ(whitMonday(c.year), c.whit) << c.year;
     }
 }
 
@@ -54,7 +54,7 @@ TEST(Calendar, NonWorkingDays)
         {d(2007, 1, 7), true, "a Sunday"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(IsNonWorkingDay(c.day), c.nonWorking) << c.why;
+        EXPECT_EQ(isNonWorkingDay(c.day), c.nonWorking) << c.why;
 }
 
 TEST(Calendar, PeriodBounds)
@@ -70,7 +70,7 @@ TEST(Calendar, PeriodBounds)
         {PeriodKind::Day, d(2007, 3, 15), d(2007, 3, 15), d(2007, 3, 15)},
     };
     for (const Case &c : cases) {
-        const DateRange r = PeriodBounds(c.kind, c.day);
+        const DateRange r = periodBounds(c.kind, c.day);
         EXPECT_EQ(r.first, c.first) << c.day.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(r.last, c.last) << c.day.toString(Qt::ISODate).toStdString();
     }
@@ -105,7 +105,7 @@ TEST(Calendar, CountEligibleDays)
         {PeriodKind::Day, DayChoice::NonWorkingDaysOnly, d(2007, 3, 15), 1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CountEligibleDays(c.kind, c.choice, c.day), c.count)
+        EXPECT_EQ(countEligibleDays(c.kind, c.choice, c.day), c.count)
             << int(c.kind) << "/" << int(c.choice) << " " << c.day.toString(Qt::ISODate).toStdString();
 }
 
@@ -120,10 +120,10 @@ TEST(Calendar, DrawDayCoversExactlyThePeriod)
         {PeriodKind::Day, d(2024, 6, 1), 10},
     };
     for (const Case &c : cases) {
-        const DateRange r = PeriodBounds(c.kind, c.day);
+        const DateRange r = periodBounds(c.kind, c.day);
         std::set<qint64> seen;
         for (int i = 0; i < c.draws; ++i) {
-            const QDate drawn = DrawDay(c.kind, c.day, rng);
+            const QDate drawn = drawDay(c.kind, c.day, rng);
             ASSERT_GE(drawn, r.first);
             ASSERT_LE(drawn, r.last);
             seen.insert(drawn.toJulianDay());
@@ -139,11 +139,11 @@ TEST(Calendar, DrawDayUnderChoiceKeepsToTheChoice)
     std::set<qint64> working;
     std::set<qint64> free;
     for (int i = 0; i < 400; ++i) {
-        const QDate w = DrawDayUnderChoice(PeriodKind::Week, DayChoice::WorkingDaysOnly, d(2007, 1, 31), rng);
-        ASSERT_FALSE(IsNonWorkingDay(w));
+        const QDate w = drawDayUnderChoice(PeriodKind::Week, DayChoice::WorkingDaysOnly, d(2007, 1, 31), rng);
+        ASSERT_FALSE(isNonWorkingDay(w));
         working.insert(w.toJulianDay());
-        const QDate f = DrawDayUnderChoice(PeriodKind::Month, DayChoice::NonWorkingDaysOnly, d(2007, 1, 20), rng);
-        ASSERT_TRUE(IsNonWorkingDay(f));
+        const QDate f = drawDayUnderChoice(PeriodKind::Month, DayChoice::NonWorkingDaysOnly, d(2007, 1, 20), rng);
+        ASSERT_TRUE(isNonWorkingDay(f));
         ASSERT_EQ(f.month(), 1);
         free.insert(f.toJulianDay());
     }
@@ -158,7 +158,7 @@ TEST(Calendar, AWorkingDayDrawnInTheWeekOfGoodFridayNeverFallsOnIt)
     CalendarRng rng(29);
     std::set<qint64> seen;
     for (int i = 0; i < 400; ++i)
-        seen.insert(DrawDayUnderChoice(PeriodKind::Week, DayChoice::WorkingDaysOnly, d(2024, 3, 27), rng).toJulianDay());
+        seen.insert(drawDayUnderChoice(PeriodKind::Week, DayChoice::WorkingDaysOnly, d(2024, 3, 27), rng).toJulianDay());
     // Monday 25 to Thursday 28 March; Good Friday and Easter Monday (1 April, the week's last day) are free.
     const std::set<qint64> expected{d(2024, 3, 25).toJulianDay(), d(2024, 3, 26).toJulianDay(),
                                     d(2024, 3, 27).toJulianDay(), d(2024, 3, 28).toJulianDay()};
@@ -178,26 +178,26 @@ TEST(Calendar, DaysBetweenTwoDates)
     };
     CalendarRng rng(5);
     for (const Case &c : cases) {
-        EXPECT_EQ(CountEligibleDaysBetween(c.first, c.last, c.choice), c.count)
+        EXPECT_EQ(countEligibleDaysBetween(c.first, c.last, c.choice), c.count)
             << c.first.toString(Qt::ISODate).toStdString();
-        const QDate drawn = DrawDayBetween(c.first, c.last, c.choice, rng);
+        const QDate drawn = drawDayBetween(c.first, c.last, c.choice, rng);
         if (c.count == 0) {
             EXPECT_FALSE(drawn.isValid());
         } else {
             EXPECT_GE(drawn, c.first);
             EXPECT_LE(drawn, c.last);
             if (c.choice == DayChoice::WorkingDaysOnly)
-                EXPECT_FALSE(IsNonWorkingDay(drawn));
+                EXPECT_FALSE(isNonWorkingDay(drawn));
         }
     }
     // One working day in a long free stretch is still found.
-    EXPECT_EQ(DrawDayBetween(d(2024, 3, 29), d(2024, 4, 2), DayChoice::WorkingDaysOnly, rng), d(2024, 4, 2));
+    EXPECT_EQ(drawDayBetween(d(2024, 3, 29), d(2024, 4, 2), DayChoice::WorkingDaysOnly, rng), d(2024, 4, 2));
 }
 
 TEST(Calendar, OneDayThatMissesTheChoiceGivesNoDate)
 {
     CalendarRng rng(3);
-    EXPECT_FALSE(DrawDayUnderChoice(PeriodKind::Day, DayChoice::WorkingDaysOnly, d(2007, 3, 15), rng).isValid());
-    EXPECT_EQ(DrawDayUnderChoice(PeriodKind::Day, DayChoice::NonWorkingDaysOnly, d(2007, 3, 15), rng), d(2007, 3, 15));
-    EXPECT_EQ(DrawDayUnderChoice(PeriodKind::Day, DayChoice::AnyDay, d(2007, 3, 16), rng), d(2007, 3, 16));
+    EXPECT_FALSE(drawDayUnderChoice(PeriodKind::Day, DayChoice::WorkingDaysOnly, d(2007, 3, 15), rng).isValid());
+    EXPECT_EQ(drawDayUnderChoice(PeriodKind::Day, DayChoice::NonWorkingDaysOnly, d(2007, 3, 15), rng), d(2007, 3, 15));
+    EXPECT_EQ(drawDayUnderChoice(PeriodKind::Day, DayChoice::AnyDay, d(2007, 3, 16), rng), d(2007, 3, 16));
 }

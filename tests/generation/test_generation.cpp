@@ -135,7 +135,7 @@ TEST_F(Generation, TotalEndsBetweenTheMarkAndOneTripOver)
     const Case cases[] = {{LimitKind::Money, 400000}, {LimitKind::Kilometres, 7000}, {LimitKind::Litres, 333}};
     for (const Case &c : cases) {
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
-        const GenerationResult r = RunGeneration(request(c.kind, c.target));
+        const GenerationResult r = runGeneration(request(c.kind, c.target));
         const std::vector<Trip> trips = tripsOf();
         SCOPED_TRACE(int(c.kind));
         EXPECT_EQ(r.status, GenerationStatus::Finished);
@@ -155,7 +155,7 @@ TEST_F(Generation, RowsArePricedThereAndBackOnTheirOwnDay)
     GenerationRequest req = request(LimitKind::Kilometres, 2000);
     req.period = PeriodKind::Week;
     req.date = QDate(2024, 1, 31);  // 29 January to 5 February
-    const GenerationResult r = RunGeneration(req);
+    const GenerationResult r = runGeneration(req);
     ASSERT_EQ(r.status, GenerationStatus::Finished);
     const std::vector<Trip> trips = tripsOf();
     ASSERT_EQ(trips.size(), 27u);  // 27 × 74 = 1998 is the first total at or over 1990
@@ -183,7 +183,7 @@ TEST_F(Generation, ThirtyKilometreDestinationsEndAtOneThousandTwenty)
 {
     addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
     addPartner(kPlate, QStringLiteral("Béta Bt."), 7, 30, 4);
-    const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, 1000));
+    const GenerationResult r = runGeneration(request(LimitKind::Kilometres, 1000));
     EXPECT_EQ(r.status, GenerationStatus::Finished);
     EXPECT_EQ(r.startTotal, 0.0);
     EXPECT_EQ(r.finalTotal, 1020.0);
@@ -205,7 +205,7 @@ TEST_F(Generation, EachPriorityClassTakesItsShareFromTheTopDown)
             addPartner(kPlate, QStringLiteral("Partner %1/b").arg(p), 7, distances[p] + 9, p);
             sum += p;
         }
-        const GenerationResult r = RunGeneration(request(LimitKind::Money, c.target));
+        const GenerationResult r = runGeneration(request(LimitKind::Money, c.target));
         ASSERT_EQ(r.status, GenerationStatus::Finished);
         const std::vector<Trip> trips = tripsOf();
         const double mark = 0.995 * c.target;
@@ -247,7 +247,7 @@ TEST_F(Generation, TripsAlreadyInThePeriodCount)
     for (const Case &c : cases) {
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas WHERE datum = '2024-01-10'")));
         addTrip(QStringLiteral("2024-01-10"), c.existingKm, 0, 0);
-        const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, 1000));
+        const GenerationResult r = runGeneration(request(LimitKind::Kilometres, 1000));
         SCOPED_TRACE(c.existingKm);
         EXPECT_EQ(r.status, GenerationStatus::Finished);
         EXPECT_EQ(r.message, QStringLiteral("Adatok generálásának vége..."));
@@ -264,7 +264,7 @@ TEST_F(Generation, ExistingTripsCountForTheirDestinationsClass)
     const int one = addPartner(kPlate, QStringLiteral("Egyes Bt."), 7, 20, 1);
     // Priority 5 already holds 1000 km of the 5/6 × 0.995 × 1200 = 995 it is due.
     addTrip(QStringLiteral("2024-01-10"), 1000, 75, 50000, five);
-    const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, 1200));
+    const GenerationResult r = runGeneration(request(LimitKind::Kilometres, 1200));
     EXPECT_EQ(r.status, GenerationStatus::Finished);
     EXPECT_EQ(r.tripsBooked, 5);  // 5 × 40 km reaches the class's 199
     EXPECT_EQ(r.finalTotal, 1200.0);
@@ -283,12 +283,12 @@ TEST_F(Generation, WeekRunsToTheFollowingMonday)
     req.date = QDate(2024, 1, 24);  // 22 to 29 January
 
     addTrip(QStringLiteral("2024-01-29"), 5970, 0, 0);
-    GenerationResult r = RunGeneration(req);
+    GenerationResult r = runGeneration(req);
     EXPECT_EQ(r.startTotal, 5970.0);
     EXPECT_EQ(r.tripsBooked, 0);
 
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
-    r = RunGeneration(req);
+    r = runGeneration(req);
     ASSERT_EQ(r.status, GenerationStatus::Finished);
     bool followingMonday = false;
     for (const Trip &t : tripsOf()) {
@@ -307,14 +307,14 @@ TEST_F(Generation, NoDayGoesOverItsCapBeforeItsLastTrip)
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
         GenerationRequest req = request(LimitKind::Kilometres, 10000);
         req.dayChoice = choice;
-        const GenerationResult r = RunGeneration(req);
+        const GenerationResult r = runGeneration(req);
         ASSERT_EQ(r.status, GenerationStatus::Finished);
-        const double cap = 1.3 * 10000.0 / CountEligibleDays(req.period, choice, req.date);
+        const double cap = 1.3 * 10000.0 / countEligibleDays(req.period, choice, req.date);
         std::map<QDate, std::vector<int>> byDay;
         for (const Trip &t : tripsOf()) {
             byDay[t.day].push_back(t.km);
             if (choice != DayChoice::AnyDay) {
-                EXPECT_EQ(IsNonWorkingDay(t.day), choice == DayChoice::NonWorkingDaysOnly)
+                EXPECT_EQ(isNonWorkingDay(t.day), choice == DayChoice::NonWorkingDaysOnly)
                     << t.day.toString(Qt::ISODate).toStdString();
             }
         }
@@ -336,7 +336,7 @@ TEST_F(Generation, FilterKeepsToDomesticOrForeignDestinations)
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
         GenerationRequest req = request(LimitKind::Kilometres, 3000);
         req.filter = c.filter;
-        ASSERT_EQ(RunGeneration(req).status, GenerationStatus::Finished);
+        ASSERT_EQ(runGeneration(req).status, GenerationStatus::Finished);
         const std::vector<Trip> trips = tripsOf();
         ASSERT_FALSE(trips.empty());
         for (const Trip &t : trips)
@@ -349,14 +349,14 @@ TEST_F(Generation, NoDestinationPassingTheFilterEndsTheRun)
     addPartner(kPlate, QStringLiteral("Hazai Kft."), 2, 120, 1);
     GenerationRequest req = request(LimitKind::Money, 100000);
     req.filter = DestinationFilter::ForeignOnly;
-    GenerationResult r = RunGeneration(req);
+    GenerationResult r = runGeneration(req);
     EXPECT_EQ(r.status, GenerationStatus::NoDestination);
     EXPECT_EQ(r.message, QStringLiteral("A megadott kritériumnak nincs megfelelő partner az adott gépjárműhöz rögzítve!"));
     EXPECT_EQ(r.tripsBooked, 0);
 
     req.plate = QStringLiteral("NINCS1");  // a car without destinations
     req.filter = DestinationFilter::All;
-    EXPECT_EQ(RunGeneration(req).status, GenerationStatus::NoDestination);
+    EXPECT_EQ(runGeneration(req).status, GenerationStatus::NoDestination);
     EXPECT_TRUE(tripsOf().empty());
 }
 
@@ -391,7 +391,7 @@ TEST_F(Generation, AMonthWithoutPriceIsNamedBeforeAnythingIsBooked)
         req.lastDate = c.last;
         req.dayChoice = c.choice;
         const QList<QDate> months = monthsWithoutFuelPrice(req);
-        const GenerationResult r = RunGeneration(req);
+        const GenerationResult r = runGeneration(req);
         if (c.missing.isEmpty()) {
             EXPECT_TRUE(months.isEmpty()) << c.date.toString(Qt::ISODate).toStdString();
             EXPECT_NE(r.status, GenerationStatus::MissingFuelPrice) << r.message.toStdString();
@@ -419,7 +419,7 @@ TEST_F(Generation, APriceLostAfterTheRunStartedStillEndsItKeepingEarlierTrips)
     req.period = PeriodKind::Year;
     bool removed = false;
     // Another writer takes April onwards away once the run has passed its check.
-    const GenerationResult r = RunGeneration(req, [&](const GenerationProgress &) {
+    const GenerationResult r = runGeneration(req, [&](const GenerationProgress &) {
         if (!removed)
             removed = exec(QStringLiteral("DELETE FROM uzemanyag WHERE kdatum >= '2024-04-01'"));
         return true;
@@ -448,7 +448,7 @@ TEST_F(Generation, RefusedInsertStopsWithoutCountingTheTrip)
     addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
     ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER tele BEFORE INSERT ON utazas "
                                     "WHEN (SELECT count(*) FROM utazas) >= 3 BEGIN SELECT RAISE(ABORT, 'tele'); END")));
-    const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, 1000));
+    const GenerationResult r = runGeneration(request(LimitKind::Kilometres, 1000));
     EXPECT_EQ(r.status, GenerationStatus::DatabaseError);
     EXPECT_TRUE(r.message.contains(QStringLiteral("tele"))) << r.message.toStdString();
     EXPECT_TRUE(r.message.endsWith(QStringLiteral("Generálás befejezve...")));
@@ -460,14 +460,14 @@ TEST_F(Generation, RefusedInsertStopsWithoutCountingTheTrip)
 TEST_F(Generation, ZeroKilometreDestinationsAreNeverDrawn)
 {
     const int zero = addPartner(kPlate, QStringLiteral("Nulla Kft."), 6, 0, 1, 0);
-    GenerationResult r = RunGeneration(request(LimitKind::Kilometres, 1000));
+    GenerationResult r = runGeneration(request(LimitKind::Kilometres, 1000));
     EXPECT_EQ(r.status, GenerationStatus::Unreachable);
     EXPECT_TRUE(r.message.contains(QStringLiteral("nem érhető el")));
     EXPECT_TRUE(tripsOf().empty());
 
     // Beside a drawable one in the same class, the run ends and never visits it.
     const int found = addPartner(kPlate, QStringLiteral("Talált Bt."), 7, 0, 1, 25);
-    r = RunGeneration(request(LimitKind::Kilometres, 1000));
+    r = runGeneration(request(LimitKind::Kilometres, 1000));
     EXPECT_EQ(r.status, GenerationStatus::Finished);
     for (const Trip &t : tripsOf()) {
         EXPECT_NE(t.partnerId, zero);
@@ -482,7 +482,7 @@ TEST_F(Generation, TinyLitreTripsCountWithTheirTwoDecimals)
     addPartner(kPlate, QStringLiteral("Szomszéd"), 1, 2, 1);
     GenerationRequest req = request(LimitKind::Litres, 1);
     req.norm = 0.5;
-    const GenerationResult r = RunGeneration(req);
+    const GenerationResult r = runGeneration(req);
     EXPECT_EQ(r.status, GenerationStatus::Finished);
     EXPECT_EQ(r.tripsBooked, 50);
     EXPECT_DOUBLE_EQ(r.finalTotal, 1.0);
@@ -491,7 +491,7 @@ TEST_F(Generation, TinyLitreTripsCountWithTheirTwoDecimals)
     // A trip too short to use a hundredth of a litre cannot help at all.
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
     req.norm = 0.1;
-    EXPECT_EQ(RunGeneration(req).status, GenerationStatus::Unreachable);
+    EXPECT_EQ(runGeneration(req).status, GenerationStatus::Unreachable);
     EXPECT_TRUE(tripsOf().empty());
 }
 
@@ -502,10 +502,10 @@ TEST_F(Generation, OneDayThatMissesTheDayChoiceIsUnreachable)
     req.period = PeriodKind::Day;
     req.date = QDate(2024, 1, 7);  // a Sunday
     req.dayChoice = DayChoice::WorkingDaysOnly;
-    EXPECT_EQ(RunGeneration(req).status, GenerationStatus::Unreachable);
+    EXPECT_EQ(runGeneration(req).status, GenerationStatus::Unreachable);
 
     req.dayChoice = DayChoice::AnyDay;
-    const GenerationResult r = RunGeneration(req);
+    const GenerationResult r = runGeneration(req);
     EXPECT_EQ(r.status, GenerationStatus::Finished);
     EXPECT_EQ(r.finalTotal, 1020.0);
     for (const Trip &t : tripsOf())
@@ -516,7 +516,7 @@ TEST_F(Generation, ProgressReportsAndCancels)
 {
     addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
     std::vector<GenerationProgress> seen;
-    const GenerationResult r = RunGeneration(
+    const GenerationResult r = runGeneration(
         request(LimitKind::Kilometres, 1000),
         [&](const GenerationProgress &p) {
             seen.push_back(p);
@@ -545,10 +545,10 @@ TEST_F(Generation, FixedSeedRepeatsTheRun)
             out << t.day.toString(Qt::ISODate) + QString::number(t.partnerId);
         return out;
     };
-    RunGeneration(request(LimitKind::Money, 300000));
+    runGeneration(request(LimitKind::Money, 300000));
     const QStringList first = signature();
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
-    RunGeneration(request(LimitKind::Money, 300000));
+    runGeneration(request(LimitKind::Money, 300000));
     EXPECT_EQ(signature(), first);
 }
 
@@ -556,10 +556,10 @@ TEST_F(Generation, TakingBackARunDeletesItsTripsAndNothingElse)
 {
     addPartner(kPlate, QStringLiteral("Alfa Kft."), 6, 30, 1);
     addTrip(QStringLiteral("2024-01-10"), 11, 0.83, 500);  // booked by hand
-    const GenerationResult earlier = RunGeneration(request(LimitKind::Kilometres, 600));
+    const GenerationResult earlier = runGeneration(request(LimitKind::Kilometres, 600));
     ASSERT_EQ(earlier.status, GenerationStatus::Finished);
     const qint64 before = scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas"));
-    const GenerationResult run = RunGeneration(request(LimitKind::Kilometres, 2400));
+    const GenerationResult run = runGeneration(request(LimitKind::Kilometres, 2400));
     ASSERT_EQ(run.status, GenerationStatus::Finished);
     ASSERT_GT(run.tripsBooked, 0);
     EXPECT_EQ(run.tripIds.size(), run.tripsBooked);
@@ -594,7 +594,7 @@ TEST_F(Generation, ARangeCoveringAMonthBooksWhatTheMonthBooks)
     };
     GenerationRequest month = request(LimitKind::Money, 200000);
     month.dayChoice = DayChoice::WorkingDaysOnly;
-    RunGeneration(month);
+    runGeneration(month);
     const QStringList first = signature();
     ASSERT_FALSE(first.isEmpty());
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
@@ -602,7 +602,7 @@ TEST_F(Generation, ARangeCoveringAMonthBooksWhatTheMonthBooks)
     range.period = PeriodKind::Range;
     range.date = QDate(2024, 1, 1);
     range.lastDate = QDate(2024, 1, 31);
-    const GenerationResult r = RunGeneration(range);
+    const GenerationResult r = runGeneration(range);
     EXPECT_EQ(r.status, GenerationStatus::Finished);
     EXPECT_EQ(signature(), first);
 }
@@ -612,7 +612,7 @@ TEST_F(Generation, RunawayTargetIsRefusedBeforeAnyTrip)
     // One destination 3 km away and a month: the probe that once booked millions of trips.
     addPartner(kPlate, QStringLiteral("Közeli Kft."), 6, 3, 1);
     for (LimitKind kind : {LimitKind::Litres, LimitKind::Kilometres, LimitKind::Money}) {
-        const GenerationResult r = RunGeneration(request(kind, kMaxGenerationTarget));
+        const GenerationResult r = runGeneration(request(kind, kMaxGenerationTarget));
         EXPECT_EQ(r.status, GenerationStatus::TooManyTrips) << int(kind);
         EXPECT_GT(r.estimatedTrips, qint64(kMaxTripsPerDay) * 31) << int(kind);
         EXPECT_TRUE(r.message.contains(regional::formatInt(r.estimatedTrips))) << r.message.toStdString();
@@ -632,7 +632,7 @@ TEST_F(Generation, TheBoundIsFiftyTripsPerEligibleDay)
     const Case cases[] = {{31100, GenerationStatus::Finished}, {31200, GenerationStatus::TooManyTrips}};
     for (const Case &c : cases) {
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
-        const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, c.target));
+        const GenerationResult r = runGeneration(request(LimitKind::Kilometres, c.target));
         EXPECT_EQ(r.status, c.status) << c.target;
         EXPECT_EQ(r.estimatedTrips, estimateTrips(0.995 * c.target, 20)) << c.target;
     }
@@ -645,7 +645,7 @@ TEST_F(Generation, TargetsBeyondTheFieldAreRefusedWhoeverAsks)
 {
     addPartner(kPlate, QStringLiteral("Tíz Kft."), 6, 10, 1);
     for (qint64 target : {kMaxGenerationTarget + 1, qint64(-5), std::numeric_limits<qint64>::max()}) {
-        const GenerationResult r = RunGeneration(request(LimitKind::Kilometres, target));
+        const GenerationResult r = runGeneration(request(LimitKind::Kilometres, target));
         EXPECT_EQ(r.status, GenerationStatus::InvalidTarget) << target;
         EXPECT_TRUE(tripsOf().empty());
     }
@@ -709,7 +709,7 @@ TEST_F(Generation, ALongRunHasALargerCacheAndGivesItBack)
         req.lastDate = QDate(2023, 12, 31);
         qint64 during = 0;
         qint64 tempStoreDuring = 0;
-        const GenerationResult r = RunGeneration(
+        const GenerationResult r = runGeneration(
             req,
             [&](const GenerationProgress &p) {
                 during = scalarInt(QStringLiteral("PRAGMA cache_size"));
@@ -739,7 +739,7 @@ TEST_F(Generation, ARunKeepsTheConnectionsTemporaryTables)
     req.date = QDate(2022, 1, 1);
     req.lastDate = QDate(2023, 12, 31);
     qint64 tempStoreDuring = -1;
-    const GenerationResult r = RunGeneration(
+    const GenerationResult r = runGeneration(
         req,
         [&](const GenerationProgress &p) {
             tempStoreDuring = scalarInt(QStringLiteral("PRAGMA temp_store"));

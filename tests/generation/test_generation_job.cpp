@@ -46,7 +46,7 @@ TEST_F(GenerationJob, StopFromTheWatcherEndsTheRunKeepingWhatWasBooked)
         if (p.done >= 300)
             job.cancel();
     });
-    const GenerationResult r = RunGeneration(request(), job);
+    const GenerationResult r = runGeneration(request(), job);
     EXPECT_EQ(r.status, GenerationStatus::Cancelled);
     EXPECT_EQ(r.tripsBooked, 5);  // 60 km each: stopped at the report of the fifth
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 5);

@@ -95,7 +95,7 @@ TEST_F(SeededRuns, GenerationWritesTheSameRowsForTheSameSeed)
         r.target = c.target;
         r.kmforint = 9;
         r.seed = c.seed;
-        const GenerationResult result = RunGeneration(r);
+        const GenerationResult result = runGeneration(r);
         EXPECT_EQ(result.status, GenerationStatus::Finished) << result.message.toStdString();
         const QString text = tripText();
         EXPECT_EQ(result.tripsBooked, c.trips) << "seed " << c.seed;

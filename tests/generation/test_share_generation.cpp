@@ -104,7 +104,7 @@ TEST_F(ShareGeneration, GeneratedTripsPassTheCheckByConstruction)
         ASSERT_TRUE(insertOwnReading(kPlate, kFirst, 10000));
         refuelling(QStringLiteral("2024-02-01"), 10400, c.litres);
         ASSERT_TRUE(insertOwnReading(kPlate, kLast, 16000));
-        const GenerationResult r = RunGeneration(request(85));
+        const GenerationResult r = runGeneration(request(85));
         EXPECT_EQ(r.status == GenerationStatus::Finished, c.reachesTarget) << r.message.toStdString();
         EXPECT_GT(r.tripsBooked, 0);
         EXPECT_LE(scalarInt(QStringLiteral("SELECT SUM(km) FROM utazas WHERE datum <= '2024-02-01'")), 400);
@@ -134,7 +134,7 @@ TEST_F(ShareGeneration, NoDayGetsMoreThanTheDailyLimit)
     r.seed = 3;
     const ShareTarget t = shareTarget(kPlate, r.date, r.lastDate, 90);
     ASSERT_TRUE(t.ok());
-    const GenerationResult res = RunGeneration(shareRequest(r, t));
+    const GenerationResult res = runGeneration(shareRequest(r, t));
     EXPECT_EQ(res.status, GenerationStatus::Unreachable) << res.message.toStdString();
     EXPECT_LE(scalarInt(QStringLiteral("SELECT MAX(s) FROM (SELECT SUM(km) s FROM utazas GROUP BY datum)")), 1500);
     EXPECT_EQ(findings({r.date, r.lastDate}), QStringList{});

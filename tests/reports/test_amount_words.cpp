@@ -51,10 +51,10 @@ const Case kCases[] = {
     {-1.7, "minusz egy"},
 };
 
-TEST(AmountInWords, SpellsEveryAmountOfTheTable)
+TEST(amountInWords, SpellsEveryAmountOfTheTable)
 {
     for (const Case &c : kCases)
-        EXPECT_EQ(zirp::AmountInWords(c.input).toStdString(), c.words) << "input " << std::fixed << c.input;
+        EXPECT_EQ(zirp::amountInWords(c.input).toStdString(), c.words) << "input " << std::fixed << c.input;
 }
 
 } // namespace

@@ -208,7 +208,7 @@ TEST_F(ReportLayouts, RegisterListingsOfAPeriod)
     const QString path = dir.filePath("listing.pdf");
     report::Report::setPreviewCaptureFile(path);
 
-    ASSERT_TRUE(PrintRefuellingListing(nullptr, selection(PeriodKind::Year, "2006", Content::Refuelling)));
+    ASSERT_TRUE(printRefuellingListing(nullptr, selection(PeriodKind::Year, "2006", Content::Refuelling)));
     const QString year = test::pdfText(path);
     EXPECT_TRUE(year.contains("A(z) ABC123 rendszámú gépjármű tankolásai a(z) 2006. évre")) << year.toStdString();
     EXPECT_TRUE(year.contains("FE123456"));  // a whole year shows the permits
@@ -217,16 +217,16 @@ TEST_F(ReportLayouts, RegisterListingsOfAPeriod)
     EXPECT_TRUE(year.contains("5 500") || year.contains("5500"));
     EXPECT_FALSE(year.contains("6 000") || year.contains("6000,"));
 
-    ASSERT_TRUE(PrintRefuellingListing(nullptr, selection(PeriodKind::Month, "2006.11", Content::Refuelling)));
+    ASSERT_TRUE(printRefuellingListing(nullptr, selection(PeriodKind::Month, "2006.11", Content::Refuelling)));
     const QString month = test::pdfText(path);
     EXPECT_TRUE(month.contains("A(z) ABC123 rendszámú gépjármű tankolásai a(z) 2006.11 hónapra"));
     EXPECT_TRUE(month.contains("Forgalmi eng.:"));  // a month shows the bare captions
     EXPECT_FALSE(month.contains("FE123456"));
     EXPECT_FALSE(month.contains("5 500") || month.contains("5500"));
 
-    ASSERT_TRUE(PrintServiceListing(nullptr, selection(PeriodKind::Month, "2006.11", Content::Service)));
+    ASSERT_TRUE(printServiceListing(nullptr, selection(PeriodKind::Month, "2006.11", Content::Service)));
     EXPECT_TRUE(test::pdfText(path).contains("A(z) ABC123 rendszámú gépjármű szervizelései a(z) 2006.11 hónapra"));
-    ASSERT_TRUE(PrintVignetteListing(nullptr, selection(PeriodKind::Year, "2006", Content::Vignette)));
+    ASSERT_TRUE(printVignetteListing(nullptr, selection(PeriodKind::Year, "2006", Content::Vignette)));
     const QString vignettes = test::pdfText(path);
     EXPECT_TRUE(vignettes.contains("A(z) ABC123 rendszámú gépjármű matrica vásárlásai a(z) 2006. évre"));
     EXPECT_TRUE(vignettes.contains("Hegyeshalom"));
@@ -246,11 +246,11 @@ TEST_F(ReportLayouts, FailingStatementOpensNoPreview)
     };
     const Case cases[] = {
         // The trip log reads the services too: their readings are printed under its totals.
-        {"trip log", &PrintTripLog, selection(PeriodKind::Month, "2006.11"), true},
-        {"refuelling summary", &PrintRefuellingSummary, selection(PeriodKind::Year, "2006", Content::Refuelling), false},
-        {"service summary", &PrintServiceSummary, selection(PeriodKind::Year, "2006", Content::Service), true},
-        {"month expenses", &PrintMonthExpenses, selection(PeriodKind::Month, "2006.11", Content::AllExpenses), true},
-        {"year expenses", &PrintYearExpenses, selection(PeriodKind::Year, "2006", Content::AllExpenses), true},
+        {"trip log", &printTripLog, selection(PeriodKind::Month, "2006.11"), true},
+        {"refuelling summary", &printRefuellingSummary, selection(PeriodKind::Year, "2006", Content::Refuelling), false},
+        {"service summary", &printServiceSummary, selection(PeriodKind::Year, "2006", Content::Service), true},
+        {"month expenses", &printMonthExpenses, selection(PeriodKind::Month, "2006.11", Content::AllExpenses), true},
+        {"year expenses", &printYearExpenses, selection(PeriodKind::Year, "2006", Content::AllExpenses), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

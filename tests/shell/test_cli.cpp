@@ -128,7 +128,7 @@ TEST_F(Cli, GeneratesWorkingDayTripsWithinThePeriodUpToTheTarget)
         const QDate day = dateFromSql(q.value(0));
         ASSERT_GE(day, QDate(2024, 1, 1));
         ASSERT_LE(day, QDate(2024, 2, 15));
-        ASSERT_FALSE(IsNonWorkingDay(day)) << day.toString(Qt::ISODate).toStdString();
+        ASSERT_FALSE(isNonWorkingDay(day)) << day.toString(Qt::ISODate).toStdString();
     }
 }
 

@@ -134,7 +134,7 @@ TEST_F(CompanyFiles, TwoCompaniesAreCreatedAndSwitchedEachKeepingItsDataAndSetti
     test::addCar(QStringLiteral("SZA002"));
     test::addCar(QStringLiteral("SZA003"));
     appState().settings.kmforint = 33;
-    w.RefreshMainWindow();
+    w.refreshMainWindow();
     EXPECT_TRUE(w.Label1->text().startsWith(QStringLiteral("2 gépjármű - "))) << w.Label1->text().toStdString();
 
     // Back to the first through the list of last files: its own rows and settings.

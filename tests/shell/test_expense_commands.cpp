@@ -20,7 +20,7 @@ TEST_F(ExpenseCommands, MenuItemsOpenTheRegisterWindows)
     test::addCar("ABC123");
     Tmainform w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
-    w.RefreshMainWindow();
+    w.refreshMainWindow();
     const QList<QPair<QLatin1String, const char *>> commands = {
         {menu::Refuellings, "Ttankolas"},
         {menu::Services, "Tszerviz"},
@@ -51,7 +51,7 @@ TEST_F(ExpenseCommands, RefreshAsksAboutADueWarning)
                      "('ABC123', 50000, 'vezérlés', '2099-01-01', 1, 1)"));
     Tmainform w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
-    w.RefreshMainWindow();
+    w.refreshMainWindow();
     ASSERT_FALSE(prompt::shown().isEmpty());
     EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Question);
     EXPECT_TRUE(prompt::shown().last().text.startsWith(
@@ -59,6 +59,6 @@ TEST_F(ExpenseCommands, RefreshAsksAboutADueWarning)
     // No answer queued reads as No: the warning is off and is not asked again.
     EXPECT_EQ(scalarInt("SELECT aktiv FROM figyelmeztetes"), 0);
     prompt::clearShown();
-    w.RefreshMainWindow();
+    w.refreshMainWindow();
     EXPECT_TRUE(prompt::shown().isEmpty());
 }

@@ -80,7 +80,7 @@ TEST_F(MainformTest, MenuFollowsTheData)
     };
     for (const Step &s : steps) {
         s.change();
-        w.RefreshMainWindow();
+        w.refreshMainWindow();
         const Enabled e = enabledItems(w);
         EXPECT_EQ(e.cars, s.expected.cars) << s.what;
         EXPECT_EQ(e.perCar, s.expected.perCar) << s.what;
@@ -93,14 +93,14 @@ TEST_F(MainformTest, StatusLineCountsUserAndReferenceTables)
 {
     Tmainform w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
-    w.RefreshMainWindow();
+    w.refreshMainWindow();
     EXPECT_EQ(w.Label1->text(),
               "0 gépjármű - 0 partner - 0 könyvelt út - 0 tankolás - 0 szervizelés - 0 matrica - 0 figyelmeztetés - "
               "15 város - 88 távolságadat - 3 utcanév - 4 vezetéknév - 4 keresztnév");
     test::addCar("ABC123");
     test::addPartner("ABC123", "Kft", 2, 120);
     exec("INSERT INTO figyelmeztetes (rsz, szoveg) VALUES ('ABC123', 'olajcsere')");
-    w.RefreshMainWindow();
+    w.refreshMainWindow();
     EXPECT_TRUE(w.Label1->text().startsWith("1 gépjármű - 1 partner - 0 könyvelt út - 0 tankolás - 0 szervizelés - "
                                             "0 matrica - 1 figyelmeztetés - 15 város"));
 }
@@ -120,7 +120,7 @@ TEST_F(MainformTest, ExpiringDocumentsAreReportedAtEveryRefresh)
          {sqlDate(today.addDays(31)), sqlDate(today.addDays(60))});
     for (int round = 0; round < 2; ++round) {
         prompt::clearShown();
-        w.RefreshMainWindow();
+        w.refreshMainWindow();
         EXPECT_EQ(prompt::shownTexts(),
                   QStringList({expiringDocumentMessage("OLD111"), expiringDocumentMessage("SOON22")}));
     }
@@ -239,7 +239,7 @@ TEST_F(MainformTest, CommandPatternOpensTheWindowModallyThenRefreshesAndReenable
 {
     Tmainform w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
-    w.RefreshMainWindow();
+    w.refreshMainWindow();
     bool itemDisabledWhileOpen = false;
     bool wasModal = false;
     w.setWindowFactory(menu::FuelPrices, [&](QWidget *parent, Tmainform *main) {
@@ -267,7 +267,7 @@ TEST_F(MainformTest, AWindowAskingForThePriceWindowGetsItAfterItClosed)
     test::addPartner("ABC123", "Alfa Kft.", 2, 30);
     Tmainform w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
-    w.RefreshMainWindow();
+    w.refreshMainWindow();
     ASSERT_TRUE(w.items.value(QString(menu::Generation))->isEnabled());
     QStringList opened;
     bool generationClosedFirst = false;
@@ -306,7 +306,7 @@ TEST_F(MainformTest, EveryMenuItemOpensItsWindowOrRunsItsAction)
     Tmainform w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.setReferenceDatabase(test::fixtureDatabaseTemplate());
-    w.RefreshMainWindow();
+    w.refreshMainWindow();
 
     struct Row {
         QLatin1String item;

@@ -499,7 +499,7 @@ void Tkonyveles_kezi::Button2Click()
     m_tripCar = loadTripCar(m_car);
     const QDate first = periodFirstDay(m_period);
     if (first.isValid()) {
-        ShowMonthTotals(m_car, first);
+        showMonthTotals(m_car, first);
     } else {
         const QString money = appState().settings.money;
         Label3->setText(emptyMonthTotalsLine(money));
@@ -528,7 +528,7 @@ void Tkonyveles_kezi::Image1Click()
 
 // ---------------------------------------------------------------- month view
 
-void Tkonyveles_kezi::ShowMonthTotals(const QString &plate, const QDate &day)
+void Tkonyveles_kezi::showMonthTotals(const QString &plate, const QDate &day)
 {
     const QString money = appState().settings.money;
     const TripTotals month = tripTotals(plate, monthRange(day.year(), day.month()));
@@ -578,7 +578,7 @@ void Tkonyveles_kezi::eraseClick()
     QString error;
     if (!deleteTrip(id, &error))
         prompt::error(this, QStringLiteral("A törlés nem sikerült.\n") + error);
-    ShowMonthTotals(m_car, m_shownMonth);
+    showMonthTotals(m_car, m_shownMonth);
 }
 
 void Tkonyveles_kezi::openChart(int kind)
@@ -666,7 +666,7 @@ void Tkonyveles_kezi::newClick()
     RadioGroup2->setItemIndex(-1);
     clearPreview();
 
-    m_dayPrice = LookupFuelPrice(carFuelType(), tripDateEdit->date());
+    m_dayPrice = lookupFuelPrice(carFuelType(), tripDateEdit->date());
     if (m_dayPrice == -1) {
         prompt::information(this, noFuelPriceMessage(carFuelType(), tripDateEdit->date(), true));
         leave(QDialog::Rejected);
@@ -721,7 +721,7 @@ bool Tkonyveles_kezi::comboTextIsItem() const
 
 void Tkonyveles_kezi::onTripDateChanged()
 {
-    m_dayPrice = LookupFuelPrice(carFuelType(), tripDateEdit->date());
+    m_dayPrice = lookupFuelPrice(carFuelType(), tripDateEdit->date());
     repeatChoice->setItems(repeatItemTexts(tripDateEdit->date()));
     RadioGroup2->setItems(repeatItemTexts(DateTimePicker2->date()));
     // The cost shown is the cost that will be stored: a new day may have another price.
@@ -812,7 +812,7 @@ void Tkonyveles_kezi::Button5Click()
     RadioGroup2->setItemIndex(-1);
     RadioGroup2->setVisible(false);
     const QDate next = stopDays(DateTimePicker2->date(), m_stops).last().addDays(1);
-    if (LookupFuelPrice(carFuelType(), next) == -1) {
+    if (lookupFuelPrice(carFuelType(), next) == -1) {
         prompt::information(this, noRestDayPriceMessage(next));
     } else {
         ListBox4->addItem(restDayText());
@@ -866,7 +866,7 @@ void Tkonyveles_kezi::saveClick()
 bool Tkonyveles_kezi::saveSingleTrip()
 {
     const QDate day = tripDateEdit->date();
-    m_dayPrice = LookupFuelPrice(carFuelType(), day);
+    m_dayPrice = lookupFuelPrice(carFuelType(), day);
     if (m_dayPrice == -1) {
         prompt::information(this, noFuelPriceMessage(carFuelType(), day));
         cancelClick();
@@ -891,7 +891,7 @@ bool Tkonyveles_kezi::saveSingleTrip()
 bool Tkonyveles_kezi::saveRoundTrip()
 {
     const QDate firstDay = DateTimePicker2->date();
-    if (LookupFuelPrice(carFuelType(), firstDay) == -1) {
+    if (lookupFuelPrice(carFuelType(), firstDay) == -1) {
         prompt::information(this, noFuelPriceMessage(carFuelType(), firstDay));
         cancelClick();
         return false;
@@ -926,7 +926,7 @@ void Tkonyveles_kezi::showWritten(const QList<TripRow> &rows)
     QDate last = rows.isEmpty() ? tripDateEdit->date() : rows.first().day;
     for (const TripRow &r : rows)
         last = std::max(last, r.day);
-    ShowMonthTotals(m_car, last);
+    showMonthTotals(m_car, last);
     const int count = cxGrid1DBTableView1->monthModel()->rowCount();
     if (count > 0)
         cxGrid1DBTableView1->setCurrentIndex(cxGrid1DBTableView1->monthModel()->index(count - 1, 0));

@@ -122,7 +122,7 @@ public slots:
     void Image1Click();
 
     // Sets the totals lines and loads the grid for the month of `day`.
-    void ShowMonthTotals(const QString &plate, const QDate &day);
+    void showMonthTotals(const QString &plate, const QDate &day);
 
 protected:
     void showEvent(QShowEvent *e) override;

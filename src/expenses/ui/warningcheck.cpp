@@ -5,7 +5,7 @@
 
 namespace zirp {
 
-void CheckWarnings(QWidget *parent, const QDateTime &now)
+void runWarningCheck(QWidget *parent, const QDateTime &now)
 {
     const QStringList failures = expenses::checkWarnings(now, [parent](const QString &question) {
         return prompt::question(parent, question, QStringLiteral("Figyelmeztetés"));

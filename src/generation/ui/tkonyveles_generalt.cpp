@@ -256,7 +256,7 @@ void Tkonyveles_generalt::Button2Click()
     double shownTarget = double(target);
     if (RadioGroup3->itemIndex() == kShareItem) {
         // The share becomes a km target between the period's readings.
-        const DateRange period = PeriodBounds(request.period, request.date);
+        const DateRange period = periodBounds(request.period, request.date);
         const ShareTarget share = shareTarget(request.plate, period.first, period.last, int(target));
         if (!share.ok()) {
             prompt::information(this, share.message);
@@ -275,7 +275,7 @@ void Tkonyveles_generalt::Button2Click()
         JobView view(job);
         view.showTextIn(Label4).stopWith(Leallitas);
         m_job = &job;
-        result = RunGeneration(request, job);
+        result = runGeneration(request, job);
         m_job = nullptr;
     }
     m_running = false;

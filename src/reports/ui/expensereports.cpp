@@ -164,14 +164,14 @@ Treport_minden_eves::Treport_minden_eves(const ReportSelection &selection, const
     data.addRow({1});
 }
 
-bool PrintMonthExpenses(QWidget *parent, const ReportSelection &selection)
+bool printMonthExpenses(QWidget *parent, const ReportSelection &selection)
 {
     return printExpenses<Treport_minden>(parent, selection, [&](QString *error) {
         return monthExpenses(selection.plate, selection.period.year(), selection.period.month(), error);
     });
 }
 
-bool PrintYearExpenses(QWidget *parent, const ReportSelection &selection)
+bool printYearExpenses(QWidget *parent, const ReportSelection &selection)
 {
     return printExpenses<Treport_minden_eves>(parent, selection, [&](QString *error) {
         return yearExpenses(selection.plate, selection.period.year(), error);

@@ -25,7 +25,7 @@ public:
 
 // Read the sums and preview; a failing statement shows the database's reason and opens no
 // preview. Each returns whether the preview opened.
-bool PrintMonthExpenses(QWidget *parent, const ReportSelection &selection);
-bool PrintYearExpenses(QWidget *parent, const ReportSelection &selection);
+bool printMonthExpenses(QWidget *parent, const ReportSelection &selection);
+bool printYearExpenses(QWidget *parent, const ReportSelection &selection);
 
 } // namespace zirp::reports

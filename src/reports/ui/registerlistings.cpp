@@ -21,17 +21,17 @@ bool printListing(QWidget *parent, ExpenseListing kind, Content content, const R
 }
 } // namespace
 
-bool PrintRefuellingListing(QWidget *parent, const ReportSelection &selection)
+bool printRefuellingListing(QWidget *parent, const ReportSelection &selection)
 {
     return printListing(parent, ExpenseListing::Refuellings, Content::Refuelling, selection);
 }
 
-bool PrintServiceListing(QWidget *parent, const ReportSelection &selection)
+bool printServiceListing(QWidget *parent, const ReportSelection &selection)
 {
     return printListing(parent, ExpenseListing::Services, Content::Service, selection);
 }
 
-bool PrintVignetteListing(QWidget *parent, const ReportSelection &selection)
+bool printVignetteListing(QWidget *parent, const ReportSelection &selection)
 {
     return printListing(parent, ExpenseListing::Vignettes, Content::Vignette, selection);
 }

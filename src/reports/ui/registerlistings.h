@@ -8,8 +8,8 @@ namespace zirp::reports {
 // The expense registers' own listings for the chosen year or month, titled for the period and,
 // for a whole year, with the permit numbers. A failing statement shows the database's reason
 // and opens no preview; each returns whether the preview opened.
-bool PrintRefuellingListing(QWidget *parent, const ReportSelection &selection);
-bool PrintServiceListing(QWidget *parent, const ReportSelection &selection);
-bool PrintVignetteListing(QWidget *parent, const ReportSelection &selection);
+bool printRefuellingListing(QWidget *parent, const ReportSelection &selection);
+bool printServiceListing(QWidget *parent, const ReportSelection &selection);
+bool printVignetteListing(QWidget *parent, const ReportSelection &selection);
 
 } // namespace zirp::reports

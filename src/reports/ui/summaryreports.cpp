@@ -174,22 +174,22 @@ bool printSummary(QWidget *parent, SummaryKind kind, const ReportSelection &sele
 }
 } // namespace
 
-bool PrintTripSummary(QWidget *parent, const ReportSelection &selection)
+bool printTripSummary(QWidget *parent, const ReportSelection &selection)
 {
     return printSummary(parent, SummaryKind::Trip, selection);
 }
 
-bool PrintRefuellingSummary(QWidget *parent, const ReportSelection &selection)
+bool printRefuellingSummary(QWidget *parent, const ReportSelection &selection)
 {
     return printSummary(parent, SummaryKind::Refuelling, selection);
 }
 
-bool PrintServiceSummary(QWidget *parent, const ReportSelection &selection)
+bool printServiceSummary(QWidget *parent, const ReportSelection &selection)
 {
     return printSummary(parent, SummaryKind::Service, selection);
 }
 
-bool PrintVignetteSummary(QWidget *parent, const ReportSelection &selection)
+bool printVignetteSummary(QWidget *parent, const ReportSelection &selection)
 {
     return printSummary(parent, SummaryKind::Vignette, selection);
 }

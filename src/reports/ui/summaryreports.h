@@ -22,9 +22,9 @@ public:
 
 // Read the figures and preview; a failing statement shows the database's reason and opens
 // no preview. Each returns whether the preview opened.
-bool PrintTripSummary(QWidget *parent, const ReportSelection &selection);
-bool PrintRefuellingSummary(QWidget *parent, const ReportSelection &selection);
-bool PrintServiceSummary(QWidget *parent, const ReportSelection &selection);
-bool PrintVignetteSummary(QWidget *parent, const ReportSelection &selection);
+bool printTripSummary(QWidget *parent, const ReportSelection &selection);
+bool printRefuellingSummary(QWidget *parent, const ReportSelection &selection);
+bool printServiceSummary(QWidget *parent, const ReportSelection &selection);
+bool printVignetteSummary(QWidget *parent, const ReportSelection &selection);
 
 } // namespace zirp::reports

@@ -254,25 +254,25 @@ bool printRoutine(QWidget *parent, Routine routine, const ReportSelection &s)
 {
     switch (routine) {
     case Routine::TripLog:
-        return PrintTripLog(parent, s);
+        return printTripLog(parent, s);
     case Routine::TripSummary:
-        return PrintTripSummary(parent, s);
+        return printTripSummary(parent, s);
     case Routine::RefuellingSummary:
-        return PrintRefuellingSummary(parent, s);
+        return printRefuellingSummary(parent, s);
     case Routine::ServiceSummary:
-        return PrintServiceSummary(parent, s);
+        return printServiceSummary(parent, s);
     case Routine::VignetteSummary:
-        return PrintVignetteSummary(parent, s);
+        return printVignetteSummary(parent, s);
     case Routine::MonthExpenses:
-        return PrintMonthExpenses(parent, s);
+        return printMonthExpenses(parent, s);
     case Routine::YearExpenses:
-        return PrintYearExpenses(parent, s);
+        return printYearExpenses(parent, s);
     case Routine::RefuellingListing:
-        return PrintRefuellingListing(parent, s);
+        return printRefuellingListing(parent, s);
     case Routine::ServiceListing:
-        return PrintServiceListing(parent, s);
+        return printServiceListing(parent, s);
     case Routine::VignetteListing:
-        return PrintVignetteListing(parent, s);
+        return printVignetteListing(parent, s);
     }
     return false;
 }

@@ -108,7 +108,7 @@ Treport_jelentes::Treport_jelentes(const ReportSelection &selection, const CarHe
     addPageFooter(*this, 6.5, true, 162.3);
 }
 
-bool PrintTripLog(QWidget *parent, const ReportSelection &selection)
+bool printTripLog(QWidget *parent, const ReportSelection &selection)
 {
     return previewReport(parent, [&](QString *error) -> std::unique_ptr<report::Report> {
         const report::DataTable rows = tripLogRows(selection.plate, selection.period, error);

@@ -20,6 +20,6 @@ public:
 
 // Reads the selected car's trips and previews its log. A failing statement shows the
 // database's reason and opens no preview; returns whether the preview opened.
-bool PrintTripLog(QWidget *parent, const ReportSelection &selection);
+bool printTripLog(QWidget *parent, const ReportSelection &selection);
 
 } // namespace zirp::reports

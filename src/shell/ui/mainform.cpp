@@ -14,6 +14,7 @@
 #include "data/dbcheck.h"
 #include "data/valuerules.h"
 #include "exchange/package.h"
+#include "expenses/ui/warningcheck.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -299,7 +300,7 @@ bool Tmainform::switchToDatabase(const QString &path)
         return false;
     }
     databaseOpened(r);
-    RefreshMainWindow();
+    refreshMainWindow();
     return true;
 }
 
@@ -331,7 +332,7 @@ void Tmainform::newDatabaseClick()
         return;
     }
     databaseOpened(r);
-    RefreshMainWindow();
+    refreshMainWindow();
 }
 
 void Tmainform::showEvent(QShowEvent *e)
@@ -340,11 +341,11 @@ void Tmainform::showEvent(QShowEvent *e)
     if (!m_refreshedOnShow) {
         m_refreshedOnShow = true;
         // After the window is on screen, so that the warning boxes stand over it.
-        QTimer::singleShot(0, this, &Tmainform::RefreshMainWindow);
+        QTimer::singleShot(0, this, &Tmainform::refreshMainWindow);
     }
 }
 
-void Tmainform::RefreshMainWindow()
+void Tmainform::refreshMainWindow()
 {
     const TableCounts counts = countUserTables();
     if (!m_referenceCounted) {
@@ -402,7 +403,7 @@ void Tmainform::standardCommand(const QString &itemName)
         window->setWindowModality(Qt::ApplicationModal);
         window->exec();
     }
-    RefreshMainWindow();
+    refreshMainWindow();
     item->setEnabled(true);
     // A window may ask for another command's window once it is closed (the generation window
     // for the price window when a month has no price).

@@ -41,7 +41,7 @@ public:
     // The reference database every new database is a copy of.
     void setReferenceDatabase(const QString &path) { m_referenceDatabase = path; }
 
-    void RefreshMainWindow();
+    void refreshMainWindow();
 
     // The last run left its lock behind: the database is checked for damage before use.
     void setPreviousRunUnclean(bool unclean) { m_previousRunUnclean = unclean; }

@@ -6,7 +6,6 @@
 #include "expenses/ui/tmatrica.h"
 #include "expenses/ui/tszerviz.h"
 #include "expenses/ui/ttankolas.h"
-#include "expenses/ui/warningcheck.h"
 #include "exchange/ui/texport.h"
 #include "exchange/ui/timport.h"
 #include "generation/ui/tkonyveles_generalt.h"
@@ -52,11 +51,6 @@ QList<CommandWindow> commandWindows()
         {menu::Backup, make<Tbiztonsagimentes>()},
         {menu::Settings, make<Tbeallitasok>()},
     };
-}
-
-void runWarningCheck(QWidget *parent)
-{
-    CheckWarnings(parent);
 }
 
 } // namespace zirp

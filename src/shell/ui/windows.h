@@ -21,7 +21,4 @@ struct CommandWindow {
 // The one place that knows which window each menu command opens.
 QList<CommandWindow> commandWindows();
 
-// The odometer and date warning check that closes every refresh of the main window.
-void runWarningCheck(QWidget *parent);
-
 } // namespace zirp
