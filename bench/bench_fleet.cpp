@@ -29,7 +29,7 @@
 #include "generation/generation.h"
 #include "reports/readinglines.h"
 #include "reports/triplog.h"
-#include "reports/ui/treport_jelentes.h"
+#include "reports/ui/triplogprintout.h"
 #include "settings/maintenance.h"
 #include "shell/mainstate.h"
 #include "shell/session.h"
@@ -731,7 +731,7 @@ void BM_TripLogYearToPdf(benchmark::State &state)
             const reports::PeriodReadings readings = reports::periodReadings(s.plate, s.period.range(), &error);
             int pages = 0;
             {
-                const reports::Treport_jelentes r(s, car, rows, reports::TripLogOptions{}, readings);
+                const reports::TripLogPrintout r(s, car, rows, reports::TripLogOptions{}, readings);
                 QPdfWriter writer(pdf);
                 writer.setPageLayout(r.page.layout());
                 pages = r.render(&writer);

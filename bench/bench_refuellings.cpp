@@ -6,7 +6,7 @@
 #include "data/schema.h"
 #include "expenses/refuellings.h"
 #include "expenses/ui/expenselistings.h"
-#include "expenses/ui/ttankolas.h"
+#include "expenses/ui/refuellingswindow.h"
 #include "base/ui/carselectpage.h"
 
 #include <QApplication>
@@ -74,7 +74,7 @@ const char *kListingFloorSql =
 // the rows read by the SQLite C API.
 void BM_RefuellingList_WithFigures(benchmark::State &state)
 {
-    Ttankolas w;
+    RefuellingsWindow w;
     w.show();
     w.carPage()->ListBox1->setCurrentRow(0);
     w.carPage()->Button2->click();

@@ -8,9 +8,9 @@
 #include "registers/partners.h"
 #include "base/ui/carselectpage.h"
 #include "base/ui/radiogroup.h"
-#include "registers/ui/tautok.h"
-#include "registers/ui/tbezin.h"
-#include "registers/ui/tpartner.h"
+#include "registers/ui/carswindow.h"
+#include "registers/ui/fuelpriceswindow.h"
+#include "registers/ui/destinationswindow.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -141,7 +141,7 @@ BENCHMARK(BM_Floor_Cars)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CarGrid_Reload(benchmark::State &state)
 {
-    Tautok w;
+    CarsWindow w;
     w.show();
     measureReloads(state, w, kCars, g_floor.cars);
 }
@@ -157,7 +157,7 @@ BENCHMARK(BM_Floor_Destinations)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DestinationGrid_Reload(benchmark::State &state)
 {
-    Tpartner w;
+    DestinationsWindow w;
     w.show();
     const QList<QListWidgetItem *> items = w.carPage()->ListBox1->findItems(kPlate, Qt::MatchExactly);
     if (items.size() != 1) {
@@ -182,7 +182,7 @@ BENCHMARK(BM_Floor_Prices)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PriceGrid_Reload(benchmark::State &state)
 {
-    Tbezin w;
+    FuelPricesWindow w;
     w.show();
     measureReloads(state, w, kPrices, g_floor.prices);
 }

@@ -11,7 +11,7 @@
 #include "reports/triplog.h"
 #include "reports/ui/expensereports.h"
 #include "reports/ui/summaryreports.h"
-#include "reports/ui/treport_jelentes.h"
+#include "reports/ui/triplogprintout.h"
 #include "base/engine/previewdialog.h"
 
 #include "benchmain.h"
@@ -94,10 +94,10 @@ ReportSelection yearSelection(Content content)
     return {kPlate, content, {PeriodKind::Year, QStringLiteral("2024")}};
 }
 
-Treport_jelentes yearTripLog(const QString &plate = kPlate)
+TripLogPrintout yearTripLog(const QString &plate = kPlate)
 {
     const ReportSelection s{plate, Content::TripLog, {PeriodKind::Year, QStringLiteral("2024")}};
-    return Treport_jelentes(s, carHeading(plate), tripLogRows(plate, s.period), TripLogOptions{});
+    return TripLogPrintout(s, carHeading(plate), tripLogRows(plate, s.period), TripLogOptions{});
 }
 
 QString pdfPath()
@@ -196,7 +196,7 @@ void tripLogAgainstFloor(const QString &plate, int trips, const char *what, int 
         clock.start();
         const double cpu = bench::cpuSeconds();
         {
-            const Treport_jelentes r = yearTripLog(plate);
+            const TripLogPrintout r = yearTripLog(plate);
             QPdfWriter writer(pdfPath());
             writer.setPageLayout(r.page.layout());
             pages = r.render(&writer);
@@ -246,7 +246,7 @@ void BM_TripLogFirstPreviewPage(benchmark::State &state)
         const double start = bench::cpuSeconds();
         double firstCpu = -1, firstWall = 0;
         {
-            const Treport_jelentes r = yearTripLog();
+            const TripLogPrintout r = yearTripLog();
             report::PreviewDialog preview(r);
             QObject::connect(&preview, &report::PreviewDialog::pagePainted, [&](int index) {
                 if (index != 0 || firstCpu >= 0)
@@ -263,7 +263,7 @@ void BM_TripLogFirstPreviewPage(benchmark::State &state)
         wall.push_back(firstWall);
 
         // The whole count, as the window makes it behind the first page.
-        const Treport_jelentes r = yearTripLog();
+        const TripLogPrintout r = yearTripLog();
         report::PreviewDialog preview(r);
         preview.show();
         const double countStart = bench::cpuSeconds();
@@ -318,7 +318,7 @@ void BM_MonthExpenses(benchmark::State &state)
     summaryToPdf(state, [] {
         ReportSelection s = yearSelection(Content::AllExpenses);
         s.period = {PeriodKind::Month, QStringLiteral("2024.06")};
-        return Treport_minden(s, carHeading(kPlate), monthExpenses(kPlate, 2024, 6), TripLogOptions{});
+        return MonthExpensesPrintout(s, carHeading(kPlate), monthExpenses(kPlate, 2024, 6), TripLogOptions{});
     });
 }
 BENCHMARK(BM_MonthExpenses)->Unit(benchmark::kMillisecond);
@@ -326,7 +326,7 @@ BENCHMARK(BM_MonthExpenses)->Unit(benchmark::kMillisecond);
 void BM_YearExpenses(benchmark::State &state)
 {
     summaryToPdf(state, [] {
-        return Treport_minden_eves(yearSelection(Content::AllExpenses), carHeading(kPlate), yearExpenses(kPlate, 2024),
+        return YearExpensesPrintout(yearSelection(Content::AllExpenses), carHeading(kPlate), yearExpenses(kPlate, 2024),
                                    TripLogOptions{});
     });
 }

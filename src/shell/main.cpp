@@ -1,5 +1,5 @@
 #include "base/qttexts.h"
-#include "shell/ui/mainform.h"
+#include "shell/ui/mainwindow.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -22,7 +22,7 @@ void onTerminationSignal(int)
     [[maybe_unused]] const auto written = ::write(terminationPipe[0], &byte, 1);
 }
 
-void endOnTermination(zirp::Tmainform &mainform)
+void endOnTermination(zirp::MainWindow &mainform)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, terminationPipe) != 0)
         return;
@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("hu.zirpenda.Zirpenda"));
     zirp::installHungarianQtTexts();
 
-    zirp::Tmainform mainform;
+    zirp::MainWindow mainform;
     endOnTermination(mainform);
     const bool started = mainform.startProgram(QCoreApplication::applicationDirPath(), app.arguments());
     // A stop that came while the start-up's own windows were shown has closed the database already.

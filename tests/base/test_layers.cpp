@@ -13,7 +13,7 @@
 namespace {
 
 struct Include {
-    QString file;     // relative to src/, e.g. "registers/ui/tautok.cpp"
+    QString file;     // relative to src/, e.g. "registers/ui/carswindow.cpp"
     QString target;   // as written, e.g. "base/ui/prompt.h"
 };
 

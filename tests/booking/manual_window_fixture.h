@@ -5,7 +5,7 @@
 #include "base/ui/prompt.h"
 #include "booking/ui/monthgrid.h"
 #include "base/ui/radiogroup.h"
-#include "booking/ui/tkonyveles_kezi.h"
+#include "booking/ui/manualbookingwindow.h"
 #include "common/testdb.h"
 #include "data/database.h"
 
@@ -40,7 +40,7 @@ protected:
     }
 
     // Page 1: the car and the period, then "Tovább".
-    void openPeriod(Tkonyveles_kezi &w, const QString &period, const QString &plate = kPlate)
+    void openPeriod(ManualBookingWindow &w, const QString &period, const QString &plate = kPlate)
     {
         w.show();
         const auto cars = w.ListBox1->findItems(plate, Qt::MatchExactly);
@@ -54,19 +54,19 @@ protected:
     }
 
     // "Új" in a period: the entry panel opens on the single-trip page.
-    void openEntry(Tkonyveles_kezi &w, const QString &period = QStringLiteral("Új időszak"))
+    void openEntry(ManualBookingWindow &w, const QString &period = QStringLiteral("Új időszak"))
     {
         openPeriod(w, period);
         w.newButton->click();
         ASSERT_TRUE(w.Panel2->isVisible());
     }
 
-    static int comboIndexOf(Tkonyveles_kezi &w, int partnerId)
+    static int comboIndexOf(ManualBookingWindow &w, int partnerId)
     {
         return w.tripDestinationCombo->findData(partnerId);
     }
 
-    static void chooseDestination(Tkonyveles_kezi &w, int partnerId)
+    static void chooseDestination(ManualBookingWindow &w, int partnerId)
     {
         const int i = comboIndexOf(w, partnerId);
         ASSERT_GE(i, 0);
@@ -74,7 +74,7 @@ protected:
     }
 
     // Round-trip page: pick the available destination by id and press "->".
-    static void addStop(Tkonyveles_kezi &w, int partnerId)
+    static void addStop(ManualBookingWindow &w, int partnerId)
     {
         const int row = int(w.availableIds().indexOf(QString::number(partnerId)));
         ASSERT_GE(row, 0) << "destination " << partnerId << " is not reachable";

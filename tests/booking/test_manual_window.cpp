@@ -28,7 +28,7 @@ TEST_F(ManualWindowTest, CarListHoldsOnlyCarsWithDestinationsAndPeriodsComeInTim
     addTrip(kPlate, QStringLiteral("2004-01-02"));
     addTrip(QStringLiteral("OTHER1"), QStringLiteral("2004-06-01"));
 
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     w.show();
     ASSERT_EQ(w.ListBox1->count(), 1);
     EXPECT_EQ(w.ListBox1->item(0)->text(), kPlate);
@@ -45,7 +45,7 @@ TEST_F(ManualWindowTest, CarListHoldsOnlyCarsWithDestinationsAndPeriodsComeInTim
 
 TEST_F(ManualWindowTest, NextWithoutPeriodAsksForOneAndStays)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     w.show();
     w.ListBox1->setCurrentRow(0);
     w.Button2->click();
@@ -59,7 +59,7 @@ TEST_F(ManualWindowTest, MonthShowsItsTripsAndTotalsNewPeriodShowsZeroes)
     addTrip(kPlate, QStringLiteral("2005-03-01"), 10, 0.75, 100);
     addTrip(kPlate, QStringLiteral("2005-04-01"), 5, 0.38, 50);   // same year, other month
     {
-        Tkonyveles_kezi w;
+        ManualBookingWindow w;
         openPeriod(w, QStringLiteral("2005.03"));
         const MonthGridModel *m = w.cxGrid1DBTableView1->monthModel();
         ASSERT_EQ(m->rowCount(), 2);
@@ -75,7 +75,7 @@ TEST_F(ManualWindowTest, MonthShowsItsTripsAndTotalsNewPeriodShowsZeroes)
         EXPECT_FALSE(w.Panel2->isVisible());
     }
     {
-        Tkonyveles_kezi w;
+        ManualBookingWindow w;
         openPeriod(w, QStringLiteral("Új időszak"));
         EXPECT_EQ(w.cxGrid1DBTableView1->monthModel()->rowCount(), 0);
         EXPECT_EQ(w.Label3->text(), QStringLiteral("HAVI - Összesen: 0 km, 0 liter, 0 Forint"));
@@ -97,7 +97,7 @@ TEST_F(ManualWindowTest, NewSetsBothDatesFromThePeriod)
         {"Új időszak", QDate(2005, 5, 10)},
     };
     for (const Case &c : cases) {
-        Tkonyveles_kezi w;
+        ManualBookingWindow w;
         openEntry(w, QString::fromUtf8(c.period));
         EXPECT_EQ(w.tripDateEdit->date(), c.expected) << c.period;
         EXPECT_EQ(w.DateTimePicker2->date(), c.expected) << c.period;
@@ -114,7 +114,7 @@ TEST_F(ManualWindowTest, NewSetsBothDatesFromThePeriod)
 
 TEST_F(ManualWindowTest, NewPeriodAfterASaveStartsFromTheGridsFirstRow)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openEntry(w);
     w.tripDateEdit->setDate(QDate(2005, 3, 15));
     chooseDestination(w, alfa);
@@ -126,7 +126,7 @@ TEST_F(ManualWindowTest, NewPeriodAfterASaveStartsFromTheGridsFirstRow)
 
 TEST_F(ManualWindowTest, RepeatItemsFollowEachDateAndLoseTheirChoice)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openEntry(w, QStringLiteral("Új időszak"));  // 2005-04-01, a Friday
     EXPECT_EQ(w.repeatChoice->items(),
               (QStringList{"Minden nap", "Minden munkanap", "Minden péntek", "Az adott hét napjai"}));
@@ -140,7 +140,7 @@ TEST_F(ManualWindowTest, RepeatItemsFollowEachDateAndLoseTheirChoice)
 
 TEST_F(ManualWindowTest, PreviewShowsDistanceAndCostOneWayAndThereAndBack)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openEntry(w, QStringLiteral("Új időszak"));
     w.tripDateEdit->setDate(QDate(2005, 3, 9));  // priced 250
     EXPECT_EQ(w.Label9->text(), QStringLiteral("Költség (Forint):"));
@@ -165,7 +165,7 @@ TEST_F(ManualWindowTest, PreviewShowsDistanceAndCostOneWayAndThereAndBack)
 
 TEST_F(ManualWindowTest, ComboRefusesATextThatIsNoItemAndTakesOneInOtherCase)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openEntry(w, QStringLiteral("Új időszak"));
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -196,7 +196,7 @@ TEST_F(ManualWindowTest, ComboRefusesATextThatIsNoItemAndTakesOneInOtherCase)
 
 TEST_F(ManualWindowTest, SaveWithoutAChosenDestinationWritesNothingAndKeepsTheEntry)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openEntry(w, QStringLiteral("Új időszak"));
     w.tripDestinationCombo->setEditText(QStringLiteral("Alfa"));
     w.tripCommentEdit->setPlainText(QStringLiteral("megbeszélés"));
@@ -209,7 +209,7 @@ TEST_F(ManualWindowTest, SaveWithoutAChosenDestinationWritesNothingAndKeepsTheEn
 
 TEST_F(ManualWindowTest, CommentStopsAtTheColumnsLength)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openEntry(w, QStringLiteral("Új időszak"));
     w.tripCommentEdit->setPlainText(QString(250, QLatin1Char('a')));
     w.tripCommentEdit->moveCursor(QTextCursor::Start);
@@ -222,7 +222,7 @@ TEST_F(ManualWindowTest, CommentStopsAtTheColumnsLength)
 
 TEST_F(ManualWindowTest, SavedRepeatedTripShowsItsMonthWithTheLastRowCurrent)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openEntry(w, QStringLiteral("Új időszak"));
     w.tripDateEdit->setDate(QDate(2005, 3, 9));  // a Wednesday
     chooseDestination(w, alfa);
@@ -255,7 +255,7 @@ TEST_F(ManualWindowTest, SavedRepeatedTripShowsItsMonthWithTheLastRowCurrent)
 
 TEST_F(ManualWindowTest, DeletingTheLastTripLeavesZeroTotals)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openEntry(w, QStringLiteral("Új időszak"));
     w.tripDateEdit->setDate(QDate(2005, 3, 9));
     chooseDestination(w, alfa);
@@ -293,7 +293,7 @@ TEST_F(ManualWindowTest, NoFuelPriceClosesTheWindow)
     // On "Új": the newest price period of a fuel without prices at the start day of the month.
     {
         addTrip(kPlate, QStringLiteral("2006-01-10"));
-        Tkonyveles_kezi w;
+        ManualBookingWindow w;
         openPeriod(w, QStringLiteral("2006.01"));
         w.newButton->click();
         EXPECT_EQ(prompt::shownTexts(),
@@ -308,7 +308,7 @@ TEST_F(ManualWindowTest, NoFuelPriceClosesTheWindow)
     // On choosing a destination after the date moved to a day without a price.
     prompt::clearShown();
     {
-        Tkonyveles_kezi w;
+        ManualBookingWindow w;
         openEntry(w, QStringLiteral("Új időszak"));
         w.tripDateEdit->setDate(QDate(2005, 5, 2));
         chooseDestination(w, alfa);
@@ -323,7 +323,7 @@ TEST_F(ManualWindowTest, NoFuelPriceClosesTheWindow)
 
 TEST_F(ManualWindowTest, OnlyKilepesClosesTheWindow)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     w.show();
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
     QTest::keyClick(&w, Qt::Key_Escape);
@@ -335,7 +335,7 @@ TEST_F(ManualWindowTest, OnlyKilepesClosesTheWindow)
 
 TEST_F(ManualWindowTest, NoFuelPriceWhileTypingADestinationIsSaidOnce)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openEntry(w, QStringLiteral("Új időszak"));
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

@@ -2,7 +2,7 @@
 #include "manual_window_fixture.h"
 
 #include "statistics/ui/chartwidget.h"
-#include "statistics/ui/tstatisztika_form.h"
+#include "statistics/ui/statisticswindow.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -16,7 +16,7 @@ TEST_F(ManualWindowTest, DayChartButtonsOpenTheirChartsForTheShownMonth)
                                     "(?, '2005-03-02', 37, 2.78, 1200, 0), (?, '2005-03-02', 170, 12.75, 5400, 0), "
                                     "(?, '2005-03-09', 85, 6.38, 2700, 0), (?, '2005-04-01', 5, 0.38, 50, 0)"),
                      {kPlate, kPlate, kPlate, kPlate}));
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openPeriod(w, QStringLiteral("2005.03"));
     struct Case {
         QPushButton *button;
@@ -35,7 +35,7 @@ TEST_F(ManualWindowTest, DayChartButtonsOpenTheirChartsForTheShownMonth)
         QString title, axis;
         QList<double> values;
         QTimer::singleShot(0, [&] {
-            auto *form = qobject_cast<TStatisztika_form *>(QApplication::activeModalWidget());
+            auto *form = qobject_cast<StatisticsWindow *>(QApplication::activeModalWidget());
             if (!form)
                 return;
             title = form->Chart1->data().title;

@@ -21,7 +21,7 @@ QStringList listTexts(const QListWidget *l)
 
 class RoundTripWindowTest : public ManualWindowTest {
 protected:
-    void openRoundTrip(Tkonyveles_kezi &w, const QDate &firstDay)
+    void openRoundTrip(ManualBookingWindow &w, const QDate &firstDay)
     {
         openEntry(w);
         w.TabSheet2->click();
@@ -30,7 +30,7 @@ protected:
     }
 
     // Selects the last stop, as "<-" needs, and presses it.
-    static void removeLastStop(Tkonyveles_kezi &w)
+    static void removeLastStop(ManualBookingWindow &w)
     {
         w.ListBox4->setCurrentRow(w.ListBox4->count() - 1);
         ASSERT_TRUE(w.Button4->isEnabled());
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(RoundTripWindowTest, StopsAreAddedAndOnlyTheLastIsRemoved)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openRoundTrip(w, QDate(2005, 3, 1));
     EXPECT_EQ(w.availableIds().size(), 4);
     EXPECT_EQ(listTexts(w.ListBox3).first(), QStringLiteral("Alfa Kft (HUN / Győr / Petőfi utca 1.)"));
@@ -89,7 +89,7 @@ TEST_F(RoundTripWindowTest, AvailableListFollowsTheTownOfTheLastStop)
 {
     const int lisboa = addPartner(kPlate, QStringLiteral("Lisszaboni Lda"), 15, 2800);
     const int sameTown = addPartner(kPlate, QStringLiteral("Győri Bt"), 2, 38);
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openRoundTrip(w, QDate(2005, 3, 1));
     EXPECT_TRUE(w.availableIds().contains(QString::number(lisboa)));
 
@@ -102,7 +102,7 @@ TEST_F(RoundTripWindowTest, AvailableListFollowsTheTownOfTheLastStop)
 
 TEST_F(RoundTripWindowTest, RestDaysMoveTheNextStopAndHideTheRepeatChoice)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openRoundTrip(w, QDate(2005, 3, 30));
     addStop(w, alfa);
     w.RadioGroup2->setItemIndex(0);
@@ -133,7 +133,7 @@ TEST_F(RoundTripWindowTest, RestDaysMoveTheNextStopAndHideTheRepeatChoice)
 
 TEST_F(RoundTripWindowTest, RestDayWithoutPriceIsRefused)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openRoundTrip(w, QDate(2005, 4, 30));
     addStop(w, alfa);
     prompt::clearShown();
@@ -150,7 +150,7 @@ TEST_F(RoundTripWindowTest, SavedRoundTripDrawsItsBracketAndDeletesAsAWhole)
     // An earlier round trip of another car keeps its number and its rows.
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, korut, korutid) VALUES "
                                     "('OTHER1', '2005-03-01', 10, 'E', 41)")));
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openRoundTrip(w, QDate(2005, 3, 2));
     addStop(w, alfa);
     addStop(w, beta);
@@ -192,7 +192,7 @@ TEST_F(RoundTripWindowTest, SavedRoundTripDrawsItsBracketAndDeletesAsAWhole)
 
 TEST_F(RoundTripWindowTest, LegWithoutDistanceIsRefusedBeforeAnythingIsWritten)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openRoundTrip(w, QDate(2005, 3, 2));
     addStop(w, alfa);
     addStop(w, beta);
@@ -215,7 +215,7 @@ TEST_F(RoundTripWindowTest, LegWithoutDistanceIsRefusedBeforeAnythingIsWritten)
 
 TEST_F(RoundTripWindowTest, EmptyStopListIsReportedAndTheEntryStays)
 {
-    Tkonyveles_kezi w;
+    ManualBookingWindow w;
     openRoundTrip(w, QDate(2005, 3, 2));
     w.save->click();
     EXPECT_EQ(prompt::shownTexts().size(), 1);

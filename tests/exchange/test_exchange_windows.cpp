@@ -6,9 +6,9 @@
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
 #include "exchange/package.h"
-#include "exchange/ui/texport.h"
-#include "exchange/ui/timport.h"
-#include "shell/ui/mainform.h"
+#include "exchange/ui/exportwindow.h"
+#include "exchange/ui/importwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/ui/menuitems.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@ protected:
         DbTest::SetUp();
         fillExchangeFixture();
     }
-    void pickPlate(Texport &w, const QString &plate)
+    void pickPlate(ExportWindow &w, const QString &plate)
     {
         const QList<QListWidgetItem *> items = w.ListBox1->findItems(plate, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(ExchangeWindows, ExportWalksTheThreeStepsAndWritesTheChosenFile)
 {
-    Texport w;
+    ExportWindow w;
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Adatok exportálása"));
     EXPECT_EQ(w.ListBox1->count(), 2);
@@ -130,7 +130,7 @@ TEST_F(ExchangeWindows, ImportShowsThePackageAndReplacesTheCarsRows)
     execOrFail(QStringLiteral("INSERT INTO szerviz (rsz, datum, munka) VALUES (?,?,?)"),
                {kCar, QStringLiteral("2025-01-01"), QStringLiteral("később felvett")});
 
-    Timport w(izd);
+    ImportWindow w(izd);
     w.show();
     const QStringList memo = w.detailsView->toPlainText().split(u'\n');
     ASSERT_EQ(memo.size(), 10);
@@ -161,7 +161,7 @@ TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
     f.close();
     const auto before = snapshot();
 
-    Timport w(izd);
+    ImportWindow w(izd);
     w.show();
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     ASSERT_EQ(prompt::shown().size(), 1);
@@ -169,7 +169,7 @@ TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
     EXPECT_TRUE(prompt::shown().first().text.contains(QStringLiteral("adatbázis nem változott")));
     EXPECT_EQ(snapshot(), before);
 
-    Timport missing(database->dir() + QStringLiteral("/nincs.izd"));
+    ImportWindow missing(database->dir() + QStringLiteral("/nincs.izd"));
     missing.show();
     EXPECT_TRUE(missing.detailsView->toPlainText().isEmpty());
     QTest::mouseClick(missing.Button2, Qt::LeftButton);
@@ -179,14 +179,14 @@ TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
 
 TEST_F(ExchangeWindows, AnExportFromTheMainWindowLeavesTheWindowOpenUntilItIsClosed)
 {
-    Tmainform main;
+    MainWindow main;
     ASSERT_TRUE(main.FormCreate(database->dir(), {"zirpenda"}, false));
     main.refreshMainWindow();
     const QString csv = database->dir() + QStringLiteral("/szerviz.csv");
     bool exported = false;
     bool openAfterExport = false;
     QTimer::singleShot(0, &main, [&] {
-        auto *w = main.findChild<Texport *>();
+        auto *w = main.findChild<ExportWindow *>();
         if (!w)
             return;
         pickPlate(*w, kCar);
@@ -218,12 +218,12 @@ TEST_F(ExchangeWindows, MainWindowOpensBothCommandsWithTheirWindows)
     ASSERT_TRUE(writePackage(kCar, izd, &err));
     execOrFail(QStringLiteral("DELETE FROM utazas WHERE rendszam = ?"), {kCar});
 
-    Tmainform main;
+    MainWindow main;
     ASSERT_TRUE(main.FormCreate(database->dir(), {"zirpenda"}, false));
     main.refreshMainWindow();
     bool exportSeen = false;
     QTimer::singleShot(0, &main, [&] {
-        auto *w = main.findChild<Texport *>();
+        auto *w = main.findChild<ExportWindow *>();
         exportSeen = w != nullptr;
         if (w)
             QTest::mouseClick(w->Button1, Qt::LeftButton);
@@ -233,7 +233,7 @@ TEST_F(ExchangeWindows, MainWindowOpensBothCommandsWithTheirWindows)
 
     prompt::queueFileName(izd);
     QTimer::singleShot(0, &main, [&] {
-        if (auto *w = main.findChild<Timport *>()) {
+        if (auto *w = main.findChild<ImportWindow *>()) {
             QTest::mouseClick(w->Button2, Qt::LeftButton);
             QTest::mouseClick(w->Button1, Qt::LeftButton);
         }

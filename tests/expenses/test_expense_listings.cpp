@@ -4,7 +4,7 @@
 
 #include "data/database.h"
 #include "expenses/ui/expenselistings.h"
-#include "expenses/ui/tszerviz.h"
+#include "expenses/ui/serviceswindow.h"
 #include "base/ui/carselectpage.h"
 #include "base/engine/report.h"
 
@@ -174,7 +174,7 @@ TEST_F(ExpenseListings, PrintButtonPreviewsTheCarsListing)
 {
     const QString pdf = database->dir() + QStringLiteral("/preview.pdf");
     report::Report::setPreviewCaptureFile(pdf);
-    Tszerviz w;
+    ServicesWindow w;
     showWindow(w);
     w.carPage()->ListBox1->setCurrentRow(0);
     w.carPage()->Button2->click();

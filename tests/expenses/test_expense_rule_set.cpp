@@ -9,10 +9,10 @@
 #include "base/ui/radiogroup.h"
 #include "base/ui/registerwindow.h"
 #include "data/database.h"
-#include "expenses/ui/tfigyelmeztetes.h"
-#include "expenses/ui/tmatrica.h"
-#include "expenses/ui/tszerviz.h"
-#include "expenses/ui/ttankolas.h"
+#include "expenses/ui/warningswindow.h"
+#include "expenses/ui/vignetteswindow.h"
+#include "expenses/ui/serviceswindow.h"
+#include "expenses/ui/refuellingswindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -74,7 +74,7 @@ TEST_F(ExpenseRuleSet, Refuellings)
     };
     int day = 0;
     checkRuleCases(cases, "SELECT COUNT(*) FROM tankolas", [&](const RuleCase &c) {
-        Ttankolas w;
+        RefuellingsWindow w;
         openFor(w);
         w.new_->click();
         w.DateTimePicker1->setDate(QDate(2024, 3, 1).addDays(++day));
@@ -101,7 +101,7 @@ TEST_F(ExpenseRuleSet, Services)
     };
     int day = 0;
     checkRuleCases(cases, "SELECT COUNT(*) FROM szerviz", [&](const RuleCase &c) {
-        Tszerviz w;
+        ServicesWindow w;
         openFor(w);
         w.new_->click();
         w.DateTimePicker1->setDate(QDate(2024, 3, 1).addDays(++day));
@@ -121,7 +121,7 @@ TEST_F(ExpenseRuleSet, Vignettes)
     const RuleCase cases[] = {{"osszeg", "10000000000", false}, {"osszeg", "9999999999", true}};
     int month = 0;
     checkRuleCases(cases, "SELECT COUNT(*) FROM matrica", [&](const RuleCase &c) {
-        Tmatrica w;
+        VignettesWindow w;
         openFor(w);
         w.new_->click();
         pressEnter(w.DateTimePicker1);
@@ -144,7 +144,7 @@ TEST_F(ExpenseRuleSet, Warnings)
 {
     const RuleCase cases[] = {{"km", "1000000", false}, {"km", "999999", true}, {"km", "0", true}};
     checkRuleCases(cases, "SELECT COUNT(*) FROM figyelmeztetes", [&](const RuleCase &c) {
-        Tfigyelmeztetes w;
+        WarningsWindow w;
         openFor(w);
         w.new_->click();
         typeAndEnter(w.km, QString::fromUtf8(c.typed));

@@ -4,13 +4,13 @@
 
 #include "base/ui/radiogroup.h"
 #include "data/database.h"
-#include "expenses/ui/tfigyelmeztetes.h"
-#include "expenses/ui/tmatrica.h"
-#include "expenses/ui/tszerviz.h"
-#include "expenses/ui/ttankolas.h"
+#include "expenses/ui/warningswindow.h"
+#include "expenses/ui/vignetteswindow.h"
+#include "expenses/ui/serviceswindow.h"
+#include "expenses/ui/refuellingswindow.h"
 #include "expenses/ui/warningcheck.h"
 #include "statistics/ui/chartwidget.h"
-#include "statistics/ui/tstatisztika_form.h"
+#include "statistics/ui/statisticswindow.h"
 #include "base/ui/carselectpage.h"
 #include "base/ui/choicefield.h"
 
@@ -64,7 +64,7 @@ protected:
 TEST_F(ExpenseWindows, RefuellingIsEnteredFieldByFieldAndTheAmountProposed)
 {
     refuelling(QStringLiteral("2024-03-20"), 12000, 40);
-    Ttankolas w;
+    RefuellingsWindow w;
     openFor(w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("A(z) ABC123 rendszámú gépjármű tankolásainak nyilvántartása"));
     EXPECT_EQ(w.model()->rowCount(), 1);
@@ -114,7 +114,7 @@ TEST_F(ExpenseWindows, DateChangedAfterTheReadingIsCheckedAgainOnSave)
 {
     refuelling(QStringLiteral("2024-03-10"), 10000, 40);
     refuelling(QStringLiteral("2024-03-20"), 12000, 40);
-    Ttankolas w;
+    RefuellingsWindow w;
     openFor(w);
     w.new_->click();
     w.DateTimePicker1->setDate(QDate(2024, 3, 15));
@@ -138,14 +138,14 @@ TEST_F(ExpenseWindows, DateChangedAfterTheReadingIsCheckedAgainOnSave)
 TEST_F(ExpenseWindows, ConsumptionLabelsFollowTheList)
 {
     refuelling(QStringLiteral("2024-03-10"), 10000, 40);
-    Ttankolas w;
+    RefuellingsWindow w;
     openFor(w);
     EXPECT_EQ(w.Label14->text(), QString());  // one row: empty
     EXPECT_EQ(w.Label14->toolTip(), QString());
     w.close();
 
     refuelling(QStringLiteral("2024-03-10"), 10000, 5);  // same reading: no interval
-    Ttankolas again;
+    RefuellingsWindow again;
     openFor(again);
     EXPECT_EQ(again.Label14->text(), QString());
     refuelling(QStringLiteral("2024-03-20"), 10500, 40);
@@ -164,7 +164,7 @@ TEST_F(ExpenseWindows, ConsumptionLabelsFollowTheList)
 
 TEST_F(ExpenseWindows, ChartButtonsOpenTheirStatistics)
 {
-    Ttankolas w;
+    RefuellingsWindow w;
     openFor(w);
     const QList<QPair<QPushButton *, QString>> cases = {
         {w.BitBtn1, QStringLiteral("Az egyes benzinkutak átlagárai a(z) ")},
@@ -175,7 +175,7 @@ TEST_F(ExpenseWindows, ChartButtonsOpenTheirStatistics)
     for (const auto &c : cases) {
         QString title;
         QTimer::singleShot(0, [&] {
-            auto *form = qobject_cast<TStatisztika_form *>(QApplication::activeModalWidget());
+            auto *form = qobject_cast<StatisticsWindow *>(QApplication::activeModalWidget());
             if (!form)
                 return;
             title = form->Chart1->data().title;
@@ -193,7 +193,7 @@ TEST_F(ExpenseWindows, ServiceOnTheSameDayMustBeHigher)
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO szerviz (rsz, datum, kmoraallas, munka, szerviznev, szervizcim, "
                                     "fizetendo, szamlaszam) VALUES (?, '2024-03-10', 10000, 'olaj', '', '', 1, '')"),
                      {kCar}));
-    Tszerviz w;
+    ServicesWindow w;
     openFor(w);
     w.new_->click();
     w.DateTimePicker1->setDate(QDate(2024, 3, 10));
@@ -222,7 +222,7 @@ TEST_F(ExpenseWindows, RefusedVignetteKeepsWhatWasTyped)
                                     "start_date, end_date) VALUES (?, '2024-05-20', 'Havi', 'Kút', '', 5000, "
                                     "'Készpénz', '2024-06-01', '2024-06-30')"),
                      {kCar}));
-    Tmatrica w;
+    VignettesWindow w;
     openFor(w);
     w.new_->click();
     pressEnter(w.DateTimePicker1);
@@ -262,7 +262,7 @@ TEST_F(ExpenseWindows, RefusedVignetteKeepsWhatWasTyped)
 
 TEST_F(ExpenseWindows, WarningIsEnteredAndShownWithItsKind)
 {
-    Tfigyelmeztetes w;
+    WarningsWindow w;
     openFor(w);
     EXPECT_FALSE(w.allprint->isVisible());
     w.new_->click();
@@ -310,10 +310,10 @@ TEST_F(ExpenseWindows, YesKeepsAWarningAndNoSwitchesItOff)
 
 TEST_F(ExpenseWindows, EveryWindowFitsTheSmallScreenWithItsEntryOpen)
 {
-    Ttankolas t;
-    Tszerviz s;
-    Tmatrica m;
-    Tfigyelmeztetes f;
+    RefuellingsWindow t;
+    ServicesWindow s;
+    VignettesWindow m;
+    WarningsWindow f;
     for (RegisterWindow *w : {(RegisterWindow *)&t, (RegisterWindow *)&s, (RegisterWindow *)&m, (RegisterWindow *)&f}) {
         openFor(*w);
         w->new_->click();

@@ -4,7 +4,7 @@
 #include "base/ui/radiogroup.h"
 #include "common/testdb.h"
 #include "data/database.h"
-#include "generation/ui/tkonyveles_generalt.h"
+#include "generation/ui/generationwindow.h"
 #include "shell/ui/menuitems.h"
 
 #include <QDateEdit>
@@ -29,7 +29,7 @@ protected:
         test::addCar("XYZ999", 1, 6.0, 1);
     }
 
-    void pick(Tkonyveles_generalt &w, const QString &plate)
+    void pick(GenerationWindow &w, const QString &plate)
     {
         const auto items = w.ListBox1->findItems(plate, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(GenerationWindowTest, ListsCarsWithDestinationsAndChecksInputsInOrder)
 {
-    Tkonyveles_generalt w;
+    GenerationWindow w;
     w.show();
     ASSERT_EQ(w.ListBox1->count(), 1);  // XYZ999 has no destination
     EXPECT_EQ(w.RadioGroup3->button(0)->text(), "Forint limit");
@@ -73,7 +73,7 @@ TEST_F(GenerationWindowTest, ListsCarsWithDestinationsAndChecksInputsInOrder)
 
 TEST_F(GenerationWindowTest, OneDayPeriodFixesTheDayChoice)
 {
-    Tkonyveles_generalt w;
+    GenerationWindow w;
     w.show();
     w.RadioGroup1->button(3)->click();
     EXPECT_EQ(w.RadioGroup2->itemIndex(), 0);
@@ -85,7 +85,7 @@ TEST_F(GenerationWindowTest, OneDayPeriodFixesTheDayChoice)
 
 TEST_F(GenerationWindowTest, RunBooksToTheTargetAndFinishes)
 {
-    Tkonyveles_generalt w;
+    GenerationWindow w;
     w.setSeed(7);
     w.show();
     pick(w, "ABC123");
@@ -109,7 +109,7 @@ TEST_F(GenerationWindowTest, RunBooksToTheTargetAndFinishes)
 TEST_F(GenerationWindowTest, AMonthWithoutPriceBooksNothingAndOffersThePriceWindow)
 {
     for (const bool open : {false, true}) {
-        Tkonyveles_generalt w;
+        GenerationWindow w;
         w.setSeed(3);
         w.show();
         pick(w, "ABC123");
@@ -140,7 +140,7 @@ TEST_F(GenerationWindowTest, AMonthWithoutPriceBooksNothingAndOffersThePriceWind
 
 TEST_F(GenerationWindowTest, AltF4LeavesTheWindowOpen)
 {
-    Tkonyveles_generalt w;
+    GenerationWindow w;
     w.show();
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(w.isVisible());
@@ -149,7 +149,7 @@ TEST_F(GenerationWindowTest, AltF4LeavesTheWindowOpen)
 TEST_F(GenerationWindowTest, TheStopButtonEndsARunAndSaysWhatWasBooked)
 {
     test::addFuelPrice(1, "95-ös ólommentes", "2024-04-01", "2024-12-31", 600);
-    Tkonyveles_generalt w;
+    GenerationWindow w;
     w.setSeed(5);
     w.show();
     pick(w, "ABC123");                  // 30 km away: 60 km a trip
@@ -190,7 +190,7 @@ TEST_F(GenerationWindowTest, TheStopButtonEndsARunAndSaysWhatWasBooked)
 
 TEST_F(GenerationWindowTest, ARunawayIsRefusedAndTheUserMayCorrectIt)
 {
-    Tkonyveles_generalt w;
+    GenerationWindow w;
     w.show();
     pick(w, "ABC123");
     w.RadioGroup1->button(1)->click();
@@ -209,7 +209,7 @@ TEST_F(GenerationWindowTest, ARunawayIsRefusedAndTheUserMayCorrectIt)
 
 TEST_F(GenerationWindowTest, TargetFieldTakesEditingKeysAndEnterMovesOn)
 {
-    Tkonyveles_generalt w;
+    GenerationWindow w;
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -229,7 +229,7 @@ TEST_F(GenerationWindowTest, TakingBackTheRunLeavesOtherTripsAlone)
     // A trip booked by hand in the same month stays whatever happens.
     ASSERT_TRUE(exec("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza) "
                      "VALUES ('ABC123', '2024-01-05', 7, 0.53, 400, 0)"));
-    Tkonyveles_generalt w;
+    GenerationWindow w;
     w.setSeed(11);
     w.show();
     EXPECT_FALSE(w.Visszavonas->isEnabled());
@@ -265,7 +265,7 @@ TEST_F(GenerationWindowTest, BusinessShareAsksForTheReadingsThenBooksTheirShare)
 {
     // February 2024: a reading on its first day only at first.
     ASSERT_TRUE(exec("INSERT INTO kmora (rsz, datum, kmoraallas) VALUES ('ABC123', '2024-02-01', 10000)"));
-    Tkonyveles_generalt w;
+    GenerationWindow w;
     w.setSeed(5);
     w.show();
     pick(w, "ABC123");

@@ -5,8 +5,8 @@
 #include "data/database.h"
 #include "registers/cars.h"
 #include "base/ui/choicefield.h"
-#include "registers/ui/tautok.h"
-#include "registers/ui/tkmora.h"
+#include "registers/ui/carswindow.h"
+#include "registers/ui/odometerreadingswindow.h"
 #include "base/ui/prompt.h"
 
 #include <QLineEdit>
@@ -57,7 +57,7 @@ QMap<QString, qint64> rowsOf(const QString &plate)
 class CarTest : public DbTest {
 protected:
     // A new car's chain up to the owner's town, which is focused then.
-    void enterUpToTown(Tautok &w, const QString &plate, const QString &norm = QStringLiteral("6.5"))
+    void enterUpToTown(CarsWindow &w, const QString &plate, const QString &norm = QStringLiteral("6.5"))
     {
         w.newClick();
         typeAndEnter(w.rsz, plate);
@@ -69,7 +69,7 @@ protected:
     }
 
     // Walks the whole chain of a new car with valid values.
-    void enterCar(Tautok &w, const QString &plate, const QString &forg = {}, const QString &zold = {},
+    void enterCar(CarsWindow &w, const QString &plate, const QString &forg = {}, const QString &zold = {},
                   const QString &norm = QStringLiteral("6.5"))
     {
         enterUpToTown(w, plate, norm);
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(CarTest, FieldChainChecksEachFieldInTurn)
 {
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     w.newClick();
     EXPECT_EQ(w.focusWidget(), w.rsz);
@@ -143,7 +143,7 @@ TEST_F(CarTest, FieldChainChecksEachFieldInTurn)
 
 TEST_F(CarTest, ChoicesAcceptOnlyTheirItemsLetterCaseAside)
 {
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     struct Case {
         ChoiceField *field;
@@ -174,7 +174,7 @@ TEST_F(CarTest, ChoicesAcceptOnlyTheirItemsLetterCaseAside)
 
 TEST_F(CarTest, KeyFiltersDropWhatTheFieldCannotHold)
 {
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     struct Case {
         QLineEdit *field;
@@ -204,7 +204,7 @@ TEST_F(CarTest, KeyFiltersDropWhatTheFieldCannotHold)
 
 TEST_F(CarTest, NewCarIsStoredWithEmptyNumbersAsEmptyTextAndNoDates)
 {
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     enterCar(w, QStringLiteral("xyz 987"), QString(), QStringLiteral("ZK-1"));
     ASSERT_EQ(w.focusWidget(), w.save);
@@ -276,7 +276,7 @@ TEST_F(CarTest, InsertAndUpdateValuesTreatEmptyNumbersDifferently)
 TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
 {
     addCar(QStringLiteral("ABC123"), 3, 6.5, 2);
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     clickRow(w.cxGrid1, 0);
     ASSERT_TRUE(w.modify->isEnabled());
@@ -317,7 +317,7 @@ TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
 TEST_F(CarTest, DuplicatePlateShowsTheReasonAndKeepsTheEntry)
 {
     addCar(QStringLiteral("ABC123"), 3);
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     enterCar(w, QStringLiteral("abc123"));
     w.save->click();
@@ -343,12 +343,12 @@ TEST_F(CarTest, DeletingACarTakesItsRowsAndLeavesItsWarnings)
     addCar(QStringLiteral("BBB222"), 1);
     addCarRows(QStringLiteral("AAA111"));
     addCarRows(QStringLiteral("BBB222"));
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     clickRow(w.cxGrid1, rowWithText(w.cxGrid1, 0, QStringLiteral("AAA111")));
     prompt::queueAnswer(true);
     w.erase->click();
-    EXPECT_EQ(prompt::shownTexts(), (QStringList{Tautok::eraseWarningText(), QStringLiteral("Én szóltam!"),
+    EXPECT_EQ(prompt::shownTexts(), (QStringList{CarsWindow::eraseWarningText(), QStringLiteral("Én szóltam!"),
                                                  QStringLiteral("Biztosan törli a tételt?")}));
     const QMap<QString, qint64> gone{{"auto", 0},   {"partner", 0}, {"utazas", 0},        {"tankolas", 0},
                                      {"szerviz", 0}, {"matrica", 0}, {"figyelmeztetes", 1}};
@@ -363,7 +363,7 @@ TEST_F(CarTest, AnsweringNoAtTheLastQuestionDeletesNothing)
 {
     addCar(QStringLiteral("AAA111"), 3);
     addCarRows(QStringLiteral("AAA111"));
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     clickRow(w.cxGrid1, 0);
     prompt::queueAnswer(false);
@@ -396,7 +396,7 @@ TEST_F(CarTest, GridListsOnlyCarsWhoseFuelHasPricesAndSearchesByPlate)
     for (const char *p : {"BCD234", "ABC123", "AAA111", "ABD999"})
         addCar(QString::fromLatin1(p), 3);
     addCar(QStringLiteral("NOPRICE"), 2);  // 98-as: no price rows in the fixture
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     QStringList plates;
     for (int r = 0; r < w.model()->rowCount(); ++r)
@@ -431,7 +431,7 @@ TEST_F(CarTest, NormTypedWithADecimalCommaIsStoredAsThatNumber)
 {
     for (const char *typed : {"7,5", "7.5"}) {
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM auto")));
-        Tautok w;
+        CarsWindow w;
         showWindow(w);
         enterCar(w, QStringLiteral("NRM001"), {}, {}, QString::fromLatin1(typed));
         EXPECT_EQ(w.norma->text(), QStringLiteral("7,5"));
@@ -444,7 +444,7 @@ TEST_F(CarTest, NormTypedWithADecimalCommaIsStoredAsThatNumber)
 
 TEST_F(CarTest, TownTypedByItsBareNameIsTaken)
 {
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     enterUpToTown(w, QStringLiteral("BUD001"));
     typeAndEnter(w.varos, QStringLiteral("Budapest"));
@@ -457,7 +457,7 @@ TEST_F(CarTest, TownNameSharedByTwoTownsIsNamedAndListed)
 {
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO varos (id, megnevezes, tipus, megye, lakossagkod, orszagkod) "
                                     "VALUES (16, 'Tata', 'község', 'Baranya', 1, 'HUN')")));
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     w.varos->setEnabled(true);
     w.varos->clearChoice();
@@ -479,7 +479,7 @@ TEST_F(CarTest, GridColumnsShowTheirWholeHeaderAndContentWithinTheWidth)
     addCar(QStringLiteral("SWI001"), 1, 5.5, 1, QStringLiteral("Kovács-Szabó Erzsébet"));
     ASSERT_TRUE(exec(QStringLiteral("UPDATE auto SET tipus = 'Suzuki Swift 1.3 GLX', forgalmi = 'AB123456' "
                                     "WHERE rsz = 'SWI001'")));
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     QCoreApplication::processEvents();  // the window takes the width its grid asked for
     QTableView *grid = w.cxGrid1;
@@ -537,7 +537,7 @@ TEST(CarChecks, EachRefusalNamesItsFieldAndSaysWhy)
 
 TEST_F(CarTest, RefusedValueShowsItsOwnMessageAndReturnsToItsField)
 {
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     enterCar(w, QStringLiteral("XYZ987"));
     // The chain let the norm through; it is changed afterwards, before saving.
@@ -575,7 +575,7 @@ TEST_F(CarTest, ReadingsOfTheChosenCarAreListedAddedInOrderAndDeletedWithTheCar)
 {
     addCar(QStringLiteral("AAA111"), 3);
     addCarRows(QStringLiteral("AAA111"));  // a refuelling and a service at 1 000 km on 2024.01.10
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     prompt::clearShown();
     w.kmora->click();
@@ -583,7 +583,7 @@ TEST_F(CarTest, ReadingsOfTheChosenCarAreListedAddedInOrderAndDeletedWithTheCar)
                                                                "km-óra állásait látni szeretné!")});
     clickRow(w.cxGrid1, rowWithText(w.cxGrid1, 0, QStringLiteral("AAA111")));
 
-    Tkmora readings(QStringLiteral("AAA111"));
+    OdometerReadingsWindow readings(QStringLiteral("AAA111"));
     readings.show();
     ASSERT_EQ(readings.Grid1->rowCount(), 2);
     EXPECT_EQ(readings.Grid1->item(0, 2)->text(), QStringLiteral("tankolás"));

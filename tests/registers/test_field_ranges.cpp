@@ -5,7 +5,7 @@
 #include "registers/fuelprices.h"
 #include "registers/partners.h"
 #include "base/ui/choicefield.h"
-#include "registers/ui/tautok.h"
+#include "registers/ui/carswindow.h"
 #include "base/ui/registerwindow.h"
 #include "common/windowdriver.h"
 
@@ -97,7 +97,7 @@ TEST_F(FieldRanges, CarNumbersAndWidthsAreCheckedByTheRule)
 TEST_F(FieldRanges, APastedNegativeNormIsRefusedThroughTheWindowToo)
 {
     test::addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 600);
-    Tautok w;
+    CarsWindow w;
     test::showWindow(w);
     w.newClick();
     test::typeAndEnter(w.rsz, QStringLiteral("NEG123"));

@@ -6,7 +6,7 @@
 #include "data/database.h"
 #include "registers/fuelprices.h"
 #include "base/ui/choicefield.h"
-#include "registers/ui/tbezin.h"
+#include "registers/ui/fuelpriceswindow.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -52,7 +52,7 @@ protected:
     }
 
     // Types a whole period into the window and saves it.
-    void enterPeriod(Tbezin &w, const QDate &from, const QDate &to, const QString &fuel, const QString &price)
+    void enterPeriod(FuelPricesWindow &w, const QDate &from, const QDate &to, const QString &fuel, const QString &price)
     {
         w.newClick();
         w.tol->setDate(from);
@@ -101,7 +101,7 @@ TEST_F(FuelPriceTest, TypeNumberComesFromStoredRowsThenFromTheFuelTypeTable)
 
 TEST_F(FuelPriceTest, WindowStoresAPeriodWithTheNumberOfItsName)
 {
-    Tbezin w;
+    FuelPricesWindow w;
     showWindow(w);
     enterPeriod(w, d("2024-03-01"), d("2024-03-31"), QStringLiteral("98-AS ÓLOMMENTES"), QStringLiteral("640"));
     EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
@@ -127,7 +127,7 @@ TEST_F(FuelPriceTest, RefusedPeriodsShowTheirMessageAndStoreNothing)
     };
     for (const Case &c : cases) {
         prompt::clearShown();
-        Tbezin w;
+        FuelPricesWindow w;
         showWindow(w);
         enterPeriod(w, d(c.from), d(c.to), QStringLiteral("Gázolaj"), QStringLiteral("600"));
         EXPECT_EQ(prompt::shownTexts(), QStringList{c.message}) << c.from;
@@ -139,7 +139,7 @@ TEST_F(FuelPriceTest, RefusedPeriodsShowTheirMessageAndStoreNothing)
 
 TEST_F(FuelPriceTest, EnterInStartDateMovesEndToTheFollowingDay)
 {
-    Tbezin w;
+    FuelPricesWindow w;
     showWindow(w);
     w.newClick();
     // All four fields are open at once; save waits for the price.
@@ -157,7 +157,7 @@ TEST_F(FuelPriceTest, EnterInStartDateMovesEndToTheFollowingDay)
 
 TEST_F(FuelPriceTest, FuelAndPriceChecksKeepTheFocus)
 {
-    Tbezin w;
+    FuelPricesWindow w;
     showWindow(w);
     w.newClick();
     typeAndEnter(w.uzemanyag, QStringLiteral("Dízel"));
@@ -180,7 +180,7 @@ TEST_F(FuelPriceTest, PriceCaptionAndPricesFollowTheShortCurrencyName)
 {
     appState().settings.shortmoney = QStringLiteral("EUR");
     addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 583);
-    Tbezin w;
+    FuelPricesWindow w;
     showWindow(w);
     EXPECT_EQ(w.arLabel->text(), QStringLiteral("Ár [EUR\\liter]:"));
     const int priceColumn = w.model()->columnOf(QStringLiteral("ar"));
@@ -206,7 +206,7 @@ TEST_F(FuelPriceTest, DeletingAPeriodTakesThatFuelsTripsOfThePeriodForEveryCar)
     addTrip(QStringLiteral("DIE001"), QStringLiteral("2024-01-31"));
     addTrip(QStringLiteral("BEN001"), QStringLiteral("2024-02-15"));
 
-    Tbezin w;
+    FuelPricesWindow w;
     showWindow(w);
     const int row = rowWithText(w.cxGrid1, 2, QStringLiteral("Gázolaj"));
     ASSERT_GE(row, 0);
@@ -223,9 +223,9 @@ TEST_F(FuelPriceTest, DeletingAPeriodTakesThatFuelsTripsOfThePeriodForEveryCar)
     w.erase->click();
 
     EXPECT_EQ(prompt::shownTexts(),
-              (QStringList{Tbezin::eraseWarningText(), QStringLiteral("Én szóltam!"),
+              (QStringList{FuelPricesWindow::eraseWarningText(), QStringLiteral("Én szóltam!"),
                            QStringLiteral("Biztosan törli a tételt?")}));
-    EXPECT_TRUE(Tbezin::eraseWarningText().startsWith(QStringLiteral(" Figyelem!")));
+    EXPECT_TRUE(FuelPricesWindow::eraseWarningText().startsWith(QStringLiteral(" Figyelem!")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag WHERE tipus = 3")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag WHERE tipus = 1")), 1);
     QStringList left;
@@ -244,7 +244,7 @@ TEST_F(FuelPriceTest, DeleteIsWholeOrNothing)
     // The second statement fails: the first must not stay in force.
     exec(QStringLiteral("CREATE TRIGGER no_trip_delete BEFORE DELETE ON utazas "
                         "BEGIN SELECT RAISE(ABORT, 'trips are locked'); END"));
-    Tbezin w;
+    FuelPricesWindow w;
     showWindow(w);
     clickRow(w.cxGrid1, 0);
     prompt::queueAnswer(true);
@@ -258,7 +258,7 @@ TEST_F(FuelPriceTest, FailedInsertShowsTheReasonAndKeepsTheEntry)
 {
     exec(QStringLiteral("CREATE TRIGGER no_price BEFORE INSERT ON uzemanyag "
                         "BEGIN SELECT RAISE(ABORT, 'prices are locked'); END"));
-    Tbezin w;
+    FuelPricesWindow w;
     showWindow(w);
     enterPeriod(w, d("2024-02-01"), d("2024-02-29"), QStringLiteral("Gázolaj"), QStringLiteral("606"));
     EXPECT_EQ(lastPrompt(), QStringLiteral("Az adatok mentése nem sikerült: prices are locked"));
@@ -292,7 +292,7 @@ TEST_F(FuelPriceTest, PriceWithAFractionIsRefusedNotCut)
     for (const Case &c : cases) {
         exec(QStringLiteral("DELETE FROM uzemanyag WHERE tipus = 2"));
         prompt::clearShown();
-        Tbezin w;
+        FuelPricesWindow w;
         showWindow(w);
         enterPeriod(w, d("2024-03-01"), d("2024-03-31"), QStringLiteral("98-as ólommentes"),
                     QString::fromLatin1(c.typed));

@@ -4,8 +4,8 @@
 
 #include "base/appstate.h"
 #include "data/database.h"
-#include "registers/ui/tautok.h"
-#include "registers/ui/tbezin.h"
+#include "registers/ui/carswindow.h"
+#include "registers/ui/fuelpriceswindow.h"
 #include "base/engine/report.h"
 
 #include <QProcess>
@@ -63,7 +63,7 @@ TEST_F(ListingTest, FuelPriceListingPrintsRowsInStoredOrderWithThePriceHeading)
     addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29"), 606);
     addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 583);
     addFuelPrice(5, QStringLiteral("LPG autógáz"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 317);
-    Tbezin w;
+    FuelPricesWindow w;
     showWindow(w);
     EXPECT_EQ(w.model()->index(0, 2).data().toString(), QStringLiteral("95-ös ólommentes"));
 
@@ -94,7 +94,7 @@ TEST_F(ListingTest, CarListingIsLandscapeWithTwoLinesPerCar)
     exec(QStringLiteral("UPDATE auto SET forgalmi = 'FE123', forgalmierv = '2026-05-31', zoldk = 'ZK9', "
                         "zoldkerv = '2025-12-31' WHERE rsz = 'AAA111'"));
     addCar(QStringLiteral("NOTOWN"), 3, 6.0, 999);  // owner's town unknown: not listed
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     EXPECT_EQ(w.model()->rowCount(), 3);
 

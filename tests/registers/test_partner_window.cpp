@@ -7,8 +7,8 @@
 #include "registers/partners.h"
 #include "base/ui/carselectpage.h"
 #include "base/ui/choicefield.h"
-#include "registers/ui/tpartner.h"
-#include "registers/ui/treport_partner.h"
+#include "registers/ui/destinationswindow.h"
+#include "registers/ui/destinationlisting.h"
 #include "base/engine/report.h"
 
 #include <QAbstractItemView>
@@ -29,7 +29,7 @@ const QString kBudapest = QStringLiteral("Budapest (HUN - Budapest - főváros)"
 const QString kGyor = QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)");
 const QString kLisboa = QStringLiteral("Lisboa (PRT - Lisszabon - főváros)");
 
-void chooseCar(Tpartner &w, const QString &plate)
+void chooseCar(DestinationsWindow &w, const QString &plate)
 {
     QListWidget *list = w.carPage()->ListBox1;
     const QList<QListWidgetItem *> items = list->findItems(plate, Qt::MatchExactly);
@@ -39,7 +39,7 @@ void chooseCar(Tpartner &w, const QString &plate)
 }
 
 // Opens the window on a car's register page.
-void openRegister(Tpartner &w, const QString &plate)
+void openRegister(DestinationsWindow &w, const QString &plate)
 {
     showWindow(w);
     chooseCar(w, plate);
@@ -58,7 +58,7 @@ protected:
     }
 
     // The chain of a new destination up to the chosen town.
-    static void enterUpToTown(Tpartner &w, const QString &code, const QString &town)
+    static void enterUpToTown(DestinationsWindow &w, const QString &code, const QString &town)
     {
         w.newClick();
         typeAndEnter(w.pnev, QStringLiteral("Alfa Kft."));
@@ -66,7 +66,7 @@ protected:
         typeAndEnter(w.varos, town);
     }
     // The rest of the chain and "Mentés"; an empty distance keeps the proposal.
-    static void finishEntry(Tpartner &w, const QString &distance, const QString &prior = QStringLiteral("3"),
+    static void finishEntry(DestinationsWindow &w, const QString &distance, const QString &prior = QStringLiteral("3"),
                             const QString &comment = QString())
     {
         typeAndEnter(w.cim, QStringLiteral("Fő utca 1."));
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(PartnerWindow, PagesLeadFromCarToChoiceToRegisterOrGenerator)
 {
-    Tpartner w;
+    DestinationsWindow w;
     showWindow(w);
     EXPECT_EQ(w.currentPage(), static_cast<QWidget *>(w.carPage()));
     w.carPage()->Button2->click();
@@ -107,13 +107,13 @@ TEST_F(PartnerWindow, PagesLeadFromCarToChoiceToRegisterOrGenerator)
 TEST_F(PartnerWindow, CopyButtonOnlyWithTwoCars)
 {
     {
-        Tpartner w;
+        DestinationsWindow w;
         showWindow(w);
         EXPECT_TRUE(w.Button3->isVisible());
         EXPECT_TRUE(w.copyAction->isVisible());
     }
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM auto WHERE rsz = 'GYO222'")));
-    Tpartner w;
+    DestinationsWindow w;
     showWindow(w);
     EXPECT_FALSE(w.Button3->isVisible());
     EXPECT_FALSE(w.copyAction->isVisible());
@@ -133,7 +133,7 @@ TEST_F(PartnerWindow, TownProposesItsDistanceLookingBothWays)
         {QStringLiteral("BUD111"), QStringLiteral("PRT"), kLisboa, 0},              // no row at all
     };
     for (const Case &c : cases) {
-        Tpartner w;
+        DestinationsWindow w;
         openRegister(w, c.plate);
         enterUpToTown(w, c.code, c.town);
         EXPECT_EQ(w.ComboBox5->currentText(), c.code.toUpper());
@@ -148,7 +148,7 @@ TEST_F(PartnerWindow, ATownAbroadIsFoundByTheNamesUsersKnow)
     const QString wien = QStringLiteral("Wien (AUT - Wien - főváros)");
     // Typed whole, in any letter case, then Enter.
     for (const QString &typed : {QStringLiteral("Bécs"), QStringLiteral("bécs"), QStringLiteral("Vienna")}) {
-        Tpartner w;
+        DestinationsWindow w;
         openRegister(w, QStringLiteral("BUD111"));
         enterUpToTown(w, QStringLiteral("AUT"), typed);
         EXPECT_EQ(w.varos->currentText(), wien) << typed.toStdString();
@@ -157,7 +157,7 @@ TEST_F(PartnerWindow, ATownAbroadIsFoundByTheNamesUsersKnow)
     }
 
     // Typed in part: the list offers the town under the other name, and taking it names the town.
-    Tpartner w;
+    DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
     w.newClick();
     typeAndEnter(w.pnev, QStringLiteral("Alfa Kft."));
@@ -177,7 +177,7 @@ TEST_F(PartnerWindow, ATownAbroadIsFoundByTheNamesUsersKnow)
 
 TEST_F(PartnerWindow, ZeroDistanceMustBeOverwritten)
 {
-    Tpartner w;
+    DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
     enterUpToTown(w, QStringLiteral("PRT"), kLisboa);
     typeAndEnter(w.cim, QStringLiteral("Rua Augusta 1"));
@@ -217,7 +217,7 @@ TEST_F(PartnerWindow, MailOfferOnlyForAMissingDistanceToAnotherTown)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.town.toStdString());
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM partner")));
-        Tpartner w;
+        DestinationsWindow w;
         QList<QUrl> opened;
         w.urlOpener = [&opened](const QUrl &u) { opened << u; return true; };
         openRegister(w, QStringLiteral("BUD111"));
@@ -253,7 +253,7 @@ TEST_F(PartnerWindow, MailOfferOnlyForAMissingDistanceToAnotherTown)
 
 TEST_F(PartnerWindow, MailOfferWithoutAMailProgramShowsTheTextAndAddress)
 {
-    Tpartner w;
+    DestinationsWindow w;
     w.urlOpener = [](const QUrl &) { return false; };  // no program takes mailto: links
     openRegister(w, QStringLiteral("BUD111"));
     enterUpToTown(w, QStringLiteral("PRT"), kLisboa);
@@ -267,7 +267,7 @@ TEST_F(PartnerWindow, MailOfferWithoutAMailProgramShowsTheTextAndAddress)
 
 TEST_F(PartnerWindow, MailOfferDeclinedOpensNothing)
 {
-    Tpartner w;
+    DestinationsWindow w;
     int opened = 0;
     w.urlOpener = [&opened](const QUrl &) { ++opened; return true; };
     openRegister(w, QStringLiteral("BUD111"));
@@ -281,7 +281,7 @@ TEST_F(PartnerWindow, MailOfferDeclinedOpensNothing)
 TEST_F(PartnerWindow, ChangeOnlyPriorityAndComment)
 {
     const int id = addPartner(QStringLiteral("BUD111"), QStringLiteral("Alfa"), 2, 125, 1, 120);
-    Tpartner w;
+    DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
     clickRow(w.cxGrid1, 0);
     w.modifyClick();
@@ -318,7 +318,7 @@ TEST_F(PartnerWindow, DeleteTakesTheDestinationsTripsAfterThreeQuestions)
     for (int p : {alfa, alfa, beta})
         ASSERT_TRUE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, partnerid) "
                                         "VALUES ('BUD111', '2024-01-10', 250, ?)"), {p}));
-    Tpartner w;
+    DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
     const int row = rowWithText(w.cxGrid1, 0, QStringLiteral("Alfa"));
     ASSERT_GE(row, 0);
@@ -344,7 +344,7 @@ TEST_F(PartnerWindow, CopyPageCopiesToTheChosenCar)
     addPartner(QStringLiteral("BUD111"), QStringLiteral("Győri Kft."), 2, 125, 4, 120);
     addPartner(QStringLiteral("BUD111"), QStringLiteral("Lisszaboni Lda."), 15, 2500, 2, 0);
     addCar(QStringLiteral("BUD333"), 1, 7.5, 1, QStringLiteral("Budai Bea"));
-    Tpartner w;
+    DestinationsWindow w;
     showWindow(w);
     w.Button3->click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("Kérem válasszon egy gépjárművet a listáról!"));
@@ -390,7 +390,7 @@ TEST_F(PartnerWindow, GeneratorPageRunsAndTheRegisterShowsThePartners)
 {
     addPartner(QStringLiteral("BUD111"), QStringLiteral("Meglévő Kft."), 2, 125);
     {
-        Tpartner w;
+        DestinationsWindow w;
         w.setGeneratorSeed(11);
         showWindow(w);
         chooseCar(w, QStringLiteral("BUD111"));
@@ -406,14 +406,14 @@ TEST_F(PartnerWindow, GeneratorPageRunsAndTheRegisterShowsThePartners)
         EXPECT_TRUE(w.Button6->isEnabled());
         EXPECT_TRUE(prompt::shownTexts().isEmpty());
     }
-    Tpartner w;
+    DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
     EXPECT_EQ(w.model()->rowCount(), 501);
 }
 
 TEST_F(PartnerWindow, GeneratorHonoursTheChosenTownAndDistance)
 {
-    Tpartner w;
+    DestinationsWindow w;
     w.setGeneratorSeed(12);
     showWindow(w);
     chooseCar(w, QStringLiteral("BUD111"));
@@ -436,7 +436,7 @@ TEST_F(PartnerWindow, GeneratorFailureIsReportedOnceAndClosesTheWindow)
 {
     ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER partner_refused BEFORE INSERT ON partner "
                                     "WHEN (SELECT count(*) FROM partner) >= 5 BEGIN SELECT RAISE(ABORT, 'no'); END")));
-    Tpartner w;
+    DestinationsWindow w;
     showWindow(w);
     chooseCar(w, QStringLiteral("BUD111"));
     w.RadioGroup1->setItemIndex(1);
@@ -454,7 +454,7 @@ protected:
     {
         const QString pdf = database->dir() + QStringLiteral("/partners.pdf");
         QString error;
-        EXPECT_TRUE(Treport_partner(QStringLiteral("BUD111"), comments).renderPdf(pdf, &error))
+        EXPECT_TRUE(DestinationListPrintout(QStringLiteral("BUD111"), comments).renderPdf(pdf, &error))
             << error.toStdString();
         return pdfText(pdf);
     }
@@ -505,7 +505,7 @@ TEST_F(PartnerListing, PrintButtonFollowsTheSetting)
     const QString pdf = database->dir() + QStringLiteral("/preview.pdf");
     report::Report::setPreviewCaptureFile(pdf);
     appState().settings.printcommentpartner = false;
-    Tpartner w;
+    DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
     w.allprintClick();
     report::Report::setPreviewCaptureFile(QString());

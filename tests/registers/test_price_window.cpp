@@ -3,8 +3,8 @@
 
 #include "base/ui/prompt.h"
 #include "data/database.h"
-#include "registers/ui/tbezin.h"
-#include "registers/ui/tbezin_beolvasas.h"
+#include "registers/ui/fuelpriceswindow.h"
+#include "registers/ui/priceimportwindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -37,7 +37,7 @@ void typeTable(QWidget *field, const QString &text)
     }
 }
 
-QStringList previewLines(const Tbezin_beolvasas &w)
+QStringList previewLines(const PriceImportWindow &w)
 {
     QStringList out;
     for (int row = 0; row < w.preview->rowCount(); ++row) {
@@ -51,7 +51,7 @@ QStringList previewLines(const Tbezin_beolvasas &w)
 
 TEST_F(PriceWindow, APastedTableIsPreviewedAndStoredInOneStep)
 {
-    Tbezin_beolvasas w;
+    PriceImportWindow w;
     w.show();
     w.pastedTable->setFocus();
     // As a browser copies it: tabs between the cells; March's diesel differs from the stored 638.
@@ -79,7 +79,7 @@ TEST_F(PriceWindow, APastedTableIsPreviewedAndStoredInOneStep)
 
 TEST_F(PriceWindow, AnUnreadableTableOrFileIsRefusedWithItsLine)
 {
-    Tbezin_beolvasas w;
+    PriceImportWindow w;
     w.show();
     w.pastedTable->setFocus();
     typeTable(w.pastedTable, QStringLiteral("2025.év\nGázolaj (Ft/l)\njanuár 601\nfebruár hatszáz\n"));
@@ -103,11 +103,11 @@ TEST_F(PriceWindow, AnUnreadableTableOrFileIsRefusedWithItsLine)
 
 TEST_F(PriceWindow, BeolvasasOpensFromThePriceWindowWhichThenListsTheNewRows)
 {
-    Tbezin w;
+    FuelPricesWindow w;
     w.show();
     const int before = w.model()->rowCount();
     QTimer::singleShot(0, [] {
-        auto *reader = qobject_cast<Tbezin_beolvasas *>(QApplication::activeModalWidget());
+        auto *reader = qobject_cast<PriceImportWindow *>(QApplication::activeModalWidget());
         ASSERT_TRUE(reader);
         reader->pastedTable->setFocus();
         typeTable(reader->pastedTable, QStringLiteral("2025.év\nKeverék (Ft/l)\nJANUÁR 644\n"));

@@ -10,10 +10,10 @@
 #include "base/ui/registerwindow.h"
 #include "data/database.h"
 #include "data/trips.h"
-#include "registers/ui/tautok.h"
-#include "registers/ui/tbezin.h"
-#include "registers/ui/tkmora.h"
-#include "registers/ui/tpartner.h"
+#include "registers/ui/carswindow.h"
+#include "registers/ui/fuelpriceswindow.h"
+#include "registers/ui/odometerreadingswindow.h"
+#include "registers/ui/destinationswindow.h"
 
 #include <QDateEdit>
 #include <QListWidget>
@@ -40,7 +40,7 @@ TEST_F(RegisterRuleSet, Cars)
     };
     int n = 0;
     checkRuleCases(cases, "SELECT COUNT(*) FROM auto", [&](const RuleCase &c) {
-        Tautok w;
+        CarsWindow w;
         showWindow(w);
         w.newClick();
         const bool ccm = QByteArray(c.field) == "ccm";
@@ -66,7 +66,7 @@ TEST_F(RegisterRuleSet, FuelPrices)
     const RuleCase cases[] = {{"ar", "10000", false}, {"ar", "9999", true}};
     int month = 0;
     checkRuleCases(cases, "SELECT COUNT(*) FROM uzemanyag", [&](const RuleCase &c) {
-        Tbezin w;
+        FuelPricesWindow w;
         showWindow(w);
         w.newClick();
         ++month;
@@ -87,7 +87,7 @@ TEST_F(RegisterRuleSet, Destinations)
     const RuleCase cases[] = {{"ptavolsag", "100000", false}, {"ptavolsag", "99999", true}, {"ptavolsag", "1", true}};
     int n = 0;
     checkRuleCases(cases, "SELECT COUNT(*) FROM partner", [&](const RuleCase &c) {
-        Tpartner w;
+        DestinationsWindow w;
         showWindow(w);
         QListWidget *list = w.carPage()->ListBox1;
         list->setCurrentItem(list->findItems(QStringLiteral("BUD111"), Qt::MatchExactly).value(0));
@@ -115,7 +115,7 @@ TEST_F(RegisterRuleSet, OwnReadings)
     const RuleCase cases[] = {{"km", "1000000", false}, {"km", "500", true}, {"km", "999999", true}};
     int day = 0;
     checkRuleCases(cases, "SELECT COUNT(*) FROM kmora", [&](const RuleCase &c) {
-        Tkmora w(QStringLiteral("KMO111"));
+        OdometerReadingsWindow w(QStringLiteral("KMO111"));
         w.show();
         w.DateTimePicker1->setDate(QDate(2024, 2, 1).addDays(++day));
         QTest::keyClicks(w.km, QString::fromUtf8(c.typed));

@@ -7,9 +7,9 @@
 #include "data/database.h"
 #include "data/datatable.h"
 #include "base/ui/carselectpage.h"
-#include "registers/ui/tautok.h"
-#include "registers/ui/tbezin.h"
-#include "registers/ui/tpartner.h"
+#include "registers/ui/carswindow.h"
+#include "registers/ui/fuelpriceswindow.h"
+#include "registers/ui/destinationswindow.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -85,7 +85,7 @@ TEST_F(RegisterWindowTest, ControlsFollowTheStatesOfTheWindow)
 {
     addCar(QStringLiteral("AAA111"), 3);
     addCar(QStringLiteral("BBB222"), 3);
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     // grid new erase modify allprint exit | panel save cancel
     EXPECT_EQ(controls(w), QStringLiteral("110011 0--")) << "shown, rows listed, none clicked";
@@ -102,7 +102,7 @@ TEST_F(RegisterWindowTest, ControlsFollowTheStatesOfTheWindow)
     EXPECT_EQ(controls(w), QStringLiteral("000000 111")) << "changing";
     w.cancelClick();
     // A register without changes has no modify button at all.
-    Tbezin f;
+    FuelPricesWindow f;
     showWindow(f);
     EXPECT_FALSE(f.modify->isVisible());
     clickRow(f.cxGrid1, 0);
@@ -112,7 +112,7 @@ TEST_F(RegisterWindowTest, ControlsFollowTheStatesOfTheWindow)
 
 TEST_F(RegisterWindowTest, CancelForgetsWhatWasTyped)
 {
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     w.newClick();
     typeAndEnter(w.rsz, QStringLiteral("ABC123"));
@@ -127,7 +127,7 @@ TEST_F(RegisterWindowTest, CancelForgetsWhatWasTyped)
 
 TEST_F(RegisterWindowTest, EscapeCancelsAnOpenEntryFirstThenLeavesAndAltF4DoesNothing)
 {
-    Tautok w;
+    CarsWindow w;
     showWindow(w);
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(w.isVisible());
@@ -151,7 +151,7 @@ TEST_F(RegisterWindowTest, EscapeCancelsAnOpenEntryFirstThenLeavesAndAltF4DoesNo
 
 TEST_F(RegisterWindowTest, EscapeOnTheCarListLeavesAsItsKilepesDoes)
 {
-    Tpartner w;
+    DestinationsWindow w;
     showWindow(w);
     ASSERT_EQ(w.currentPage(), static_cast<QWidget *>(w.carPage()));
     QTest::keyClick(w.carPage()->ListBox1, Qt::Key_Escape);
@@ -160,8 +160,8 @@ TEST_F(RegisterWindowTest, EscapeOnTheCarListLeavesAsItsKilepesDoes)
 
 TEST_F(RegisterWindowTest, HelpImagesOpenTheirTopics)
 {
-    Tbezin fuel;
-    Tautok cars;
+    FuelPricesWindow fuel;
+    CarsWindow cars;
     struct Case {
         QAbstractButton *image;
         int topic;
@@ -177,7 +177,7 @@ TEST_F(RegisterWindowTest, HelpImagesOpenTheirTopics)
                       title = m->windowTitle();
                       m->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
                   });
-        EXPECT_EQ(title, Tkishelp::topicTitles().at(c.topic)) << c.topic;
+        EXPECT_EQ(title, HelpTopicWindow::topicTitles().at(c.topic)) << c.topic;
     }
 }
 

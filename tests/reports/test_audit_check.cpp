@@ -9,8 +9,8 @@
 #include "reports/auditcheck.h"
 #include "reports/readinglines.h"
 #include "reports/ui/summaryreports.h"
-#include "reports/ui/tellenorzes.h"
-#include "reports/ui/tjelentes.h"
+#include "reports/ui/auditwindow.h"
+#include "reports/ui/reportselectionwindow.h"
 
 #include <QListWidget>
 #include <QRadioButton>
@@ -254,7 +254,7 @@ TEST_F(AuditWindows, TheWindowListsAndPrintsTheFindings)
     reading("tankolas", "2024-03-01", 10000);
     trip("2024-03-05", 700);
     reading("tankolas", "2024-03-10", 10500);
-    Tellenorzes w;
+    AuditWindow w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     click(w.plateList, kCar);
@@ -290,7 +290,7 @@ TEST_F(AuditWindows, PrintingATripLogChecksFirstAndShowsTheFindingsByDefault)
     report::Report::setPreviewSink([&](const report::Report &r) { r.renderPdf(dir.filePath(QStringLiteral("log.pdf"))); });
     for (const bool printAnyway : {false, true}) {
         SCOPED_TRACE(printAnyway);
-        Tjelentes w;
+        ReportSelectionWindow w;
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         // The window's own steps, as a user makes them.

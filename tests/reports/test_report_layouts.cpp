@@ -6,7 +6,7 @@
 #include "reports/ui/expensereports.h"
 #include "reports/ui/registerlistings.h"
 #include "reports/ui/summaryreports.h"
-#include "reports/ui/treport_jelentes.h"
+#include "reports/ui/triplogprintout.h"
 #include "reportfixture.h"
 
 #include <QDir>
@@ -98,7 +98,7 @@ protected:
 
     report::Report tripLog(const ReportSelection &s, const TripLogOptions &o = {})
     {
-        return Treport_jelentes(s, carHeading(s.plate), tripLogRows(s.plate, s.period), o);
+        return TripLogPrintout(s, carHeading(s.plate), tripLogRows(s.plate, s.period), o);
     }
 
     QTemporaryDir dir;
@@ -178,7 +178,7 @@ TEST_F(ReportLayouts, AllExpenseReports)
 {
     const CarHeading car = carHeading("ABC123");
     TripLogOptions o;
-    const QString month = render(Treport_minden(selection(PeriodKind::Month, "2006.11", Content::AllExpenses), car,
+    const QString month = render(MonthExpensesPrintout(selection(PeriodKind::Month, "2006.11", Content::AllExpenses), car,
                                                 monthExpenses("ABC123", 2006, 11), o),
                                  "expenses_month");
     expectGolden(month, "expenses_month");
@@ -190,7 +190,7 @@ TEST_F(ReportLayouts, AllExpenseReports)
     EXPECT_TRUE(month.contains("azaz hetvennégyezer-hétszázhatvanegy Forint"));
 
     o.menetlevel = true;
-    const QString year = render(Treport_minden_eves(selection(PeriodKind::Year, "2006", Content::AllExpenses), car,
+    const QString year = render(YearExpensesPrintout(selection(PeriodKind::Year, "2006", Content::AllExpenses), car,
                                                     yearExpenses("ABC123", 2006), o),
                                 "expenses_year");
     expectGolden(year, "expenses_year_menetlevel");

@@ -2,7 +2,7 @@
 #include "base/ui/prompt.h"
 #include "base/ui/radiogroup.h"
 #include "base/engine/report.h"
-#include "reports/ui/tjelentes.h"
+#include "reports/ui/reportselectionwindow.h"
 #include "reportfixture.h"
 
 #include <QApplication>
@@ -77,7 +77,7 @@ struct StepState {
     bool printEnabled;
 };
 
-void expectState(const Tjelentes &w, const StepState &s)
+void expectState(const ReportSelectionWindow &w, const StepState &s)
 {
     EXPECT_EQ(w.RadioGroup2->isEnabled(), s.contentEnabled);
     EXPECT_EQ(w.RadioGroup2->items(), s.contents);
@@ -94,7 +94,7 @@ void expectState(const Tjelentes &w, const StepState &s)
 
 TEST_F(ReportWindow, StepsAreEnabledInOrderAndEarlierChoicesResetLaterOnes)
 {
-    Tjelentes w;
+    ReportSelectionWindow w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.windowTitle(), "Könyvelt adatok nyomtatása");
@@ -146,7 +146,7 @@ TEST_F(ReportWindow, StepsAreEnabledInOrderAndEarlierChoicesResetLaterOnes)
 
 TEST_F(ReportWindow, PrintDispatchAsksForAWholeYearExceptAllExpenses)
 {
-    Tjelentes w;
+    ReportSelectionWindow w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     clickItem(w.ListBox1, "ABC123");
@@ -202,7 +202,7 @@ TEST_F(ReportWindow, PrintDispatchAsksForAWholeYearExceptAllExpenses)
 
 TEST_F(ReportWindow, AltF4LeavesTheWindowOpen)
 {
-    Tjelentes w;
+    ReportSelectionWindow w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);

@@ -4,9 +4,9 @@
 #include "base/ui/prompt.h"
 #include "data/database.h"
 #include "registers/priceimport.h"
-#include "registers/ui/tbezin_beolvasas.h"
+#include "registers/ui/priceimportwindow.h"
 #include "settings/priceupdate.h"
-#include "settings/ui/tbeallitasok.h"
+#include "settings/ui/settingswindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -99,7 +99,7 @@ TEST_F(PriceUpdateTest, TheSettingsWindowShowsThePreviewAndStoresWhatWasChosen)
 {
     LocalHttpServer version(LocalHttpServer::Mode::NotFound);
     LocalHttpServer server(LocalHttpServer::Mode::Serve, kGood + "2024-02;566;600;616;320\n", kFile);
-    Tbeallitasok window;
+    SettingsWindow window;
     window.setVersionUrl(version.url(), 2000);
     window.setPriceUrl(server.url(), 3000);
     window.show();
@@ -109,7 +109,7 @@ TEST_F(PriceUpdateTest, TheSettingsWindowShowsThePreviewAndStoresWhatWasChosen)
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *preview = qobject_cast<Tbezin_beolvasas *>(QApplication::activeModalWidget());
+        auto *preview = qobject_cast<PriceImportWindow *>(QApplication::activeModalWidget());
         if (!preview || !preview->isVisible())
             return;
         poll.stop();

@@ -4,7 +4,7 @@
 #include "common/windowdriver.h"
 #include "base/ui/urlopener.h"
 #include "base/appstate.h"
-#include "settings/ui/tbeallitasok.h"
+#include "settings/ui/settingswindow.h"
 #include "shell/ui/windows.h"
 #include "shell/ui/menuitems.h"
 
@@ -34,7 +34,7 @@ protected:
             opened << url;
             return openerAccepts;
         });
-        window = std::make_unique<Tbeallitasok>();
+        window = std::make_unique<SettingsWindow>();
         window->setVersionUrl(server.url(), 3000);
     }
     void TearDown() override
@@ -53,7 +53,7 @@ protected:
     }
 
     LocalHttpServer server{LocalHttpServer::Mode::Serve, "0.33 build 1\r\nújdonságok\r\n"};
-    std::unique_ptr<Tbeallitasok> window;
+    std::unique_ptr<SettingsWindow> window;
     QList<QUrl> opened;
     bool openerAccepts = true;
 };
@@ -307,7 +307,7 @@ TEST_F(SettingsWindowTest, TheMainWindowsBeallitasokOpensThisWindow)
         if (c.itemName != menu::Settings)
             continue;
         std::unique_ptr<QDialog> w(c.create(nullptr, nullptr));
-        EXPECT_NE(dynamic_cast<Tbeallitasok *>(w.get()), nullptr);
+        EXPECT_NE(dynamic_cast<SettingsWindow *>(w.get()), nullptr);
         return;
     }
     FAIL() << "the settings item has no window";

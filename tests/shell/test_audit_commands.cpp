@@ -6,7 +6,7 @@
 #include "booking/triprules.h"
 #include "common/testdb.h"
 #include "data/database.h"
-#include "reports/ui/tellenorzes.h"
+#include "reports/ui/auditwindow.h"
 #include "base/regional.h"
 #include "base/ui/radiogroup.h"
 
@@ -168,7 +168,7 @@ TEST_F(AuditCommands, AYearAtEightyFivePercentStandsUpAndAnOverBookedCarIsFound)
                              "könyveltek. Csökkentse az üzleti utakat, vagy javítsa a km-óra állást!"));
 
     // The window finds the same, as a user picks the car and the month.
-    Tellenorzes w;
+    AuditWindow w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const auto click = [](QListWidget *list, const QString &text) {

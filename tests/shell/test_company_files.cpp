@@ -6,7 +6,7 @@
 #include "data/backup.h"
 #include "data/database.h"
 #include "shell/datalocation.h"
-#include "shell/ui/mainform.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/ui/menuitems.h"
 
 #include <QAction>
@@ -74,19 +74,19 @@ protected:
         recentStore = folder.path() + QStringLiteral("/recent-files.txt");
     }
     // The window as a fresh start makes it, with the fixture as the reference database.
-    void prepare(Tmainform &w)
+    void prepare(MainWindow &w)
     {
         w.setReferenceDatabase(test::fixtureDatabaseTemplate());
         w.setRecentFiles(RecentFiles(recentStore));
     }
-    QString newDatabase(Tmainform &w, const QString &name)
+    QString newDatabase(MainWindow &w, const QString &name)
     {
         const QString path = folder.path() + u'/' + name;
         prompt::queueFileName(path);
         w.items.value(menu::NewDatabase)->trigger();
         return path;
     }
-    void openDatabase(Tmainform &w, const QString &path)
+    void openDatabase(MainWindow &w, const QString &path)
     {
         prompt::queueFileName(path);
         w.items.value(menu::OpenDatabase)->trigger();
@@ -100,7 +100,7 @@ protected:
 
 TEST_F(CompanyFiles, TwoCompaniesAreCreatedAndSwitchedEachKeepingItsDataAndSettings)
 {
-    Tmainform w;
+    MainWindow w;
     prepare(w);
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" - rdb.zsd"))) << w.windowTitle().toStdString();
@@ -168,7 +168,7 @@ TEST_F(CompanyFiles, TwoCompaniesAreCreatedAndSwitchedEachKeepingItsDataAndSetti
 
 TEST_F(CompanyFiles, ARefusedFileLeavesTheCurrentOneOpen)
 {
-    Tmainform w;
+    MainWindow w;
     prepare(w);
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     test::addCar(QStringLiteral("MARAD1"));
@@ -221,7 +221,7 @@ TEST_F(CompanyFiles, ARefusedFileLeavesTheCurrentOneOpen)
 
 TEST_F(CompanyFiles, ANewDatabaseReplacesAnOldFileWithoutItsJournal)
 {
-    Tmainform w;
+    MainWindow w;
     prepare(w);
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     // An old company file whose journal still holds a car: the journal must not reach the new file.
@@ -250,7 +250,7 @@ TEST_F(CompanyFiles, TheLastFileIsOpenedAtTheNextStart)
     const QString programDir = database->dir();
     QString kovacs;
     {
-        Tmainform w;
+        MainWindow w;
         ASSERT_TRUE(w.startProgram(programDir, {"zirpenda"}));
         EXPECT_EQ(w.databasePath(), QFileInfo(database->path()).absoluteFilePath());
         w.setReferenceDatabase(test::fixtureDatabaseTemplate());
@@ -263,7 +263,7 @@ TEST_F(CompanyFiles, TheLastFileIsOpenedAtTheNextStart)
     }
     EXPECT_TRUE(QFileInfo::exists(programDir + QStringLiteral("/recent-files.txt")));
     {
-        Tmainform w;
+        MainWindow w;
         ASSERT_TRUE(w.startProgram(programDir, {"zirpenda"}));
         EXPECT_EQ(w.databasePath(), QFileInfo(kovacs).absoluteFilePath());
         EXPECT_EQ(plates(), QStringList{QStringLiteral("KOV001")});
@@ -274,7 +274,7 @@ TEST_F(CompanyFiles, TheLastFileIsOpenedAtTheNextStart)
     test::writeBytes(kovacs, "nem adatbázis");
     prompt::clearShown();
     {
-        Tmainform w;
+        MainWindow w;
         ASSERT_TRUE(w.startProgram(programDir, {"zirpenda"}));
         ASSERT_EQ(messages().size(), 1);
         EXPECT_TRUE(messages().first().contains(QStringLiteral("kovacs.zsd")))
@@ -287,7 +287,7 @@ TEST_F(CompanyFiles, TheLastFileIsOpenedAtTheNextStart)
     prompt::clearShown();
     RecentFiles(programDir + QStringLiteral("/recent-files.txt")).remember(kovacs);
     {
-        Tmainform w;
+        MainWindow w;
         ASSERT_TRUE(w.startProgram(programDir, {"zirpenda"}));
         EXPECT_EQ(messages(), QStringList());
         EXPECT_EQ(w.databasePath(), QFileInfo(database->path()).absoluteFilePath());

@@ -5,7 +5,7 @@
 #include "data/dbcheck.h"
 #include "base/appstate.h"
 #include "shell/datalocation.h"
-#include "shell/ui/mainform.h"
+#include "shell/ui/mainwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +91,7 @@ TEST_F(InstalledLayout, TheProgramSaysOnceThatItMadeTheDatabase)
     const QString made = home + QStringLiteral("/.local/share/Zirpenda/rdb.zsd");
     for (int start = 1; start <= 2; ++start) {
         prompt::clearShown();
-        Tmainform w;
+        MainWindow w;
         ASSERT_TRUE(w.startProgram(program, {"zirpenda"})) << start;
         EXPECT_EQ(w.databasePath(), made);
         EXPECT_EQ(appState().iniPath, home + QStringLiteral("/.local/share/Zirpenda/zirpenda.ini"));

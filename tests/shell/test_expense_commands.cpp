@@ -1,7 +1,7 @@
 #include "base/ui/prompt.h"
 #include "common/testdb.h"
 #include "data/database.h"
-#include "shell/ui/mainform.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/ui/menuitems.h"
 #include "shell/ui/windows.h"
 
@@ -18,7 +18,7 @@ class ExpenseCommands : public DbTest {};
 TEST_F(ExpenseCommands, MenuItemsOpenTheRegisterWindows)
 {
     test::addCar("ABC123");
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.refreshMainWindow();
     const QList<QPair<QLatin1String, const char *>> commands = {
@@ -49,7 +49,7 @@ TEST_F(ExpenseCommands, RefreshAsksAboutADueWarning)
                      "('ABC123', '2024-01-05', 49001, 'olaj', 1)"));
     ASSERT_TRUE(exec("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, datum, aktiv, tipus) VALUES "
                      "('ABC123', 50000, 'vezérlés', '2099-01-01', 1, 1)"));
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.refreshMainWindow();
     ASSERT_FALSE(prompt::shown().isEmpty());

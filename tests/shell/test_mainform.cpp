@@ -2,7 +2,7 @@
 #include "base/regional.h"
 #include "shell/mainstate.h"
 #include "base/ui/help.h"
-#include "shell/ui/mainform.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/ui/menuitems.h"
 #include "base/ui/startupscreen.h"
 #include <QProgressBar>
@@ -32,7 +32,7 @@ struct Enabled {
     bool cars, perCar, booking, reports;
 };
 
-Enabled enabledItems(Tmainform &w)
+Enabled enabledItems(MainWindow &w)
 {
     auto on = [&](QLatin1String name) { return w.items.value(name)->isEnabled(); };
     const bool perCar = on(menu::Destinations);
@@ -50,7 +50,7 @@ class MainformTest : public DbTest {};
 
 TEST_F(MainformTest, MenuFollowsTheData)
 {
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     exec("DELETE FROM uzemanyag");
 
@@ -91,7 +91,7 @@ TEST_F(MainformTest, MenuFollowsTheData)
 
 TEST_F(MainformTest, StatusLineCountsUserAndReferenceTables)
 {
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.refreshMainWindow();
     EXPECT_EQ(w.Label1->text(),
@@ -107,7 +107,7 @@ TEST_F(MainformTest, StatusLineCountsUserAndReferenceTables)
 
 TEST_F(MainformTest, ExpiringDocumentsAreReportedAtEveryRefresh)
 {
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     const QDate today = QDate::currentDate();
     test::addCar("OLD111");
@@ -132,14 +132,14 @@ TEST_F(MainformTest, StartupChecksStopTheProgram)
 {
     {
         regional::setShortDateFormat(QStringLiteral("M/d/yy"));
-        Tmainform w;
+        MainWindow w;
         EXPECT_FALSE(w.FormCreate(database->dir(), {"zirpenda"}, false));
         regional::setShortDateFormat(QString());
         EXPECT_EQ(prompt::shownTexts(), QStringList{dateFormatMessage("M/d/yy")});
     }
     prompt::clearShown();
     {
-        Tmainform w;
+        MainWindow w;
         EXPECT_FALSE(w.FormCreate(database->dir() + "/missing", {"zirpenda"}, false));
         EXPECT_EQ(prompt::shownTexts(), QStringList{missingDatabaseMessage()});
     }
@@ -152,7 +152,7 @@ TEST_F(MainformTest, MenetlevelAndSettingsAreReadAtCreation)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[CONFIG]\r\nkmforint=15\r\n");
     }
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda", "-menetlevel"}, false));
     EXPECT_TRUE(appState().menetlevel);
     EXPECT_EQ(appState().settings.kmforint, 15);
@@ -161,7 +161,7 @@ TEST_F(MainformTest, MenetlevelAndSettingsAreReadAtCreation)
 
 TEST_F(MainformTest, ExitWritesTheSettingsFile)
 {
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     QFile::remove(appState().iniPath);
     w.Kilps1Click();
@@ -173,7 +173,7 @@ TEST_F(MainformTest, ExitWritesTheSettingsFile)
 
 TEST_F(MainformTest, AltF4IsSwallowed)
 {
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.show();
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
@@ -184,7 +184,7 @@ TEST_F(MainformTest, AltF4IsSwallowed)
 
 TEST(HelpWindows, DescriptionCountsDownTenSeconds)
 {
-    Thelp h;
+    HelpWindow h;
     h.show();
     EXPECT_EQ(h.allprint->text(), "10");
     EXPECT_FALSE(h.allprint->isEnabled());
@@ -208,14 +208,14 @@ TEST(HelpWindows, DescriptionCountsDownTenSeconds)
 
 TEST(HelpWindows, TopicWindowShowsItsTopic)
 {
-    const QStringList titles = Tkishelp::topicTitles();
+    const QStringList titles = HelpTopicWindow::topicTitles();
     ASSERT_EQ(titles.size(), 14);
-    Tkishelp k;
+    HelpTopicWindow k;
     k.topic = TopicNorm;
     k.show();
     EXPECT_EQ(k.windowTitle(), "Útnyilvántartás és a gépjármű normája");
     for (int i = 0; i < 14; ++i)
-        EXPECT_FALSE(Tkishelp::topicText(i).trimmed().isEmpty()) << i;
+        EXPECT_FALSE(HelpTopicWindow::topicText(i).trimmed().isEmpty()) << i;
     QTest::keyClick(&k, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(k.isVisible());
     QTest::keyClick(&k, Qt::Key_Escape);  // as "Bezárás"
@@ -224,7 +224,7 @@ TEST(HelpWindows, TopicWindowShowsItsTopic)
 
 TEST(HelpWindows, EscapeClosesTheDescriptionOnlyOnceItMayBeLeft)
 {
-    Thelp h;
+    HelpWindow h;
     h.show();
     QTest::keyClick(&h, Qt::Key_Escape);  // the count is still running
     EXPECT_TRUE(h.isVisible());
@@ -237,12 +237,12 @@ TEST(HelpWindows, EscapeClosesTheDescriptionOnlyOnceItMayBeLeft)
 
 TEST_F(MainformTest, CommandPatternOpensTheWindowModallyThenRefreshesAndReenablesTheItem)
 {
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.refreshMainWindow();
     bool itemDisabledWhileOpen = false;
     bool wasModal = false;
-    w.setWindowFactory(menu::FuelPrices, [&](QWidget *parent, Tmainform *main) {
+    w.setWindowFactory(menu::FuelPrices, [&](QWidget *parent, MainWindow *main) {
         auto *d = new QDialog(parent);
         QTimer::singleShot(0, d, [d, main, &itemDisabledWhileOpen, &wasModal] {
             itemDisabledWhileOpen = !main->items.value(menu::FuelPrices)->isEnabled();
@@ -265,13 +265,13 @@ TEST_F(MainformTest, AWindowAskingForThePriceWindowGetsItAfterItClosed)
 {
     test::addCar("ABC123");
     test::addPartner("ABC123", "Alfa Kft.", 2, 30);
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.refreshMainWindow();
     ASSERT_TRUE(w.items.value(QString(menu::Generation))->isEnabled());
     QStringList opened;
     bool generationClosedFirst = false;
-    w.setWindowFactory(QString(menu::Generation), [&](QWidget *parent, Tmainform *) {
+    w.setWindowFactory(QString(menu::Generation), [&](QWidget *parent, MainWindow *) {
         opened << "generation";
         auto *d = new QDialog(parent);
         QTimer::singleShot(0, d, [d] {
@@ -281,7 +281,7 @@ TEST_F(MainformTest, AWindowAskingForThePriceWindowGetsItAfterItClosed)
         });
         return d;
     });
-    w.setWindowFactory(QString(menu::FuelPrices), [&](QWidget *parent, Tmainform *main) {
+    w.setWindowFactory(QString(menu::FuelPrices), [&](QWidget *parent, MainWindow *main) {
         opened << "prices";
         generationClosedFirst = main->items.value(QString(menu::Generation))->isEnabled();
         auto *d = new QDialog(parent);
@@ -303,7 +303,7 @@ TEST_F(MainformTest, EveryMenuItemOpensItsWindowOrRunsItsAction)
     test::addCar("ABC123");
     test::addPartner("ABC123", "Alfa Kft.", 2, 30);
     exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123','2024-01-05',10)");
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.setReferenceDatabase(test::fixtureDatabaseTemplate());
     w.refreshMainWindow();
@@ -390,11 +390,11 @@ TEST_F(MainformTest, EveryMenuItemOpensItsWindowOrRunsItsAction)
 
 TEST_F(MainformTest, ImportAsksForAFileAndHandsItOver)
 {
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     int opened = 0;
     QString handed;
-    w.setWindowFactory(menu::Import, [&](QWidget *parent, Tmainform *main) {
+    w.setWindowFactory(menu::Import, [&](QWidget *parent, MainWindow *main) {
         ++opened;
         handed = main->importFileName();
         auto *d = new QDialog(parent);
@@ -413,7 +413,7 @@ TEST_F(MainformTest, ImportAsksForAFileAndHandsItOver)
 
 TEST(ProgressWindow, ShowsThePositionInPercent)
 {
-    T_startupscreen s;
+    StartupScreen s;
     s.show();
     EXPECT_EQ(s.HolJar->minimum(), 0);
     EXPECT_EQ(s.HolJar->maximum(), 100);

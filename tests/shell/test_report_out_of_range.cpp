@@ -6,7 +6,7 @@
 #include "base/ui/prompt.h"
 #include "data/database.h"
 #include "reports/selection.h"
-#include "reports/ui/tjelentes.h"
+#include "reports/ui/reportselectionwindow.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

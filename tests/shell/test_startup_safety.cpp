@@ -4,7 +4,7 @@
 #include "registers/choices.h"
 #include "shell/instance.h"
 #include "shell/mainstate.h"
-#include "shell/ui/mainform.h"
+#include "shell/ui/mainwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +42,7 @@ TEST_F(StartupSafetyTest, BadDatabaseFilesEndTheStartWithTheFileUnchanged)
         c.make(db);
         const QByteArray before = test::fileChecksum(db);
         prompt::clearShown();
-        Tmainform w;
+        MainWindow w;
         EXPECT_FALSE(w.FormCreate(dir.path(), {"zirpenda"}, false)) << c.what;
         ASSERT_EQ(prompt::shown().size(), 1) << c.what;
         EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Error);
@@ -61,7 +61,7 @@ TEST_F(StartupSafetyTest, ADatabaseWithoutTheOtherTownNamesStillStarts)
     test::copyFixtureTo(db);
     test::execOnFile(db, {QStringLiteral("DROP TABLE varosnev")});
     prompt::clearShown();
-    Tmainform w;
+    MainWindow w;
     EXPECT_TRUE(w.FormCreate(dir.path(), {"zirpenda"}, false)) << prompt::shownTexts().join(u'\n').toStdString();
     const ChoiceList towns = townChoices(QStringLiteral("AUT"));
     EXPECT_EQ(towns.names, QStringList{QStringLiteral("Wien")});
@@ -77,7 +77,7 @@ TEST_F(StartupSafetyTest, DamageIsLookedForAfterAnUncleanEnd)
     const QByteArray before = test::fileChecksum(db);
 
     prompt::clearShown();
-    Tmainform w;
+    MainWindow w;
     w.setPreviousRunUnclean(true);  // the lock of a dead copy was found
     EXPECT_FALSE(w.FormCreate(dir.path(), {"zirpenda"}, false));
     ASSERT_EQ(prompt::shownTexts().size(), 1);
@@ -182,7 +182,7 @@ TEST_F(StartupSafetyTest, AnUncleanEndIsSaidOnceAndLeftoversOfKilledWorkGo)
 
     prompt::clearShown();
     {
-        Tmainform w;
+        MainWindow w;
         w.setPreviousRunUnclean(true);
         ASSERT_TRUE(w.FormCreate(dir.path(), {"zirpenda"}, false));
         ASSERT_EQ(prompt::shown().size(), 1);
@@ -197,7 +197,7 @@ TEST_F(StartupSafetyTest, AnUncleanEndIsSaidOnceAndLeftoversOfKilledWorkGo)
         EXPECT_TRUE(QFileInfo::exists(dir.path() + QLatin1Char('/') + name)) << name.toStdString();
 
     prompt::clearShown();
-    Tmainform again;
+    MainWindow again;
     ASSERT_TRUE(again.FormCreate(dir.path(), {"zirpenda"}, false));
     EXPECT_TRUE(prompt::shown().isEmpty());
     closeDatabase();
@@ -215,7 +215,7 @@ TEST_F(StartupSafetyTest, RowsOutOfRangeAreOfferedForListingAtStartUp)
     prompt::clearShown();
     prompt::queueAnswer(true);
     {
-        Tmainform w;
+        MainWindow w;
         ASSERT_TRUE(w.FormCreate(dir.path(), {"zirpenda"}, false));
         closeDatabase();
     }

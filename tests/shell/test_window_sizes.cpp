@@ -1,12 +1,12 @@
 #include "base/ui/prompt.h"
-#include "booking/ui/tkonyveles_kezi.h"
+#include "booking/ui/manualbookingwindow.h"
 #include "common/testdb.h"
-#include "registers/ui/tbezin_beolvasas.h"
+#include "registers/ui/priceimportwindow.h"
 #include "base/ui/carselectpage.h"
 #include "base/ui/radiogroup.h"
 #include "base/ui/registerwindow.h"
-#include "registers/ui/tpartner.h"
-#include "shell/ui/mainform.h"
+#include "registers/ui/destinationswindow.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/ui/windows.h"
 
 #include <QDialog>
@@ -64,7 +64,7 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
             continue;
         w->show();
         check(w.get(), c.itemName);
-        if (auto *kezi = qobject_cast<Tkonyveles_kezi *>(w.get())) {
+        if (auto *kezi = qobject_cast<ManualBookingWindow *>(w.get())) {
             kezi->ListBox1->setCurrentRow(0);
             kezi->ListBox2->setCurrentItem(kezi->ListBox2->findItems(QStringLiteral("Új időszak"), Qt::MatchExactly).value(0));
             kezi->Button2->click();
@@ -73,13 +73,13 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
             check(w.get(), c.itemName + QStringLiteral("-new"));
             kezi->TabSheet2->click();
             check(w.get(), c.itemName + QStringLiteral("-roundtrip"));
-        } else if (auto *partner = qobject_cast<Tpartner *>(w.get())) {
+        } else if (auto *partner = qobject_cast<DestinationsWindow *>(w.get())) {
             QListWidget *cars = partner->carPage()->ListBox1;
             cars->setCurrentItem(cars->findItems(QStringLiteral("ABC123"), Qt::MatchExactly).value(0));
             partner->copyAction->trigger();
             check(w.get(), c.itemName + QStringLiteral("-copy"));
             for (int choice : {0, 1}) {
-                std::unique_ptr<Tpartner> p(new Tpartner);
+                std::unique_ptr<DestinationsWindow> p(new DestinationsWindow);
                 p->show();
                 QListWidget *list = p->carPage()->ListBox1;
                 list->setCurrentItem(list->findItems(QStringLiteral("ABC123"), Qt::MatchExactly).value(0));
@@ -102,7 +102,7 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
         prompt::clearShown();
     }
     // The price reader of "Üzemanyagok" with a year's preview.
-    Tbezin_beolvasas reader;
+    PriceImportWindow reader;
     reader.show();
     reader.showTable(fuelprices::readPriceTableFile(QStringLiteral(ZIRP_SOURCE_DIR "/tests/registers/pricetables/nav-2024.txt")));
     check(&reader, QStringLiteral("Tbezin_beolvasas"));
@@ -110,7 +110,7 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
 
 TEST_F(WindowSizeTest, MainWindowFitsTheSmallestScreen)
 {
-    Tmainform w;
+    MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.show();
     check(&w, QStringLiteral("mainform"));

@@ -5,7 +5,7 @@
 #include "base/codepage.h"
 #include "base/ui/prompt.h"
 #include "statistics/ui/chartwidget.h"
-#include "statistics/ui/tstatisztika_form.h"
+#include "statistics/ui/statisticswindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,9 +42,9 @@ protected:
         addRefuelling(kPlate, QStringLiteral("2024-01-15"), 2000, 30, 400, 12000, QStringLiteral("Gamma"));
     }
 
-    std::unique_ptr<TStatisztika_form> open(ChartKind kind = ChartKind::StationPrices)
+    std::unique_ptr<StatisticsWindow> open(ChartKind kind = ChartKind::StationPrices)
     {
-        auto w = std::make_unique<TStatisztika_form>(nullptr, kind, kPlate);
+        auto w = std::make_unique<StatisticsWindow>(nullptr, kind, kPlate);
         w->show();
         (void)QTest::qWaitForWindowExposed(w.get());
         return w;
@@ -388,7 +388,7 @@ TEST_F(StatisticsWindowTest, ShowStatisticsOpensTheKindForTheMonth)
     QString title;
     int bars = -1;
     QTimer::singleShot(0, [&] {
-        auto *form = qobject_cast<TStatisztika_form *>(QApplication::activeModalWidget());
+        auto *form = qobject_cast<StatisticsWindow *>(QApplication::activeModalWidget());
         if (!form)
             return;
         title = form->Chart1->data().title;

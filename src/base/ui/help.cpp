@@ -49,9 +49,9 @@ QToolButton *makeHelpImage(QWidget *parent, const QString &objectName)
     return img;
 }
 
-// ---------------------------------------------------------------- Tkishelp
+// ---------------------------------------------------------------- HelpTopicWindow
 
-QStringList Tkishelp::topicTitles()
+QStringList HelpTopicWindow::topicTitles()
 {
     return {
         QStringLiteral("A \"Gépjárművek nyilvántartása\" menüpont súgója"),
@@ -71,12 +71,12 @@ QStringList Tkishelp::topicTitles()
     };
 }
 
-QString Tkishelp::topicText(int index)
+QString HelpTopicWindow::topicText(int index)
 {
     return resourceText(QStringLiteral(":/help/topic%1.txt").arg(index, 2, 10, QLatin1Char('0')));
 }
 
-Tkishelp::Tkishelp(QWidget *parent) : CommandDialog(parent)
+HelpTopicWindow::HelpTopicWindow(QWidget *parent) : CommandDialog(parent)
 {
     setObjectName(QStringLiteral("Tkishelp"));
     m_titles = topicTitles();
@@ -97,7 +97,7 @@ Tkishelp::Tkishelp(QWidget *parent) : CommandDialog(parent)
     setEscapeButton(m_close);
 }
 
-void Tkishelp::showEvent(QShowEvent *e)
+void HelpTopicWindow::showEvent(QShowEvent *e)
 {
     if (topic >= 0 && topic < m_titles.size()) {
         setWindowTitle(m_titles[topic]);
@@ -109,19 +109,19 @@ void Tkishelp::showEvent(QShowEvent *e)
 
 void showHelpTopic(QWidget *parent, int topic)
 {
-    Tkishelp *w = nullptr;
+    HelpTopicWindow *w = nullptr;
     {
         BusyCursor busy;
-        w = new Tkishelp(parent);
+        w = new HelpTopicWindow(parent);
     }
     w->topic = topic;
     w->exec();
     delete w;
 }
 
-// ---------------------------------------------------------------- Thelp
+// ---------------------------------------------------------------- HelpWindow
 
-QString Thelp::descriptionText()
+QString HelpWindow::descriptionText()
 {
     QString text = resourceText(QStringLiteral(":/help/description.txt"));
     QStringList lines = text.split(u'\n');
@@ -133,7 +133,7 @@ QString Thelp::descriptionText()
     return lines.join(u'\n');
 }
 
-Thelp::Thelp(QWidget *parent) : CommandDialog(parent, true)
+HelpWindow::HelpWindow(QWidget *parent) : CommandDialog(parent, true)
 {
     setObjectName(QStringLiteral("Thelp"));
     setWindowTitle(QStringLiteral("Leírás a programról, mindenképpen ajánlott elolvasni."));
@@ -154,23 +154,23 @@ Thelp::Thelp(QWidget *parent) : CommandDialog(parent, true)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10000);
-    connect(Timer1, &QTimer::timeout, this, &Thelp::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &HelpWindow::Timer1Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
-    connect(Timer2, &QTimer::timeout, this, &Thelp::Timer2Timer);
+    connect(Timer2, &QTimer::timeout, this, &HelpWindow::Timer2Timer);
     Timer1->start();
     Timer2->start();
 }
 
-void Thelp::showEvent(QShowEvent *e)
+void HelpWindow::showEvent(QShowEvent *e)
 {
     allprint->setText(QStringLiteral("10"));
     allprint->setEnabled(false);
     CommandDialog::showEvent(e);
 }
 
-void Thelp::Timer2Timer()
+void HelpWindow::Timer2Timer()
 {
     const int left = allprint->text().toInt();
     if (left < 2) {
@@ -181,7 +181,7 @@ void Thelp::Timer2Timer()
     }
 }
 
-void Thelp::Timer1Timer()
+void HelpWindow::Timer1Timer()
 {
     if (!allprint->isEnabled())
         allprint->setEnabled(true);

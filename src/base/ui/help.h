@@ -17,10 +17,10 @@ enum HelpTopic {
 };
 
 // The small topic window.
-class Tkishelp : public CommandDialog {
+class HelpTopicWindow : public CommandDialog {
     Q_OBJECT
 public:
-    explicit Tkishelp(QWidget *parent = nullptr);
+    explicit HelpTopicWindow(QWidget *parent = nullptr);
     int topic = 0;
     static QStringList topicTitles();
     static QString topicText(int index);
@@ -39,10 +39,10 @@ private:
 void showHelpTopic(QWidget *parent, int topic);
 
 // The program description with its ten-second countdown.
-class Thelp : public CommandDialog {
+class HelpWindow : public CommandDialog {
     Q_OBJECT
 public:
-    explicit Thelp(QWidget *parent = nullptr);
+    explicit HelpWindow(QWidget *parent = nullptr);
     QPushButton *allprint;
     QPlainTextEdit *descriptionView;
     QTimer *Timer1;

@@ -27,7 +27,7 @@ JobView &JobView::showTextIn(QLabel *label)
     return *this;
 }
 
-JobView &JobView::showShareIn(T_startupscreen *screen)
+JobView &JobView::showShareIn(StartupScreen *screen)
 {
     m_screen = screen;
     return *this;

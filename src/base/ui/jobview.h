@@ -10,7 +10,7 @@ class QLabel;
 
 namespace zirp {
 
-class T_startupscreen;
+class StartupScreen;
 
 // The window's side of a long job, for as long as the object lives: every report the job lets
 // through is shown (a label's text, the shared progress window's percentage, or the window's
@@ -23,7 +23,7 @@ public:
     JobView &operator=(const JobView &) = delete;
 
     JobView &showTextIn(QLabel *label);
-    JobView &showShareIn(T_startupscreen *screen);
+    JobView &showShareIn(StartupScreen *screen);
     JobView &showWith(std::function<void(const JobProgress &)> show);
     // Clicking `button` cancels the job; the button is enabled while the view lives.
     JobView &stopWith(QAbstractButton *button);
@@ -33,7 +33,7 @@ private:
 
     LongJob &m_job;
     QPointer<QLabel> m_label;
-    QPointer<T_startupscreen> m_screen;
+    QPointer<StartupScreen> m_screen;
     std::function<void(const JobProgress &)> m_show;
     QPointer<QAbstractButton> m_stop;
     bool m_stopWasEnabled = false;

@@ -6,7 +6,7 @@
 
 namespace zirp {
 
-T_startupscreen::T_startupscreen(QWidget *parent) : QDialog(parent)
+StartupScreen::StartupScreen(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("T_startupscreen"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -25,7 +25,7 @@ T_startupscreen::T_startupscreen(QWidget *parent) : QDialog(parent)
     setFixedSize(481, 20);
 }
 
-void T_startupscreen::setPosition(int percent)
+void StartupScreen::setPosition(int percent)
 {
     HolJar->setValue(std::clamp(percent, 0, 100));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

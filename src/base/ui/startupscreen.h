@@ -6,10 +6,10 @@ class QProgressBar;
 namespace zirp {
 
 // The shared progress window: a borderless bar with its percentage in bold.
-class T_startupscreen : public QDialog {
+class StartupScreen : public QDialog {
     Q_OBJECT
 public:
-    explicit T_startupscreen(QWidget *parent = nullptr);
+    explicit StartupScreen(QWidget *parent = nullptr);
     QProgressBar *HolJar;
     // Sets the position (0..100) and lets the window repaint.
     void setPosition(int percent);

@@ -169,7 +169,7 @@ report::Report expenseFrame(const QString &plate, const QString &phrase, const E
 
 // ---------------------------------------------------------------- refuellings
 
-Treport_tankolas::Treport_tankolas(const QString &plate, const ExpenseListingOptions &options)
+RefuellingListPrintout::RefuellingListPrintout(const QString &plate, const ExpenseListingOptions &options)
     : report::Report(expenseFrame(plate, QStringLiteral(" rendszámú gépjármű tankolásai"), options, true))
 {
     const QString money = shortMoney();
@@ -244,7 +244,7 @@ Treport_tankolas::Treport_tankolas(const QString &plate, const ExpenseListingOpt
 
 // ---------------------------------------------------------------- services
 
-Treport_szerviz::Treport_szerviz(const QString &plate, const ExpenseListingOptions &options)
+ServiceListPrintout::ServiceListPrintout(const QString &plate, const ExpenseListingOptions &options)
     : report::Report(expenseFrame(plate, QStringLiteral(" rendszámú gépjármű szervizelései"), options, false))
 {
     const QString money = shortMoney();
@@ -296,7 +296,7 @@ Treport_szerviz::Treport_szerviz(const QString &plate, const ExpenseListingOptio
 
 // ---------------------------------------------------------------- vignettes
 
-Treport_matrica::Treport_matrica(const QString &plate, const ExpenseListingOptions &options)
+VignetteListPrintout::VignetteListPrintout(const QString &plate, const ExpenseListingOptions &options)
     : report::Report(expenseFrame(plate, QStringLiteral(" rendszámú gépjármű autópálya matrica vásárlásai"), options,
                                   false, false))
 {
@@ -341,19 +341,19 @@ std::unique_ptr<report::Report> makeExpenseListing(ExpenseListing kind, const QS
     std::unique_ptr<report::Report> out;
     switch (kind) {
     case ExpenseListing::Refuellings: {
-        auto r = std::make_unique<Treport_tankolas>(plate, options);
+        auto r = std::make_unique<RefuellingListPrintout>(plate, options);
         reason = r->loadError;
         out = std::move(r);
         break;
     }
     case ExpenseListing::Services: {
-        auto r = std::make_unique<Treport_szerviz>(plate, options);
+        auto r = std::make_unique<ServiceListPrintout>(plate, options);
         reason = r->loadError;
         out = std::move(r);
         break;
     }
     case ExpenseListing::Vignettes: {
-        auto r = std::make_unique<Treport_matrica>(plate, options);
+        auto r = std::make_unique<VignetteListPrintout>(plate, options);
         reason = r->loadError;
         out = std::move(r);
         break;

@@ -24,21 +24,21 @@ struct ExpenseListingOptions {
 void addCarTitleBand(report::Report &r, const QString &plate, const QString &title, bool permits,
                      bool smallPremises);
 
-class Treport_tankolas : public report::Report {
+class RefuellingListPrintout : public report::Report {
 public:
-    explicit Treport_tankolas(const QString &plate, const ExpenseListingOptions &options = {});
+    explicit RefuellingListPrintout(const QString &plate, const ExpenseListingOptions &options = {});
     QString loadError;  // the database's reason when the rows could not be read
 };
 
-class Treport_szerviz : public report::Report {
+class ServiceListPrintout : public report::Report {
 public:
-    explicit Treport_szerviz(const QString &plate, const ExpenseListingOptions &options = {});
+    explicit ServiceListPrintout(const QString &plate, const ExpenseListingOptions &options = {});
     QString loadError;
 };
 
-class Treport_matrica : public report::Report {
+class VignetteListPrintout : public report::Report {
 public:
-    explicit Treport_matrica(const QString &plate, const ExpenseListingOptions &options = {});
+    explicit VignetteListPrintout(const QString &plate, const ExpenseListingOptions &options = {});
     QString loadError;
 };
 

@@ -7,7 +7,7 @@ namespace zirp {
 using report::BandKind;
 using report::Item;
 
-Treport_benzin::Treport_benzin(const QString &priceHeading)
+FuelPriceListPrintout::FuelPriceListPrintout(const QString &priceHeading)
     : report::Report(report::registerListing(QStringLiteral("A könyvelés során felhasznált üzemanyagárak")))
 {
     report::Band &columns = band(BandKind::ColumnHeader);
@@ -25,7 +25,7 @@ Treport_benzin::Treport_benzin(const QString &priceHeading)
     data = listings::fuelPrices();
 }
 
-Treport_auto::Treport_auto()
+CarListPrintout::CarListPrintout()
     : report::Report(report::registerListing(QStringLiteral("A nyilvántartott gépjárművek adatai"),
                                              QPageLayout::Landscape, 15))
 {

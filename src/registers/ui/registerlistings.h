@@ -5,16 +5,16 @@ namespace zirp {
 
 // The fuel price listing: A4 portrait, one framed line per price row. The price column is
 // headed by the window's price label.
-class Treport_benzin : public report::Report {
+class FuelPriceListPrintout : public report::Report {
 public:
-    explicit Treport_benzin(const QString &priceHeading);
+    explicit FuelPriceListPrintout(const QString &priceHeading);
 };
 
 // The car listing: A4 landscape, 15 mm margins, two lines per car (the car, then its documents
 // and the country and county of the owner's town).
-class Treport_auto : public report::Report {
+class CarListPrintout : public report::Report {
 public:
-    Treport_auto();
+    CarListPrintout();
 };
 
 } // namespace zirp

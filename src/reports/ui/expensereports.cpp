@@ -85,7 +85,7 @@ bool printExpenses(QWidget *parent, const ReportSelection &selection, Reader rea
 
 } // namespace
 
-Treport_minden::Treport_minden(const ReportSelection &selection, const CarHeading &car,
+MonthExpensesPrintout::MonthExpensesPrintout(const ReportSelection &selection, const CarHeading &car,
                                const report::DataTable &figures, const TripLogOptions &o)
 {
     expenseFrame(*this, selection, car, figure(figures, 0, QStringLiteral("osszesen")), 123.8, 127.0, false, o);
@@ -123,7 +123,7 @@ Treport_minden::Treport_minden(const ReportSelection &selection, const CarHeadin
     this->data.addRow({1});
 }
 
-Treport_minden_eves::Treport_minden_eves(const ReportSelection &selection, const CarHeading &car,
+YearExpensesPrintout::YearExpensesPrintout(const ReportSelection &selection, const CarHeading &car,
                                          const report::DataTable &figures, const TripLogOptions &o)
 {
     expenseFrame(*this, selection, car, figure(figures, 12, QStringLiteral("osszesen")), 180.4, 182.0, true, o);
@@ -166,14 +166,14 @@ Treport_minden_eves::Treport_minden_eves(const ReportSelection &selection, const
 
 bool printMonthExpenses(QWidget *parent, const ReportSelection &selection)
 {
-    return printExpenses<Treport_minden>(parent, selection, [&](QString *error) {
+    return printExpenses<MonthExpensesPrintout>(parent, selection, [&](QString *error) {
         return monthExpenses(selection.plate, selection.period.year(), selection.period.month(), error);
     });
 }
 
 bool printYearExpenses(QWidget *parent, const ReportSelection &selection)
 {
-    return printExpenses<Treport_minden_eves>(parent, selection, [&](QString *error) {
+    return printExpenses<YearExpensesPrintout>(parent, selection, [&](QString *error) {
         return yearExpenses(selection.plate, selection.period.year(), error);
     });
 }

@@ -10,16 +10,16 @@ namespace zirp::reports {
 
 // A month of every expense of a car on one portrait page: trips, refuellings, vignettes,
 // services and their total, also in words.
-class Treport_minden : public report::Report {
+class MonthExpensesPrintout : public report::Report {
 public:
-    Treport_minden(const ReportSelection &selection, const CarHeading &car, const report::DataTable &figures,
+    MonthExpensesPrintout(const ReportSelection &selection, const CarHeading &car, const report::DataTable &figures,
                    const TripLogOptions &options);
 };
 
 // A year of every expense by month, with the months' totals and the year's total in words.
-class Treport_minden_eves : public report::Report {
+class YearExpensesPrintout : public report::Report {
 public:
-    Treport_minden_eves(const ReportSelection &selection, const CarHeading &car, const report::DataTable &figures,
+    YearExpensesPrintout(const ReportSelection &selection, const CarHeading &car, const report::DataTable &figures,
                         const TripLogOptions &options);
 };
 

@@ -2,7 +2,7 @@
 
 #include "base/engine/report.h"
 #include "base/ui/prompt.h"
-#include "reports/ui/tjelentes.h"
+#include "reports/ui/reportselectionwindow.h"
 
 namespace zirp::cli {
 

@@ -1,21 +1,21 @@
 #include "shell/ui/windows.h"
-#include "shell/ui/mainform.h"
+#include "shell/ui/mainwindow.h"
 #include "shell/ui/menuitems.h"
-#include "booking/ui/tkonyveles_kezi.h"
-#include "expenses/ui/tfigyelmeztetes.h"
-#include "expenses/ui/tmatrica.h"
-#include "expenses/ui/tszerviz.h"
-#include "expenses/ui/ttankolas.h"
-#include "exchange/ui/texport.h"
-#include "exchange/ui/timport.h"
-#include "generation/ui/tkonyveles_generalt.h"
-#include "registers/ui/tautok.h"
-#include "registers/ui/tbezin.h"
-#include "registers/ui/tpartner.h"
-#include "reports/ui/tellenorzes.h"
-#include "reports/ui/tjelentes.h"
-#include "settings/ui/tbiztonsagimentes.h"
-#include "settings/ui/tbeallitasok.h"
+#include "booking/ui/manualbookingwindow.h"
+#include "expenses/ui/warningswindow.h"
+#include "expenses/ui/vignetteswindow.h"
+#include "expenses/ui/serviceswindow.h"
+#include "expenses/ui/refuellingswindow.h"
+#include "exchange/ui/exportwindow.h"
+#include "exchange/ui/importwindow.h"
+#include "generation/ui/generationwindow.h"
+#include "registers/ui/carswindow.h"
+#include "registers/ui/fuelpriceswindow.h"
+#include "registers/ui/destinationswindow.h"
+#include "reports/ui/auditwindow.h"
+#include "reports/ui/reportselectionwindow.h"
+#include "settings/ui/backupwindow.h"
+#include "settings/ui/settingswindow.h"
 
 #include <QDialog>
 
@@ -25,31 +25,31 @@ namespace {
 template <class Window>
 WindowFactory make()
 {
-    return [](QWidget *parent, Tmainform *) -> QDialog * { return new Window(parent); };
+    return [](QWidget *parent, MainWindow *) -> QDialog * { return new Window(parent); };
 }
 } // namespace
 
 QList<CommandWindow> commandWindows()
 {
     return {
-        {menu::FuelPrices, make<Tbezin>()},
-        {menu::CarRegister, make<Tautok>()},
-        {menu::Destinations, make<Tpartner>()},
-        {menu::ManualBooking, make<Tkonyveles_kezi>()},
-        {menu::Generation, make<Tkonyveles_generalt>()},
-        {menu::Refuellings, make<Ttankolas>()},
-        {menu::Services, make<Tszerviz>()},
-        {menu::Vignettes, make<Tmatrica>()},
-        {menu::Warnings, make<Tfigyelmeztetes>()},
-        {menu::Export, make<Texport>()},
+        {menu::FuelPrices, make<FuelPricesWindow>()},
+        {menu::CarRegister, make<CarsWindow>()},
+        {menu::Destinations, make<DestinationsWindow>()},
+        {menu::ManualBooking, make<ManualBookingWindow>()},
+        {menu::Generation, make<GenerationWindow>()},
+        {menu::Refuellings, make<RefuellingsWindow>()},
+        {menu::Services, make<ServicesWindow>()},
+        {menu::Vignettes, make<VignettesWindow>()},
+        {menu::Warnings, make<WarningsWindow>()},
+        {menu::Export, make<ExportWindow>()},
         {menu::Import,
-         [](QWidget *parent, Tmainform *main) -> QDialog * {
-             return new Timport(main ? main->importFileName() : QString(), parent);
+         [](QWidget *parent, MainWindow *main) -> QDialog * {
+             return new ImportWindow(main ? main->importFileName() : QString(), parent);
          }},
-        {menu::Reports, make<Tjelentes>()},
-        {menu::Check, make<Tellenorzes>()},
-        {menu::Backup, make<Tbiztonsagimentes>()},
-        {menu::Settings, make<Tbeallitasok>()},
+        {menu::Reports, make<ReportSelectionWindow>()},
+        {menu::Check, make<AuditWindow>()},
+        {menu::Backup, make<BackupWindow>()},
+        {menu::Settings, make<SettingsWindow>()},
     };
 }
 

@@ -8,10 +8,10 @@ class QWidget;
 
 namespace zirp {
 
-class Tmainform;
+class MainWindow;
 
 // Makes the window of a menu command; nullptr when the command has no window yet.
-using WindowFactory = std::function<QDialog *(QWidget *parent, Tmainform *main)>;
+using WindowFactory = std::function<QDialog *(QWidget *parent, MainWindow *main)>;
 
 struct CommandWindow {
     QString itemName;  // the menu item's name (menuitems.h)

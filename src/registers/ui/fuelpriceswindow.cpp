@@ -1,0 +1,166 @@
+#include "registers/ui/fuelpriceswindow.h"
+#include "base/ui/datepicker.h"
+
+#include "base/appstate.h"
+#include "base/regional.h"
+#include "base/ui/busy.h"
+#include "base/ui/help.h"
+#include "base/storeddate.h"
+#include "registers/fuelprices.h"
+#include "base/ui/choicefield.h"
+#include "base/ui/keyfilters.h"
+#include "base/ui/widgetkit.h"
+#include "registers/ui/registerlistings.h"
+#include "registers/ui/priceimportwindow.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+namespace zirp {
+
+
+QString FuelPricesWindow::priceCaption()
+{
+    return QStringLiteral("Ár [") + appState().settings.shortmoney + QStringLiteral("\\liter]:");
+}
+
+QString FuelPricesWindow::eraseWarningText()
+{
+    return QStringLiteral(
+        " Figyelem!\n\r\r\n Egy adott tétel törlése magával vonja az arra az időszakra vonatkozó olyan, már könyvelt "
+        "adatok törlését is,\n\r melyeknél olyan típusú üzemanyaggal utazott valaki, amilyet törölni akarunk.\n\r\r\n "
+        "Tehát ha pl. töröljük a Dízelt, ami 2001 első negyedévére van rögzítve, akkor a program automatikusan "
+        "törli\n\r azokat a könyvelt adatokat, amiknél 2001 első negyedévében dízellel utazott valaki, tehát MINDEN "
+        "kocsira érvényes az utak törlése!!!");
+}
+
+FuelPricesWindow::FuelPricesWindow(QWidget *parent)
+    : RegisterWindow(parent)
+{
+    setObjectName(QStringLiteral("Tbezin"));
+    setWindowTitle(QStringLiteral("A könyvelés során felhasznált üzemanyagárak nyilvántartása"));
+    setHelpTopic(TopicFuelPrices);
+    setEraseWarning(eraseWarningText());
+
+    setColumns({GridColumn::date(QStringLiteral("kdatum"), QStringLiteral("Érvényesség kezdete")),
+                GridColumn::date(QStringLiteral("vdatum"), QStringLiteral("Érvényesség vége")),
+                GridColumn::text(QStringLiteral("megnevezes"), QStringLiteral("Üzemanyag típusa")),
+                GridColumn::custom(QStringLiteral("ar"), priceCaption(),
+                                   [](const QVariant &v) {
+                                       return v.isNull() ? QString()
+                                                         : v.toString() + u' ' + appState().settings.shortmoney;
+                                   }),
+                GridColumn::hiddenField(QStringLiteral("tipus"))},
+               QStringLiteral("kdatum"));
+    model()->setSortFields({QStringLiteral("kdatum"), QStringLiteral("megnevezes")});
+    setListSource(&fuelprices::listRows);
+
+    tol = makeDatePicker(QStringLiteral("tol"), Panel2);
+    ig = makeDatePicker(QStringLiteral("ig"), Panel2);
+    uzemanyag = kit::named(new ChoiceField(Panel2), QStringLiteral("uzemanyag"));
+    uzemanyag->setItems(fuelprices::fuelNames(), {});
+    // Room for a typed fraction, so that the rule can refuse it instead of the field cutting it off.
+    ar = kit::lineEdit(QStringLiteral("ar"), 7, Panel2);
+    installKeyFilter(ar, KeyFilter::DecimalComma);
+    arLabel = kit::namedLabel(QStringLiteral("arLabel"), Panel2, priceCaption());
+
+    QGridLayout *g = entryGrid();
+    g->addWidget(new QLabel(QStringLiteral("Dátumtól:"), Panel2), 0, 0);
+    g->addWidget(tol, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Dátumig:"), Panel2), 0, 2);
+    g->addWidget(ig, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("Üzemanyag típusa:"), Panel2), 1, 0);
+    g->addWidget(uzemanyag, 1, 1);
+    g->addWidget(arLabel, 1, 2);
+    g->addWidget(ar, 1, 3);
+
+    beolvas = kit::quietButton(QStringLiteral("Beolvasás..."), QStringLiteral("beolvas"), Panel1,
+                               QStringLiteral("A NAV havi üzemanyagár-táblázatának beolvasása (beillesztve vagy "
+                                              "fájlból)"));
+    buttonRow()->insertWidget(buttonRow()->indexOf(allprint), beolvas);
+    addBrowseControl(beolvas);
+    connect(beolvas, &QPushButton::clicked, this, &FuelPricesWindow::beolvasClick);
+
+    // The four fields are open at once; Enter still walks them in order.
+    setChainStartsAllEnabled(true);
+    addStep({tol}, {}, {}, [this] { ig->setDate(tol->date().addDays(1)); });
+    addStep({ig});
+    addStep({uzemanyag}, isChoice(uzemanyag),
+            QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
+    addStep({ar}, notEmpty(ar), QStringLiteral("Ennyiért még a határ túloldalán se veszed meg..."));
+}
+
+void FuelPricesWindow::prepareShow()
+{
+    arLabel->setText(priceCaption());
+    model()->setCaption(model()->columnOf(QStringLiteral("ar")), priceCaption());
+}
+
+void FuelPricesWindow::clearEntry()
+{
+    tol->setDate(QDate::currentDate());
+    ig->setDate(QDate::currentDate());
+    uzemanyag->clearChoice();
+    ar->clear();
+}
+
+SaveResult FuelPricesWindow::saveEntry()
+{
+    const QDate from = tol->date();
+    const QDate to = ig->date();
+    if (from > to)
+        return SaveResult::refused(
+            QStringLiteral("Hiba: A kezdeti dátumnak kisebbnek kell lennie, mint a végső dátum!!!"));
+    // The fields stay open after their Enter, so what is saved is checked again.
+    if (!uzemanyag->acceptText())
+        return SaveResult::failed(QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
+    const QString name = uzemanyag->currentText();
+    bool priceOk = false;
+    QString priceProblem;
+    const int price = fuelprices::parsePrice(ar->text(), &priceOk, &priceProblem);
+    if (!priceOk)
+        return SaveResult::invalid(ar->objectName(), priceProblem);
+
+    const int tipus = fuelprices::fuelTypeOfName(name);
+    if (tipus == 0)
+        return SaveResult::failed(QStringLiteral("a(z) ") + name + QStringLiteral(" üzemanyag típusszáma ismeretlen"));
+    if (fuelprices::checkPeriod(tipus, from, to) == fuelprices::PeriodCheck::Collision)
+        return SaveResult::refused(QStringLiteral(
+            "Sajnálom, de már van olyan üzemanyag ár felvive az adatbázisba erre az üzemanyagfajtára, amely a megadott "
+            "időszakkal ütközik!"));
+    QString error;
+    if (!fuelprices::insertPeriod(name, from, to, price, tipus, &error))
+        return SaveResult::failed(error);
+    return SaveResult::stored();
+}
+
+bool FuelPricesWindow::eraseSelected(QString *error)
+{
+    return fuelprices::deletePeriod(dateFromSql(selectedValue(QStringLiteral("kdatum"))),
+                                    dateFromSql(selectedValue(QStringLiteral("vdatum"))),
+                                    selectedValue(QStringLiteral("tipus")).toInt(), error);
+}
+
+void FuelPricesWindow::beolvasClick()
+{
+    PriceImportWindow reader(this);
+    if (reader.exec() == QDialog::Accepted)
+        reloadList();
+}
+
+void FuelPricesWindow::printListing()
+{
+    std::unique_ptr<FuelPriceListPrintout> listing;
+    {
+        BusyCursor busy;
+        listing = std::make_unique<FuelPriceListPrintout>(priceCaption());
+    }
+    listing->preview(this);
+}
+
+} // namespace zirp

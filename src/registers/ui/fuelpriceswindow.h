@@ -1,0 +1,42 @@
+#pragma once
+#include "base/ui/registerwindow.h"
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zirp {
+
+class ChoiceField;
+
+// Fuel prices by period: entered and deleted, never changed.
+class FuelPricesWindow : public RegisterWindow {
+    Q_OBJECT
+public:
+    explicit FuelPricesWindow(QWidget *parent = nullptr);
+
+    QDateEdit *tol;
+    QDateEdit *ig;
+    ChoiceField *uzemanyag;
+    QLineEdit *ar;
+    QLabel *arLabel;  // "Ár [Ft\liter]:"
+    QPushButton *beolvas;  // "Beolvasás...": NAV's table pasted or from a file
+
+    // The price label's text, which also heads the price column and the listing's price column.
+    static QString priceCaption();
+    static QString eraseWarningText();
+
+public slots:
+    // Opens the price table reader; the list is read again when it stored anything.
+    void beolvasClick();
+
+protected:
+    void prepareShow() override;
+    void clearEntry() override;
+    SaveResult saveEntry() override;
+    bool eraseSelected(QString *error) override;
+    void printListing() override;
+};
+
+} // namespace zirp

@@ -1,0 +1,36 @@
+#pragma once
+#include <QDialog>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace zirp {
+
+// "Km-óra állások" of one car: every reading of its refuellings, services and own list, by date;
+// own readings are added here (checked against all of them) and may be deleted.
+class OdometerReadingsWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit OdometerReadingsWindow(const QString &plate, QWidget *parent = nullptr);
+
+    QLabel *Label1;
+    QTableWidget *Grid1;
+    QDateEdit *DateTimePicker1;
+    QLineEdit *km;
+    QPushButton *save, *erase, *leaveButton;
+
+    void refresh();
+
+public slots:
+    void saveClick();
+    void eraseClick();
+
+private:
+    QString m_plate;
+    QList<qint64> m_ownIds;  // per grid row: the own reading's id, 0 for the other registers' rows
+};
+
+} // namespace zirp

@@ -1,0 +1,537 @@
+#include "settings/ui/settingswindow.h"
+
+#include "base/appstate.h"
+#include "base/ui/busy.h"
+#include "base/longjob.h"
+#include "base/ui/help.h"
+#include "base/ui/jobview.h"
+#include "base/ui/keyfilters.h"
+#include "base/ui/prompt.h"
+#include "base/ui/urlopener.h"
+#include "base/ui/widgetkit.h"
+#include "data/backup.h"
+#include "data/database.h"
+#include "data/valuerules.h"
+#include "settings/distances.h"
+#include "settings/maintenance.h"
+#include "settings/preferences.h"
+#include "settings/upgrade.h"
+#include "settings/priceupdate.h"
+#include "settings/versioncheck.h"
+#include "registers/ui/priceimportwindow.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zirp {
+
+namespace {
+
+QLabel *wrapped(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QLabel *bold(const QString &text, QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+QLabel *link(const QString &caption, const QUrl &target, QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::RichText);
+    l->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                   .arg(QString::fromLatin1(target.toEncoded()).toHtmlEscaped(), caption.toHtmlEscaped()));
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    l->setOpenExternalLinks(false);
+    l->setCursor(Qt::PointingHandCursor);
+    QObject::connect(l, &QLabel::linkActivated, l, [](const QString &href) { openUrl(QUrl(href)); });
+    return l;
+}
+
+QCheckBox *check(const QString &caption, QWidget *parent, const char *name)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+
+} // namespace
+
+SettingsWindow::SettingsWindow(QWidget *parent)
+    : CommandDialog(parent), m_versionCheck(new VersionCheck(this)), m_priceUpdate(new PriceUpdate(this)),
+      m_priceUrl(PriceUpdate::defaultUrl()), m_versionUrl(VersionCheck::defaultUrl())
+{
+    setObjectName(QStringLiteral("Tbeallitasok"));
+    setWindowTitle(QStringLiteral("Beállítások"));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    // "Verzió"
+    auto *tab1 = new QWidget(PageControl1);
+    tab1->setObjectName(QStringLiteral("TabSheet1"));
+    auto *g1 = new QGridLayout(tab1);
+    const QUrl home(makerWebAddress());
+    ownVersion = bold(QString(), tab1, "ownVersion");
+    latestVersion = bold(QStringLiteral("letöltés..."), tab1, "latestVersion");
+    downloadLink = link(QStringLiteral("innen."), home, tab1, "downloadLink");
+    newsLink = link(QStringLiteral("itt."), home, tab1, "newsLink");
+    mailLink = link(QStringLiteral("itt."), QUrl(QStringLiteral("mailto:") + makerMailAddress()), tab1, "mailLink");
+    Button5 = kit::quietButton(QStringLiteral("Küldés"), QStringLiteral("Button5"), tab1);
+    arfrissites = kit::quietButton(QStringLiteral("Üzemanyagárak frissítése"), QStringLiteral("arfrissites"), tab1,
+                                   QStringLiteral("A NAV havi üzemanyagárainak letöltése a program webcíméről"));
+    Image1 = makeHelpImage(tab1);
+    int r = 0;
+    const std::pair<const char *, QWidget *> lines[] = {
+        {"A program ezen példányának verzió száma:", ownVersion},
+        {"A program internetről elérhető legfrissebb verziója:", latestVersion},
+        {"A program legfrissebb verziója letölthető:", downloadLink},
+        {"A program egyes verzióinak újdonságai:", newsLink},
+        {"Elektronikus levél a fejlesztőnek:", mailLink},
+    };
+    for (const auto &[caption, value] : lines) {
+        g1->addWidget(wrapped(QString::fromUtf8(caption), tab1), r, 0);
+        g1->addWidget(value, r++, 1, Qt::AlignLeft);
+    }
+    g1->addWidget(wrapped(QStringLiteral("A felhasználók által kézzel megadott távolságadatok (ahol a program "
+                                         "távolságtáblája nem ismerte a távolságot, vagy mást tartalmazott) "
+                                         "elküldhetők a program fejlesztőjének, így a program következő verziójában "
+                                         "már minden felhasználó számára rendelkezésre állnak."),
+                          tab1),
+                  r++, 0, 1, 2);
+    g1->addWidget(wrapped(QStringLiteral("A kézzel megadott távolságadatok elküldése a program fejlesztőjének:"), tab1), r, 0);
+    g1->addWidget(Button5, r++, 1, Qt::AlignLeft);
+    g1->addWidget(wrapped(QStringLiteral("A NAV havi üzemanyagárai a program webcíméről (előbb megmutatja, mi "
+                                         "változna):"), tab1), r, 0);
+    g1->addWidget(arfrissites, r++, 1, Qt::AlignLeft);
+    g1->addWidget(Image1, r++, 0, Qt::AlignLeft);
+    g1->setRowStretch(r, 1);
+    g1->setColumnMinimumWidth(0, 340);
+    g1->setColumnStretch(1, 1);
+    PageControl1->addTab(tab1, QStringLiteral("Verzió"));
+
+    // "Testreszabás"
+    auto *tab2 = new QWidget(PageControl1);
+    tab2->setObjectName(QStringLiteral("TabSheet2"));
+    auto *v2 = new QVBoxLayout(tab2);
+    Edit1 = new QLineEdit(tab2);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(4);
+    installKeyFilter(Edit1, KeyFilter::Numeric);
+    Edit2 = new QLineEdit(tab2);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setMaxLength(kMaxMoneyLength);
+    Edit3 = new QLineEdit(tab2);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setMaxLength(kMaxShortMoneyLength);
+    const std::pair<const char *, QLineEdit *> edits[] = {
+        {"Az útnyilvántartásnál km-ként hány forintos átalánydíjjal számoljon?", Edit1},
+        {"A program által használt fizetőeszköz neve (Pl: \"Forint\" vagy \"Euro\"):", Edit2},
+        {"A program által használt fizetőeszköz rövidítése (Pl: \"Ft\" vagy \"e\"):", Edit3},
+    };
+    for (const auto &[caption, edit] : edits) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(wrapped(QString::fromUtf8(caption), tab2), 1);
+        edit->setFixedWidth(100);
+        row->addWidget(edit);
+        v2->addLayout(row);
+    }
+    CheckBox1 = check(QStringLiteral("Nyomtatáskor a partner nevének és pontos címének szerepeltetése"), tab2, "CheckBox1");
+    CheckBox2 = check(QStringLiteral("Nyomtatáskor a felhasznált üzemanyag mennyiségének szerepeltetése"), tab2, "CheckBox2");
+    CheckBox3 = check(QStringLiteral("Nyomtatáskor az egyes utak távolságának szerepeltetése"), tab2, "CheckBox3");
+    CheckBox4 = check(QStringLiteral("Nyomtatáskor az egyes utak költségének szerepeltetése"), tab2, "CheckBox4");
+    CheckBox6 = check(QStringLiteral("Nyomtatáskor az utakhoz tartozó megjegyzések megjelenítése"), tab2, "CheckBox6");
+    CheckBox7 = check(QStringLiteral("Nyomtatáskor a partnerekhez tartozó megjegyzések megjelenítése"), tab2, "CheckBox7");
+    CheckBox8 = check(QStringLiteral("Nyomtatáskor csökkentett tartalmú fejléc, lábléc"), tab2, "CheckBox8");
+    CheckBox5 = check(QStringLiteral("A program indulásakor vicces idézet, aranyköpés megjelenítése"), tab2, "CheckBox5");
+    for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox6, CheckBox7, CheckBox8, CheckBox5})
+        v2->addWidget(c);
+    v2->addStretch(1);
+    PageControl1->addTab(tab2, QStringLiteral("Testreszabás"));
+
+    // "Karbantartás"
+    auto *tab3 = new QWidget(PageControl1);
+    tab3->setObjectName(QStringLiteral("TabSheet3"));
+    auto *g3 = new QGridLayout(tab3);
+    Button1 = kit::quietButton(QStringLiteral("Adatbázis tömörítése"), QStringLiteral("Button1"), tab3);
+    Button2 = kit::quietButton(QStringLiteral("Adatbázis törlése"), QStringLiteral("Button2"), tab3);
+    Button4 = kit::quietButton(QStringLiteral("Könyvelések törlése"), QStringLiteral("Button4"), tab3);
+    auto *listBroken = kit::quietButton(QStringLiteral("Hibás sorok listája"), QStringLiteral("listBrokenRows"), tab3);
+    const std::pair<QPushButton *, const char *> maintenance[] = {
+        {Button1, "Az adatbázis tömörítése felszabadítja a törölt adatok helyét, így az adatbázis file kisebb és "
+                  "gyorsabb lesz. A művelet nagy adatbázisnál 10-20 percig is eltarthat."},
+        {Button2, "Törli az összes gépjárművet a hozzájuk tartozó tankolásokkal, szervizelésekkel, autópálya "
+                  "matricákkal, úticélokkal, figyelmeztetésekkel és könyvelt utakkal együtt; csak az üzemanyagárak "
+                  "maradnak meg. Utána az adatbázist tömöríti. A művelet 10-20 percig is eltarthat."},
+        {Button4, "Törli az összes gépjármű összes könyvelt útját, majd tömöríti az adatbázist. A művelet 10-20 "
+                  "percig is eltarthat."},
+        {listBroken, "Kilistázza azokat a sorokat, amelyeknek egy értéke kívül esik a program által rögzíthető "
+                     "tartományon (például egy másik program módosította őket). Az ilyen sort érintő jelentés nem "
+                     "készül el."},
+    };
+    r = 0;
+    for (const auto &[b, text] : maintenance) {
+        g3->addWidget(b, r, 0, Qt::AlignTop);
+        g3->addWidget(wrapped(QString::fromUtf8(text), tab3), r++, 1);
+    }
+    g3->setRowStretch(r, 1);
+    g3->setColumnStretch(1, 1);
+    PageControl1->addTab(tab3, QStringLiteral("Karbantartás"));
+
+    // "Program frissítése"
+    auto *tab4 = new QWidget(PageControl1);
+    tab4->setObjectName(QStringLiteral("TabSheet4"));
+    auto *v4 = new QVBoxLayout(tab4);
+    v4->addWidget(wrapped(QStringLiteral("Ha a program egy korábbi verzióját már használta, a régi adatait a "
+                                         "következő lépésekkel veheti át az új verzióba:"),
+                          tab4));
+    for (const char *step : {
+             "1. Lépjünk ki a programból.",
+             "2. Szerezzük be a program újabb verzióját.",
+             "3. A régi program rdb.zsd file-ját nevezzük át temp.zsd -re.",
+             "4. Másoljuk be a program jegyzékébe az új verzió file-jait. Ha másolás közben szükséges, írjuk felül a "
+             "file-okat.",
+             "5. Indítsuk el az új programot, egyenlőre ebben még nincsennek benne a régi adatai.",
+             "6. Az új programban válasszuk a \"Frissítést\", és adjuk meg a temp.zsd file-t.",
+             "7. Miután a program befejezte az adatok átmásolását, törölhetjük a temp.zsd file-t."})
+        v4->addWidget(wrapped(QString::fromUtf8(step), tab4));
+    Button3 = kit::quietButton(QStringLiteral("Frissítés"), QStringLiteral("Button3"), tab4);
+    v4->addWidget(Button3, 0, Qt::AlignLeft);
+    upgradeLog = new QPlainTextEdit(tab4);
+    upgradeLog->setObjectName(QStringLiteral("Memo1"));
+    upgradeLog->setReadOnly(true);
+    upgradeLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    v4->addWidget(upgradeLog, 1);
+    PageControl1->addTab(tab4, QStringLiteral("Program frissítése"));
+
+    cancel = kit::quietButton(QStringLiteral("Mégsem"), QStringLiteral("cancel"), this);
+    save = kit::quietButton(QStringLiteral("Mentés"), QStringLiteral("save"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(PageControl1, 1);
+    main->addLayout(buttons);
+    resize(780, 560);
+
+    connect(save, &QPushButton::clicked, this, &SettingsWindow::saveClick);
+    connect(cancel, &QPushButton::clicked, this, &SettingsWindow::cancelClick);
+    connect(Button1, &QPushButton::clicked, this, &SettingsWindow::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &SettingsWindow::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &SettingsWindow::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &SettingsWindow::Button4Click);
+    connect(listBroken, &QPushButton::clicked, this,
+            [this] { prompt::information(this, outOfRangeListing(outOfRangeRowsEverywhere(kOutOfRangeListLimit))); });
+    connect(Button5, &QPushButton::clicked, this, &SettingsWindow::Button5Click);
+    connect(arfrissites, &QPushButton::clicked, this, &SettingsWindow::arfrissitesClick);
+    connect(m_priceUpdate, &PriceUpdate::finished, this, &SettingsWindow::showFetchedPrices);
+    connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicSettings); });
+    connect(m_versionCheck, &VersionCheck::finished, this, [this](const QString &text, bool found) {
+        latestVersion->setText(text);
+        m_versionFound = found;
+    });
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::setVersionUrl(const QUrl &url, int timeoutMs)
+{
+    m_versionUrl = url;
+    m_versionTimeoutMs = timeoutMs;
+}
+
+bool SettingsWindow::versionCheckRunning() const
+{
+    return m_versionCheck->isRunning();
+}
+
+void SettingsWindow::setPriceUrl(const QUrl &url, int timeoutMs)
+{
+    m_priceUrl = url;
+    m_priceTimeoutMs = timeoutMs;
+}
+
+bool SettingsWindow::priceUpdateRunning() const
+{
+    return m_priceUpdate->isRunning();
+}
+
+void SettingsWindow::arfrissitesClick()
+{
+    if (m_priceUpdate->isRunning())
+        return;
+    arfrissites->setEnabled(false);
+    m_priceUpdate->start(m_priceUrl, m_priceTimeoutMs);
+}
+
+void SettingsWindow::showFetchedPrices(bool read)
+{
+    arfrissites->setEnabled(true);
+    if (!read) {
+        prompt::error(this, m_priceUpdate->table().error);
+        return;
+    }
+    PriceImportWindow preview(this);
+    preview.showTable(m_priceUpdate->table());
+    preview.exec();
+}
+
+void SettingsWindow::showEvent(QShowEvent *e)
+{
+    CommandDialog::showEvent(e);
+    FormShow();
+    // After the window is up: the check never holds the window back.
+    QTimer::singleShot(0, this, &SettingsWindow::FormActivate);
+}
+
+void SettingsWindow::changeEvent(QEvent *e)
+{
+    CommandDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void SettingsWindow::FormShow()
+{
+    const Settings &s = appState().settings;
+    Edit1->setText(QString::number(s.kmforint));
+    Edit2->setText(s.money);
+    Edit3->setText(s.shortmoney);
+    CheckBox1->setChecked(s.printpartner);
+    CheckBox2->setChecked(s.printliter);
+    CheckBox3->setChecked(s.printkm);
+    CheckBox4->setChecked(s.printforint);
+    CheckBox6->setChecked(s.printcommentutazas);
+    CheckBox7->setChecked(s.printcommentpartner);
+    CheckBox8->setChecked(s.csokk_fejlec);
+    CheckBox5->setChecked(s.idezet);
+    PageControl1->setCurrentIndex(0);
+    ownVersion->setText(appState().version);
+    upgradeLog->clear();
+    m_progressLineOpen = false;
+}
+
+void SettingsWindow::FormActivate()
+{
+    // Asked again on each activation until an answer came, one request at a time.
+    if (m_versionFound || m_versionCheck->isRunning())
+        return;
+    m_versionCheck->start(m_versionUrl, m_versionTimeoutMs);
+}
+
+void SettingsWindow::saveClick()
+{
+    PreferencesInput in;
+    in.kmforint = Edit1->text();
+    in.money = Edit2->text();
+    in.shortmoney = Edit3->text();
+    in.printpartner = CheckBox1->isChecked();
+    in.printliter = CheckBox2->isChecked();
+    in.printkm = CheckBox3->isChecked();
+    in.printforint = CheckBox4->isChecked();
+    in.printcommentutazas = CheckBox6->isChecked();
+    in.printcommentpartner = CheckBox7->isChecked();
+    in.csokk_fejlec = CheckBox8->isChecked();
+    in.idezet = CheckBox5->isChecked();
+    const PreferencesCheck c = checkPreferences(in);
+    if (!c.ok()) {
+        QLineEdit *field = findChild<QLineEdit *>(c.check.field);
+        if (!field)
+            field = Edit1;
+        PageControl1->setCurrentIndex(1);
+        prompt::error(this, c.check.message);
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
+    appState().settings = c.settings;
+    if (!c.settings.write(appState().iniPath))
+        prompt::warning(this, QStringLiteral("A beállításokat a program mostantól használja, de a %1 file-ba nem "
+                                             "sikerült beírni őket; kilépéskor a program újra megpróbálja.")
+                                  .arg(appState().iniPath));
+    leave(QDialog::Accepted);
+}
+
+void SettingsWindow::cancelClick()
+{
+    // While the upgrade runs, "Mégsem" stops it (the job view listens to it); nothing of it stays.
+    if (m_upgrading)
+        return;
+    leave(QDialog::Rejected);
+}
+
+bool SettingsWindow::compact()
+{
+    QString error;
+    if (!compactDatabase(&error)) {
+        prompt::error(this, error);
+        return false;
+    }
+    prompt::information(this, QStringLiteral("Tömörítés elvégezve"));
+    return true;
+}
+
+void SettingsWindow::Button1Click()
+{
+    m_busy = true;
+    setEnabled(false);
+    {
+        BusyCursor busy;
+        compact();
+    }
+    setEnabled(true);
+    m_busy = false;
+}
+
+void SettingsWindow::wipeAndCompact(const QString &question, bool (*wipe)(QString *))
+{
+    // Both wipes take away what the user typed, with no way back: they ask first.
+    if (!prompt::question(this, question))
+        return;
+    m_busy = true;
+    setEnabled(false);
+    {
+        BusyCursor busy;
+        QString error;
+        if (wipe(&error))
+            compact();
+        else
+            prompt::error(this, error);
+    }
+    setEnabled(true);
+    m_busy = false;
+}
+
+void SettingsWindow::Button2Click()
+{
+    wipeAndCompact(QStringLiteral("Az összes gépjármű törlődik a tankolásaival, szervizeléseivel, autópálya matricáival, "
+                                  "úticéljaival, figyelmeztetéseivel és könyvelt útjaival együtt; csak az üzemanyagárak "
+                                  "maradnak meg. A törlés nem vonható vissza. Biztosan törli az adatbázis adatait?"),
+                   &deleteAllUserData);
+}
+
+void SettingsWindow::Button4Click()
+{
+    wipeAndCompact(QStringLiteral("Minden gépjármű összes könyvelt útja törlődik. A törlés nem vonható vissza. Biztosan "
+                                  "törli a könyveléseket?"),
+                   &deleteAllTrips);
+}
+
+void SettingsWindow::setMemoProgressLine(const QString &text)
+{
+    if (!m_progressLineOpen) {
+        upgradeLog->appendPlainText(text);
+        m_progressLineOpen = true;
+        return;
+    }
+    QTextCursor c(upgradeLog->document()->lastBlock());
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(text);
+}
+
+void SettingsWindow::Button3Click()
+{
+    const QString file = prompt::openFileName(this, QStringLiteral("Frissítés"), appState().databaseFolder(),
+                                              QStringLiteral("ZIRP adatfájl (*.zsd)"), QStringLiteral("zsd"));
+    if (file.isEmpty())
+        return;
+    if (isRefusedUpgradeFileName(file)) {
+        prompt::warning(this, refusedUpgradeFileMessage());
+        return;
+    }
+    // A company file of another name can be the open one too: it would be emptied into itself.
+    if (isSameFile(file, appState().databasePath)) {
+        prompt::warning(this, openDatabaseUpgradeMessage(file));
+        return;
+    }
+    upgradeLog->clear();
+    m_progressLineOpen = false;
+    UpgradeSource source(file);
+    QString error;
+    {
+        BusyCursor busy;
+        if (!source.open(&error)) {
+            upgradeLog->appendPlainText(error);
+            prompt::error(this, error);
+            return;
+        }
+    }
+    for (const QString &line : source.countLines())
+        upgradeLog->appendPlainText(line);
+    if (databaseHasUserData()
+        && !prompt::question(this, QStringLiteral("A program adatbázisában már vannak adatok; a frissítés ezeket a "
+                                                  "régi file adataira cseréli (az üzemanyagárak maradnak). "
+                                                  "Folytatja a frissítést?")))
+        return;
+
+    m_upgrading = true;
+    for (QWidget *w : std::initializer_list<QWidget *>{save, Button1, Button2, Button3, Button4, Button5})
+        w->setEnabled(false);
+    UpgradeResult result;
+    {
+        BusyCursor busy;
+        LongJob job;
+        JobView view(job);
+        // A table's first report opens its line; the later ones replace it.
+        view.showWith([this](const JobProgress &p) {
+            if (p.done == 0)
+                m_progressLineOpen = false;
+            setMemoProgressLine(p.text);
+        }).stopWith(cancel);
+        result = source.copyInto(&job);
+    }
+    m_upgrading = false;
+    for (QWidget *w : std::initializer_list<QWidget *>{save, cancel, Button1, Button2, Button3, Button4, Button5})
+        w->setEnabled(true);
+    m_progressLineOpen = false;
+    upgradeLog->appendPlainText(result.message);
+    if (result.status == UpgradeStatus::Finished)
+        prompt::information(this, result.message);
+    else
+        prompt::error(this, result.message);
+}
+
+void SettingsWindow::Button5Click()
+{
+    BusyCursor busy;
+    const QString text = typedDistancesText();
+    const QByteArray mail = distancesMailLink(makerMailAddress(), distancesMailSubject(appState().version), text);
+    if (mail.size() <= kMaxMailLinkLength && openUrl(QUrl::fromEncoded(mail, QUrl::StrictMode)))
+        return;
+    // No mail program took the link, or the list is too long for one: it goes into a file.
+    const QString path = distancesFilePath(QFileInfo(db().databaseName()).absolutePath());
+    QString error;
+    if (writeDistancesFile(path, text, &error))
+        prompt::information(this, distancesSavedMessage(path, makerMailAddress()));
+    else
+        prompt::error(this, error);
+}
+
+} // namespace zirp
