@@ -25,9 +25,9 @@ TEST_F(ManualWindowTest, DayChartButtonsOpenTheirChartsForTheShownMonth)
         QList<double> values;
     };
     const QList<Case> cases = {
-        {w.BitBtn1, QStringLiteral("A(z) 'ABC123' gépjármű napi futásteljesítménye a(z) 2005.03 hónapban"),
+        {w.dailyKmButton, QStringLiteral("A(z) 'ABC123' gépjármű napi futásteljesítménye a(z) 2005.03 hónapban"),
          QStringLiteral("Km/Nap"), {207, 85}},
-        {w.BitBtn2, QStringLiteral("A(z) 'ABC123' gépjármű napi útnyilvántartás költsége a(z) 2005.03 hónapban"),
+        {w.dailyCostButton, QStringLiteral("A(z) 'ABC123' gépjármű napi útnyilvántartás költsége a(z) 2005.03 hónapban"),
          appState().settings.shortmoney + QStringLiteral("/Nap"), {6600, 2700}},
     };
     for (const Case &c : cases) {

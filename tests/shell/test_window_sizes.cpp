@@ -65,13 +65,13 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
         w->show();
         check(w.get(), c.itemName);
         if (auto *kezi = qobject_cast<ManualBookingWindow *>(w.get())) {
-            kezi->ListBox1->setCurrentRow(0);
-            kezi->ListBox2->setCurrentItem(kezi->ListBox2->findItems(QStringLiteral("Új időszak"), Qt::MatchExactly).value(0));
-            kezi->Button2->click();
+            kezi->carList->setCurrentRow(0);
+            kezi->periodList->setCurrentItem(kezi->periodList->findItems(QStringLiteral("Új időszak"), Qt::MatchExactly).value(0));
+            kezi->nextButton->click();
             check(w.get(), c.itemName + QStringLiteral("-month"));
             kezi->newButton->click();
             check(w.get(), c.itemName + QStringLiteral("-new"));
-            kezi->TabSheet2->click();
+            kezi->roundTripTab->click();
             check(w.get(), c.itemName + QStringLiteral("-roundtrip"));
         } else if (auto *partner = qobject_cast<DestinationsWindow *>(w.get())) {
             QListWidget *cars = partner->carPage()->ListBox1;
