@@ -33,9 +33,9 @@ const QString kCar = QStringLiteral("RUL123");
 void openFor(RegisterWindow &w)
 {
     showWindow(w);
-    QListWidget *list = w.carPage()->ListBox1;
+    QListWidget *list = w.carPage()->plateList;
     list->setCurrentItem(list->findItems(kCar, Qt::MatchExactly).value(0));
-    w.carPage()->Button2->click();
+    w.carPage()->nextButton->click();
     ASSERT_EQ(w.PageControl1->currentWidget(), w.registerPage);
 }
 

@@ -34,12 +34,12 @@ const QString kCar = QStringLiteral("ABC123");
 void openFor(RegisterWindow &w, const QString &plate = kCar)
 {
     showWindow(w);
-    EXPECT_FALSE(w.carPage()->Button2->isEnabled());  // "Tovább" waits for a plate
-    QListWidget *list = w.carPage()->ListBox1;
+    EXPECT_FALSE(w.carPage()->nextButton->isEnabled());  // "Tovább" waits for a plate
+    QListWidget *list = w.carPage()->plateList;
     const QList<QListWidgetItem *> items = list->findItems(plate, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     list->setCurrentItem(items.first());
-    w.carPage()->Button2->click();
+    w.carPage()->nextButton->click();
     ASSERT_EQ(w.PageControl1->currentWidget(), w.registerPage);
 }
 

@@ -121,7 +121,7 @@ TEST_F(PriceUpdateTest, TheSettingsWindowShowsThePreviewAndStoresWhatWasChosen)
         preview->preview->setFocus();
         preview->preview->setCurrentCell(1, 4);
         QTest::keyClick(preview->preview, Qt::Key_Space);
-        QTest::mouseClick(preview->save, Qt::LeftButton);
+        QTest::mouseClick(preview->storeButton, Qt::LeftButton);
     });
     prompt::clearShown();
     poll.start();

@@ -186,24 +186,24 @@ TEST(HelpWindows, DescriptionCountsDownTenSeconds)
 {
     HelpWindow h;
     h.show();
-    EXPECT_EQ(h.allprint->text(), "10");
-    EXPECT_FALSE(h.allprint->isEnabled());
+    EXPECT_EQ(h.continueButton->text(), "10");
+    EXPECT_FALSE(h.continueButton->isEnabled());
     QStringList captions;
     for (int i = 0; i < 10; ++i) {
-        h.Timer2Timer();
-        captions << h.allprint->text();
+        h.onCountdownTick();
+        captions << h.continueButton->text();
     }
     EXPECT_EQ(captions, QStringList({"9", "8", "7", "6", "5", "4", "3", "2", "1", "Tovább"}));
-    EXPECT_FALSE(h.Timer2->isActive());
-    EXPECT_FALSE(h.allprint->isEnabled());
-    h.Timer1Timer();
-    EXPECT_TRUE(h.allprint->isEnabled());
+    EXPECT_FALSE(h.countdownTimer->isActive());
+    EXPECT_FALSE(h.continueButton->isEnabled());
+    h.onUnlockTimeout();
+    EXPECT_TRUE(h.continueButton->isEnabled());
     EXPECT_TRUE(h.descriptionView->toPlainText().startsWith("L-E-Í-R-Á-S a \"Zirpenda 0.32 build 3\" programhoz"));
     // Shown again, the count starts again.
     h.hide();
     h.show();
-    EXPECT_EQ(h.allprint->text(), "10");
-    EXPECT_FALSE(h.allprint->isEnabled());
+    EXPECT_EQ(h.continueButton->text(), "10");
+    EXPECT_FALSE(h.continueButton->isEnabled());
 }
 
 TEST(HelpWindows, TopicWindowShowsItsTopic)
@@ -229,8 +229,8 @@ TEST(HelpWindows, EscapeClosesTheDescriptionOnlyOnceItMayBeLeft)
     QTest::keyClick(&h, Qt::Key_Escape);  // the count is still running
     EXPECT_TRUE(h.isVisible());
     for (int i = 0; i < 10; ++i)
-        h.Timer2Timer();
-    h.Timer1Timer();
+        h.onCountdownTick();
+    h.onUnlockTimeout();
     QTest::keyClick(&h, Qt::Key_Escape);
     EXPECT_FALSE(h.isVisible());
 }
@@ -415,11 +415,11 @@ TEST(ProgressWindow, ShowsThePositionInPercent)
 {
     StartupScreen s;
     s.show();
-    EXPECT_EQ(s.HolJar->minimum(), 0);
-    EXPECT_EQ(s.HolJar->maximum(), 100);
+    EXPECT_EQ(s.progressBar->minimum(), 0);
+    EXPECT_EQ(s.progressBar->maximum(), 100);
     s.setPosition(42);
-    EXPECT_EQ(s.HolJar->text(), "42%");
+    EXPECT_EQ(s.progressBar->text(), "42%");
     s.setPosition(140);
-    EXPECT_EQ(s.HolJar->value(), 100);
+    EXPECT_EQ(s.progressBar->value(), 100);
     EXPECT_TRUE(s.windowFlags() & Qt::FramelessWindowHint);
 }

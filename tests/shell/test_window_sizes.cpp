@@ -74,19 +74,19 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
             kezi->roundTripTab->click();
             check(w.get(), c.itemName + QStringLiteral("-roundtrip"));
         } else if (auto *partner = qobject_cast<DestinationsWindow *>(w.get())) {
-            QListWidget *cars = partner->carPage()->ListBox1;
+            QListWidget *cars = partner->carPage()->plateList;
             cars->setCurrentItem(cars->findItems(QStringLiteral("ABC123"), Qt::MatchExactly).value(0));
             partner->copyAction->trigger();
             check(w.get(), c.itemName + QStringLiteral("-copy"));
             for (int choice : {0, 1}) {
                 std::unique_ptr<DestinationsWindow> p(new DestinationsWindow);
                 p->show();
-                QListWidget *list = p->carPage()->ListBox1;
+                QListWidget *list = p->carPage()->plateList;
                 list->setCurrentItem(list->findItems(QStringLiteral("ABC123"), Qt::MatchExactly).value(0));
-                p->carPage()->Button2->click();
+                p->carPage()->nextButton->click();
                 check(p.get(), c.itemName + QStringLiteral("-choice"));
-                p->RadioGroup1->setItemIndex(choice);
-                p->Button4->click();
+                p->actionChoice->setItemIndex(choice);
+                p->nextButton->click();
                 if (choice == 0) {
                     check(p.get(), c.itemName + QStringLiteral("-register"));
                     p->newClick();

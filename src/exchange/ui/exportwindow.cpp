@@ -227,7 +227,7 @@ void ExportWindow::exportTable(ExportKind kind, const QString &format, const QSt
     progressWindow.show();
     progressWindow.setPosition(0);
     job.setListener([&](const JobProgress &p) {
-        progressWindow.HolJar->setValue(p.percent());
+        progressWindow.progressBar->setValue(p.percent());
         QCoreApplication::processEvents();
     });
     ExportResult result;
