@@ -38,11 +38,11 @@ TEST_F(ManualWindowTest, DayChartButtonsOpenTheirChartsForTheShownMonth)
             auto *form = qobject_cast<StatisticsWindow *>(QApplication::activeModalWidget());
             if (!form)
                 return;
-            title = form->Chart1->data().title;
-            axis = form->Chart1->data().axisTitle;
-            for (const auto &bar : form->Chart1->data().bars)
+            title = form->chart->data().title;
+            axis = form->chart->data().axisTitle;
+            for (const auto &bar : form->chart->data().bars)
                 values << bar.value;
-            form->closing->click();
+            form->closeButton->click();
         });
         c.button->click();
         EXPECT_EQ(title, c.title);

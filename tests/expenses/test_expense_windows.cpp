@@ -178,8 +178,8 @@ TEST_F(ExpenseWindows, ChartButtonsOpenTheirStatistics)
             auto *form = qobject_cast<StatisticsWindow *>(QApplication::activeModalWidget());
             if (!form)
                 return;
-            title = form->Chart1->data().title;
-            form->closing->click();
+            title = form->chart->data().title;
+            form->closeButton->click();
         });
         c.first->click();
         EXPECT_TRUE(title.startsWith(c.second)) << c.first->objectName().toStdString() << ": " << title.toStdString();

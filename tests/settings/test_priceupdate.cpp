@@ -125,7 +125,7 @@ TEST_F(PriceUpdateTest, TheSettingsWindowShowsThePreviewAndStoresWhatWasChosen)
     });
     prompt::clearShown();
     poll.start();
-    QTest::mouseClick(window.arfrissites, Qt::LeftButton);
+    QTest::mouseClick(window.updatePricesButton, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty() && !window.priceUpdateRunning(); }, 5000));
     QTest::qWait(50);
 

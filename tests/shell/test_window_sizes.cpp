@@ -111,7 +111,7 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
 TEST_F(WindowSizeTest, MainWindowFitsTheSmallestScreen)
 {
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.show();
     check(&w, QStringLiteral("mainform"));
 }
