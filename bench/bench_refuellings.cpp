@@ -76,8 +76,8 @@ void BM_RefuellingList_WithFigures(benchmark::State &state)
 {
     RefuellingsWindow w;
     w.show();
-    w.carPage()->ListBox1->setCurrentRow(0);
-    w.carPage()->Button2->click();
+    w.carPage()->plateList->setCurrentRow(0);
+    w.carPage()->nextButton->click();
     std::vector<bench::Timing> runs, floors;
     sqlite3 *plain = bench::floorOpen(db().databaseName());
     const QVariantList plate{kPlate};

@@ -159,15 +159,15 @@ void BM_DestinationGrid_Reload(benchmark::State &state)
 {
     DestinationsWindow w;
     w.show();
-    const QList<QListWidgetItem *> items = w.carPage()->ListBox1->findItems(kPlate, Qt::MatchExactly);
+    const QList<QListWidgetItem *> items = w.carPage()->plateList->findItems(kPlate, Qt::MatchExactly);
     if (items.size() != 1) {
         state.SkipWithError("the car is not on the car page");
         return;
     }
-    w.carPage()->ListBox1->setCurrentItem(items.first());
-    w.carPage()->Button2->click();
-    w.RadioGroup1->setItemIndex(0);
-    w.Button4->click();
+    w.carPage()->plateList->setCurrentItem(items.first());
+    w.carPage()->nextButton->click();
+    w.actionChoice->setItemIndex(0);
+    w.nextButton->click();
     measureReloads(state, w, kDestinations, g_floor.destinations);
 }
 BENCHMARK(BM_DestinationGrid_Reload)->Unit(benchmark::kMillisecond)->Iterations(5);
