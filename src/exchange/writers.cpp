@@ -210,11 +210,11 @@ bool xmlTo(const ExportTable &table, QIODevice &device, Outcome *outcome, QStrin
             // A parser turns a bare CR into LF: written as a reference it reads back as CR.
             const QStringList parts = cellText(table.columns[i].type, row.value(i)).split(u'\r');
             w.writeStartElement(table.columns[i].xmlName);
-            for (qsizetype p = 0; p < parts.size(); ++p) {
-                if (p > 0)
+            for (qsizetype k = 0; k < parts.size(); ++k) {
+                if (k > 0)
                     w.writeEntityReference(QStringLiteral("#13"));
-                if (!parts[p].isEmpty())
-                    w.writeCharacters(parts[p]);
+                if (!parts[k].isEmpty())
+                    w.writeCharacters(parts[k]);
             }
             w.writeEndElement();
         }

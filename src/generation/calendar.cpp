@@ -1,5 +1,7 @@
 #include "generation/calendar.h"
 
+#include "base/uniformdraw.h"
+
 namespace zirp {
 
 namespace {
@@ -11,7 +13,7 @@ QDate mondayOf(const QDate &d)
 
 int drawBetween(CalendarRng &rng, int low, int high)
 {
-    return std::uniform_int_distribution<int>(low, high)(rng);
+    return drawUniform(rng, low, high);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "base/failuremessage.h"
 #include "base/savedfile.h"
+#include "base/uniformdraw.h"
 #include "generation/generation.h"
 #include "data/destinations.h"
 
@@ -352,7 +353,7 @@ bool Run::bookTrip(int p)
 
         const std::vector<Destination> &candidates = m_classes[p];
         const Destination &dest =
-            candidates[std::uniform_int_distribution<size_t>(0, candidates.size() - 1)(m_rng)];
+            candidates[drawIndex(m_rng, candidates.size())];
 
         auto cached = m_priceOfDay.constFind(day.toJulianDay());
         const int price = cached != m_priceOfDay.constEnd()

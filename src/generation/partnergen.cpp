@@ -1,5 +1,6 @@
 #include "generation/partnergen.h"
 
+#include "base/uniformdraw.h"
 #include "data/batchwriter.h"
 #include "data/database.h"
 
@@ -188,7 +189,7 @@ PartnerGenerator::PartnerGenerator(NameTables tables, std::optional<unsigned> se
 
 int PartnerGenerator::uniform(int lo, int hi)
 {
-    return std::uniform_int_distribution<int>(lo, hi)(m_engine);
+    return drawUniform(m_engine, lo, hi);
 }
 
 GeneratedPartner PartnerGenerator::draw(const QList<CandidateTown> &candidates)

@@ -1,5 +1,7 @@
 #include "shell/sayings.h"
 
+#include "base/uniformdraw.h"
+
 #include <QFile>
 
 namespace zirp {
@@ -22,8 +24,7 @@ int pickSayingIndex(int count, std::mt19937 &rng)
 {
     if (count < 2)
         return -1;
-    std::uniform_int_distribution<int> pick(0, count - 2);
-    return pick(rng);
+    return drawUniform(rng, 0, count - 2);
 }
 
 QString sayingMessage(const QString &saying)

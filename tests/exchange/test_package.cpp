@@ -252,8 +252,9 @@ TEST_F(Package_, BrokenPackagesAreRefusedAndChangeNothing)
         PackageError err;
         EXPECT_FALSE(importPackageBytes(c.make(lines), &err)) << c.name;
         EXPECT_FALSE(err.message.isEmpty()) << c.name;
-        if (c.line >= 0)
+        if (c.line >= 0) {
             EXPECT_EQ(err.line, c.line) << c.name << ": " << err.text().toStdString();
+        }
         EXPECT_EQ(snapshot(), before) << c.name;
     }
     // The good package itself goes in.

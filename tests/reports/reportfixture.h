@@ -25,9 +25,9 @@ struct Trip {
     int town = 2;  // Győr in the fixture
     QString address = QStringLiteral("Ipar utca 5.");
     bool bothWays = false;
-    QString korut;
-    QVariant korutid;
-    QString comment;
+    QString korut{};
+    QVariant korutid{};
+    QString comment{};
     QString plate = QStringLiteral("ABC123");
 };
 
