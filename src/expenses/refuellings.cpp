@@ -4,6 +4,7 @@
 #include "data/datatable.h"
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
+#include "expenses/storedrows.h"
 
 #include <QCollator>
 #include <QSqlQuery>
@@ -115,24 +116,6 @@ bool deleteRefuelling(qint64 id, QString *error)
 }
 
 namespace {
-const QString kListColumns = QStringLiteral(
-    "SELECT DISTINCT u.megnevezes, t.helyszin, t.megjegyzes, t.datum, t.kmoraallas, t.liter, t.egysegar, "
-    "t.fizetendo, t.szamlaszam, t.id FROM tankolas t JOIN uzemanyag_tipus u ON u.tipus = t.uzemanyagtipus "
-    "WHERE t.rsz = ?");
-const QString kListOrder = QStringLiteral(" ORDER BY t.datum, t.kmoraallas, t.id");
-} // namespace
-
-QString listSql()
-{
-    return kListColumns + kListOrder;
-}
-
-std::optional<report::DataTable> listRows(const QString &plate, QString *error)
-{
-    return queryTable(listSql(), {plate}, error);
-}
-
-namespace {
 // Lists follow the Hungarian alphabet ("Olaj" before "Ólom"), which the database does not know.
 QCollator hungarian()
 {
@@ -219,19 +202,52 @@ ConsumptionFigures consumptionFigures(const QList<ReadingRow> &rows)
     return f;
 }
 
-report::DataTable listingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
+namespace {
+CarRows refuellingRows(const QString &plate, const std::optional<DateRange> &period)
 {
-    // A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
-    if (!rowsFitForReport(QStringLiteral("tankolas"), plate, error))
-        return {};
-    QVariantList binds{plate};
-    QString sql = kListColumns;
-    if (period) {
-        sql += QStringLiteral(" AND t.datum BETWEEN ? AND ?");
-        binds += period->binds();
-    }
-    QSqlQuery q = run(sql + kListOrder, binds, error);
-    return q.isActive() ? report::tableFromQuery(q, {QStringLiteral("datum")}) : report::DataTable{};
+    // A fuel type may be named twice, or be gone while its prices remain: one name either way.
+    return {QStringLiteral(
+                "t.id, t.datum, t.kmoraallas, COALESCE((SELECT MIN(f.megnevezes) FROM uzemanyag_tipus f WHERE f.tipus "
+                "= t.uzemanyagtipus), (SELECT MIN(p.megnevezes) FROM uzemanyag p WHERE p.tipus = t.uzemanyagtipus)), "
+                "t.liter, t.egysegar, t.fizetendo, t.szamlaszam, t.helyszin, t.megjegyzes"),
+            QStringLiteral("tankolas t"), QStringLiteral("t.rsz"), QStringLiteral("t.datum"),
+            QStringLiteral("t.datum, t.kmoraallas, t.id"), plate, period};
+}
+} // namespace
+
+bool forEachRefuelling(const QString &plate, const std::optional<DateRange> &period,
+                       const std::function<bool(const Refuelling &)> &visit, QString *error)
+{
+    Refuelling r;
+    return forEachCarRow(refuellingRows(plate, period), [&](const QSqlQuery &q) {
+        r.id = q.value(0).toLongLong();
+        r.date = storedDate(q.value(1));
+        r.km = storedInteger(q.value(2));
+        r.fuel = q.value(3).toString();
+        r.litres = storedNumber(q.value(4));
+        r.unitPrice = storedNumber(q.value(5));
+        r.amount = storedNumber(q.value(6));
+        r.receipt = q.value(7).toString();
+        r.place = q.value(8).toString();
+        r.remark = q.value(9).toString();
+        return visit(r);
+    }, error);
+}
+
+std::optional<qsizetype> refuellingCount(const QString &plate, const std::optional<DateRange> &period, QString *error)
+{
+    return countCarRows(refuellingRows(plate, period), error);
+}
+
+std::optional<QList<Refuelling>> readRefuellings(const QString &plate, const std::optional<DateRange> &period,
+                                                 QString *error)
+{
+    return collectRows<Refuelling>(forEachRefuelling, plate, period, error);
+}
+
+std::optional<QList<Refuelling>> refuellingList(const QString &plate, QString *error)
+{
+    return readRefuellings(plate, std::nullopt, error);
 }
 
 } // namespace zirp::expenses
