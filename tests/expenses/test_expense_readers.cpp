@@ -21,9 +21,9 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        // Type 1 is named twice, type 7 only has prices, type 9 is known nowhere.
-        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO uzemanyag_tipus (megnevezes, tipus) VALUES ('Benzin', 1), "
-                                        "('Benzin 95', 1)")));
+        // Type 11 is named twice, type 7 only has prices, type 9 is known nowhere.
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO uzemanyag_tipus (megnevezes, tipus) VALUES ('Benzin', 11), "
+                                        "('Benzin 95', 11)")));
         ASSERT_TRUE(exec(QStringLiteral("INSERT INTO uzemanyag (megnevezes, kdatum, vdatum, ar, tipus) VALUES "
                                         "('Autógáz', '2024-01-01', '2024-12-31', 300, 7)")));
     }
@@ -51,10 +51,10 @@ protected:
 // came to; a null stays empty rather than turning into a zero.
 TEST_F(ExpenseReaders, EveryRefuellingOnceInOneOrderWithItsFuelName)
 {
-    refuelling(QStringLiteral("2024-03-01"), 12000, 1, 40);               // id 1
+    refuelling(QStringLiteral("2024-03-01"), 12000, 11, 40);               // id 1
     refuelling(QStringLiteral("2024-02-01"), 11000, 7, 30);               // id 2
     refuelling(QStringLiteral("2024-03-01"), 11500, 9, QVariant());       // id 3: same day, lower reading
-    refuelling(QStringLiteral("2024-03-01"), 11500, 1, 20);               // id 4: same day and reading
+    refuelling(QStringLiteral("2024-03-01"), 11500, 11, 20);               // id 4: same day and reading
     refuelling(QStringLiteral("2024-01-01"), 9000, 1, 10, {}, QStringLiteral("XYZ999"));
 
     const QList<Refuelling> rows = all();
@@ -114,7 +114,7 @@ TEST_F(ExpenseReaders, ReadingStopsWhereTheVisitorStopsAndAFailureIsNamed)
 TEST_F(ExpenseReaders, ListingExportAndChartSeeTheSameRefuellings)
 {
     addCar(kCar, 1, 7.5, 1, QStringLiteral("Teszt Elek"), QStringLiteral("Fő utca 1."));
-    refuelling(QStringLiteral("2024-01-10"), 10000, 1, 40, QStringLiteral("Győr"));
+    refuelling(QStringLiteral("2024-01-10"), 10000, 11, 40, QStringLiteral("Győr"));
     refuelling(QStringLiteral("2024-02-10"), 10500, 9, 35, QStringLiteral("Pápa"));
     refuelling(QStringLiteral("2024-03-10"), 11000, 7, 30, QStringLiteral("Győr"));
 
