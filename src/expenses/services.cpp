@@ -5,7 +5,7 @@
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"
-#include "expenses/storedrows.h"
+#include "data/storedrows.h"
 
 #include "base/regional.h"
 

@@ -3,7 +3,7 @@
 #include "data/valuerules.h"
 #include "data/datatable.h"
 #include "expenses/decimals.h"
-#include "expenses/storedrows.h"
+#include "data/storedrows.h"
 
 #include <QSqlQuery>
 #include <algorithm>

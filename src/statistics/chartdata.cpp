@@ -4,7 +4,7 @@
 #include "base/csvfield.h"
 #include "base/regional.h"
 #include "data/database.h"
-#include "expenses/refuellings.h"
+#include "data/refuellingrows.h"
 
 #include <QCollator>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "expenses/storedrows.h"
+#include "data/storedrows.h"
 
 #include <QSqlError>
 
