@@ -3,12 +3,16 @@
 #include "base/regional.h"
 #include "data/car.h"
 #include "data/database.h"
+#include "expenses/refuellings.h"
+#include "expenses/services.h"
+#include "expenses/vignettes.h"
 
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 
 namespace zirp::exchange {
@@ -26,6 +30,79 @@ QList<ExportColumn> columnsOf(std::initializer_list<ColumnDef> defs)
     QList<ExportColumn> out;
     for (const ColumnDef &d : defs)
         out.append({d.type, QString::fromUtf8(d.csv), QString::fromUtf8(d.html), QString::fromUtf8(d.xml)});
+    return out;
+}
+
+// A loaded kind: how to read its rows again, and how many there were.
+struct StreamedRows {
+    std::function<bool(const ExportRowVisitor &, QString *)> stream;
+    qsizetype count = 0;
+};
+
+std::optional<StreamedRows> statementRows(const QString &sql, const QVariantList &binds, QString *error)
+{
+    QString reason;
+    QSqlQuery count = run(QStringLiteral("SELECT COUNT(*) FROM (") + sql + u')', binds, &reason);
+    if (!count.isActive() || !count.next()) {
+        if (error)
+            *error = reason.isEmpty() ? count.lastError().text() : reason;
+        return std::nullopt;
+    }
+    StreamedRows out;
+    out.count = count.value(0).toLongLong();
+    out.stream = [sql, binds](const ExportRowVisitor &visit, QString *error) {
+        QString reason;
+        QSqlQuery q = run(sql, binds, &reason);
+        if (!q.isActive()) {
+            if (error)
+                *error = reason;
+            return false;
+        }
+        const int n = q.record().count();
+        QVariantList row(n);
+        qsizetype r = 0;
+        while (q.next()) {
+            for (int i = 0; i < n; ++i)
+                row[i] = q.value(i);
+            if (!visit(r++, row))
+                return false;
+        }
+        if (q.lastError().isValid()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        return true;
+    };
+    return out;
+}
+
+template <class T>
+QVariant orNull(const std::optional<T> &v)
+{
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
+
+QVariant storedDate(const QDate &d)
+{
+    return d.isValid() ? QVariant(sqlDate(d)) : QVariant();
+}
+
+// An expense kind streams from the reader its listing and charts use too; `cells` lays a typed
+// row out in the export's columns.
+template <class Row, class ForEach, class Count, class Cells>
+std::optional<StreamedRows> expenseRows(ForEach forEach, Count countOf, const QString &plate, Cells cells,
+                                        QString *error)
+{
+    const std::optional<qsizetype> count = countOf(plate, std::nullopt, error);
+    if (!count)
+        return std::nullopt;
+    StreamedRows out;
+    out.count = *count;
+    out.stream = [forEach, plate, cells](const ExportRowVisitor &visit, QString *error) {
+        qsizetype r = 0;
+        return forEach(plate, std::nullopt, [&](const Row &row) { return visit(r++, cells(row)); }, error);
+    };
     return out;
 }
 
@@ -99,6 +176,8 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
     using C = CellType;
     ExportTable t;
     QString sql;
+    // The expense kinds are read by their own readers; the others by `sql`.
+    std::function<std::optional<StreamedRows>(const QString &, QString *)> rowsOf;
     bool sortByName = false;
     switch (kind) {
     case ExportKind::Partners:
@@ -148,13 +227,13 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
                                {C::Text, "Számlaszám", "Számlaszám", "Számlaszám"},
                                {C::Text, "Helyszin", "Helyszin", "Helyszin"},
                                {C::Text, "Megjegyzés", "Megjegyzés", "Megjegyzés"}});
-        // Every refuelling once, also one whose fuel has no price row and two that look alike:
-        // the name comes from the fuel types, or from the prices when the type is missing.
-        sql = QStringLiteral(
-            "SELECT t.datum, t.kmoraallas, COALESCE((SELECT MIN(f.megnevezes) FROM uzemanyag_tipus f "
-            "WHERE f.tipus = t.uzemanyagtipus), (SELECT MIN(p.megnevezes) FROM uzemanyag p WHERE p.tipus = "
-            "t.uzemanyagtipus)), t.liter, t.egysegar, t.fizetendo, t.szamlaszam, t.helyszin, t.megjegyzes "
-            "FROM tankolas t WHERE t.rsz = ? ORDER BY t.datum, t.id");
+        rowsOf = [](const QString &car, QString *reason) {
+            return expenseRows<expenses::Refuelling>(&expenses::forEachRefuelling, &expenses::refuellingCount, car,
+                                                     [](const expenses::Refuelling &r) {
+                return QVariantList{storedDate(r.date), orNull(r.km), r.fuel, orNull(r.litres), orNull(r.unitPrice),
+                                    orNull(r.amount), r.receipt, r.place, r.remark};
+            }, reason);
+        };
         break;
     case ExportKind::Services:
         t.xmlRow = QStringLiteral("SZERVIZ");
@@ -165,8 +244,13 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
                                {C::Text, "Szervícím", "Szervíz címe", "Szervízcím"},
                                {C::Decimal, "Költség", "Költség", "Költség"},
                                {C::Text, "Számlaszám", "Számlaszám", "Számlaszám"}});
-        sql = QStringLiteral("SELECT datum, kmoraallas, munka, szerviznev, szervizcim, fizetendo, szamlaszam "
-                             "FROM szerviz WHERE rsz = ? ORDER BY datum, id");
+        rowsOf = [](const QString &car, QString *reason) {
+            return expenseRows<expenses::Service>(&expenses::forEachService, &expenses::serviceCount, car,
+                                                  [](const expenses::Service &v) {
+                return QVariantList{storedDate(v.date), orNull(v.km), v.work, v.workshop, v.address, orNull(v.cost),
+                                    v.receipt};
+            }, reason);
+        };
         break;
     case ExportKind::Vignettes:
         t.xmlRow = QStringLiteral("MATRICA");
@@ -179,8 +263,13 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
                                {C::Text, "Fizetés módja", "Fizetés módja", "Fizetés_módja"},
                                {C::Date, "Érvényesség -tól", "Érvényesség -tól", "Érvényesség-tól"},
                                {C::Date, "Érvényesség -ig", "Érvényesség -ig", "Érvényesség-ig"}});
-        sql = QStringLiteral("SELECT datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, end_date "
-                             "FROM matrica WHERE rsz = ? ORDER BY datum, id");
+        rowsOf = [](const QString &car, QString *reason) {
+            return expenseRows<expenses::Vignette>(&expenses::forEachVignette, &expenses::vignetteCount, car,
+                                                   [](const expenses::Vignette &v) {
+                return QVariantList{storedDate(v.bought), v.type, v.place, v.receipt, orNull(v.amount), v.payment,
+                                    storedDate(v.from), storedDate(v.to)};
+            }, reason);
+        };
         break;
     case ExportKind::Readings:
         // The car's own readings; those of refuellings and services travel with them.
@@ -195,24 +284,20 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
         return false;
     }
 
-    t.sql = sql;
-    t.binds = {plate};
+    if (!rowsOf)
+        rowsOf = [sql](const QString &car, QString *reason) { return statementRows(sql, {car}, reason); };
+    const std::optional<StreamedRows> rows = rowsOf(plate, error);
+    if (!rows)
+        return false;
+    t.stream = rows->stream;
+    t.count = rows->count;
     if (!sortByName) {
-        QString reason;
-        QSqlQuery count = run(QStringLiteral("SELECT COUNT(*) FROM (") + sql + u')', t.binds, &reason);
-        if (!count.isActive() || !count.next()) {
-            if (error)
-                *error = reason.isEmpty() ? count.lastError().text() : reason;
-            return false;
-        }
-        t.count = count.value(0).toLongLong();
         *out = std::move(t);
         return true;
     }
     // A car's destinations are read whole: the collator's order is not the database's.
     const ExportTable source = t;
-    t.sql.clear();
-    t.binds.clear();
+    t.stream = nullptr;
     const bool read = forEachExportRow(source, [&](qsizetype, const QVariantList &row) {
         t.rows.append(row);
         return true;
@@ -227,36 +312,13 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
     return true;
 }
 
-bool forEachExportRow(const ExportTable &table, const std::function<bool(qsizetype, const QVariantList &)> &visit,
-                      QString *error)
+bool forEachExportRow(const ExportTable &table, const ExportRowVisitor &visit, QString *error)
 {
-    if (table.sql.isEmpty()) {
-        for (qsizetype r = 0; r < table.rows.size(); ++r)
-            if (!visit(r, table.rows[r]))
-                return false;
-        return true;
-    }
-    QString reason;
-    QSqlQuery q = run(table.sql, table.binds, &reason);
-    if (!q.isActive()) {
-        if (error)
-            *error = reason;
-        return false;
-    }
-    const int n = int(table.columns.size());
-    QVariantList row(n);
-    qsizetype r = 0;
-    while (q.next()) {
-        for (int i = 0; i < n; ++i)
-            row[i] = q.value(i);
-        if (!visit(r++, row))
+    if (table.stream)
+        return table.stream(visit, error);
+    for (qsizetype r = 0; r < table.rows.size(); ++r)
+        if (!visit(r, table.rows[r]))
             return false;
-    }
-    if (q.lastError().isValid()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
     return true;
 }
 

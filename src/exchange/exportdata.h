@@ -26,24 +26,26 @@ struct ExportColumn {
     QString xmlName;
 };
 
+using ExportRowVisitor = std::function<bool(qsizetype, const QVariantList &)>;
+
 // One kind of one car's rows, ready for any writer. Values are as stored: texts, numbers,
 // dates as YYYY-MM-DD text, flags as 0/1; null where the database has null.
-// A loaded table keeps its rows in the database: a writer reads `sql` (with `binds`) row by row
-// as it writes, so memory does not grow with the car. A table built by hand holds `rows`.
+// A loaded table keeps its rows in the database: a writer has `stream` read them row by row as
+// it writes, so memory does not grow with the car. A table built by hand holds `rows`.
 struct ExportTable {
     QString xmlRow;
     QList<ExportColumn> columns;
     QList<QVariantList> rows;
-    QString sql;
-    QVariantList binds;
-    qsizetype count = 0;  // the rows `sql` finds, counted when loaded
-    qsizetype size() const { return sql.isEmpty() ? rows.size() : count; }
+    // Reads the rows afresh, in order, handing each to the visitor until it returns false;
+    // false then, or with the database's reason when the read failed.
+    std::function<bool(const ExportRowVisitor &, QString *)> stream;
+    qsizetype count = 0;  // the rows `stream` finds, counted when loaded
+    qsizetype size() const { return stream ? count : rows.size(); }
 };
 
 // Hands each row of the table to `visit` in order (its index from 0); stops early when `visit`
-// returns false. False then, or when the statement fails (with the database's reason in `error`).
-bool forEachExportRow(const ExportTable &table, const std::function<bool(qsizetype, const QVariantList &)> &visit,
-                      QString *error = nullptr);
+// returns false. False then, or when the read fails (with the database's reason in `error`).
+bool forEachExportRow(const ExportTable &table, const ExportRowVisitor &visit, QString *error = nullptr);
 
 QString kindText(ExportKind kind);
 // Plates of every car that has a row of any kind, in plate order.

@@ -4,6 +4,7 @@
 #include "data/datatable.h"
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
+#include "data/storedrows.h"
 
 #include <QCollator>
 #include <QSqlQuery>
@@ -115,24 +116,6 @@ bool deleteRefuelling(qint64 id, QString *error)
 }
 
 namespace {
-const QString kListColumns = QStringLiteral(
-    "SELECT DISTINCT u.megnevezes, t.helyszin, t.megjegyzes, t.datum, t.kmoraallas, t.liter, t.egysegar, "
-    "t.fizetendo, t.szamlaszam, t.id FROM tankolas t JOIN uzemanyag_tipus u ON u.tipus = t.uzemanyagtipus "
-    "WHERE t.rsz = ?");
-const QString kListOrder = QStringLiteral(" ORDER BY t.datum, t.kmoraallas, t.id");
-} // namespace
-
-QString listSql()
-{
-    return kListColumns + kListOrder;
-}
-
-std::optional<report::DataTable> listRows(const QString &plate, QString *error)
-{
-    return queryTable(listSql(), {plate}, error);
-}
-
-namespace {
 // Lists follow the Hungarian alphabet ("Olaj" before "Ólom"), which the database does not know.
 QCollator hungarian()
 {
@@ -219,19 +202,9 @@ ConsumptionFigures consumptionFigures(const QList<ReadingRow> &rows)
     return f;
 }
 
-report::DataTable listingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
+std::optional<QList<Refuelling>> refuellingList(const QString &plate, QString *error)
 {
-    // A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
-    if (!rowsFitForReport(QStringLiteral("tankolas"), plate, error))
-        return {};
-    QVariantList binds{plate};
-    QString sql = kListColumns;
-    if (period) {
-        sql += QStringLiteral(" AND t.datum BETWEEN ? AND ?");
-        binds += period->binds();
-    }
-    QSqlQuery q = run(sql + kListOrder, binds, error);
-    return q.isActive() ? report::tableFromQuery(q, {QStringLiteral("datum")}) : report::DataTable{};
+    return readRefuellings(plate, std::nullopt, error);
 }
 
 } // namespace zirp::expenses

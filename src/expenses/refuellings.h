@@ -2,10 +2,12 @@
 #include "data/database.h"
 #include "base/choicelist.h"
 #include "data/datatable.h"
+#include "data/refuellingrows.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace zirp::expenses {
@@ -36,10 +38,6 @@ QStringList checkRefuelling(const NewRefuelling &r);
 bool insertRefuelling(const NewRefuelling &r, QString *error = nullptr);
 bool deleteRefuelling(qint64 id, QString *error = nullptr);
 
-// The window's list: the car's refuellings with the fuel name, by date, then reading (the
-// statement, which takes the plate, and its rows).
-QString listSql();
-std::optional<report::DataTable> listRows(const QString &plate, QString *error = nullptr);
 // The fuel types of refuellings by name, keyed by their code.
 ChoiceList fuelTypes();
 // Distinct places of the car's refuellings, sorted.
@@ -71,9 +69,7 @@ struct ConsumptionFigures {
 // Intervals that are not longer than zero count in none of the figures.
 ConsumptionFigures consumptionFigures(const QList<ReadingRow> &rows);
 
-// Rows of the listing: the list's columns of the car's refuellings, within `period` when given.
-// A failed read gives no rows and the database's reason in `error`.
-report::DataTable listingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
-                              QString *error = nullptr);
+// The window's list: every refuelling of the car.
+std::optional<QList<Refuelling>> refuellingList(const QString &plate, QString *error = nullptr);
 
 } // namespace zirp::expenses

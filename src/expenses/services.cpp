@@ -5,6 +5,7 @@
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"
+#include "data/storedrows.h"
 
 #include "base/regional.h"
 
@@ -74,17 +75,6 @@ bool deleteService(qint64 id, QString *error)
     return exec(QStringLiteral("DELETE FROM szerviz WHERE id = ?"), {id}, error);
 }
 
-namespace {
-const QString kServiceColumns = QStringLiteral(
-    "SELECT id, rsz, datum, kmoraallas, munka, szerviznev, szervizcim, fizetendo, szamlaszam FROM szerviz WHERE rsz = ?");
-const QString kServiceOrder = QStringLiteral(" ORDER BY datum, kmoraallas, id");
-} // namespace
-
-std::optional<report::DataTable> serviceListRows(const QString &plate, QString *error)
-{
-    return queryTable(kServiceColumns + kServiceOrder, {plate}, error);
-}
-
 QString firstLine(const QString &text)
 {
     const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
@@ -112,19 +102,45 @@ ServiceFigures serviceFigures(const QList<ServiceRow> &rows)
     return f;
 }
 
-report::DataTable serviceListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
+namespace {
+CarRows serviceRows(const QString &plate, const std::optional<DateRange> &period)
 {
-    // A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
-    if (!rowsFitForReport(QStringLiteral("szerviz"), plate, error))
-        return {};
-    QVariantList binds{plate};
-    QString sql = kServiceColumns;
-    if (period) {
-        sql += QStringLiteral(" AND datum BETWEEN ? AND ?");
-        binds += period->binds();
-    }
-    QSqlQuery q = run(sql + kServiceOrder, binds, error);
-    return q.isActive() ? report::tableFromQuery(q, {QStringLiteral("datum")}) : report::DataTable{};
+    return {QStringLiteral("id, datum, kmoraallas, munka, szerviznev, szervizcim, fizetendo, szamlaszam"),
+            QStringLiteral("szerviz"), QStringLiteral("rsz"), QStringLiteral("datum"),
+            QStringLiteral("datum, kmoraallas, id"), plate, period};
+}
+} // namespace
+
+bool forEachService(const QString &plate, const std::optional<DateRange> &period,
+                    const std::function<bool(const Service &)> &visit, QString *error)
+{
+    Service s;
+    return forEachCarRow(serviceRows(plate, period), [&](const QSqlQuery &q) {
+        s.id = q.value(0).toLongLong();
+        s.date = storedDate(q.value(1));
+        s.km = storedInteger(q.value(2));
+        s.work = q.value(3).toString();
+        s.workshop = q.value(4).toString();
+        s.address = q.value(5).toString();
+        s.cost = storedNumber(q.value(6));
+        s.receipt = q.value(7).toString();
+        return visit(s);
+    }, error);
+}
+
+std::optional<qsizetype> serviceCount(const QString &plate, const std::optional<DateRange> &period, QString *error)
+{
+    return countCarRows(serviceRows(plate, period), error);
+}
+
+std::optional<QList<Service>> readServices(const QString &plate, const std::optional<DateRange> &period, QString *error)
+{
+    return collectRows<Service>(forEachService, plate, period, error);
+}
+
+std::optional<QList<Service>> serviceList(const QString &plate, QString *error)
+{
+    return readServices(plate, std::nullopt, error);
 }
 
 } // namespace zirp::expenses

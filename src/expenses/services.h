@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace zirp::expenses {
@@ -29,8 +30,6 @@ bool insertService(const NewService &s, QString *error = nullptr);
 bool deleteService(qint64 id, QString *error = nullptr);
 QString workRequiredMessage();
 
-// The window's list: every column of the car's services, by date, then reading.
-std::optional<report::DataTable> serviceListRows(const QString &plate, QString *error = nullptr);
 // The grid shows the first line of the work text.
 QString firstLine(const QString &text);
 
@@ -48,7 +47,27 @@ struct ServiceRow {
 };
 ServiceFigures serviceFigures(const QList<ServiceRow> &rows);
 
-report::DataTable serviceListingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
-                                     QString *error = nullptr);
+// A stored service as the listing and the export show it; null stays empty as with refuellings.
+struct Service {
+    qint64 id = 0;
+    QDate date;
+    std::optional<qint64> km;
+    QString work;
+    QString workshop;
+    QString address;
+    std::optional<double> cost;
+    QString receipt;
+};
+
+// The car's services (within `period` when given) one at a time, by date, then reading, then
+// entry; stops when `visit` returns false. False then, or when the read failed (reason in `error`).
+bool forEachService(const QString &plate, const std::optional<DateRange> &period,
+                    const std::function<bool(const Service &)> &visit, QString *error = nullptr);
+std::optional<qsizetype> serviceCount(const QString &plate, const std::optional<DateRange> &period,
+                                      QString *error = nullptr);
+std::optional<QList<Service>> readServices(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
+                                           QString *error = nullptr);
+// The window's list: every service of the car.
+std::optional<QList<Service>> serviceList(const QString &plate, QString *error = nullptr);
 
 } // namespace zirp::expenses

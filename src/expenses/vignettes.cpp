@@ -3,13 +3,12 @@
 #include "data/valuerules.h"
 #include "data/datatable.h"
 #include "expenses/decimals.h"
+#include "data/storedrows.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace zirp::expenses {
-
-namespace {
-} // namespace
 
 QStringList vignetteTypes()
 {
@@ -128,31 +127,52 @@ bool deleteVignette(qint64 id, QString *error)
 }
 
 namespace {
-const QString kVignetteColumns = QStringLiteral(
-    "SELECT id, rsz, datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, end_date FROM matrica "
-    "WHERE rsz = ?");
+CarRows vignetteRows(const QString &plate, const std::optional<DateRange> &period)
+{
+    return {QStringLiteral("id, datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, end_date"),
+            QStringLiteral("matrica"), QStringLiteral("rsz"), QStringLiteral("datum"), QStringLiteral("datum, id"),
+            plate, period};
+}
 } // namespace
 
-std::optional<report::DataTable> vignetteListRows(const QString &plate, QString *error)
+bool forEachVignette(const QString &plate, const std::optional<DateRange> &period,
+                     const std::function<bool(const Vignette &)> &visit, QString *error)
 {
-    return queryTable(kVignetteColumns + QStringLiteral(" ORDER BY datum, start_date, id"), {plate}, error);
+    Vignette v;
+    return forEachCarRow(vignetteRows(plate, period), [&](const QSqlQuery &q) {
+        v.id = q.value(0).toLongLong();
+        v.bought = storedDate(q.value(1));
+        v.type = q.value(2).toString();
+        v.place = q.value(3).toString();
+        v.receipt = q.value(4).toString();
+        v.amount = storedNumber(q.value(5));
+        v.payment = q.value(6).toString();
+        v.from = storedDate(q.value(7));
+        v.to = storedDate(q.value(8));
+        return visit(v);
+    }, error);
 }
 
-report::DataTable vignetteListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
+std::optional<qsizetype> vignetteCount(const QString &plate, const std::optional<DateRange> &period, QString *error)
 {
-    // A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
-    if (!rowsFitForReport(QStringLiteral("matrica"), plate, error))
-        return {};
-    QVariantList binds{plate};
-    QString sql = kVignetteColumns;
-    if (period) {
-        sql += QStringLiteral(" AND datum BETWEEN ? AND ?");
-        binds += period->binds();
-    }
-    QSqlQuery q = run(sql + QStringLiteral(" ORDER BY datum, id"), binds, error);
-    return q.isActive() ? report::tableFromQuery(q, {QStringLiteral("datum"), QStringLiteral("start_date"),
-                                                     QStringLiteral("end_date")})
-                        : report::DataTable{};
+    return countCarRows(vignetteRows(plate, period), error);
+}
+
+std::optional<QList<Vignette>> readVignettes(const QString &plate, const std::optional<DateRange> &period,
+                                             QString *error)
+{
+    return collectRows<Vignette>(forEachVignette, plate, period, error);
+}
+
+std::optional<QList<Vignette>> vignetteList(const QString &plate, QString *error)
+{
+    std::optional<QList<Vignette>> rows = readVignettes(plate, std::nullopt, error);
+    // Rows bought on one day stand in the order of their validity (a null start first).
+    if (rows)
+        std::stable_sort(rows->begin(), rows->end(), [](const Vignette &a, const Vignette &b) {
+            return a.bought != b.bought ? a.bought < b.bought : a.from < b.from;
+        });
+    return rows;
 }
 
 } // namespace zirp::expenses

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace zirp::expenses {
@@ -41,10 +42,28 @@ enum class VignetteSave { Stored, Overlap, Invalid, Failed };
 VignetteSave insertVignette(const NewVignette &v, QString *error = nullptr);
 bool deleteVignette(qint64 id, QString *error = nullptr);
 
-// The window's list: the car's vignettes by purchase date, then start day.
-std::optional<report::DataTable> vignetteListRows(const QString &plate, QString *error = nullptr);
-// The listing's rows: sorted by purchase date only.
-report::DataTable vignetteListingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
-                                      QString *error = nullptr);
+// A stored vignette as the listing and the export show it; null stays empty as with refuellings.
+struct Vignette {
+    qint64 id = 0;
+    QDate bought;
+    QString type;
+    QString place;
+    QString receipt;
+    std::optional<double> amount;
+    QString payment;
+    QDate from;
+    QDate to;
+};
+
+// The car's vignettes bought within `period` (when given) one at a time, by purchase date, then
+// entry; stops when `visit` returns false. False then, or when the read failed (reason in `error`).
+bool forEachVignette(const QString &plate, const std::optional<DateRange> &period,
+                     const std::function<bool(const Vignette &)> &visit, QString *error = nullptr);
+std::optional<qsizetype> vignetteCount(const QString &plate, const std::optional<DateRange> &period,
+                                       QString *error = nullptr);
+std::optional<QList<Vignette>> readVignettes(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
+                                             QString *error = nullptr);
+// The window's list: every vignette of the car, by purchase date, then start day, then entry.
+std::optional<QList<Vignette>> vignetteList(const QString &plate, QString *error = nullptr);
 
 } // namespace zirp::expenses

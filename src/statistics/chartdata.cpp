@@ -4,8 +4,10 @@
 #include "base/csvfield.h"
 #include "base/regional.h"
 #include "data/database.h"
+#include "data/refuellingrows.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include "base/savedfile.h"
 #include <QXmlStreamWriter>
@@ -22,28 +24,38 @@ QString quotedPlate(const QString &plate)
     return u'\'' + plate + u'\'';
 }
 
-QList<Bar> stationPrices(const QString &plate, QString *error)
+QList<Bar> stationPrices(const QList<expenses::Refuelling> &refuellings)
 {
-    // Refuellings without a place form one group, whether the place was stored as null or empty.
-    QSqlQuery q = run(QStringLiteral("SELECT COALESCE(helyszin, ''), AVG(egysegar) FROM tankolas WHERE rsz = ? "
-                                     "GROUP BY COALESCE(helyszin, '')"),
-                      {plate}, error);
+    // Refuellings without a place form one group, whether the place was stored as null or empty;
+    // a refuelling without a unit price counts in no average.
     struct Group {
         QString place;
-        double average;
+        double sum = 0;
+        int priced = 0;
+        double average() const { return priced > 0 ? sum / priced : 0.0; }
     };
     QList<Group> groups;
-    while (q.next())
-        groups.append({q.value(0).toString(), q.value(1).toDouble()});
+    QHash<QString, qsizetype> groupOf;
+    for (const expenses::Refuelling &r : refuellings) {
+        auto at = groupOf.constFind(r.place);
+        if (at == groupOf.constEnd()) {
+            at = groupOf.insert(r.place, groups.size());
+            groups.append({r.place});
+        }
+        if (r.unitPrice) {
+            groups[*at].sum += *r.unitPrice;
+            ++groups[*at].priced;
+        }
+    }
     QCollator hungarian{QLocale(QLocale::Hungarian, QLocale::Hungary)};
     std::stable_sort(groups.begin(), groups.end(), [&](const Group &a, const Group &b) {
-        if (a.average != b.average)
-            return a.average < b.average;
+        if (a.average() != b.average())
+            return a.average() < b.average();
         return hungarian.compare(a.place, b.place) < 0;
     });
     QList<Bar> bars;
     for (int i = 0; i < groups.size(); ++i)
-        bars.append({i + 1, std::nearbyint(groups[i].average), groups[i].place});  // halves to even
+        bars.append({i + 1, std::nearbyint(groups[i].average()), groups[i].place});  // halves to even
     return bars;
 }
 
@@ -54,21 +66,21 @@ struct Reading {
     QString date;
 };
 
-QList<Reading> readingsInOdometerOrder(const QString &plate, QString *error)
+// The refuellings in odometer order (a missing reading first), then by date.
+QList<Reading> readingsInOdometerOrder(QList<expenses::Refuelling> refuellings)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT kmoraallas, liter, fizetendo, datum FROM tankolas WHERE rsz = ? "
-                                     "ORDER BY kmoraallas, datum, id"),
-                      {plate}, error);
+    std::stable_sort(refuellings.begin(), refuellings.end(),
+                     [](const expenses::Refuelling &a, const expenses::Refuelling &b) { return a.km < b.km; });
     QList<Reading> rows;
-    while (q.next())
-        rows.append({q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble(),
-                     regional::formatDate(dateFromSql(q.value(3)))});
+    rows.reserve(refuellings.size());
+    for (const expenses::Refuelling &r : refuellings)
+        rows.append({r.km.value_or(0), r.litres.value_or(0), r.amount.value_or(0), regional::formatDate(r.date)});
     return rows;
 }
 
-QList<Bar> fromReadings(ChartKind kind, const QString &plate, QString *error)
+QList<Bar> fromReadings(ChartKind kind, const QList<expenses::Refuelling> &refuellings)
 {
-    const QList<Reading> rows = readingsInOdometerOrder(plate, error);
+    const QList<Reading> rows = readingsInOdometerOrder(refuellings);
     QList<Bar> bars;
     for (int i = 1; i < rows.size(); ++i) {
         const Reading &previous = rows[i - 1];
@@ -126,16 +138,21 @@ QList<Bar> chartBars(ChartKind kind, const QString &plate, const QDate &month, Q
     const bool fromTrips = kind == ChartKind::DailyDistance || kind == ChartKind::DailyCost;
     if (!rowsFitForReport(fromTrips ? QStringLiteral("utazas") : QStringLiteral("tankolas"), plate, error))
         return {};
+    if (fromTrips)
+        return perDay(kind, plate, month, error);
+    const std::optional<QList<expenses::Refuelling>> refuellings = expenses::readRefuellings(plate, std::nullopt, error);
+    if (!refuellings)
+        return {};
     switch (kind) {
     case ChartKind::StationPrices:
-        return stationPrices(plate, error);
+        return stationPrices(*refuellings);
     case ChartKind::Consumption:
     case ChartKind::Distances:
     case ChartKind::CostPerKm:
-        return fromReadings(kind, plate, error);
+        return fromReadings(kind, *refuellings);
     case ChartKind::DailyDistance:
     case ChartKind::DailyCost:
-        return perDay(kind, plate, month, error);
+        break;  // read above, from the trips
     }
     return {};
 }

@@ -351,7 +351,7 @@ TEST_F(ExportWriters, ALoadedTableIsReadAsItIsWrittenAndWritesWhatHeldRowsWrite)
     for (ExportKind kind : {ExportKind::Trips, ExportKind::Refuellings, ExportKind::Vignettes, ExportKind::Partners}) {
         const ExportTable streamed = load(kind);
         ExportTable held = streamed;
-        held.sql.clear();
+        held.stream = nullptr;
         held.rows.clear();
         ASSERT_TRUE(forEachExportRow(streamed, [&](qsizetype, const QVariantList &row) {
             held.rows.append(row);

@@ -53,6 +53,14 @@ GridColumn GridColumn::hiddenField(const QString &field)
     return c;
 }
 
+GridColumn GridColumn::typed(const QString &caption, Qt::Alignment alignment)
+{
+    GridColumn c;
+    c.caption = caption;
+    c.alignment = alignment;
+    return c;
+}
+
 // ---------------------------------------------------------------- model
 
 RegisterModel::RegisterModel(QObject *parent)
@@ -109,6 +117,7 @@ bool RegisterModel::load(const ListSource &source, QString *error)
     beginResetModel();
     m_rows.clear();
     m_fields.clear();
+    m_typed.reset();
     std::optional<report::DataTable> rows = source(error);
     if (!rows) {
         endResetModel();
@@ -136,11 +145,23 @@ bool RegisterModel::load(const ListSource &source, QString *error)
     return true;
 }
 
+bool RegisterModel::loadRows(const std::function<std::unique_ptr<GridRows>(QString *error)> &source, QString *error)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_fields.clear();
+    m_typed.reset();
+    m_typed = source(error);
+    endResetModel();
+    return m_typed != nullptr;
+}
+
 void RegisterModel::clear()
 {
     beginResetModel();
     m_rows.clear();
     m_fields.clear();
+    m_typed.reset();
     endResetModel();
 }
 
@@ -156,6 +177,8 @@ QString RegisterModel::displayText(int row, int column) const
 {
     if (column < 0 || column >= m_columns.size())
         return {};
+    if (m_typed)
+        return row >= 0 && row < m_typed->count() ? m_typed->text(row, column) : QString();
     const GridColumn &c = m_columns[column];
     const QVariant v = value(row, c.field);
     if (c.display)
@@ -165,7 +188,9 @@ QString RegisterModel::displayText(int row, int column) const
 
 int RegisterModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return m_typed ? m_typed->count() : int(m_rows.size());
 }
 
 int RegisterModel::columnCount(const QModelIndex &parent) const

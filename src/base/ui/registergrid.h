@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zirp {
@@ -15,8 +16,35 @@ namespace zirp {
 // with the reason in `error`, when they cannot be read.
 using ListSource = std::function<std::optional<report::DataTable>(QString *error)>;
 
-// One column of a register grid: the list's field it shows, its caption and how a value
-// reads on screen.
+// A register's rows as its rule reads them, typed: the grid shows a cell by the register's
+// column enumeration (the columns are its values in order), never by a field's name.
+class GridRows {
+public:
+    virtual ~GridRows() = default;
+    virtual int count() const = 0;
+    virtual QString text(int row, int column) const = 0;
+};
+
+template <class Row>
+class TypedRows final : public GridRows {
+public:
+    using CellText = std::function<QString(const Row &, int column)>;
+    TypedRows(QList<Row> rows, CellText text)
+        : m_rows(std::move(rows))
+        , m_text(std::move(text))
+    {
+    }
+    int count() const override { return int(m_rows.size()); }
+    QString text(int row, int column) const override { return m_text(m_rows.at(row), column); }
+    const QList<Row> &rows() const { return m_rows; }
+
+private:
+    QList<Row> m_rows;
+    CellText m_text;
+};
+
+// One column of a register grid: the list's field it shows (none for typed rows), its caption
+// and how a value reads on screen.
 struct GridColumn {
     QString field;
     QString caption;
@@ -35,6 +63,8 @@ struct GridColumn {
                              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
     // Fetched with the row, never shown: handlers read it from the selected row.
     static GridColumn hiddenField(const QString &field);
+    // A column of typed rows: the rows give its text.
+    static GridColumn typed(const QString &caption, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 };
 
 // The rows of a register's list held in memory, shown through the columns' display texts.
@@ -55,6 +85,17 @@ public:
     // rows go first, so the new ones are read into the room they leave. When the source fails
     // the grid is empty and false comes back with its reason.
     bool load(const ListSource &source, QString *error = nullptr);
+    // Takes typed rows (the columns set with GridColumn::typed); false with the reason, and an
+    // empty grid, when the source read nothing.
+    bool loadRows(const std::function<std::unique_ptr<GridRows>(QString *error)> &source, QString *error = nullptr);
+    // The typed rows, when the grid holds such; null otherwise.
+    const GridRows *typedRows() const { return m_typed.get(); }
+    template <class Row>
+    const QList<Row> *rowsOf() const
+    {
+        const auto *typed = dynamic_cast<const TypedRows<Row> *>(m_typed.get());
+        return typed ? &typed->rows() : nullptr;
+    }
     // No rows, no fields: the grid is empty.
     void clear();
 
@@ -71,6 +112,7 @@ private:
     QStringList m_sortFields;
     QStringList m_fields;            // field names of the rows, by position
     QList<QVariantList> m_rows;
+    std::unique_ptr<GridRows> m_typed;
 };
 
 // The read-only grid `cxGrid1`: whole rows selected, columns neither moved nor resized by the

@@ -110,6 +110,18 @@ void RegisterWindow::setColumns(const QList<GridColumn> &columns, const QString 
     cxGrid1->applyColumns();
 }
 
+void RegisterWindow::setColumns(const QList<GridColumn> &columns, int searchColumn)
+{
+    model()->setColumns(columns);
+    cxGrid1->setSearchColumn(qMax(0, searchColumn));
+    cxGrid1->applyColumns();
+}
+
+void RegisterWindow::setListSource(ListSource source)
+{
+    m_loadList = [source = std::move(source)](RegisterModel &m, QString *error) { return m.load(source, error); };
+}
+
 void RegisterWindow::setHasModify(bool on)
 {
     m_hasModify = on;
@@ -304,13 +316,13 @@ void RegisterWindow::showRegisterPage()
 
 bool RegisterWindow::reloadList()
 {
-    if (!m_listSource)
+    if (!m_loadList)
         return false;
     QString reason;
     bool ok = false;
     {
         BusyCursor busy;
-        ok = model()->load(m_listSource, &reason);
+        ok = m_loadList(*model(), &reason);
     }
     if (!ok)
         prompt::error(this, failureMessage(QStringLiteral("Az adatok betöltése nem sikerült"), reason));

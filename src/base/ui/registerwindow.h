@@ -73,6 +73,14 @@ public:
     // The grid's focused row (-1 when none) and its values by field name.
     int selectedRow() const;
     QVariant selectedValue(const QString &field) const;
+    // The grid's focused row of a register with typed rows; null when none is focused.
+    template <class Row>
+    const Row *selectedEntry() const
+    {
+        const QList<Row> *rows = model()->rowsOf<Row>();
+        const int row = selectedRow();
+        return rows && row >= 0 && row < rows->size() ? &rows->at(row) : nullptr;
+    }
     // The plate chosen on the car selection page of a per-car register.
     QString plate() const { return m_plate; }
     CarSelectPage *carPage() const { return m_carPage; }
@@ -94,7 +102,23 @@ public slots:
 protected:
     // ---- set-up, from a register's constructor ----
     void setColumns(const QList<GridColumn> &columns, const QString &searchField);
-    void setListSource(ListSource source) { m_listSource = std::move(source); }
+    // Typed rows: the columns are the register's enumeration in order.
+    void setColumns(const QList<GridColumn> &columns, int searchColumn);
+    void setListSource(ListSource source);
+    // Typed rows read by `read`; `text` gives a cell by the register's column enumeration.
+    template <class Row>
+    void setRowSource(std::function<std::optional<QList<Row>>(QString *error)> read,
+                      std::function<QString(const Row &, int column)> text)
+    {
+        m_loadList = [read = std::move(read), text = std::move(text)](RegisterModel &m, QString *error) {
+            return m.loadRows([&](QString *reason) -> std::unique_ptr<GridRows> {
+                std::optional<QList<Row>> rows = read(reason);
+                if (!rows)
+                    return nullptr;
+                return std::make_unique<TypedRows<Row>>(std::move(*rows), text);
+            }, error);
+        };
+    }
     void setHelpTopic(int topic) { m_helpTopic = topic; }
     void setHasModify(bool on);
     // A non-empty warning asks three times (warning, "Én szóltam!", the question); an empty one
@@ -170,7 +194,7 @@ private:
     QHBoxLayout *m_buttonRow;
     QVBoxLayout *m_listLayout;
     CarSelectPage *m_carPage = nullptr;
-    ListSource m_listSource;
+    std::function<bool(RegisterModel &, QString *error)> m_loadList;
     QString m_eraseWarning;
     QString m_plate;
     State m_state = State::Browsing;

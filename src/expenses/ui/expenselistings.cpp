@@ -6,6 +6,9 @@
 #include "expenses/refuellings.h"
 #include "expenses/services.h"
 #include "expenses/vignettes.h"
+#include "data/valuerules.h"
+
+#include <memory>
 
 #include <array>
 
@@ -83,11 +86,46 @@ void addFigures(Band &b, double noteY, const QList<double> &rowsY, const QList<s
     }
 }
 
-expenses::ReadingRow readingRow(const report::DataTable &data, int row)
+template <class T>
+QVariant orNull(const std::optional<T> &v)
 {
-    return {data.value(row, QStringLiteral("kmoraallas")).toLongLong(),
-            data.value(row, QStringLiteral("liter")).toDouble(),
-            data.value(row, QStringLiteral("fizetendo")).toDouble()};
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
+
+QVariant orNull(const QDate &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+expenses::ReadingRow readingRow(const expenses::Refuelling &r)
+{
+    return {r.km.value_or(0), r.litres.value_or(0), r.amount.value_or(0)};
+}
+
+// A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
+template <class Row>
+std::optional<QList<Row>> readForListing(
+    const QString &table, const QString &plate, const std::optional<DateRange> &period,
+    std::optional<QList<Row>> (*read)(const QString &, const std::optional<DateRange> &, QString *), QString *error)
+{
+    if (!rowsFitForReport(table, plate, error))
+        return std::nullopt;
+    return read(plate, period, error);
+}
+
+// The printed columns of the rows, named as the fields print them; no columns when the rows
+// could not be read.
+template <class Row, class ToCells>
+report::DataTable listingTable(const std::optional<QList<Row>> &rows, const QStringList &columns, ToCells cells)
+{
+    report::DataTable out;
+    if (!rows)
+        return out;
+    out.columns = columns;
+    out.rows.reserve(rows->size());
+    for (const Row &r : *rows)
+        out.rows.append(cells(r));
+    return out;
 }
 
 // A caption of the column header band, 10 pt.
@@ -201,26 +239,33 @@ RefuellingListPrintout::RefuellingListPrintout(const QString &plate, const Expen
     detailField(detail, QStringLiteral("szamlaszam"), 137.6, 0.5).box(-1);
     detailField(detail, QStringLiteral("helyszin"), 0.5, 5.6).box(68);
     detailField(detail, QStringLiteral("megjegyzes"), 69.3, 5.6).box(90);
-    rightTo(detail.add(Item::computed([](const PrintContext &c) -> QVariant {
-        if (c.row() < 1)
+    // The computed fields are drawn after the rows below are read.
+    auto readings = std::make_shared<QList<expenses::ReadingRow>>();
+    rightTo(detail.add(Item::computed([readings](const PrintContext &c) -> QVariant {
+        if (c.row() < 1 || c.row() >= readings->size())
             return {};
-        const auto v = expenses::intervalConsumption(readingRow(c.data(), c.row() - 1), readingRow(c.data(), c.row()));
+        const auto v = expenses::intervalConsumption(readings->at(c.row() - 1), readings->at(c.row()));
         return v ? QVariant(figure(*v)) : QVariant();
     }, 0, 5.6)), 189.2).size(7).named(QStringLiteral("consumption"));
-    rightTo(detail.add(Item::computed([money](const PrintContext &c) -> QVariant {
-        if (c.row() < 0 || c.row() + 1 >= c.data().rowCount())
+    rightTo(detail.add(Item::computed([money, readings](const PrintContext &c) -> QVariant {
+        if (c.row() < 0 || c.row() + 1 >= readings->size())
             return {};
-        const auto v = expenses::costPerKm(readingRow(c.data(), c.row()), readingRow(c.data(), c.row() + 1));
+        const auto v = expenses::costPerKm(readings->at(c.row()), readings->at(c.row() + 1));
         return v ? QVariant(figure(*v) + money + QStringLiteral("/Km")) : QVariant();
     }, 0, 10.8)), 189.2).size(7).named(QStringLiteral("costPerKm"));
 
-    data = expenses::listingRows(plate, options.period, &loadError);
-
-    QList<expenses::ReadingRow> rows;
-    rows.reserve(data.rowCount());
-    for (int i = 0; i < data.rowCount(); ++i)
-        rows << readingRow(data, i);
-    const expenses::ConsumptionFigures f = expenses::consumptionFigures(rows);
+    const auto refuellings = readForListing(QStringLiteral("tankolas"), plate, options.period,
+                                            &expenses::readRefuellings, &loadError);
+    data = listingTable(refuellings,
+                        {QStringLiteral("megnevezes"), QStringLiteral("helyszin"), QStringLiteral("megjegyzes"),
+                         QStringLiteral("datum"), QStringLiteral("kmoraallas"), QStringLiteral("liter"),
+                         QStringLiteral("egysegar"), QStringLiteral("fizetendo"), QStringLiteral("szamlaszam")},
+                        [&readings](const expenses::Refuelling &r) {
+                            readings->append(readingRow(r));
+                            return QVariantList{r.fuel, r.place, r.remark, orNull(r.date), orNull(r.km),
+                                                orNull(r.litres), orNull(r.unitPrice), orNull(r.amount), r.receipt};
+                        });
+    const expenses::ConsumptionFigures f = expenses::consumptionFigures(*readings);
     const auto shown = [&f](double v) { return f.usable ? figure(v) : QStringLiteral("0"); };
 
     Band &summary = band(BandKind::Summary);
@@ -268,13 +313,18 @@ ServiceListPrintout::ServiceListPrintout(const QString &plate, const ExpenseList
     rightTo(detailField(detail, QStringLiteral("fizetendo"), 0, 9.5), 183.3).withMask(QStringLiteral("######.#0"));
     detail.add(Item::label(money, 184.2, 9.5)).size(7);
 
-    data = expenses::serviceListingRows(plate, options.period, &loadError);
-
     QList<expenses::ServiceRow> rows;
-    rows.reserve(data.rowCount());
-    for (int i = 0; i < data.rowCount(); ++i)
-        rows.append({data.value(i, QStringLiteral("kmoraallas")).toLongLong(),
-                     data.value(i, QStringLiteral("fizetendo")).toDouble()});
+    const auto services = readForListing(QStringLiteral("szerviz"), plate, options.period, &expenses::readServices,
+                                         &loadError);
+    data = listingTable(services,
+                        {QStringLiteral("datum"), QStringLiteral("kmoraallas"), QStringLiteral("munka"),
+                         QStringLiteral("szerviznev"), QStringLiteral("szervizcim"), QStringLiteral("fizetendo"),
+                         QStringLiteral("szamlaszam")},
+                        [&rows](const expenses::Service &s) {
+                            rows.append({s.km.value_or(0), s.cost.value_or(0)});
+                            return QVariantList{orNull(s.date), orNull(s.km), s.work, s.workshop, s.address,
+                                                orNull(s.cost), s.receipt};
+                        });
     const expenses::ServiceFigures f = expenses::serviceFigures(rows);
     const auto shown = [&f](double v) { return f.usable ? figure(v) : QStringLiteral("0"); };
 
@@ -324,7 +374,15 @@ VignetteListPrintout::VignetteListPrintout(const QString &plate, const ExpenseLi
     rightTo(detailField(detail, QStringLiteral("osszeg"), 0, 9.5), 183.3).withMask(QStringLiteral("######.#0"));
     detail.add(Item::label(money, 184.2, 9.5)).size(7);
 
-    data = expenses::vignetteListingRows(plate, options.period, &loadError);
+    data = listingTable(readForListing(QStringLiteral("matrica"), plate, options.period, &expenses::readVignettes,
+                                       &loadError),
+                        {QStringLiteral("datum"), QStringLiteral("tipus"), QStringLiteral("helyszin"),
+                         QStringLiteral("szamla"), QStringLiteral("osszeg"), QStringLiteral("fizetesmod"),
+                         QStringLiteral("start_date"), QStringLiteral("end_date")},
+                        [](const expenses::Vignette &v) {
+                            return QVariantList{orNull(v.bought), v.type, v.place, v.receipt, orNull(v.amount),
+                                                v.payment, orNull(v.from), orNull(v.to)};
+                        });
 
     Band &summary = band(BandKind::Summary);
     summary.height = 21.2;

@@ -30,9 +30,21 @@ ExpenseRegister::ExpenseRegister(const QString &objectName, const QString &capti
     connect(new_, &QPushButton::clicked, this, &ExpenseRegister::entryStarted);
 }
 
+ExpenseRegister::CarList ExpenseRegister::tableList(
+    std::function<std::optional<report::DataTable>(const QString &plate, QString *error)> read)
+{
+    return [read](ExpenseRegister &w, const QString &plate) {
+        w.setListSource([read, plate](QString *error) { return read(plate, error); });
+        w.m_selectedId = [&w]() -> std::optional<qint64> {
+            const QVariant id = w.selectedValue(QStringLiteral("id"));
+            return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+        };
+    };
+}
+
 void ExpenseRegister::carChosen(const QString &plate)
 {
-    setListSource([rows = m_rules.rows, plate](QString *error) { return rows(plate, error); });
+    m_rules.list(*this, plate);
     setWindowTitle(QStringLiteral("A(z) ") + plate + m_plateCaption);
     RegisterWindow::carChosen(plate);
 }
@@ -110,7 +122,8 @@ SaveResult ExpenseRegister::store(const QStringList &problems, const std::functi
 
 bool ExpenseRegister::eraseSelected(QString *error)
 {
-    return m_rules.erase(selectedValue(QStringLiteral("id")).toLongLong(), error);
+    const std::optional<qint64> id = m_selectedId ? m_selectedId() : std::nullopt;
+    return m_rules.erase(id.value_or(0), error);
 }
 
 void ExpenseRegister::printListing()
@@ -140,11 +153,11 @@ QString ExpenseRegister::shortMoney()
     return appState().settings.shortmoney;
 }
 
-QString ExpenseRegister::moneyText(const QVariant &v, const QString &mask)
+QString ExpenseRegister::moneyText(const std::optional<double> &v, const QString &mask)
 {
-    if (v.isNull())
+    if (!v)
         return {};
-    return regional::formatNumber(v.toDouble(), mask) + u' ' + shortMoney();
+    return regional::formatNumber(*v, mask) + u' ' + shortMoney();
 }
 
 } // namespace zirp

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -17,11 +18,19 @@ namespace zirp {
 // a delete, and a caption that names the car once one is chosen.
 class ExpenseRegister : public RegisterWindow {
     Q_OBJECT
+public:
+    // The long and short currency names of the settings.
+    static QString money();
+    static QString shortMoney();
+    // A stored number through a mask, a blank and the short currency name; empty for null.
+    static QString moneyText(const std::optional<double> &v, const QString &mask);
+
 protected:
+    // Points the register's list at a car's rows (see typedList and tableList).
+    using CarList = std::function<void(ExpenseRegister &, const QString &plate)>;
     // The rules a register's list stands on.
     struct Rules {
-        // Reads a car's rows for the list.
-        std::function<std::optional<report::DataTable>(const QString &plate, QString *error)> rows;
+        CarList list;
         // Deletes one row by its id; false with the database's reason.
         std::function<bool(qint64 id, QString *error)> erase;
         // The car's printed listing, when the register has one, and what it reads ("A tankolások"),
@@ -32,6 +41,23 @@ protected:
     // `plateCaption` goes after "A(z) " + plate.
     ExpenseRegister(const QString &objectName, const QString &caption, const QString &carHeading, int helpTopic,
                     Rules rules, const QString &plateCaption, QWidget *parent);
+
+    // A list of typed rows that carry their `id`: `read` reads a car's rows, `text` gives a cell
+    // by the register's column enumeration.
+    template <class Row>
+    static CarList typedList(std::function<std::optional<QList<Row>>(const QString &plate, QString *error)> read,
+                             std::function<QString(const Row &, int column)> text)
+    {
+        return [read, text](ExpenseRegister &w, const QString &plate) {
+            w.setRowSource<Row>([read, plate](QString *error) { return read(plate, error); }, text);
+            w.m_selectedId = [&w]() -> std::optional<qint64> {
+                const Row *row = w.selectedEntry<Row>();
+                return row ? std::optional<qint64>(row->id) : std::nullopt;
+            };
+        };
+    }
+    // A list of a table's rows whose "id" field names the row.
+    static CarList tableList(std::function<std::optional<report::DataTable>(const QString &plate, QString *error)> read);
 
     void carChosen(const QString &plate) override;
     bool eraseSelected(QString *error) final;
@@ -54,15 +80,11 @@ protected:
     // `insert` writes the row, and a refusal of the database keeps it open as well.
     static SaveResult store(const QStringList &problems, const std::function<bool(QString *)> &insert);
 
-    // The long and short currency names of the settings.
-    static QString money();
-    static QString shortMoney();
-    // A stored number through a mask, a blank and the short currency name; empty for null.
-    static QString moneyText(const QVariant &v, const QString &mask);
 
 private:
     void entryStarted();
     Rules m_rules;
+    std::function<std::optional<qint64>()> m_selectedId;
     QString m_plateCaption;
     QList<QWidget *> m_openOnNew;
 };

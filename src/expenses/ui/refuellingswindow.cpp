@@ -31,36 +31,41 @@ QString consumptionHint()
 {
     return QStringLiteral("Az adatok tájékoztató jellegűek");
 }
+
+enum Column { Date, Km, Fuel, Litres, UnitPrice, Amount, Receipt, Place, Remark };
+
+QString cellText(const expenses::Refuelling &r, int column)
+{
+    switch (Column(column)) {
+    case Date: return regional::formatDate(r.date);
+    case Km: return r.km ? QString::number(*r.km) + QStringLiteral(" Km") : QString();
+    case Fuel: return r.fuel;
+    case Litres:
+        return r.litres ? regional::formatNumber(*r.litres, QStringLiteral("####.#0")) + QStringLiteral(" L") : QString();
+    case UnitPrice: return ExpenseRegister::moneyText(r.unitPrice, QStringLiteral("####.#0"));
+    case Amount: return ExpenseRegister::moneyText(r.amount, QStringLiteral("######.#0"));
+    case Receipt: return r.receipt;
+    case Place: return r.place;
+    case Remark: return r.remark;
+    }
+    return {};
+}
 } // namespace
 
 RefuellingsWindow::RefuellingsWindow(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Ttankolas"), QStringLiteral("Az egyes gépjárművek tankolásainak nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű tankolásait szeretné kezelni:"),
-                      TopicRefuellings, {expenses::listRows, expenses::deleteRefuelling, ExpenseListing::Refuellings,
+                      TopicRefuellings, {typedList<expenses::Refuelling>(&expenses::refuellingList, &cellText), expenses::deleteRefuelling, ExpenseListing::Refuellings,
                        QStringLiteral("A tankolások")},
                       QStringLiteral(" rendszámú gépjármű tankolásainak nyilvántartása"), parent)
 {
-    const auto number = [](const QString &mask, const QString &suffix) {
-        return [mask, suffix](const QVariant &v) {
-            return v.isNull() ? QString() : regional::formatNumber(v.toDouble(), mask) + suffix;
-        };
-    };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    setColumns({GridColumn::date(QStringLiteral("datum"), QStringLiteral("Dátum")),
-                GridColumn::suffixed(QStringLiteral("kmoraallas"), QStringLiteral("Kmóra állás (km)"),
-                                     QStringLiteral(" Km")),
-                GridColumn::text(QStringLiteral("megnevezes"), QStringLiteral("Üzemanyag")),
-                GridColumn::custom(QStringLiteral("liter"), QStringLiteral("Mennyiség (liter)"),
-                                   number(QStringLiteral("####.#0"), QStringLiteral(" L")), right),
-                GridColumn::custom(QStringLiteral("egysegar"), QString(),
-                                   [](const QVariant &v) { return moneyText(v, QStringLiteral("####.#0")); }, right),
-                GridColumn::custom(QStringLiteral("fizetendo"), QString(),
-                                   [](const QVariant &v) { return moneyText(v, QStringLiteral("######.#0")); }, right),
-                GridColumn::text(QStringLiteral("szamlaszam"), QStringLiteral("Bizonylat/Számlaszám")),
-                GridColumn::text(QStringLiteral("helyszin"), QStringLiteral("Helyszín")),
-                GridColumn::text(QStringLiteral("megjegyzes"), QStringLiteral("Megjegyzés")),
-                GridColumn::hiddenField(QStringLiteral("id"))},
-               QStringLiteral("datum"));
+    setColumns({GridColumn::typed(QStringLiteral("Dátum")), GridColumn::typed(QStringLiteral("Kmóra állás (km)")),
+                GridColumn::typed(QStringLiteral("Üzemanyag")), GridColumn::typed(QStringLiteral("Mennyiség (liter)"), right),
+                GridColumn::typed(QString(), right), GridColumn::typed(QString(), right),
+                GridColumn::typed(QStringLiteral("Bizonylat/Számlaszám")), GridColumn::typed(QStringLiteral("Helyszín")),
+                GridColumn::typed(QStringLiteral("Megjegyzés"))},
+               Date);
 
     // Consumption figures under the grid, and the four chart buttons.
     auto *figures = new QHBoxLayout;
@@ -166,10 +171,8 @@ RefuellingsWindow::RefuellingsWindow(QWidget *parent)
 
 void RefuellingsWindow::prepareShow()
 {
-    model()->setCaption(model()->columnOf(QStringLiteral("egysegar")),
-                        QStringLiteral("Egységár (") + money() + u')');
-    model()->setCaption(model()->columnOf(QStringLiteral("fizetendo")),
-                        QStringLiteral("Fizetendő (") + money() + u')');
+    model()->setCaption(UnitPrice, QStringLiteral("Egységár (") + money() + u')');
+    model()->setCaption(Amount, QStringLiteral("Fizetendő (") + money() + u')');
     unitPriceCurrencyLabel->setText(u'(' + shortMoney() + u')');
     amountCurrencyLabel->setText(u'(' + shortMoney() + u')');
     fuelTypeField->setItems(expenses::fuelTypes());
@@ -178,15 +181,10 @@ void RefuellingsWindow::prepareShow()
 void RefuellingsWindow::showConsumptionFigures()
 {
     QList<expenses::ReadingRow> rows;
-    const int n = model()->rowCount();
-    rows.reserve(n);
-    const int kmColumn = model()->columnOf(QStringLiteral("kmoraallas"));
-    const int litreColumn = model()->columnOf(QStringLiteral("liter"));
-    const int amountColumn = model()->columnOf(QStringLiteral("fizetendo"));
-    for (int r = 0; r < n; ++r) {
-        rows.append({model()->index(r, kmColumn).data(Qt::UserRole).toLongLong(),
-                     model()->index(r, litreColumn).data(Qt::UserRole).toDouble(),
-                     model()->index(r, amountColumn).data(Qt::UserRole).toDouble()});
+    if (const QList<expenses::Refuelling> *listed = model()->rowsOf<expenses::Refuelling>()) {
+        rows.reserve(listed->size());
+        for (const expenses::Refuelling &r : *listed)
+            rows.append({r.km.value_or(0), r.litres.value_or(0), r.amount.value_or(0)});
     }
     const expenses::ConsumptionFigures f = expenses::consumptionFigures(rows);
     if (!f.usable) {

@@ -23,36 +23,40 @@ namespace zirp {
 namespace {
 
 // A stored number in the general format: no forced decimals, the regional separator.
-QString generalNumber(const QVariant &v)
+QString generalNumber(double v)
 {
-    if (v.isNull())
-        return {};
-    return QString::number(v.toDouble(), 'g', 15).replace(u'.', regional::decimalSeparator());
+    return QString::number(v, 'g', 15).replace(u'.', regional::decimalSeparator());
+}
+
+enum Column { Date, Km, Work, Workshop, Address, Cost, Receipt };
+
+QString cellText(const expenses::Service &s, int column)
+{
+    switch (Column(column)) {
+    case Date: return regional::formatDate(s.date);
+    case Km: return s.km ? QString::number(*s.km) + QStringLiteral(" Km") : QString();
+    case Work: return expenses::firstLine(s.work);
+    case Workshop: return s.workshop;
+    case Address: return s.address;
+    case Cost: return s.cost ? generalNumber(*s.cost) + u' ' + ExpenseRegister::shortMoney() : QString();
+    case Receipt: return s.receipt;
+    }
+    return {};
 }
 } // namespace
 
 ServicesWindow::ServicesWindow(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tszerviz"), QStringLiteral("Az egyes gépjárművek szervizeléseinek nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű szervizeléseit szeretné kezelni:"),
-                      TopicServices, {expenses::serviceListRows, expenses::deleteService, ExpenseListing::Services,
+                      TopicServices, {typedList<expenses::Service>(&expenses::serviceList, &cellText), expenses::deleteService, ExpenseListing::Services,
                        QStringLiteral("A szervizelések")},
                       QStringLiteral(" rendszámú gépjármű szervizeléseinek nyilvántartása"), parent)
 {
-    setColumns({GridColumn::date(QStringLiteral("datum"), QStringLiteral("Dátum")),
-                GridColumn::suffixed(QStringLiteral("kmoraallas"), QStringLiteral("Kmóra állás (km)"),
-                                     QStringLiteral(" Km")),
-                GridColumn::custom(QStringLiteral("munka"), QStringLiteral("Elvégzett munka"),
-                                   [](const QVariant &v) { return expenses::firstLine(v.toString()); }),
-                GridColumn::text(QStringLiteral("szerviznev"), QStringLiteral("Szervíz")),
-                GridColumn::text(QStringLiteral("szervizcim"), QStringLiteral("Szervíz címe")),
-                GridColumn::custom(QStringLiteral("fizetendo"), QString(),
-                                   [](const QVariant &v) {
-                                       return v.isNull() ? QString() : generalNumber(v) + u' ' + shortMoney();
-                                   },
-                                   Qt::AlignRight | Qt::AlignVCenter),
-                GridColumn::text(QStringLiteral("szamlaszam"), QStringLiteral("Bizonylat/Számlaszám")),
-                GridColumn::hiddenField(QStringLiteral("id"))},
-               QStringLiteral("datum"));
+    setColumns({GridColumn::typed(QStringLiteral("Dátum")), GridColumn::typed(QStringLiteral("Kmóra állás (km)")),
+                GridColumn::typed(QStringLiteral("Elvégzett munka")), GridColumn::typed(QStringLiteral("Szervíz")),
+                GridColumn::typed(QStringLiteral("Szervíz címe")), GridColumn::typed(QString(), Qt::AlignRight | Qt::AlignVCenter),
+                GridColumn::typed(QStringLiteral("Bizonylat/Számlaszám"))},
+               Date);
 
     dateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
     kmEdit = kit::lineEdit(QStringLiteral("km"), 7, Panel2);  // one digit past the rule set's range
@@ -104,7 +108,7 @@ ServicesWindow::ServicesWindow(QWidget *parent)
 
 void ServicesWindow::prepareShow()
 {
-    model()->setCaption(model()->columnOf(QStringLiteral("fizetendo")), QStringLiteral("Költség (") + money() + u')');
+    model()->setCaption(Cost, QStringLiteral("Költség (") + money() + u')');
     costCurrencyLabel->setText(u'(' + shortMoney() + u')');
 }
 

@@ -5,6 +5,7 @@
 #include "base/ui/keyfilters.h"
 #include "base/ui/prompt.h"
 #include "expenses/vignettes.h"
+#include "base/regional.h"
 #include "base/ui/choicefield.h"
 
 #include <QDateEdit>
@@ -14,25 +15,39 @@
 
 namespace zirp {
 
+namespace {
+enum Column { Bought, From, To, Type, Place, Receipt, Amount, Payment };
+
+QString cellText(const expenses::Vignette &v, int column)
+{
+    switch (Column(column)) {
+    case Bought: return regional::formatDate(v.bought);
+    case From: return regional::formatDate(v.from);
+    case To: return regional::formatDate(v.to);
+    case Type: return v.type;
+    case Place: return v.place;
+    case Receipt: return v.receipt;
+    case Amount: return ExpenseRegister::moneyText(v.amount, QStringLiteral("####.#0"));
+    case Payment: return v.payment;
+    }
+    return {};
+}
+} // namespace
+
 VignettesWindow::VignettesWindow(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tmatrica"), QStringLiteral("Az egyes gépjárművek autópálya matricáinak nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű autópálya matricáit szeretné kezelni:"),
-                      TopicVignettes, {expenses::vignetteListRows, expenses::deleteVignette, ExpenseListing::Vignettes,
+                      TopicVignettes, {typedList<expenses::Vignette>(&expenses::vignetteList, &cellText), expenses::deleteVignette, ExpenseListing::Vignettes,
                        QStringLiteral("Az autópálya matricák")},
                       QStringLiteral(" rendszámú gépjármű autópálya matricáinak nyilvántartása"), parent)
 {
-    setColumns({GridColumn::date(QStringLiteral("datum"), QStringLiteral("Dátum")),
-                GridColumn::date(QStringLiteral("start_date"), QStringLiteral("Érvényes -tól")),
-                GridColumn::date(QStringLiteral("end_date"), QStringLiteral("Érvényes -ig")),
-                GridColumn::text(QStringLiteral("tipus"), QStringLiteral("Matrica típusa")),
-                GridColumn::text(QStringLiteral("helyszin"), QStringLiteral("Vásárlás helyszíne")),
-                GridColumn::text(QStringLiteral("szamla"), QStringLiteral("Számla vagy nyugta száma")),
-                GridColumn::custom(QStringLiteral("osszeg"), QString(),
-                                   [](const QVariant &v) { return moneyText(v, QStringLiteral("####.#0")); },
-                                   Qt::AlignRight | Qt::AlignVCenter),
-                GridColumn::text(QStringLiteral("fizetesmod"), QStringLiteral("Fizetés módja")),
-                GridColumn::hiddenField(QStringLiteral("id")), GridColumn::hiddenField(QStringLiteral("rsz"))},
-               QStringLiteral("datum"));
+    setColumns({GridColumn::typed(QStringLiteral("Dátum")), GridColumn::typed(QStringLiteral("Érvényes -tól")),
+                GridColumn::typed(QStringLiteral("Érvényes -ig")), GridColumn::typed(QStringLiteral("Matrica típusa")),
+                GridColumn::typed(QStringLiteral("Vásárlás helyszíne")),
+                GridColumn::typed(QStringLiteral("Számla vagy nyugta száma")),
+                GridColumn::typed(QString(), Qt::AlignRight | Qt::AlignVCenter),
+                GridColumn::typed(QStringLiteral("Fizetés módja"))},
+               Bought);
 
     purchaseDateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
     typeField = new ChoiceField(Panel2);
@@ -99,7 +114,7 @@ VignettesWindow::VignettesWindow(QWidget *parent)
 
 void VignettesWindow::prepareShow()
 {
-    model()->setCaption(model()->columnOf(QStringLiteral("osszeg")), QStringLiteral("Fizetendő (") + money() + u')');
+    model()->setCaption(Amount, QStringLiteral("Fizetendő (") + money() + u')');
     amountCurrencyLabel->setText(u'(' + shortMoney() + u')');
 }
 

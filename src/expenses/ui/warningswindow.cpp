@@ -21,7 +21,7 @@ WarningsWindow::WarningsWindow(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tfigyelmeztetes"),
                       QStringLiteral("Az egyes gépjárművek figyelmeztetéseinek nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű figyelmeztetéseit szeretné kezelni:"),
-                      TopicWarnings, {expenses::warningListRows, expenses::deleteWarning, std::nullopt, {}},
+                      TopicWarnings, {tableList(&expenses::warningListRows), expenses::deleteWarning, std::nullopt, {}},
                       QStringLiteral(" rendszámú gépjármű figyelmeztetéseinek nyilvántartása"), parent)
 {
     setColumns({GridColumn::text(QStringLiteral("kmoraallas"), QStringLiteral("Km óraállás")),
