@@ -675,11 +675,11 @@ void BM_MonthIntoGrid(benchmark::State &state)
             const bench::Stopwatch watch;
             const QStringList periods = bookingPeriods(kBenchPlate);
             const std::optional<TripCar> car = loadTripCar(kBenchPlate);
-            const TripTotals month = tripTotals(kBenchPlate, monthRange(kBenchYear, kBenchMonth));
-            const TripTotals year = tripTotals(kBenchPlate, yearRange(kBenchYear));
+            const std::optional<TripTotals> month = tripTotals(kBenchPlate, monthRange(kBenchYear, kBenchMonth), nullptr);
+            const std::optional<TripTotals> year = tripTotals(kBenchPlate, yearRange(kBenchYear), nullptr);
             model.setTrips(loadMonthTrips(kBenchPlate, first));
             watch.addTo(t);
-            return periods.size() == kYears * 12 + 1 && car && month.km > 0 && year.km > month.km
+            return periods.size() == kYears * 12 + 1 && car && month && year && month->km > 0 && year->km > month->km
                 && model.rowCount() > 300;
         });
     }

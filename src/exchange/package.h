@@ -66,7 +66,7 @@ struct PackageError {
 // be carried; the message names the table and row.
 bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, QString *error);
 // Writes the package through a temporary file renamed into place.
-bool writePackage(const QString &plate, const QString &path, QString *error,
+[[nodiscard]] bool writePackage(const QString &plate, const QString &path, QString *error,
                   const QDateTime &made = QDateTime::currentDateTime());
 
 // ---- reading ----
@@ -91,8 +91,8 @@ bool parseRecordLine(const QString &line, PackageRow *out, QString *error);
 // one). Each row is reported to `job` as the line reached of the last line, with the text
 // "Feldolgozott sorok száma: i/n"; a cancelled job stops the import and nothing changes. `in`
 // must be able to seek back to its start.
-bool importPackageFrom(QIODevice *in, PackageError *error, LongJob *job = nullptr);
-bool importPackageFile(const QString &path, PackageError *error, LongJob *job = nullptr);
-bool importPackageBytes(const QByteArray &file, PackageError *error, LongJob *job = nullptr);
+[[nodiscard]] bool importPackageFrom(QIODevice *in, PackageError *error, LongJob *job = nullptr);
+[[nodiscard]] bool importPackageFile(const QString &path, PackageError *error, LongJob *job = nullptr);
+[[nodiscard]] bool importPackageBytes(const QByteArray &file, PackageError *error, LongJob *job = nullptr);
 
 } // namespace zirp::exchange

@@ -39,7 +39,7 @@ std::optional<bool> overlapsStored(const QString &plate, const QDate &from, QStr
 enum class VignetteSave { Stored, Overlap, Invalid, Failed };
 // Checks every value and the overlap, then inserts; the message of what went wrong in `error`.
 VignetteSave insertVignette(const NewVignette &v, QString *error = nullptr);
-bool deleteVignette(qint64 id, QString *error = nullptr);
+[[nodiscard]] bool deleteVignette(qint64 id, QString *error = nullptr);
 
 // The window's list: the car's vignettes by purchase date, then start day.
 std::optional<report::DataTable> vignetteListRows(const QString &plate, QString *error = nullptr);

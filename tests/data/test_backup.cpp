@@ -227,9 +227,9 @@ TEST_F(BackupTest, RestoreSwapsInACheckedBackupAndDropsTheStaleJournal)
     ASSERT_TRUE(backupDatabase(db(), backup));
 
     // Work after the backup, kept in the -wal only.
-    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    EXPECT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
     test::addCar(QStringLiteral("UTANA1"));
-    exec(QStringLiteral("DELETE FROM auto WHERE rsz = 'MENT01'"));
+    EXPECT_TRUE(exec(QStringLiteral("DELETE FROM auto WHERE rsz = 'MENT01'")));
 
     QString error;
     ASSERT_TRUE(restoreDatabase(backup, live, &error)) << error.toStdString();
@@ -252,7 +252,7 @@ TEST_F(BackupTest, RestoreRefusesADamagedOrForeignFileAndChangesNothing)
     writeBytes(foreign, "SQLite format 3");
 
     for (const QString &source : {damaged, foreign}) {
-        exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        EXPECT_TRUE(exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         const QByteArray before = test::fileChecksum(live);
         const QByteArray sourceBefore = test::fileChecksum(source);
         QString error;
@@ -272,7 +272,7 @@ TEST_F(BackupTest, RestoreRefusesADamagedOrForeignFileAndChangesNothing)
 TEST_F(BackupTest, CleanCloseLeavesTheFileComplete)
 {
     const QString live = database->path();
-    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    EXPECT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
     test::addCar(QStringLiteral("ZARAS1"));
     ASSERT_TRUE(checkpointAndClose());
     EXPECT_FALSE(db().isOpen());
@@ -287,7 +287,7 @@ TEST_F(BackupTest, CleanCloseLeavesTheFileComplete)
 TEST_F(BackupTest, OnlyAJournalWithContentMeansAnUncleanEnd)
 {
     const QString live = database->path();
-    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    EXPECT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
     test::addCar(QStringLiteral("URES01"));
     ASSERT_TRUE(checkpointAndClose());
     writeBytes(live + QStringLiteral("-wal"), QByteArray());

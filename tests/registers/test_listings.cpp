@@ -58,7 +58,7 @@ protected:
 TEST_F(ListingTest, FuelPriceListingPrintsRowsInStoredOrderWithThePriceHeading)
 {
     appState().settings.shortmoney = QStringLiteral("EUR");
-    exec(QStringLiteral("DELETE FROM uzemanyag"));
+    EXPECT_TRUE(exec(QStringLiteral("DELETE FROM uzemanyag")));
     // Stored out of date order: the grid sorts, the listing does not.
     addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29"), 606);
     addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 583);
@@ -91,8 +91,8 @@ TEST_F(ListingTest, CarListingIsLandscapeWithTwoLinesPerCar)
     appState().settings.csokk_fejlec = true;
     addCar(QStringLiteral("BBB222"), 1, 5.5, 2, QStringLiteral("Tóth Ede"), QStringLiteral("Kossuth u. 3."));
     addCar(QStringLiteral("AAA111"), 3, 6.5, 1, QStringLiteral("Kiss Anna"), QStringLiteral("Fő utca 1."));
-    exec(QStringLiteral("UPDATE auto SET forgalmi = 'FE123', forgalmierv = '2026-05-31', zoldk = 'ZK9', "
-                        "zoldkerv = '2025-12-31' WHERE rsz = 'AAA111'"));
+    EXPECT_TRUE(exec(QStringLiteral("UPDATE auto SET forgalmi = 'FE123', forgalmierv = '2026-05-31', zoldk = 'ZK9', "
+                        "zoldkerv = '2025-12-31' WHERE rsz = 'AAA111'")));
     addCar(QStringLiteral("NOTOWN"), 3, 6.0, 999);  // owner's town unknown: not listed
     CarsWindow w;
     showWindow(w);

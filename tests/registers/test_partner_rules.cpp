@@ -265,7 +265,10 @@ TEST_F(PartnerRules, ListingShowsEnteredOrFoundDistance)
     test::addCar(QStringLiteral("ABC123"));
     test::addPartner(QStringLiteral("ABC123"), QStringLiteral("Béta"), 2, 0, 1, 120);
     test::addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa"), 3, 175, 1, 170);
-    const report::DataTable t = partners::listing(QStringLiteral("ABC123"));
+    QString error;
+    const std::optional<report::DataTable> listed = partners::listing(QStringLiteral("ABC123"), &error);
+    ASSERT_TRUE(listed) << error.toStdString();
+    const report::DataTable &t = *listed;
     QStringList seen;
     for (int r = 0; r < t.rowCount(); ++r)
         seen << t.value(r, QStringLiteral("nev")).toString() + u':' + t.value(r, QStringLiteral("tav")).toString();

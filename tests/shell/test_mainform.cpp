@@ -52,7 +52,7 @@ TEST_F(MainformTest, MenuFollowsTheData)
 {
     MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
-    exec("DELETE FROM uzemanyag");
+    EXPECT_TRUE(exec("DELETE FROM uzemanyag"));
 
     struct Step {
         const char *what;
@@ -69,13 +69,13 @@ TEST_F(MainformTest, MenuFollowsTheData)
          {true, true, true, true}},
         {"no fuel price", [] { exec("DELETE FROM uzemanyag"); }, {false, true, false, true}},
         {"only a service", [] {
-             exec("DELETE FROM utazas");
-             exec("INSERT INTO szerviz (rsz, datum) VALUES ('ABC123','2024-01-05')");
+             EXPECT_TRUE(exec("DELETE FROM utazas"));
+             EXPECT_TRUE(exec("INSERT INTO szerviz (rsz, datum) VALUES ('ABC123','2024-01-05')"));
          }, {false, true, false, true}},
         {"car deleted", [] {
-             exec("DELETE FROM auto");
-             exec("DELETE FROM partner");
-             exec("DELETE FROM szerviz");
+             EXPECT_TRUE(exec("DELETE FROM auto"));
+             EXPECT_TRUE(exec("DELETE FROM partner"));
+             EXPECT_TRUE(exec("DELETE FROM szerviz"));
          }, {false, false, false, false}},
     };
     for (const Step &s : steps) {
@@ -99,7 +99,7 @@ TEST_F(MainformTest, StatusLineCountsUserAndReferenceTables)
               "15 város - 88 távolságadat - 3 utcanév - 4 vezetéknév - 4 keresztnév");
     test::addCar("ABC123");
     test::addPartner("ABC123", "Kft", 2, 120);
-    exec("INSERT INTO figyelmeztetes (rsz, szoveg) VALUES ('ABC123', 'olajcsere')");
+    EXPECT_TRUE(exec("INSERT INTO figyelmeztetes (rsz, szoveg) VALUES ('ABC123', 'olajcsere')"));
     w.refreshMainWindow();
     EXPECT_TRUE(w.Label1->text().startsWith("1 gépjármű - 1 partner - 0 könyvelt út - 0 tankolás - 0 szervizelés - "
                                             "0 matrica - 1 figyelmeztetés - 15 város"));
@@ -114,10 +114,10 @@ TEST_F(MainformTest, ExpiringDocumentsAreReportedAtEveryRefresh)
     test::addCar("SOON22");
     test::addCar("FAR333");
     test::addCar("NONE44");
-    exec("UPDATE auto SET zoldkerv = ? WHERE rsz = 'OLD111'", {sqlDate(today.addYears(-1))});
-    exec("UPDATE auto SET forgalmierv = ? WHERE rsz = 'SOON22'", {sqlDate(today.addDays(29))});
-    exec("UPDATE auto SET forgalmierv = ?, zoldkerv = ? WHERE rsz = 'FAR333'",
-         {sqlDate(today.addDays(31)), sqlDate(today.addDays(60))});
+    EXPECT_TRUE(exec("UPDATE auto SET zoldkerv = ? WHERE rsz = 'OLD111'", {sqlDate(today.addYears(-1))}));
+    EXPECT_TRUE(exec("UPDATE auto SET forgalmierv = ? WHERE rsz = 'SOON22'", {sqlDate(today.addDays(29))}));
+    EXPECT_TRUE(exec("UPDATE auto SET forgalmierv = ?, zoldkerv = ? WHERE rsz = 'FAR333'",
+         {sqlDate(today.addDays(31)), sqlDate(today.addDays(60))}));
     for (int round = 0; round < 2; ++round) {
         prompt::clearShown();
         w.refreshMainWindow();
@@ -302,7 +302,7 @@ TEST_F(MainformTest, EveryMenuItemOpensItsWindowOrRunsItsAction)
 {
     test::addCar("ABC123");
     test::addPartner("ABC123", "Alfa Kft.", 2, 30);
-    exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123','2024-01-05',10)");
+    EXPECT_TRUE(exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123','2024-01-05',10)"));
     MainWindow w;
     ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
     w.setReferenceDatabase(test::fixtureDatabaseTemplate());

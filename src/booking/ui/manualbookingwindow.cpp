@@ -1,5 +1,6 @@
 #include "booking/ui/manualbookingwindow.h"
 #include "base/appstate.h"
+#include "base/failuremessage.h"
 #include "base/regional.h"
 #include "base/ui/busy.h"
 #include "base/ui/datepicker.h"
@@ -531,10 +532,13 @@ void ManualBookingWindow::Image1Click()
 void ManualBookingWindow::showMonthTotals(const QString &plate, const QDate &day)
 {
     const QString money = appState().settings.money;
-    const TripTotals month = tripTotals(plate, monthRange(day.year(), day.month()));
-    Label3->setText(monthTotalsLine(month.km, month.liters, month.cost, money));
-    const TripTotals year = tripTotals(plate, yearRange(day.year()));
-    Label18->setText(yearTotalsLine(year.km, year.liters, year.cost, money));
+    QString reason;
+    const std::optional<TripTotals> month = tripTotals(plate, monthRange(day.year(), day.month()), &reason);
+    const std::optional<TripTotals> year = month ? tripTotals(plate, yearRange(day.year()), &reason) : std::nullopt;
+    if (!month || !year)
+        prompt::error(this, failureMessage(QStringLiteral("Az összesítés lekérdezése nem sikerült"), reason));
+    Label3->setText(month ? monthTotalsLine(month->km, month->liters, month->cost, money) : QString());
+    Label18->setText(year ? yearTotalsLine(year->km, year->liters, year->cost, money) : QString());
     cxGrid1DBTableView1->monthModel()->setTrips(loadMonthTrips(plate, day));
     m_shownMonth = QDate(day.year(), day.month(), 1);
 }
@@ -666,9 +670,11 @@ void ManualBookingWindow::newClick()
     RadioGroup2->setItemIndex(-1);
     clearPreview();
 
-    m_dayPrice = lookupFuelPrice(carFuelType(), tripDateEdit->date());
+    bool priceFailed = false;
+    m_dayPrice = fuelPriceOn(tripDateEdit->date(), &priceFailed);
     if (m_dayPrice == -1) {
-        prompt::information(this, noFuelPriceMessage(carFuelType(), tripDateEdit->date(), true));
+        if (!priceFailed)
+            prompt::information(this, noFuelPriceMessage(carFuelType(), tripDateEdit->date(), true));
         leave(QDialog::Rejected);
         return;
     }
@@ -721,7 +727,7 @@ bool ManualBookingWindow::comboTextIsItem() const
 
 void ManualBookingWindow::onTripDateChanged()
 {
-    m_dayPrice = lookupFuelPrice(carFuelType(), tripDateEdit->date());
+    m_dayPrice = fuelPriceOn(tripDateEdit->date());
     repeatChoice->setItems(repeatItemTexts(tripDateEdit->date()));
     RadioGroup2->setItems(repeatItemTexts(DateTimePicker2->date()));
     // The cost shown is the cost that will be stored: a new day may have another price.
@@ -812,8 +818,10 @@ void ManualBookingWindow::Button5Click()
     RadioGroup2->setItemIndex(-1);
     RadioGroup2->setVisible(false);
     const QDate next = stopDays(DateTimePicker2->date(), m_stops).last().addDays(1);
-    if (lookupFuelPrice(carFuelType(), next) == -1) {
-        prompt::information(this, noRestDayPriceMessage(next));
+    bool priceFailed = false;
+    if (fuelPriceOn(next, &priceFailed) == -1) {
+        if (!priceFailed)
+            prompt::information(this, noRestDayPriceMessage(next));
     } else {
         ListBox4->addItem(restDayText());
         m_stops << TripStop::rest();
@@ -863,12 +871,27 @@ void ManualBookingWindow::saveClick()
         saveRoundTrip();
 }
 
+int ManualBookingWindow::fuelPriceOn(const QDate &day, bool *failed)
+{
+    QString reason;
+    const std::optional<int> price = lookupFuelPrice(carFuelType(), day, &reason);
+    if (failed)
+        *failed = !price;
+    if (!price) {
+        prompt::error(this, failureMessage(QStringLiteral("Az üzemanyagár lekérdezése nem sikerült"), reason));
+        return kNoFuelPrice;
+    }
+    return *price;
+}
+
 bool ManualBookingWindow::saveSingleTrip()
 {
     const QDate day = tripDateEdit->date();
-    m_dayPrice = lookupFuelPrice(carFuelType(), day);
+    bool priceFailed = false;
+    m_dayPrice = fuelPriceOn(day, &priceFailed);
     if (m_dayPrice == -1) {
-        prompt::information(this, noFuelPriceMessage(carFuelType(), day));
+        if (!priceFailed)
+            prompt::information(this, noFuelPriceMessage(carFuelType(), day));
         cancelClick();
         return false;
     }
@@ -891,8 +914,10 @@ bool ManualBookingWindow::saveSingleTrip()
 bool ManualBookingWindow::saveRoundTrip()
 {
     const QDate firstDay = DateTimePicker2->date();
-    if (lookupFuelPrice(carFuelType(), firstDay) == -1) {
-        prompt::information(this, noFuelPriceMessage(carFuelType(), firstDay));
+    bool priceFailed = false;
+    if (fuelPriceOn(firstDay, &priceFailed) == -1) {
+        if (!priceFailed)
+            prompt::information(this, noFuelPriceMessage(carFuelType(), firstDay));
         cancelClick();
         return false;
     }
