@@ -360,7 +360,7 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
                                              "mappa írható és van elég hely! (%1)").arg(reason));
         return false;
     }
-    // The disk writes the copy while it is looked at; the fsync below only waits for the rest.
+    // The disk writes the copy while it is looked at; the swap's fsync only waits for the rest.
     startWriteBack(temp);
     makeStandalone(temp);
     // The copy must be one the restore would take back: an SQLite file with the program's tables.

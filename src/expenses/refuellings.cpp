@@ -219,11 +219,11 @@ ConsumptionFigures consumptionFigures(const QList<ReadingRow> &rows)
     return f;
 }
 
-report::DataTable listingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
+std::optional<report::DataTable> listingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
 {
     // A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
     if (!rowsFitForReport(QStringLiteral("tankolas"), plate, error))
-        return {};
+        return std::nullopt;
     QVariantList binds{plate};
     QString sql = kListColumns;
     if (period) {
@@ -231,7 +231,9 @@ report::DataTable listingRows(const QString &plate, const std::optional<DateRang
         binds += period->binds();
     }
     QSqlQuery q = run(sql + kListOrder, binds, error);
-    return q.isActive() ? report::tableFromQuery(q, {QStringLiteral("datum")}) : report::DataTable{};
+    if (!q.isActive())
+        return std::nullopt;
+    return report::tableFromQuery(q, {QStringLiteral("datum")});
 }
 
 } // namespace zirp::expenses

@@ -72,8 +72,8 @@ struct ConsumptionFigures {
 ConsumptionFigures consumptionFigures(const QList<ReadingRow> &rows);
 
 // Rows of the listing: the list's columns of the car's refuellings, within `period` when given.
-// A failed read gives no rows and the database's reason in `error`.
-report::DataTable listingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
+// A failed read gives nothing, with the database's reason in `error`.
+std::optional<report::DataTable> listingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
                               QString *error = nullptr);
 
 } // namespace zirp::expenses

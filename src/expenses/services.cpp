@@ -112,11 +112,11 @@ ServiceFigures serviceFigures(const QList<ServiceRow> &rows)
     return f;
 }
 
-report::DataTable serviceListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
+std::optional<report::DataTable> serviceListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
 {
     // A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
     if (!rowsFitForReport(QStringLiteral("szerviz"), plate, error))
-        return {};
+        return std::nullopt;
     QVariantList binds{plate};
     QString sql = kServiceColumns;
     if (period) {
@@ -124,7 +124,9 @@ report::DataTable serviceListingRows(const QString &plate, const std::optional<D
         binds += period->binds();
     }
     QSqlQuery q = run(sql + kServiceOrder, binds, error);
-    return q.isActive() ? report::tableFromQuery(q, {QStringLiteral("datum")}) : report::DataTable{};
+    if (!q.isActive())
+        return std::nullopt;
+    return report::tableFromQuery(q, {QStringLiteral("datum")});
 }
 
 } // namespace zirp::expenses

@@ -48,7 +48,8 @@ struct ServiceRow {
 };
 ServiceFigures serviceFigures(const QList<ServiceRow> &rows);
 
-report::DataTable serviceListingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
+// As listingRows, for services.
+std::optional<report::DataTable> serviceListingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
                                      QString *error = nullptr);
 
 } // namespace zirp::expenses

@@ -138,11 +138,11 @@ std::optional<report::DataTable> vignetteListRows(const QString &plate, QString 
     return queryTable(kVignetteColumns + QStringLiteral(" ORDER BY datum, start_date, id"), {plate}, error);
 }
 
-report::DataTable vignetteListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
+std::optional<report::DataTable> vignetteListingRows(const QString &plate, const std::optional<DateRange> &period, QString *error)
 {
     // A listing sums its rows: one out of range stops it, named, rather than print a wrong total.
     if (!rowsFitForReport(QStringLiteral("matrica"), plate, error))
-        return {};
+        return std::nullopt;
     QVariantList binds{plate};
     QString sql = kVignetteColumns;
     if (period) {
@@ -150,9 +150,9 @@ report::DataTable vignetteListingRows(const QString &plate, const std::optional<
         binds += period->binds();
     }
     QSqlQuery q = run(sql + QStringLiteral(" ORDER BY datum, id"), binds, error);
-    return q.isActive() ? report::tableFromQuery(q, {QStringLiteral("datum"), QStringLiteral("start_date"),
-                                                     QStringLiteral("end_date")})
-                        : report::DataTable{};
+    if (!q.isActive())
+        return std::nullopt;
+    return report::tableFromQuery(q, {QStringLiteral("datum"), QStringLiteral("start_date"), QStringLiteral("end_date")});
 }
 
 } // namespace zirp::expenses

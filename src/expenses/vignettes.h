@@ -43,8 +43,8 @@ VignetteSave insertVignette(const NewVignette &v, QString *error = nullptr);
 
 // The window's list: the car's vignettes by purchase date, then start day.
 std::optional<report::DataTable> vignetteListRows(const QString &plate, QString *error = nullptr);
-// The listing's rows: sorted by purchase date only.
-report::DataTable vignetteListingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
+// The listing's rows: sorted by purchase date only; as listingRows when they cannot be read.
+std::optional<report::DataTable> vignetteListingRows(const QString &plate, const std::optional<DateRange> &period = std::nullopt,
                                       QString *error = nullptr);
 
 } // namespace zirp::expenses

@@ -280,6 +280,26 @@ TEST_F(TripRulesTest, NoFuelPriceOnTheFirstDayRefusesTheTrip)
     EXPECT_TRUE(round.rows.isEmpty());
 }
 
+// A price table that cannot be read is a fault, not a missing price: no answer comes back, the
+// database's reason does, and a trip is refused with that reason instead of "no price".
+TEST_F(TripRulesTest, AnUnreadablePriceTableIsAFaultNotAMissingPrice)
+{
+    ASSERT_TRUE(exec(QStringLiteral("DROP TABLE uzemanyag")));
+    QString error;
+    EXPECT_EQ(lookupFuelPrice(1, QDate(2024, 1, 15), &error), std::nullopt);
+    EXPECT_TRUE(error.contains(QStringLiteral("uzemanyag"))) << error.toStdString();
+
+    const TripRows rows[] = {singleTripRows(car, a, QDate(2024, 1, 15), false, RepeatChoice::None, {}, 9),
+                             roundTrip({a, b}, QDate(2024, 1, 15))};
+    for (const TripRows &r : rows) {
+        EXPECT_EQ(r.error, TripError::DatabaseError);
+        EXPECT_TRUE(r.rows.isEmpty());
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Az üzemanyagár lekérdezése nem sikerült: ")))
+            << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QStringLiteral("uzemanyag"))) << r.message.toStdString();
+    }
+}
+
 TEST_F(TripRulesTest, RoundTripHomeAThenBThenHome)
 {
     EXPECT_TRUE(writeTripRows({TripRow{QStringLiteral("OTHER1"), QDate(2023, 5, 5), 10, 0.75, 100, false, QStringLiteral("X"), 2,
@@ -502,5 +522,16 @@ TEST_F(TripRulesTest, MonthAndYearTotals)
         EXPECT_EQ(t.km, c.km) << sqlDate(c.range.first).toStdString();
         EXPECT_DOUBLE_EQ(t.liters, c.liters) << sqlDate(c.range.first).toStdString();
         EXPECT_EQ(t.cost, c.cost) << sqlDate(c.range.first).toStdString();
+    }
+}
+
+// Totals that cannot be read are not zero totals: nothing comes back but the reason.
+TEST_F(TripRulesTest, TotalsOfAnUnreadableTableGiveTheReasonNotZero)
+{
+    ASSERT_TRUE(exec(QStringLiteral("DROP TABLE utazas")));
+    for (const DateRange &range : {monthRange(2024, 1), yearRange(2024)}) {
+        QString error;
+        EXPECT_EQ(tripTotals(QStringLiteral("ABC123"), range, &error), std::nullopt);
+        EXPECT_TRUE(error.contains(QStringLiteral("utazas"))) << error.toStdString();
     }
 }

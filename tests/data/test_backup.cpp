@@ -241,6 +241,42 @@ TEST_F(BackupTest, RestoreSwapsInACheckedBackupAndDropsTheStaleJournal)
     EXPECT_EQ(QDir(database->dir()).entryList({QStringLiteral(".*tmp*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+// A restore whose checkpoint cannot fold the log (a reader holds it) must keep the -wal: the
+// rows that live only there would be gone if the swap then failed. Nothing is swapped, the
+// database stays open with every row.
+TEST_F(BackupTest, RestoreKeepsTheLogWhenTheCheckpointCannotEmptyIt)
+{
+    const QString live = database->path();
+    test::addCar(QStringLiteral("MENT01"));
+    const QString backup = database->dir() + QStringLiteral("/mentes.zsd");
+    ASSERT_TRUE(backupDatabase(db(), backup));
+    ASSERT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+    const QString readerName = QStringLiteral("reader");
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readerName);
+        reader.setDatabaseName(live);
+        ASSERT_TRUE(reader.open());
+        QSqlQuery hold(reader);
+        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(hold.exec(QStringLiteral("SELECT COUNT(*) FROM auto")) && hold.next());
+        test::addCar(QStringLiteral("UTANA1"));  // after the reader's snapshot: only in the log
+
+        QString error;
+        EXPECT_FALSE(restoreDatabase(backup, live, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("A visszaállítás nem sikerült, az adatbázis változatlan maradt")))
+            << error.toStdString();
+        EXPECT_GT(QFileInfo(live + QStringLiteral("-wal")).size(), 0) << "the log must stay";
+        hold.finish();
+        EXPECT_TRUE(hold.exec(QStringLiteral("COMMIT")));
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(readerName);
+    ASSERT_TRUE(db().isOpen());
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto ORDER BY rsz")),
+              (QStringList{QStringLiteral("MENT01"), QStringLiteral("UTANA1")}));
+    EXPECT_EQ(QDir(database->dir()).entryList({QStringLiteral(".*tmp*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST_F(BackupTest, RestoreRefusesADamagedOrForeignFileAndChangesNothing)
 {
     const QString live = database->path();

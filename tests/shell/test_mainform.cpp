@@ -21,6 +21,10 @@
 #include <QTimer>
 #include <QFile>
 #include <QDialog>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
 #include <QTest>
 
 using namespace zirp;
@@ -169,6 +173,61 @@ TEST_F(MainformTest, ExitWritesTheSettingsFile)
     QFile f(appState().iniPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("[CONFIG]\r\nkmforint=9\r\n"));
+}
+
+// "Kilépés" ends the program even when a step of closing fails, and says which step in Hungarian:
+// a settings file that cannot be written (a folder in its place), a log a reader keeps.
+TEST_F(MainformTest, ExitTellsWhatFailedAndStillCloses)
+{
+    const QString readerName = QStringLiteral("reader");
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        std::function<void()> cleanUp;
+        const char *saying;
+    };
+    std::optional<QSqlQuery> hold;
+    const Case cases[] = {
+        {"settings file",
+         [] {
+             QFile::remove(appState().iniPath);
+             ASSERT_TRUE(QDir().mkpath(appState().iniPath + QStringLiteral("/belul")));
+         },
+         [] { QDir(appState().iniPath).removeRecursively(); }, "A beállításokat nem sikerült"},
+        {"checkpoint",
+         [&] {
+             ASSERT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+             QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readerName);
+             reader.setDatabaseName(database->path());
+             ASSERT_TRUE(reader.open());
+             hold.emplace(reader);
+             ASSERT_TRUE(hold->exec(QStringLiteral("BEGIN")));
+             ASSERT_TRUE(hold->exec(QStringLiteral("SELECT COUNT(*) FROM auto")) && hold->next());
+             zirp::test::addCar(QStringLiteral("NAPLO1"));  // after the reader's snapshot: only in the log
+         },
+         [&] {
+             hold->finish();
+             hold.reset();
+             QSqlDatabase::database(readerName).close();
+             QSqlDatabase::removeDatabase(readerName);
+         },
+         "naplófájlját"},
+    };
+    for (const Case &c : cases) {
+        {
+            MainWindow w;
+            ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false)) << c.what;
+            c.arrange();
+            prompt::clearShown();
+            w.Kilps1Click();
+            const QStringList shown = prompt::shownTexts();
+            ASSERT_EQ(shown.size(), 1) << c.what;
+            EXPECT_TRUE(shown.first().contains(QString::fromUtf8(c.saying))) << shown.first().toStdString();
+            EXPECT_FALSE(db().isOpen()) << c.what;
+            EXPECT_FALSE(w.isVisible()) << c.what;
+        }
+        c.cleanUp();
+    }
 }
 
 TEST_F(MainformTest, AltF4IsSwallowed)

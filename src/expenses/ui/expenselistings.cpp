@@ -214,7 +214,8 @@ RefuellingListPrintout::RefuellingListPrintout(const QString &plate, const Expen
         return v ? QVariant(figure(*v) + money + QStringLiteral("/Km")) : QVariant();
     }, 0, 10.8)), 189.2).size(7).named(QStringLiteral("costPerKm"));
 
-    data = expenses::listingRows(plate, options.period, &loadError);
+    if (auto rows = expenses::listingRows(plate, options.period, &loadError))
+        data = std::move(*rows);
 
     QList<expenses::ReadingRow> rows;
     rows.reserve(data.rowCount());
@@ -268,7 +269,8 @@ ServiceListPrintout::ServiceListPrintout(const QString &plate, const ExpenseList
     rightTo(detailField(detail, QStringLiteral("fizetendo"), 0, 9.5), 183.3).withMask(QStringLiteral("######.#0"));
     detail.add(Item::label(money, 184.2, 9.5)).size(7);
 
-    data = expenses::serviceListingRows(plate, options.period, &loadError);
+    if (auto rows = expenses::serviceListingRows(plate, options.period, &loadError))
+        data = std::move(*rows);
 
     QList<expenses::ServiceRow> rows;
     rows.reserve(data.rowCount());
@@ -324,7 +326,8 @@ VignetteListPrintout::VignetteListPrintout(const QString &plate, const ExpenseLi
     rightTo(detailField(detail, QStringLiteral("osszeg"), 0, 9.5), 183.3).withMask(QStringLiteral("######.#0"));
     detail.add(Item::label(money, 184.2, 9.5)).size(7);
 
-    data = expenses::vignetteListingRows(plate, options.period, &loadError);
+    if (auto rows = expenses::vignetteListingRows(plate, options.period, &loadError))
+        data = std::move(*rows);
 
     Band &summary = band(BandKind::Summary);
     summary.height = 21.2;
