@@ -12,6 +12,8 @@
 #include "base/engine/report.h"
 
 #include <QProcess>
+#include <functional>
+#include <memory>
 #include <QRegularExpression>
 
 using namespace zirp;
