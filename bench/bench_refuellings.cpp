@@ -93,7 +93,7 @@ void BM_RefuellingList_WithFigures(benchmark::State &state)
         floors.push_back(t);
     }
     sqlite3_close(plain);
-    if (w.model()->rowCount() != kRefuellings || w.Label16->text().isEmpty())
+    if (w.model()->rowCount() != kRefuellings || w.averageConsumptionLabel->text().isEmpty())
         state.SkipWithError("the list or its figures are missing");
     // No target is set for the list: its ratio is printed for the record only.
     std::vector<double> cpu, floorCpu;

@@ -43,13 +43,13 @@ protected:
     void openPeriod(ManualBookingWindow &w, const QString &period, const QString &plate = kPlate)
     {
         w.show();
-        const auto cars = w.ListBox1->findItems(plate, Qt::MatchExactly);
+        const auto cars = w.carList->findItems(plate, Qt::MatchExactly);
         ASSERT_EQ(cars.size(), 1);
-        w.ListBox1->setCurrentItem(cars.first());
-        const auto periods = w.ListBox2->findItems(period, Qt::MatchExactly);
+        w.carList->setCurrentItem(cars.first());
+        const auto periods = w.periodList->findItems(period, Qt::MatchExactly);
         ASSERT_EQ(periods.size(), 1) << period.toStdString();
-        w.ListBox2->setCurrentItem(periods.first());
-        w.Button2->click();
+        w.periodList->setCurrentItem(periods.first());
+        w.nextButton->click();
         ASSERT_EQ(w.pages->currentIndex(), 1);
     }
 
@@ -58,7 +58,7 @@ protected:
     {
         openPeriod(w, period);
         w.newButton->click();
-        ASSERT_TRUE(w.Panel2->isVisible());
+        ASSERT_TRUE(w.entryPanel->isVisible());
     }
 
     static int comboIndexOf(ManualBookingWindow &w, int partnerId)
@@ -78,8 +78,8 @@ protected:
     {
         const int row = int(w.availableIds().indexOf(QString::number(partnerId)));
         ASSERT_GE(row, 0) << "destination " << partnerId << " is not reachable";
-        w.ListBox3->setCurrentRow(row);
-        w.Button3->click();
+        w.availableList->setCurrentRow(row);
+        w.addStopButton->click();
     }
 
     static qint64 tripCount() { return scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")); }

@@ -30,16 +30,16 @@ TEST_F(ManualWindowTest, CarListHoldsOnlyCarsWithDestinationsAndPeriodsComeInTim
 
     ManualBookingWindow w;
     w.show();
-    ASSERT_EQ(w.ListBox1->count(), 1);
-    EXPECT_EQ(w.ListBox1->item(0)->text(), kPlate);
-    EXPECT_FALSE(w.Button2->isEnabled());
+    ASSERT_EQ(w.carList->count(), 1);
+    EXPECT_EQ(w.carList->item(0)->text(), kPlate);
+    EXPECT_FALSE(w.nextButton->isEnabled());
 
-    w.ListBox1->setCurrentRow(0);
-    EXPECT_EQ(w.Label6->text(), QStringLiteral("Teszt Elek (Opel Astra)"));
-    EXPECT_TRUE(w.Button2->isEnabled());
+    w.carList->setCurrentRow(0);
+    EXPECT_EQ(w.ownerLabel->text(), QStringLiteral("Teszt Elek (Opel Astra)"));
+    EXPECT_TRUE(w.nextButton->isEnabled());
     QStringList periods;
-    for (int i = 0; i < w.ListBox2->count(); ++i)
-        periods << w.ListBox2->item(i)->text();
+    for (int i = 0; i < w.periodList->count(); ++i)
+        periods << w.periodList->item(i)->text();
     EXPECT_EQ(periods, (QStringList{"2004.01", "2004.12", "2005.03", "Új időszak"}));
 }
 
@@ -47,8 +47,8 @@ TEST_F(ManualWindowTest, NextWithoutPeriodAsksForOneAndStays)
 {
     ManualBookingWindow w;
     w.show();
-    w.ListBox1->setCurrentRow(0);
-    w.Button2->click();
+    w.carList->setCurrentRow(0);
+    w.nextButton->click();
     EXPECT_EQ(prompt::shownTexts(), QStringList{"Válasszon ki egy hónapot, vagy az \"Új időszak\"-ot..."});
     EXPECT_EQ(w.pages->currentIndex(), 0);
 }
@@ -61,7 +61,7 @@ TEST_F(ManualWindowTest, MonthShowsItsTripsAndTotalsNewPeriodShowsZeroes)
     {
         ManualBookingWindow w;
         openPeriod(w, QStringLiteral("2005.03"));
-        const MonthGridModel *m = w.cxGrid1DBTableView1->monthModel();
+        const MonthGridModel *m = w.monthGrid->monthModel();
         ASSERT_EQ(m->rowCount(), 2);
         EXPECT_EQ(m->displayText(0, MonthGridModel::Date), QStringLiteral("2005.03.01"));
         EXPECT_EQ(m->displayText(1, MonthGridModel::Km), QStringLiteral("1 234"));
@@ -69,17 +69,17 @@ TEST_F(ManualWindowTest, MonthShowsItsTripsAndTotalsNewPeriodShowsZeroes)
         EXPECT_EQ(m->displayText(1, MonthGridModel::Cost), QStringLiteral("23 140 Ft"));
         EXPECT_EQ(m->displayText(1, MonthGridModel::Town), QStringLiteral("Győr"));
         EXPECT_EQ(m->headerData(MonthGridModel::Cost, Qt::Horizontal).toString(), QStringLiteral("Forint"));
-        EXPECT_EQ(w.Label3->text(), QStringLiteral("HAVI - Összesen: 1 244 km, 93,30 liter, 23 240 Forint"));
-        EXPECT_EQ(w.Label18->text(), QStringLiteral("ÉVES - Összesen: 1 249 km, 93,68 liter, 23 290 Forint"));
-        EXPECT_FALSE(w.erase->isEnabled());
-        EXPECT_FALSE(w.Panel2->isVisible());
+        EXPECT_EQ(w.monthTotalsLabel->text(), QStringLiteral("HAVI - Összesen: 1 244 km, 93,30 liter, 23 240 Forint"));
+        EXPECT_EQ(w.yearTotalsLabel->text(), QStringLiteral("ÉVES - Összesen: 1 249 km, 93,68 liter, 23 290 Forint"));
+        EXPECT_FALSE(w.deleteButton->isEnabled());
+        EXPECT_FALSE(w.entryPanel->isVisible());
     }
     {
         ManualBookingWindow w;
         openPeriod(w, QStringLiteral("Új időszak"));
-        EXPECT_EQ(w.cxGrid1DBTableView1->monthModel()->rowCount(), 0);
-        EXPECT_EQ(w.Label3->text(), QStringLiteral("HAVI - Összesen: 0 km, 0 liter, 0 Forint"));
-        EXPECT_EQ(w.Label18->text(), QStringLiteral("ÉVES - Összesen: 0 km, 0 liter, 0 Forint"));
+        EXPECT_EQ(w.monthGrid->monthModel()->rowCount(), 0);
+        EXPECT_EQ(w.monthTotalsLabel->text(), QStringLiteral("HAVI - Összesen: 0 km, 0 liter, 0 Forint"));
+        EXPECT_EQ(w.yearTotalsLabel->text(), QStringLiteral("ÉVES - Összesen: 0 km, 0 liter, 0 Forint"));
     }
 }
 
@@ -100,12 +100,12 @@ TEST_F(ManualWindowTest, NewSetsBothDatesFromThePeriod)
         ManualBookingWindow w;
         openEntry(w, QString::fromUtf8(c.period));
         EXPECT_EQ(w.tripDateEdit->date(), c.expected) << c.period;
-        EXPECT_EQ(w.DateTimePicker2->date(), c.expected) << c.period;
-        EXPECT_EQ(w.PageControl2->currentIndex(), 0);
-        EXPECT_FALSE(w.cxGrid1DBTableView1->isEnabled());
+        EXPECT_EQ(w.roundTripDateEdit->date(), c.expected) << c.period;
+        EXPECT_EQ(w.entryPages->currentIndex(), 0);
+        EXPECT_FALSE(w.monthGrid->isEnabled());
         EXPECT_FALSE(w.newButton->isEnabled());
-        EXPECT_FALSE(w.exitButton->isEnabled());
-        EXPECT_FALSE(w.RadioGroup2->isHidden());
+        EXPECT_FALSE(w.monthExitButton->isEnabled());
+        EXPECT_FALSE(w.roundTripRepeatChoice->isHidden());
         EXPECT_EQ(w.repeatChoice->itemIndex(), -1);
         EXPECT_TRUE(w.tripDestinationCombo->currentText().isEmpty());
         EXPECT_TRUE(prompt::shownTexts().isEmpty()) << c.period;
@@ -118,8 +118,8 @@ TEST_F(ManualWindowTest, NewPeriodAfterASaveStartsFromTheGridsFirstRow)
     openEntry(w);
     w.tripDateEdit->setDate(QDate(2005, 3, 15));
     chooseDestination(w, alfa);
-    w.save->click();
-    ASSERT_FALSE(w.Panel2->isVisible());
+    w.saveButton->click();
+    ASSERT_FALSE(w.entryPanel->isVisible());
     w.newButton->click();
     EXPECT_EQ(w.tripDateEdit->date(), QDate(2005, 3, 15));
 }
@@ -131,10 +131,10 @@ TEST_F(ManualWindowTest, RepeatItemsFollowEachDateAndLoseTheirChoice)
     EXPECT_EQ(w.repeatChoice->items(),
               (QStringList{"Minden nap", "Minden munkanap", "Minden péntek", "Az adott hét napjai"}));
     w.repeatChoice->setItemIndex(2);
-    w.DateTimePicker2->setDate(QDate(2005, 4, 3));  // a Sunday, on the round-trip page
+    w.roundTripDateEdit->setDate(QDate(2005, 4, 3));  // a Sunday, on the round-trip page
     EXPECT_EQ(w.repeatChoice->itemIndex(), -1);
     EXPECT_EQ(w.repeatChoice->items()[2], QStringLiteral("Minden péntek"));
-    EXPECT_EQ(w.RadioGroup2->items(),
+    EXPECT_EQ(w.roundTripRepeatChoice->items(),
               (QStringList{"Minden nap", "Minden munkaszüneti nap", "Minden vasárnap", "Az adott hét napjai"}));
 }
 
@@ -143,24 +143,24 @@ TEST_F(ManualWindowTest, PreviewShowsDistanceAndCostOneWayAndThereAndBack)
     ManualBookingWindow w;
     openEntry(w, QStringLiteral("Új időszak"));
     w.tripDateEdit->setDate(QDate(2005, 3, 9));  // priced 250
-    EXPECT_EQ(w.Label9->text(), QStringLiteral("Költség (Forint):"));
-    EXPECT_TRUE(w.Label12->text().isEmpty());
+    EXPECT_EQ(w.costCaptionLabel->text(), QStringLiteral("Költség (Forint):"));
+    EXPECT_TRUE(w.tripKmLabel->text().isEmpty());
 
     chooseDestination(w, alfa);
     // 37 km at 7.5 l/100 km and 250: 693.75 + 333 = 1026.75.
-    EXPECT_EQ(w.Label12->text(), QStringLiteral("37"));
-    EXPECT_EQ(w.Label13->text(), QStringLiteral("1 027"));
+    EXPECT_EQ(w.tripKmLabel->text(), QStringLiteral("37"));
+    EXPECT_EQ(w.tripCostLabel->text(), QStringLiteral("1 027"));
     w.returnTripCheck->click();
     // 74 km: 2053.5 goes to the even neighbour.
-    EXPECT_EQ(w.Label12->text(), QStringLiteral("74"));
-    EXPECT_EQ(w.Label13->text(), QStringLiteral("2 054"));
+    EXPECT_EQ(w.tripKmLabel->text(), QStringLiteral("74"));
+    EXPECT_EQ(w.tripCostLabel->text(), QStringLiteral("2 054"));
     w.returnTripCheck->click();
-    EXPECT_EQ(w.Label12->text(), QStringLiteral("37"));
-    EXPECT_EQ(w.Label13->text(), QStringLiteral("1 027"));
+    EXPECT_EQ(w.tripKmLabel->text(), QStringLiteral("37"));
+    EXPECT_EQ(w.tripCostLabel->text(), QStringLiteral("1 027"));
 
     // The cost shown is the one that will be stored: a day of another price reprices it.
     w.tripDateEdit->setDate(QDate(2005, 4, 9));  // priced 300: 832.5 + 333 = 1165.5
-    EXPECT_EQ(w.Label13->text(), QStringLiteral("1 166"));
+    EXPECT_EQ(w.tripCostLabel->text(), QStringLiteral("1 166"));
 }
 
 TEST_F(ManualWindowTest, ComboRefusesATextThatIsNoItemAndTakesOneInOtherCase)
@@ -175,21 +175,21 @@ TEST_F(ManualWindowTest, ComboRefusesATextThatIsNoItemAndTakesOneInOtherCase)
     w.tripDestinationCombo->setFocus();
     QTest::keyClicks(w.tripDestinationCombo, QStringLiteral("Nincs ilyen partner"));
     EXPECT_EQ(w.tripDestinationCombo->currentText(), QStringLiteral("Nincs ilyen partner"));
-    EXPECT_TRUE(w.Label12->text().isEmpty());
-    EXPECT_TRUE(w.Label13->text().isEmpty());
+    EXPECT_TRUE(w.tripKmLabel->text().isEmpty());
+    EXPECT_TRUE(w.tripCostLabel->text().isEmpty());
     QTest::keyClick(w.tripDestinationCombo, Qt::Key_Return);
     EXPECT_TRUE(w.tripDestinationCombo->hasFocus());
     EXPECT_EQ(w.tripDestinationCombo->count(), 4) << "a typed text must never become an item";
 
     w.tripDestinationCombo->setEditText(w.tripDestinationCombo->itemText(1).toUpper());
-    EXPECT_EQ(w.Label12->text(), QStringLiteral("170"));
+    EXPECT_EQ(w.tripKmLabel->text(), QStringLiteral("170"));
     QTest::keyClick(w.tripDestinationCombo, Qt::Key_Return);
     EXPECT_TRUE(w.tripCommentEdit->hasFocus());
     QTest::keyClick(w.tripCommentEdit, Qt::Key_Return);
     EXPECT_TRUE(w.returnTripCheck->hasFocus());
     EXPECT_TRUE(w.tripCommentEdit->toPlainText().isEmpty());
     QTest::keyClick(w.returnTripCheck, Qt::Key_Return);
-    EXPECT_TRUE(w.save->hasFocus());
+    EXPECT_TRUE(w.saveButton->hasFocus());
     EXPECT_EQ(tripCount(), 0) << "Enter only moves the focus";
     EXPECT_TRUE(w.isVisible());
 }
@@ -200,10 +200,10 @@ TEST_F(ManualWindowTest, SaveWithoutAChosenDestinationWritesNothingAndKeepsTheEn
     openEntry(w, QStringLiteral("Új időszak"));
     w.tripDestinationCombo->setEditText(QStringLiteral("Alfa"));
     w.tripCommentEdit->setPlainText(QStringLiteral("megbeszélés"));
-    w.save->click();
+    w.saveButton->click();
     EXPECT_EQ(prompt::shownTexts(), QStringList{"A partnert a listából kell kiválasztani!"});
     EXPECT_EQ(tripCount(), 0);
-    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_TRUE(w.entryPanel->isVisible());
     EXPECT_EQ(w.tripCommentEdit->toPlainText(), QStringLiteral("megbeszélés"));
 }
 
@@ -229,28 +229,28 @@ TEST_F(ManualWindowTest, SavedRepeatedTripShowsItsMonthWithTheLastRowCurrent)
     w.returnTripCheck->click();
     w.tripCommentEdit->setPlainText(QStringLiteral("Átadás"));
     w.repeatChoice->setItemIndex(2);  // every Wednesday
-    w.save->click();
+    w.saveButton->click();
 
     EXPECT_TRUE(prompt::shownTexts().isEmpty());
-    EXPECT_FALSE(w.Panel2->isVisible());
-    EXPECT_TRUE(w.cxGrid1DBTableView1->isEnabled());
+    EXPECT_FALSE(w.entryPanel->isVisible());
+    EXPECT_TRUE(w.monthGrid->isEnabled());
     EXPECT_TRUE(w.newButton->isEnabled());
-    const MonthGridModel *m = w.cxGrid1DBTableView1->monthModel();
+    const MonthGridModel *m = w.monthGrid->monthModel();
     ASSERT_EQ(m->rowCount(), 5);  // 2, 9, 16, 23 and 30 March 2005
     EXPECT_EQ(m->trip(4).day, QDate(2005, 3, 30));
-    EXPECT_EQ(w.cxGrid1DBTableView1->currentRow(), 4);
+    EXPECT_EQ(w.monthGrid->currentRow(), 4);
     EXPECT_TRUE(m->trip(0).thereAndBack);
     EXPECT_EQ(m->displayText(0, MonthGridModel::Km), QStringLiteral("74"));
     EXPECT_EQ(m->displayText(0, MonthGridModel::Cost), QStringLiteral("2 054 Ft"));
-    EXPECT_EQ(w.Label3->text(), QStringLiteral("HAVI - Összesen: 370 km, 27,75 liter, 10 270 Forint"));
+    EXPECT_EQ(w.monthTotalsLabel->text(), QStringLiteral("HAVI - Összesen: 370 km, 27,75 liter, 10 270 Forint"));
 
     // The row's comment shows while the mouse is over the grid.
-    w.cxGrid1DBTableView1->setCurrentIndex(m->index(1, 0));
-    w.cxGrid1DBTableView1CellClick();
-    EXPECT_TRUE(w.erase->isEnabled());
-    EXPECT_EQ(w.Label17->text(), QStringLiteral("Átadás"));
-    w.cxGrid1MouseLeave();
-    EXPECT_TRUE(w.Label17->text().isEmpty());
+    w.monthGrid->setCurrentIndex(m->index(1, 0));
+    w.onGridCellClicked();
+    EXPECT_TRUE(w.deleteButton->isEnabled());
+    EXPECT_EQ(w.tripCommentLabel->text(), QStringLiteral("Átadás"));
+    w.onGridMouseLeft();
+    EXPECT_TRUE(w.tripCommentLabel->text().isEmpty());
 }
 
 TEST_F(ManualWindowTest, DeletingTheLastTripLeavesZeroTotals)
@@ -259,23 +259,23 @@ TEST_F(ManualWindowTest, DeletingTheLastTripLeavesZeroTotals)
     openEntry(w, QStringLiteral("Új időszak"));
     w.tripDateEdit->setDate(QDate(2005, 3, 9));
     chooseDestination(w, alfa);
-    w.save->click();
+    w.saveButton->click();
     ASSERT_EQ(tripCount(), 1);
 
-    auto *grid = w.cxGrid1DBTableView1;
+    auto *grid = w.monthGrid;
     grid->setCurrentIndex(grid->monthModel()->index(0, 0));
-    w.cxGrid1DBTableView1CellClick();
+    w.onGridCellClicked();
 
     prompt::clearShown();
     prompt::queueAnswer(false);
-    w.erase->click();
+    w.deleteButton->click();
     EXPECT_EQ(tripCount(), 1) << "No deletes nothing";
-    EXPECT_FALSE(w.erase->isEnabled());
+    EXPECT_FALSE(w.deleteButton->isEnabled());
 
     prompt::clearShown();
-    w.cxGrid1DBTableView1CellClick();
+    w.onGridCellClicked();
     prompt::queueAnswer(true);
-    w.erase->click();
+    w.deleteButton->click();
     const QStringList shown = prompt::shownTexts();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral(" Figyelem!\n\r\r\n Az adott utazás törlése")));
@@ -284,8 +284,8 @@ TEST_F(ManualWindowTest, DeletingTheLastTripLeavesZeroTotals)
     EXPECT_EQ(prompt::shown()[2].kind, prompt::Kind::Question);
     EXPECT_EQ(tripCount(), 0);
     EXPECT_EQ(grid->monthModel()->rowCount(), 0);
-    EXPECT_EQ(w.Label3->text(), QStringLiteral("HAVI - Összesen: 0 km, 0,00 liter, 0 Forint"));
-    EXPECT_EQ(w.Label18->text(), QStringLiteral("ÉVES - Összesen: 0 km, 0,00 liter, 0 Forint"));
+    EXPECT_EQ(w.monthTotalsLabel->text(), QStringLiteral("HAVI - Összesen: 0 km, 0,00 liter, 0 Forint"));
+    EXPECT_EQ(w.yearTotalsLabel->text(), QStringLiteral("ÉVES - Összesen: 0 km, 0,00 liter, 0 Forint"));
 }
 
 TEST_F(ManualWindowTest, NoFuelPriceClosesTheWindow)
@@ -329,7 +329,7 @@ TEST_F(ManualWindowTest, OnlyKilepesClosesTheWindow)
     QTest::keyClick(&w, Qt::Key_Escape);
     w.close();
     EXPECT_TRUE(w.isVisible());
-    w.Button1->click();
+    w.selectionExitButton->click();
     EXPECT_FALSE(w.isVisible());
 }
 

@@ -25,9 +25,9 @@ TEST_F(ManualWindowTest, DayChartButtonsOpenTheirChartsForTheShownMonth)
         QList<double> values;
     };
     const QList<Case> cases = {
-        {w.BitBtn1, QStringLiteral("A(z) 'ABC123' gépjármű napi futásteljesítménye a(z) 2005.03 hónapban"),
+        {w.dailyKmButton, QStringLiteral("A(z) 'ABC123' gépjármű napi futásteljesítménye a(z) 2005.03 hónapban"),
          QStringLiteral("Km/Nap"), {207, 85}},
-        {w.BitBtn2, QStringLiteral("A(z) 'ABC123' gépjármű napi útnyilvántartás költsége a(z) 2005.03 hónapban"),
+        {w.dailyCostButton, QStringLiteral("A(z) 'ABC123' gépjármű napi útnyilvántartás költsége a(z) 2005.03 hónapban"),
          appState().settings.shortmoney + QStringLiteral("/Nap"), {6600, 2700}},
     };
     for (const Case &c : cases) {
@@ -38,11 +38,11 @@ TEST_F(ManualWindowTest, DayChartButtonsOpenTheirChartsForTheShownMonth)
             auto *form = qobject_cast<StatisticsWindow *>(QApplication::activeModalWidget());
             if (!form)
                 return;
-            title = form->Chart1->data().title;
-            axis = form->Chart1->data().axisTitle;
-            for (const auto &bar : form->Chart1->data().bars)
+            title = form->chart->data().title;
+            axis = form->chart->data().axisTitle;
+            for (const auto &bar : form->chart->data().bars)
                 values << bar.value;
-            form->closing->click();
+            form->closeButton->click();
         });
         c.button->click();
         EXPECT_EQ(title, c.title);

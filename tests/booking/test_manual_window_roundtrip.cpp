@@ -9,12 +9,24 @@ using namespace zirp::test;
 
 namespace {
 
-QStringList listTexts(const QListWidget *l)
+// What a list shows, row by row.
+QStringList listTexts(const QAbstractItemView *l)
 {
     QStringList texts;
-    for (int i = 0; i < l->count(); ++i)
-        texts << l->item(i)->text();
+    for (int i = 0; i < l->model()->rowCount(); ++i)
+        texts << l->model()->index(i, 0).data().toString();
     return texts;
+}
+
+int rowCount(const QAbstractItemView *l)
+{
+    return l->model()->rowCount();
+}
+
+// Makes a row of the stop list current, as a click on it does.
+void selectStop(ManualBookingWindow &w, int row)
+{
+    w.stopList->setCurrentIndex(w.stopList->model()->index(row, 0));
 }
 
 } // namespace
@@ -24,17 +36,17 @@ protected:
     void openRoundTrip(ManualBookingWindow &w, const QDate &firstDay)
     {
         openEntry(w);
-        w.TabSheet2->click();
-        ASSERT_EQ(w.PageControl2->currentIndex(), 1);
-        w.DateTimePicker2->setDate(firstDay);
+        w.roundTripTab->click();
+        ASSERT_EQ(w.entryPages->currentIndex(), 1);
+        w.roundTripDateEdit->setDate(firstDay);
     }
 
     // Selects the last stop, as "<-" needs, and presses it.
     static void removeLastStop(ManualBookingWindow &w)
     {
-        w.ListBox4->setCurrentRow(w.ListBox4->count() - 1);
-        ASSERT_TRUE(w.Button4->isEnabled());
-        w.Button4->click();
+        selectStop(w, rowCount(w.stopList) - 1);
+        ASSERT_TRUE(w.removeStopButton->isEnabled());
+        w.removeStopButton->click();
     }
 };
 
@@ -43,45 +55,45 @@ TEST_F(RoundTripWindowTest, StopsAreAddedAndOnlyTheLastIsRemoved)
     ManualBookingWindow w;
     openRoundTrip(w, QDate(2005, 3, 1));
     EXPECT_EQ(w.availableIds().size(), 4);
-    EXPECT_EQ(listTexts(w.ListBox3).first(), QStringLiteral("Alfa Kft (HUN / Győr / Petőfi utca 1.)"));
-    EXPECT_FALSE(w.Button4->isEnabled());
-    EXPECT_FALSE(w.Button5->isEnabled()) << "no rest day before the first stop";
+    EXPECT_EQ(listTexts(w.availableList).first(), QStringLiteral("Alfa Kft (HUN / Győr / Petőfi utca 1.)"));
+    EXPECT_FALSE(w.removeStopButton->isEnabled());
+    EXPECT_FALSE(w.restDayButton->isEnabled()) << "no rest day before the first stop";
 
     addStop(w, alfa);
-    EXPECT_FALSE(w.DateTimePicker2->isEnabled()) << "the first day is fixed once there is a stop";
-    EXPECT_TRUE(w.Button5->isEnabled());
+    EXPECT_FALSE(w.roundTripDateEdit->isEnabled()) << "the first day is fixed once there is a stop";
+    EXPECT_TRUE(w.restDayButton->isEnabled());
     addStop(w, beta);
     addStop(w, gamma);
     EXPECT_EQ(w.stopIds(), (QStringList{QString::number(alfa), QString::number(beta), QString::number(gamma)}));
 
     // "<-" only for the last stop.
-    w.ListBox4->setCurrentRow(1);
-    EXPECT_FALSE(w.Button4->isEnabled());
-    w.ListBox4->setCurrentRow(2);
-    EXPECT_TRUE(w.Button4->isEnabled());
-    w.Button4->click();
-    EXPECT_FALSE(w.Button4->isEnabled());
+    selectStop(w, 1);
+    EXPECT_FALSE(w.removeStopButton->isEnabled());
+    selectStop(w, 2);
+    EXPECT_TRUE(w.removeStopButton->isEnabled());
+    w.removeStopButton->click();
+    EXPECT_FALSE(w.removeStopButton->isEnabled());
 
     // The Delete key does the same on the last stop, and nothing on another.
-    w.ListBox4->setCurrentRow(0);
-    QTest::keyClick(w.ListBox4, Qt::Key_Delete);
-    EXPECT_EQ(w.ListBox4->count(), 2);
+    selectStop(w, 0);
+    QTest::keyClick(w.stopList, Qt::Key_Delete);
+    EXPECT_EQ(rowCount(w.stopList), 2);
 
     addStop(w, delta);
     EXPECT_EQ(w.stopIds(), (QStringList{QString::number(alfa), QString::number(beta), QString::number(delta)}));
-    EXPECT_EQ(listTexts(w.ListBox4),
+    EXPECT_EQ(listTexts(w.stopList),
               (QStringList{"Alfa Kft (HUN / Győr / Petőfi utca 1.)", "Beta Bt (HUN / Szeged / Petőfi utca 1.)",
                            "Delta Kft (HUN / Kecskemét / Petőfi utca 1.)"}));
     EXPECT_EQ(w.stopDates(), (QStringList{"2005.03.01", "2005.03.01", "2005.03.01"}));
 
-    w.ListBox4->setCurrentRow(2);
-    QTest::keyClick(w.ListBox4, Qt::Key_Delete);
+    selectStop(w, 2);
+    QTest::keyClick(w.stopList, Qt::Key_Delete);
     removeLastStop(w);
     removeLastStop(w);
     EXPECT_TRUE(w.stopIds().isEmpty());
     EXPECT_EQ(w.availableIds().size(), 4) << "with no stop left every destination is available again";
-    EXPECT_TRUE(w.DateTimePicker2->isEnabled());
-    EXPECT_FALSE(w.Button5->isEnabled());
+    EXPECT_TRUE(w.roundTripDateEdit->isEnabled());
+    EXPECT_FALSE(w.restDayButton->isEnabled());
     EXPECT_EQ(w.tripDestinationCombo->count(), 4) << "the single-trip list is not touched";
 }
 
@@ -97,7 +109,7 @@ TEST_F(RoundTripWindowTest, AvailableListFollowsTheTownOfTheLastStop)
     EXPECT_FALSE(w.availableIds().contains(QString::number(lisboa)));
     EXPECT_FALSE(w.availableIds().contains(QString::number(sameTown)));
     EXPECT_TRUE(w.availableIds().contains(QString::number(beta)));
-    EXPECT_EQ(w.availableIds().size(), w.ListBox3->count());
+    EXPECT_EQ(w.availableIds().size(), w.availableList->count());
 }
 
 TEST_F(RoundTripWindowTest, RestDaysMoveTheNextStopAndHideTheRepeatChoice)
@@ -105,29 +117,29 @@ TEST_F(RoundTripWindowTest, RestDaysMoveTheNextStopAndHideTheRepeatChoice)
     ManualBookingWindow w;
     openRoundTrip(w, QDate(2005, 3, 30));
     addStop(w, alfa);
-    w.RadioGroup2->setItemIndex(0);
+    w.roundTripRepeatChoice->setItemIndex(0);
 
     prompt::clearShown();
-    w.Button5->click();
-    EXPECT_EQ(listTexts(w.ListBox4).last(), QStringLiteral("---Pihenő---"));
+    w.restDayButton->click();
+    EXPECT_EQ(listTexts(w.stopList).last(), QStringLiteral("---Pihenő---"));
     EXPECT_EQ(w.stopIds().last(), QStringLiteral("X"));
-    EXPECT_TRUE(w.RadioGroup2->isHidden());
-    EXPECT_EQ(w.RadioGroup2->itemIndex(), -1);
+    EXPECT_TRUE(w.roundTripRepeatChoice->isHidden());
+    EXPECT_EQ(w.roundTripRepeatChoice->itemIndex(), -1);
     EXPECT_EQ(prompt::shownTexts(), QStringList{"2005.04.01"});
 
     addStop(w, beta);
     EXPECT_EQ(w.stopDates(), (QStringList{"2005.03.30", "2005.03.31", "2005.03.31"}));
 
     // A second rest day crosses into April, priced too.
-    w.Button5->click();
+    w.restDayButton->click();
     EXPECT_EQ(w.stopDates().last(), QStringLiteral("2005.04.01"));
 
     // Removing the rest days brings the repeat choice back.
     removeLastStop(w);  // the second rest day
-    EXPECT_TRUE(w.RadioGroup2->isHidden());
+    EXPECT_TRUE(w.roundTripRepeatChoice->isHidden());
     removeLastStop(w);  // Beta
     removeLastStop(w);  // the first rest day
-    EXPECT_FALSE(w.RadioGroup2->isHidden());
+    EXPECT_FALSE(w.roundTripRepeatChoice->isHidden());
     EXPECT_EQ(w.stopIds(), QStringList{QString::number(alfa)});
 }
 
@@ -137,7 +149,7 @@ TEST_F(RoundTripWindowTest, RestDayWithoutPriceIsRefused)
     openRoundTrip(w, QDate(2005, 4, 30));
     addStop(w, alfa);
     prompt::clearShown();
-    w.Button5->click();
+    w.restDayButton->click();
     EXPECT_EQ(prompt::shownTexts(),
               (QStringList{"Nem iktathat be pihenőt, mert a következő dátumra (2005.05.01) nincs érvényes üzemanyagár "
                            "az adatbázisban ehhez a típusú gépjárműhöz!",
@@ -155,12 +167,12 @@ TEST_F(RoundTripWindowTest, SavedRoundTripDrawsItsBracketAndDeletesAsAWhole)
     addStop(w, alfa);
     addStop(w, beta);
     w.roundTripCommentEdit->setPlainText(QStringLiteral("Körút"));
-    w.save->click();
+    w.saveButton->click();
     ASSERT_TRUE(prompt::shownTexts().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
-    EXPECT_FALSE(w.Panel2->isVisible());
+    EXPECT_FALSE(w.entryPanel->isVisible());
     EXPECT_TRUE(w.stopIds().isEmpty());
 
-    const MonthGridModel *m = w.cxGrid1DBTableView1->monthModel();
+    const MonthGridModel *m = w.monthGrid->monthModel();
     ASSERT_EQ(m->rowCount(), 3);
     QStringList legs, numbers, partners;
     for (int r = 0; r < 3; ++r) {
@@ -176,18 +188,18 @@ TEST_F(RoundTripWindowTest, SavedRoundTripDrawsItsBracketAndDeletesAsAWhole)
     const qint64 middleKm = townDistance(2, 3);
     ASSERT_GT(middleKm, 0);
     EXPECT_EQ(m->trip(1).km, middleKm);
-    EXPECT_EQ(w.Label3->text(),
+    EXPECT_EQ(w.monthTotalsLabel->text(),
               monthTotalsLine(37 + middleKm + 170, m->trip(0).liters + m->trip(1).liters + m->trip(2).liters,
                               m->trip(0).cost + m->trip(1).cost + m->trip(2).cost, QStringLiteral("Forint")));
 
     // Any leg takes the whole round trip with it.
-    w.cxGrid1DBTableView1->setCurrentIndex(m->index(1, 0));
-    w.cxGrid1DBTableView1CellClick();
+    w.monthGrid->setCurrentIndex(m->index(1, 0));
+    w.onGridCellClicked();
     prompt::queueAnswer(true);
-    w.erase->click();
+    w.deleteButton->click();
     EXPECT_EQ(m->rowCount(), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE korutid = 41")), 1);
-    EXPECT_EQ(w.Label3->text(), QStringLiteral("HAVI - Összesen: 0 km, 0,00 liter, 0 Forint"));
+    EXPECT_EQ(w.monthTotalsLabel->text(), QStringLiteral("HAVI - Összesen: 0 km, 0,00 liter, 0 Forint"));
 }
 
 TEST_F(RoundTripWindowTest, LegWithoutDistanceIsRefusedBeforeAnythingIsWritten)
@@ -200,14 +212,14 @@ TEST_F(RoundTripWindowTest, LegWithoutDistanceIsRefusedBeforeAnythingIsWritten)
     // The distance between Szeged and Debrecen goes while the entry is open.
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM tavolsag WHERE (honnan = 3 AND hova = 4) OR (honnan = 4 AND hova = 3)")));
     w.roundTripCommentEdit->setPlainText(QStringLiteral("megjegyzés"));
-    w.save->click();
+    w.saveButton->click();
 
     ASSERT_EQ(prompt::shownTexts().size(), 1);
     const QString message = prompt::shownTexts().first();
     EXPECT_TRUE(message.contains(QStringLiteral("Beta Bt"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("Gamma Zrt"))) << message.toStdString();
     EXPECT_EQ(tripCount(), 0);
-    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_TRUE(w.entryPanel->isVisible());
     EXPECT_EQ(w.stopIds().size(), 3);
     EXPECT_EQ(w.roundTripCommentEdit->toPlainText(), QStringLiteral("megjegyzés"));
     EXPECT_FALSE(w.newButton->isEnabled());
@@ -217,8 +229,8 @@ TEST_F(RoundTripWindowTest, EmptyStopListIsReportedAndTheEntryStays)
 {
     ManualBookingWindow w;
     openRoundTrip(w, QDate(2005, 3, 2));
-    w.save->click();
+    w.saveButton->click();
     EXPECT_EQ(prompt::shownTexts().size(), 1);
     EXPECT_EQ(tripCount(), 0);
-    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_TRUE(w.entryPanel->isVisible());
 }

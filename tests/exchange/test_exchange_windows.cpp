@@ -38,10 +38,10 @@ protected:
     }
     void pickPlate(ExportWindow &w, const QString &plate)
     {
-        const QList<QListWidgetItem *> items = w.ListBox1->findItems(plate, Qt::MatchExactly);
+        const QList<QListWidgetItem *> items = w.carList->findItems(plate, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
-        const QRect r = w.ListBox1->visualItemRect(items.first());
-        QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, r.center());
+        const QRect r = w.carList->visualItemRect(items.first());
+        QTest::mouseClick(w.carList->viewport(), Qt::LeftButton, {}, r.center());
     }
     void pick(RadioGroup *group, const QString &item)
     {
@@ -68,27 +68,27 @@ TEST_F(ExchangeWindows, ExportWalksTheThreeStepsAndWritesTheChosenFile)
     ExportWindow w;
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Adatok exportálása"));
-    EXPECT_EQ(w.ListBox1->count(), 2);
-    EXPECT_FALSE(w.Button2->isEnabled());
+    EXPECT_EQ(w.carList->count(), 2);
+    EXPECT_FALSE(w.exportButton->isEnabled());
 
     pickPlate(w, kCar);
-    EXPECT_EQ(w.Label3->text(), QStringLiteral("O'Neil Ödön (Opel Astra)"));
-    EXPECT_EQ(w.RadioGroup1->items().size(), 6);
-    pick(w.RadioGroup1, QStringLiteral("A gépjármű szervizeléseinek adatait"));
-    EXPECT_EQ(w.RadioGroup2->items(), (QStringList{"CSV", "HTML", "XLSX", "XML"}));
-    EXPECT_FALSE(w.Button2->isEnabled());
-    pick(w.RadioGroup2, QStringLiteral("CSV"));
-    ASSERT_TRUE(w.Button2->isEnabled());
+    EXPECT_EQ(w.ownerLabel->text(), QStringLiteral("O'Neil Ödön (Opel Astra)"));
+    EXPECT_EQ(w.kindChoice->items().size(), 6);
+    pick(w.kindChoice, QStringLiteral("A gépjármű szervizeléseinek adatait"));
+    EXPECT_EQ(w.formatChoice->items(), (QStringList{"CSV", "HTML", "XLSX", "XML"}));
+    EXPECT_FALSE(w.exportButton->isEnabled());
+    pick(w.formatChoice, QStringLiteral("CSV"));
+    ASSERT_TRUE(w.exportButton->isEnabled());
 
     // Cancelling the save dialog writes nothing and keeps the choices.
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.exportButton, Qt::LeftButton);
     ASSERT_EQ(prompt::shown().size(), 1);
     EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::SaveFile);
-    EXPECT_EQ(w.RadioGroup2->itemIndex(), 0);
+    EXPECT_EQ(w.formatChoice->itemIndex(), 0);
 
     const QString csv = database->dir() + QStringLiteral("/szerviz.csv");
     prompt::queueFileName(csv);
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.exportButton, Qt::LeftButton);
     EXPECT_TRUE(readFile(csv).startsWith(codepage::toWindows1250(QStringLiteral("Dátum;Km_óra_állás;Elvégzett_Munka;"))));
     EXPECT_TRUE(w.isVisible());  // the window stays for the next export
     ASSERT_EQ(prompt::shown().size(), 3);  // two save dialogs, then the message
@@ -97,22 +97,22 @@ TEST_F(ExchangeWindows, ExportWalksTheThreeStepsAndWritesTheChosenFile)
     EXPECT_TRUE(prompt::shown().last().text.contains(QDir::toNativeSeparators(csv)));
 
     // A trip CSV cannot hold the Greek partner: the user is told which row, and no file is left.
-    pick(w.RadioGroup1, QStringLiteral("A gépjármű utazásainak adatait"));
-    pick(w.RadioGroup2, QStringLiteral("CSV"));
+    pick(w.kindChoice, QStringLiteral("A gépjármű utazásainak adatait"));
+    pick(w.formatChoice, QStringLiteral("CSV"));
     const QString trips = database->dir() + QStringLiteral("/utak.csv");
     prompt::queueFileName(trips);
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.exportButton, Qt::LeftButton);
     EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Error);
     EXPECT_TRUE(prompt::shown().last().text.contains(QStringLiteral("2. sor"))) << prompt::shown().last().text.toStdString();
     EXPECT_FALSE(QFile::exists(trips));
     EXPECT_TRUE(w.isVisible());
 
-    pick(w.RadioGroup1, QStringLiteral("Minden adat másik Z.I.R.P. számára"));
-    EXPECT_EQ(w.RadioGroup2->items(), QStringList{QStringLiteral("IZD")});
-    pick(w.RadioGroup2, QStringLiteral("IZD"));
+    pick(w.kindChoice, QStringLiteral("Minden adat másik Z.I.R.P. számára"));
+    EXPECT_EQ(w.formatChoice->items(), QStringList{QStringLiteral("IZD")});
+    pick(w.formatChoice, QStringLiteral("IZD"));
     const QString izd = database->dir() + QStringLiteral("/auto.izd");
     prompt::queueFileName(izd);
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.exportButton, Qt::LeftButton);
     EXPECT_TRUE(prompt::shown().last().text.startsWith(QStringLiteral("Exportálás befejezve")));
     EXPECT_TRUE(prompt::shown().last().text.contains(QDir::toNativeSeparators(izd)));
     EXPECT_EQ(packageInfoLines(readFile(izd)).value(1), QStringLiteral("Rendszám: ABC123"));
@@ -139,8 +139,8 @@ TEST_F(ExchangeWindows, ImportShowsThePackageAndReplacesTheCarsRows)
     EXPECT_EQ(memo[7], QStringLiteral("Figyelmeztetések: 1"));
     EXPECT_EQ(memo[9], QString());
 
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
-    EXPECT_FALSE(w.Button2->isEnabled());
+    QTest::mouseClick(w.importButton, Qt::LeftButton);
+    EXPECT_FALSE(w.importButton->isEnabled());
     EXPECT_TRUE(prompt::shown().isEmpty());
     EXPECT_EQ(w.detailsView->toPlainText().split(u'\n').last(), QStringLiteral("Feldolgozott sorok száma: 21/21"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz WHERE rsz = ?"), {kCar}), 1);
@@ -163,7 +163,7 @@ TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
 
     ImportWindow w(izd);
     w.show();
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.importButton, Qt::LeftButton);
     ASSERT_EQ(prompt::shown().size(), 1);
     EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Error);
     EXPECT_TRUE(prompt::shown().first().text.contains(QStringLiteral("adatbázis nem változott")));
@@ -172,7 +172,7 @@ TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
     ImportWindow missing(database->dir() + QStringLiteral("/nincs.izd"));
     missing.show();
     EXPECT_TRUE(missing.detailsView->toPlainText().isEmpty());
-    QTest::mouseClick(missing.Button2, Qt::LeftButton);
+    QTest::mouseClick(missing.importButton, Qt::LeftButton);
     EXPECT_EQ(prompt::shown().size(), 2);
     EXPECT_EQ(snapshot(), before);
 }
@@ -180,7 +180,7 @@ TEST_F(ExchangeWindows, ABrokenPackageIsRefusedWithItsLineAndNothingChanges)
 TEST_F(ExchangeWindows, AnExportFromTheMainWindowLeavesTheWindowOpenUntilItIsClosed)
 {
     MainWindow main;
-    ASSERT_TRUE(main.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(main.startInFolder(database->dir(), {"zirpenda"}, false));
     main.refreshMainWindow();
     const QString csv = database->dir() + QStringLiteral("/szerviz.csv");
     bool exported = false;
@@ -190,16 +190,16 @@ TEST_F(ExchangeWindows, AnExportFromTheMainWindowLeavesTheWindowOpenUntilItIsClo
         if (!w)
             return;
         pickPlate(*w, kCar);
-        pick(w->RadioGroup1, QStringLiteral("A gépjármű szervizeléseinek adatait"));
-        pick(w->RadioGroup2, QStringLiteral("CSV"));
+        pick(w->kindChoice, QStringLiteral("A gépjármű szervizeléseinek adatait"));
+        pick(w->formatChoice, QStringLiteral("CSV"));
         prompt::queueFileName(csv);
-        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        QTest::mouseClick(w->exportButton, Qt::LeftButton);
         exported = QFile::exists(csv);
         // Still running when the events after the export come: the main window has not
         // taken over yet.
         QTimer::singleShot(0, w, [&openAfterExport, w] {
             openAfterExport = w->isVisible();
-            QTest::mouseClick(w->Button1, Qt::LeftButton);
+            QTest::mouseClick(w->closeButton, Qt::LeftButton);
         });
     });
     main.runCommand(QString(menu::Export));
@@ -219,14 +219,14 @@ TEST_F(ExchangeWindows, MainWindowOpensBothCommandsWithTheirWindows)
     execOrFail(QStringLiteral("DELETE FROM utazas WHERE rendszam = ?"), {kCar});
 
     MainWindow main;
-    ASSERT_TRUE(main.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(main.startInFolder(database->dir(), {"zirpenda"}, false));
     main.refreshMainWindow();
     bool exportSeen = false;
     QTimer::singleShot(0, &main, [&] {
         auto *w = main.findChild<ExportWindow *>();
         exportSeen = w != nullptr;
         if (w)
-            QTest::mouseClick(w->Button1, Qt::LeftButton);
+            QTest::mouseClick(w->closeButton, Qt::LeftButton);
     });
     main.runCommand(QString(menu::Export));
     EXPECT_TRUE(exportSeen);
@@ -234,8 +234,8 @@ TEST_F(ExchangeWindows, MainWindowOpensBothCommandsWithTheirWindows)
     prompt::queueFileName(izd);
     QTimer::singleShot(0, &main, [&] {
         if (auto *w = main.findChild<ImportWindow *>()) {
-            QTest::mouseClick(w->Button2, Qt::LeftButton);
-            QTest::mouseClick(w->Button1, Qt::LeftButton);
+            QTest::mouseClick(w->importButton, Qt::LeftButton);
+            QTest::mouseClick(w->closeButton, Qt::LeftButton);
         }
     });
     main.runCommand(QString(menu::Import));

@@ -176,8 +176,8 @@ TEST_F(ExpenseListings, PrintButtonPreviewsTheCarsListing)
     report::Report::setPreviewCaptureFile(pdf);
     ServicesWindow w;
     showWindow(w);
-    w.carPage()->ListBox1->setCurrentRow(0);
-    w.carPage()->Button2->click();
+    w.carPage()->plateList->setCurrentRow(0);
+    w.carPage()->nextButton->click();
     const int before = report::Report::previewCount();
     w.allprint->click();
     report::Report::setPreviewCaptureFile(QString());

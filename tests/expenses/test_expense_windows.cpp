@@ -34,12 +34,12 @@ const QString kCar = QStringLiteral("ABC123");
 void openFor(RegisterWindow &w, const QString &plate = kCar)
 {
     showWindow(w);
-    EXPECT_FALSE(w.carPage()->Button2->isEnabled());  // "Tovább" waits for a plate
-    QListWidget *list = w.carPage()->ListBox1;
+    EXPECT_FALSE(w.carPage()->nextButton->isEnabled());  // "Tovább" waits for a plate
+    QListWidget *list = w.carPage()->plateList;
     const QList<QListWidgetItem *> items = list->findItems(plate, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     list->setCurrentItem(items.first());
-    w.carPage()->Button2->click();
+    w.carPage()->nextButton->click();
     ASSERT_EQ(w.PageControl1->currentWidget(), w.registerPage);
 }
 
@@ -71,32 +71,32 @@ TEST_F(ExpenseWindows, RefuellingIsEnteredFieldByFieldAndTheAmountProposed)
 
     w.new_->click();
     EXPECT_FALSE(w.Panel1->isEnabled());
-    w.DateTimePicker1->setDate(QDate(2024, 3, 25));
-    typeAndEnter(w.km, QStringLiteral("12x000"));  // the letter never arrives
-    EXPECT_EQ(w.km->text(), QString());  // 12000 is not more than the reading before: emptied
+    w.dateEdit->setDate(QDate(2024, 3, 25));
+    typeAndEnter(w.kmEdit, QStringLiteral("12x000"));  // the letter never arrives
+    EXPECT_EQ(w.kmEdit->text(), QString());  // 12000 is not more than the reading before: emptied
     EXPECT_EQ(lastPrompt(), QStringLiteral("A Km óra állásának nagyobbnak kell lennie, mint a kívánt 2024.03.25 dátum "
                                            "előtti utolsó kmóra állás! Az ütköző állás: 2024.03.20, 12 000 km "
                                            "(tankolás)."));
-    typeAndEnter(w.km, QStringLiteral("12500"));
-    ASSERT_TRUE(w.uzemanyag->isEnabled());
+    typeAndEnter(w.kmEdit, QStringLiteral("12500"));
+    ASSERT_TRUE(w.fuelTypeField->isEnabled());
     prompt::clearShown();
-    typeAndEnter(w.uzemanyag, QStringLiteral("nincs ilyen"));
-    EXPECT_FALSE(w.liter->isEnabled());  // nothing happens, no message
+    typeAndEnter(w.fuelTypeField, QStringLiteral("nincs ilyen"));
+    EXPECT_FALSE(w.litresEdit->isEnabled());  // nothing happens, no message
     EXPECT_TRUE(prompt::shown().isEmpty());
-    w.uzemanyag->setEditText(QString());
-    typeAndEnter(w.uzemanyag, QStringLiteral("gázolaj"));
-    ASSERT_TRUE(w.liter->isEnabled());
-    typeAndEnter(w.liter, QStringLiteral("0"));
+    w.fuelTypeField->setEditText(QString());
+    typeAndEnter(w.fuelTypeField, QStringLiteral("gázolaj"));
+    ASSERT_TRUE(w.litresEdit->isEnabled());
+    typeAndEnter(w.litresEdit, QStringLiteral("0"));
     EXPECT_EQ(lastPrompt(), QStringLiteral("Kérem, nullától nagyobb mennyiséget adjon meg!"));
-    EXPECT_EQ(w.liter->text(), QString());
-    typeAndEnter(w.liter, QStringLiteral("35,5"));
-    typeAndEnter(w.ear, QStringLiteral("299,9"));
-    EXPECT_EQ(w.fizet->text(), QStringLiteral("10646,00"));
-    pressEnter(w.fizet);
-    typeAndEnter(w.bizonylat, QStringLiteral("B-1"));
-    typeAndEnter(w.ComboBox1, QStringLiteral("MOL Győr"));
+    EXPECT_EQ(w.litresEdit->text(), QString());
+    typeAndEnter(w.litresEdit, QStringLiteral("35,5"));
+    typeAndEnter(w.unitPriceEdit, QStringLiteral("299,9"));
+    EXPECT_EQ(w.amountEdit->text(), QStringLiteral("10646,00"));
+    pressEnter(w.amountEdit);
+    typeAndEnter(w.receiptEdit, QStringLiteral("B-1"));
+    typeAndEnter(w.placeCombo, QStringLiteral("MOL Győr"));
     EXPECT_FALSE(w.save->isEnabled());
-    typeAndEnter(w.Edit2, QStringLiteral("tele"));
+    typeAndEnter(w.remarkEdit, QStringLiteral("tele"));
     ASSERT_TRUE(w.save->isEnabled());
     w.save->click();
 
@@ -105,9 +105,9 @@ TEST_F(ExpenseWindows, RefuellingIsEnteredFieldByFieldAndTheAmountProposed)
     EXPECT_EQ(w.model()->displayText(1, 3), QStringLiteral("35,50 L"));
     EXPECT_EQ(w.model()->displayText(1, 5), QStringLiteral("10646,00 Ft"));
     // 35,5 l over 500 km.
-    EXPECT_EQ(w.Label14->text(), QStringLiteral("Min: 7,10 l/100km"));
-    EXPECT_EQ(w.Label16->text(), QStringLiteral("Átlag: 7,10 l/100km"));
-    EXPECT_EQ(w.Label14->toolTip(), QStringLiteral("Az adatok tájékoztató jellegűek"));
+    EXPECT_EQ(w.leastConsumptionLabel->text(), QStringLiteral("Min: 7,10 l/100km"));
+    EXPECT_EQ(w.averageConsumptionLabel->text(), QStringLiteral("Átlag: 7,10 l/100km"));
+    EXPECT_EQ(w.leastConsumptionLabel->toolTip(), QStringLiteral("Az adatok tájékoztató jellegűek"));
 }
 
 TEST_F(ExpenseWindows, DateChangedAfterTheReadingIsCheckedAgainOnSave)
@@ -117,21 +117,21 @@ TEST_F(ExpenseWindows, DateChangedAfterTheReadingIsCheckedAgainOnSave)
     RefuellingsWindow w;
     openFor(w);
     w.new_->click();
-    w.DateTimePicker1->setDate(QDate(2024, 3, 15));
-    typeAndEnter(w.km, QStringLiteral("11000"));
-    typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
-    typeAndEnter(w.liter, QStringLiteral("30"));
-    typeAndEnter(w.ear, QStringLiteral("500"));
-    pressEnter(w.fizet);
-    pressEnter(w.bizonylat);
-    pressEnter(w.ComboBox1);
-    pressEnter(w.Edit2);
+    w.dateEdit->setDate(QDate(2024, 3, 15));
+    typeAndEnter(w.kmEdit, QStringLiteral("11000"));
+    typeAndEnter(w.fuelTypeField, QStringLiteral("Gázolaj"));
+    typeAndEnter(w.litresEdit, QStringLiteral("30"));
+    typeAndEnter(w.unitPriceEdit, QStringLiteral("500"));
+    pressEnter(w.amountEdit);
+    pressEnter(w.receiptEdit);
+    pressEnter(w.placeCombo);
+    pressEnter(w.remarkEdit);
     // The date stays editable: a date after 20 March no longer fits the reading.
-    w.DateTimePicker1->setDate(QDate(2024, 3, 25));
+    w.dateEdit->setDate(QDate(2024, 3, 25));
     w.save->click();
     EXPECT_TRUE(lastPrompt().contains(QStringLiteral("nagyobbnak kell lennie")));
     EXPECT_TRUE(w.Panel2->isVisible());
-    EXPECT_EQ(w.km->text(), QStringLiteral("11000"));
+    EXPECT_EQ(w.kmEdit->text(), QStringLiteral("11000"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM tankolas")), 2);
 }
 
@@ -140,17 +140,17 @@ TEST_F(ExpenseWindows, ConsumptionLabelsFollowTheList)
     refuelling(QStringLiteral("2024-03-10"), 10000, 40);
     RefuellingsWindow w;
     openFor(w);
-    EXPECT_EQ(w.Label14->text(), QString());  // one row: empty
-    EXPECT_EQ(w.Label14->toolTip(), QString());
+    EXPECT_EQ(w.leastConsumptionLabel->text(), QString());  // one row: empty
+    EXPECT_EQ(w.leastConsumptionLabel->toolTip(), QString());
     w.close();
 
     refuelling(QStringLiteral("2024-03-10"), 10000, 5);  // same reading: no interval
     RefuellingsWindow again;
     openFor(again);
-    EXPECT_EQ(again.Label14->text(), QString());
+    EXPECT_EQ(again.leastConsumptionLabel->text(), QString());
     refuelling(QStringLiteral("2024-03-20"), 10500, 40);
     again.reloadList();
-    EXPECT_EQ(again.Label15->text(), QStringLiteral("Max: 8,00 l/100km"));
+    EXPECT_EQ(again.greatestConsumptionLabel->text(), QStringLiteral("Max: 8,00 l/100km"));
 
     // Erasing rows down to one empties the labels again.
     for (int i = 0; i < 2; ++i) {
@@ -159,7 +159,7 @@ TEST_F(ExpenseWindows, ConsumptionLabelsFollowTheList)
         again.erase->click();
     }
     EXPECT_EQ(again.model()->rowCount(), 1);
-    EXPECT_EQ(again.Label15->text(), QString());
+    EXPECT_EQ(again.greatestConsumptionLabel->text(), QString());
 }
 
 TEST_F(ExpenseWindows, ChartButtonsOpenTheirStatistics)
@@ -167,10 +167,10 @@ TEST_F(ExpenseWindows, ChartButtonsOpenTheirStatistics)
     RefuellingsWindow w;
     openFor(w);
     const QList<QPair<QPushButton *, QString>> cases = {
-        {w.BitBtn1, QStringLiteral("Az egyes benzinkutak átlagárai a(z) ")},
-        {w.BitBtn2, QStringLiteral("Az egyes tankolásokhoz tartozó átlagfogyasztások a(z) ")},
-        {w.BitBtn3, QStringLiteral("Az egyes tankolások közötti futásteljesítmények a(z) ")},
-        {w.BitBtn4, QStringLiteral("Az egyes tankolásokhoz tartozó fajlagos km költségek a(z) ")},
+        {w.stationPricesButton, QStringLiteral("Az egyes benzinkutak átlagárai a(z) ")},
+        {w.consumptionButton, QStringLiteral("Az egyes tankolásokhoz tartozó átlagfogyasztások a(z) ")},
+        {w.distancesButton, QStringLiteral("Az egyes tankolások közötti futásteljesítmények a(z) ")},
+        {w.costPerKmButton, QStringLiteral("Az egyes tankolásokhoz tartozó fajlagos km költségek a(z) ")},
     };
     for (const auto &c : cases) {
         QString title;
@@ -178,14 +178,14 @@ TEST_F(ExpenseWindows, ChartButtonsOpenTheirStatistics)
             auto *form = qobject_cast<StatisticsWindow *>(QApplication::activeModalWidget());
             if (!form)
                 return;
-            title = form->Chart1->data().title;
-            form->closing->click();
+            title = form->chart->data().title;
+            form->closeButton->click();
         });
         c.first->click();
         EXPECT_TRUE(title.startsWith(c.second)) << c.first->objectName().toStdString() << ": " << title.toStdString();
         EXPECT_TRUE(title.contains(kCar)) << title.toStdString();
     }
-    EXPECT_EQ(w.BitBtn4->text(), QStringLiteral("Fajlagos km kltsg."));
+    EXPECT_EQ(w.costPerKmButton->text(), QStringLiteral("Fajlagos km kltsg."));
 }
 
 TEST_F(ExpenseWindows, ServiceOnTheSameDayMustBeHigher)
@@ -196,19 +196,19 @@ TEST_F(ExpenseWindows, ServiceOnTheSameDayMustBeHigher)
     ServicesWindow w;
     openFor(w);
     w.new_->click();
-    w.DateTimePicker1->setDate(QDate(2024, 3, 10));
-    typeAndEnter(w.km, QStringLiteral("10000"));
+    w.dateEdit->setDate(QDate(2024, 3, 10));
+    typeAndEnter(w.kmEdit, QStringLiteral("10000"));
     EXPECT_TRUE(lastPrompt().contains(QStringLiteral("nagyobbnak kell lennie")));
-    typeAndEnter(w.km, QStringLiteral("10001"));
-    ASSERT_TRUE(w.edit1->isEnabled());
-    pressEnter(w.edit1);
+    typeAndEnter(w.kmEdit, QStringLiteral("10001"));
+    ASSERT_TRUE(w.workDoneEdit->isEnabled());
+    pressEnter(w.workDoneEdit);
     EXPECT_EQ(lastPrompt(), QStringLiteral("Az elvégzett munkát kötelező megadni!"));
-    typeAndEnter(w.edit1, QStringLiteral("Fékbetét"));
-    EXPECT_EQ(w.edit1->toPlainText(), QStringLiteral("Fékbetét"));  // Enter adds no line break
-    pressEnter(w.liter);
-    pressEnter(w.ear);
-    typeAndEnter(w.fizet, QStringLiteral("15000"));
-    pressEnter(w.bizonylat);
+    typeAndEnter(w.workDoneEdit, QStringLiteral("Fékbetét"));
+    EXPECT_EQ(w.workDoneEdit->toPlainText(), QStringLiteral("Fékbetét"));  // Enter adds no line break
+    pressEnter(w.workshopEdit);
+    pressEnter(w.workshopAddressEdit);
+    typeAndEnter(w.costEdit, QStringLiteral("15000"));
+    pressEnter(w.receiptEdit);
     ASSERT_TRUE(w.save->isEnabled());
     w.save->click();
     ASSERT_EQ(w.model()->rowCount(), 2);
@@ -225,24 +225,24 @@ TEST_F(ExpenseWindows, RefusedVignetteKeepsWhatWasTyped)
     VignettesWindow w;
     openFor(w);
     w.new_->click();
-    pressEnter(w.DateTimePicker1);
-    typeAndEnter(w.tipus, QStringLiteral("havi"));
-    ASSERT_TRUE(w.tol->isEnabled());
-    w.tol->setDate(QDate(2024, 4, 1));
-    pressEnter(w.tol);
-    w.ig->setDate(QDate(2024, 3, 31));
-    pressEnter(w.ig);
+    pressEnter(w.purchaseDateEdit);
+    typeAndEnter(w.typeField, QStringLiteral("havi"));
+    ASSERT_TRUE(w.validFromEdit->isEnabled());
+    w.validFromEdit->setDate(QDate(2024, 4, 1));
+    pressEnter(w.validFromEdit);
+    w.validToEdit->setDate(QDate(2024, 3, 31));
+    pressEnter(w.validToEdit);
     EXPECT_EQ(lastPrompt(), QStringLiteral("Hiba: Az érvényesség végének nagyobbnak, vagy egyenlőnek (1 napos matrica "
                                            "esetén) kell lennie, mint az érvényesség kezdete!"));
-    w.ig->setDate(QDate(2024, 4, 30));
-    pressEnter(w.ig);
-    pressEnter(w.helyszin);
+    w.validToEdit->setDate(QDate(2024, 4, 30));
+    pressEnter(w.validToEdit);
+    pressEnter(w.placeEdit);
     EXPECT_EQ(lastPrompt(), QStringLiteral("A vásárlás helyszínét kötelező megadni!"));
-    typeAndEnter(w.helyszin, QStringLiteral("Online"));
-    pressEnter(w.bizonylat);
-    typeAndEnter(w.osszeg, QStringLiteral("15a00"));
-    EXPECT_EQ(w.osszeg->text(), QStringLiteral("1500,00"));
-    typeAndEnter(w.modja, QStringLiteral("Bankkártya"));
+    typeAndEnter(w.placeEdit, QStringLiteral("Online"));
+    pressEnter(w.receiptEdit);
+    typeAndEnter(w.amountEdit, QStringLiteral("15a00"));
+    EXPECT_EQ(w.amountEdit->text(), QStringLiteral("1500,00"));
+    typeAndEnter(w.paymentMethodField, QStringLiteral("Bankkártya"));
     ASSERT_TRUE(w.save->isEnabled());
     w.save->click();
 
@@ -250,11 +250,11 @@ TEST_F(ExpenseWindows, RefusedVignetteKeepsWhatWasTyped)
     EXPECT_EQ(lastPrompt(), QStringLiteral("Sajnálom, de már van olyan matrica az adatbázisban ehhez a gépjárműhöz, "
                                            "ami erre az időszakra szól!!"));
     EXPECT_TRUE(w.Panel2->isVisible());
-    EXPECT_EQ(w.helyszin->text(), QStringLiteral("Online"));
+    EXPECT_EQ(w.placeEdit->text(), QStringLiteral("Online"));
     EXPECT_EQ(w.model()->rowCount(), 1);
     // Put right, it is stored.
-    w.tol->setDate(QDate(2024, 7, 1));
-    w.ig->setDate(QDate(2024, 7, 31));
+    w.validFromEdit->setDate(QDate(2024, 7, 1));
+    w.validToEdit->setDate(QDate(2024, 7, 31));
     w.save->click();
     EXPECT_FALSE(w.Panel2->isVisible());
     EXPECT_EQ(w.model()->rowCount(), 2);
@@ -266,20 +266,20 @@ TEST_F(ExpenseWindows, WarningIsEnteredAndShownWithItsKind)
     openFor(w);
     EXPECT_FALSE(w.allprint->isVisible());
     w.new_->click();
-    EXPECT_TRUE(w.km->hasFocus());
-    EXPECT_FALSE(w.edit1->isEnabled());
-    pressEnter(w.km);
+    EXPECT_TRUE(w.kmEdit->hasFocus());
+    EXPECT_FALSE(w.warningTextEdit->isEnabled());
+    pressEnter(w.kmEdit);
     EXPECT_EQ(lastPrompt(), QStringLiteral("Kmóra állás megadása kötelező!"));
-    typeAndEnter(w.km, QStringLiteral("50000"));
-    EXPECT_TRUE(w.DateTimePicker2->hasFocus());
-    EXPECT_TRUE(w.edit1->isEnabled());
-    w.DateTimePicker2->setDate(QDate(2024, 6, 20));
-    pressEnter(w.DateTimePicker2);
-    pressEnter(w.edit1);
+    typeAndEnter(w.kmEdit, QStringLiteral("50000"));
+    EXPECT_TRUE(w.dateEdit->hasFocus());
+    EXPECT_TRUE(w.warningTextEdit->isEnabled());
+    w.dateEdit->setDate(QDate(2024, 6, 20));
+    pressEnter(w.dateEdit);
+    pressEnter(w.warningTextEdit);
     EXPECT_EQ(lastPrompt(), QStringLiteral("A figyelmeztetés szövegét kötelező megadni!"));
-    typeAndEnter(w.edit1, QStringLiteral("Vezérlés csere"));
-    EXPECT_EQ(w.edit1->toPlainText(), QStringLiteral("Vezérlés csere"));
-    w.RadioGroup1->setItemIndex(2);
+    typeAndEnter(w.warningTextEdit, QStringLiteral("Vezérlés csere"));
+    EXPECT_EQ(w.warningTextEdit->toPlainText(), QStringLiteral("Vezérlés csere"));
+    w.kindChoice->setItemIndex(2);
     ASSERT_TRUE(w.save->isEnabled());
     w.save->click();
     ASSERT_EQ(w.model()->rowCount(), 1);

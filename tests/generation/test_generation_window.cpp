@@ -31,9 +31,9 @@ protected:
 
     void pick(GenerationWindow &w, const QString &plate)
     {
-        const auto items = w.ListBox1->findItems(plate, Qt::MatchExactly);
+        const auto items = w.carList->findItems(plate, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
-        w.ListBox1->setCurrentItem(items.first());
+        w.carList->setCurrentItem(items.first());
         items.first()->setSelected(true);
     }
 };
@@ -42,45 +42,45 @@ TEST_F(GenerationWindowTest, ListsCarsWithDestinationsAndChecksInputsInOrder)
 {
     GenerationWindow w;
     w.show();
-    ASSERT_EQ(w.ListBox1->count(), 1);  // XYZ999 has no destination
-    EXPECT_EQ(w.RadioGroup3->button(0)->text(), "Forint limit");
+    ASSERT_EQ(w.carList->count(), 1);  // XYZ999 has no destination
+    EXPECT_EQ(w.limitKindChoice->button(0)->text(), "Forint limit");
 
     auto clickAndRead = [&] {
         prompt::clearShown();
-        QTest::mouseClick(w.Button2, Qt::LeftButton);
+        QTest::mouseClick(w.generateButton, Qt::LeftButton);
         return prompt::shownTexts().value(0);
     };
     EXPECT_EQ(clickAndRead(), "Kérem válasszon ki egy gépjárművet a listából...");
     pick(w, "ABC123");
-    EXPECT_EQ(w.Label5->text(), "Teszt Elek (Opel Astra)");
+    EXPECT_EQ(w.ownerLabel->text(), "Teszt Elek (Opel Astra)");
     EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy melyik időszakra végezze el a generálást a program...");
-    w.RadioGroup1->button(1)->click();
+    w.periodKindChoice->button(1)->click();
     EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy a munkaszüneti napokat figyelembe vegye-e a program...");
-    w.RadioGroup2->button(0)->click();
+    w.dayChoice->button(0)->click();
     EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy összegre, távolságra vagy üzemanyag-mennyiségre kívánja "
                               "elvégeztetni a generálást...");
-    w.RadioGroup3->button(1)->click();
+    w.limitKindChoice->button(1)->click();
     EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy mely partnerekhez történjen a generálás...");
-    w.RadioGroup4->button(0)->click();
+    w.destinationFilterChoice->button(0)->click();
     EXPECT_EQ(clickAndRead(), "Kérem adja meg, mekkora távolságra végezze el a program a generálást...");
     // A target with decimals is refused at the field; nothing is booked.
-    QTest::keyClicks(w.limit, "12x,5");
-    EXPECT_EQ(w.limit->text(), "12,5");
+    QTest::keyClicks(w.limitEdit, "12x,5");
+    EXPECT_EQ(w.limitEdit->text(), "12,5");
     EXPECT_TRUE(clickAndRead().startsWith("A megadott limit (12,5) nem pozitív egész szám."));
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
-    EXPECT_TRUE(w.Button2->isEnabled());
+    EXPECT_TRUE(w.generateButton->isEnabled());
 }
 
 TEST_F(GenerationWindowTest, OneDayPeriodFixesTheDayChoice)
 {
     GenerationWindow w;
     w.show();
-    w.RadioGroup1->button(3)->click();
-    EXPECT_EQ(w.RadioGroup2->itemIndex(), 0);
-    EXPECT_FALSE(w.RadioGroup2->isEnabled());
-    w.RadioGroup1->button(0)->click();
-    EXPECT_EQ(w.RadioGroup2->itemIndex(), -1);
-    EXPECT_TRUE(w.RadioGroup2->isEnabled());
+    w.periodKindChoice->button(3)->click();
+    EXPECT_EQ(w.dayChoice->itemIndex(), 0);
+    EXPECT_FALSE(w.dayChoice->isEnabled());
+    w.periodKindChoice->button(0)->click();
+    EXPECT_EQ(w.dayChoice->itemIndex(), -1);
+    EXPECT_TRUE(w.dayChoice->isEnabled());
 }
 
 TEST_F(GenerationWindowTest, RunBooksToTheTargetAndFinishes)
@@ -89,21 +89,21 @@ TEST_F(GenerationWindowTest, RunBooksToTheTargetAndFinishes)
     w.setSeed(7);
     w.show();
     pick(w, "ABC123");
-    w.RadioGroup1->button(1)->click();
-    w.datum->setDate(QDate(2024, 2, 10));
-    w.RadioGroup2->button(1)->click();
-    w.RadioGroup3->button(1)->click();
-    w.RadioGroup4->button(0)->click();
-    QTest::keyClicks(w.limit, "1000");
+    w.periodKindChoice->button(1)->click();
+    w.periodDateEdit->setDate(QDate(2024, 2, 10));
+    w.dayChoice->button(1)->click();
+    w.limitKindChoice->button(1)->click();
+    w.destinationFilterChoice->button(0)->click();
+    QTest::keyClicks(w.limitEdit, "1000");
     prompt::clearShown();
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.generateButton, Qt::LeftButton);
 
     EXPECT_EQ(prompt::shownTexts(), QStringList{"Adatok generálásának vége..."});
     EXPECT_EQ(scalarInt("SELECT SUM(km) FROM utazas WHERE rendszam = 'ABC123'"), 1020);
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas WHERE datum NOT BETWEEN '2024-02-01' AND '2024-02-29'"), 0);
-    EXPECT_EQ(w.Label4->text(), "Jelenleg: 1 020 / Elérendő: 1 000");
-    EXPECT_FALSE(w.Button2->isEnabled());
-    EXPECT_TRUE(w.Button1->isEnabled());
+    EXPECT_EQ(w.progressLabel->text(), "Jelenleg: 1 020 / Elérendő: 1 000");
+    EXPECT_FALSE(w.generateButton->isEnabled());
+    EXPECT_TRUE(w.exitButton->isEnabled());
 }
 
 TEST_F(GenerationWindowTest, AMonthWithoutPriceBooksNothingAndOffersThePriceWindow)
@@ -113,15 +113,15 @@ TEST_F(GenerationWindowTest, AMonthWithoutPriceBooksNothingAndOffersThePriceWind
         w.setSeed(3);
         w.show();
         pick(w, "ABC123");
-        w.RadioGroup1->button(1)->click();
-        w.datum->setDate(QDate(2025, 6, 10));  // no price row for that month
-        w.RadioGroup2->button(0)->click();
-        w.RadioGroup3->button(0)->click();
-        w.RadioGroup4->button(0)->click();
-        QTest::keyClicks(w.limit, "50000");
+        w.periodKindChoice->button(1)->click();
+        w.periodDateEdit->setDate(QDate(2025, 6, 10));  // no price row for that month
+        w.dayChoice->button(0)->click();
+        w.limitKindChoice->button(0)->click();
+        w.destinationFilterChoice->button(0)->click();
+        QTest::keyClicks(w.limitEdit, "50000");
         prompt::clearShown();
         prompt::queueAnswer(open);
-        QTest::mouseClick(w.Button2, Qt::LeftButton);
+        QTest::mouseClick(w.generateButton, Qt::LeftButton);
 
         ASSERT_EQ(prompt::shown().size(), 1);
         EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Question);
@@ -134,7 +134,7 @@ TEST_F(GenerationWindowTest, AMonthWithoutPriceBooksNothingAndOffersThePriceWind
         EXPECT_EQ(w.property("followUpCommand").toString(), open ? QString(menu::FuelPrices) : QString());
         // No keeps it open for another period.
         if (!open)
-            EXPECT_TRUE(w.Button2->isEnabled());
+            EXPECT_TRUE(w.generateButton->isEnabled());
     }
 }
 
@@ -153,26 +153,26 @@ TEST_F(GenerationWindowTest, TheStopButtonEndsARunAndSaysWhatWasBooked)
     w.setSeed(5);
     w.show();
     pick(w, "ABC123");                  // 30 km away: 60 km a trip
-    w.RadioGroup1->button(0)->click();  // a whole year
-    w.datum->setDate(QDate(2024, 6, 1));
-    w.RadioGroup2->button(0)->click();
-    w.RadioGroup3->button(1)->click();  // kilometres
-    w.RadioGroup4->button(0)->click();
-    QTest::keyClicks(w.limit, "1080000");  // about 18 000 trips: within the bound, far from done in 30 ms
-    EXPECT_FALSE(w.Leallitas->isEnabled());
+    w.periodKindChoice->button(0)->click();  // a whole year
+    w.periodDateEdit->setDate(QDate(2024, 6, 1));
+    w.dayChoice->button(0)->click();
+    w.limitKindChoice->button(1)->click();  // kilometres
+    w.destinationFilterChoice->button(0)->click();
+    QTest::keyClicks(w.limitEdit, "1080000");  // about 18 000 trips: within the bound, far from done in 30 ms
+    EXPECT_FALSE(w.stopButton->isEnabled());
 
     // The user presses "Leállítás" once the run has shown progress.
     QTimer stopper;
     bool pressed = false;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (!pressed && w.Leallitas->isEnabled() && !w.Label4->text().startsWith("Jelenleg: 0 ")) {
+        if (!pressed && w.stopButton->isEnabled() && !w.progressLabel->text().startsWith("Jelenleg: 0 ")) {
             pressed = true;
-            QTest::mouseClick(w.Leallitas, Qt::LeftButton);
+            QTest::mouseClick(w.stopButton, Qt::LeftButton);
         }
     });
     stopper.start(1);
     prompt::clearShown();
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.generateButton, Qt::LeftButton);
     stopper.stop();
 
     ASSERT_TRUE(pressed);
@@ -184,8 +184,8 @@ TEST_F(GenerationWindowTest, TheStopButtonEndsARunAndSaysWhatWasBooked)
     EXPECT_TRUE(prompt::shown().first().text.startsWith(
         QStringLiteral("A generálás leállítva: %1 utazás került könyvelésre").arg(regional::formatInt(booked))))
         << prompt::shown().first().text.toStdString();
-    EXPECT_FALSE(w.Leallitas->isEnabled());
-    EXPECT_TRUE(w.Button1->isEnabled());
+    EXPECT_FALSE(w.stopButton->isEnabled());
+    EXPECT_TRUE(w.exitButton->isEnabled());
 }
 
 TEST_F(GenerationWindowTest, ARunawayIsRefusedAndTheUserMayCorrectIt)
@@ -193,18 +193,18 @@ TEST_F(GenerationWindowTest, ARunawayIsRefusedAndTheUserMayCorrectIt)
     GenerationWindow w;
     w.show();
     pick(w, "ABC123");
-    w.RadioGroup1->button(1)->click();
-    w.datum->setDate(QDate(2024, 1, 15));
-    w.RadioGroup2->button(0)->click();
-    w.RadioGroup3->button(2)->click();  // litres
-    w.RadioGroup4->button(0)->click();
-    QTest::keyClicks(w.limit, "99999999");
+    w.periodKindChoice->button(1)->click();
+    w.periodDateEdit->setDate(QDate(2024, 1, 15));
+    w.dayChoice->button(0)->click();
+    w.limitKindChoice->button(2)->click();  // litres
+    w.destinationFilterChoice->button(0)->click();
+    QTest::keyClicks(w.limitEdit, "99999999");
     prompt::clearShown();
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.generateButton, Qt::LeftButton);
     ASSERT_EQ(prompt::shownTexts().size(), 1);
     EXPECT_TRUE(prompt::shownTexts().first().contains("becslés szerint")) << prompt::shownTexts().first().toStdString();
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
-    EXPECT_TRUE(w.Button2->isEnabled());
+    EXPECT_TRUE(w.generateButton->isEnabled());
 }
 
 TEST_F(GenerationWindowTest, TargetFieldTakesEditingKeysAndEnterMovesOn)
@@ -213,15 +213,15 @@ TEST_F(GenerationWindowTest, TargetFieldTakesEditingKeysAndEnterMovesOn)
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.limit->setFocus();
-    QTest::keyClicks(w.limit, "1.5x");
-    EXPECT_EQ(w.limit->text(), "1,5");
+    w.limitEdit->setFocus();
+    QTest::keyClicks(w.limitEdit, "1.5x");
+    EXPECT_EQ(w.limitEdit->text(), "1,5");
     // Ctrl+A selects the old target, so the new one replaces it instead of being appended.
-    QTest::keyClick(w.limit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(w.limit, "200000");
-    EXPECT_EQ(w.limit->text(), "200000");
-    QTest::keyClick(w.limit, Qt::Key_Return);
-    EXPECT_TRUE(w.Button2->hasFocus());
+    QTest::keyClick(w.limitEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.limitEdit, "200000");
+    EXPECT_EQ(w.limitEdit->text(), "200000");
+    QTest::keyClick(w.limitEdit, Qt::Key_Return);
+    EXPECT_TRUE(w.generateButton->hasFocus());
 }
 
 TEST_F(GenerationWindowTest, TakingBackTheRunLeavesOtherTripsAlone)
@@ -232,33 +232,33 @@ TEST_F(GenerationWindowTest, TakingBackTheRunLeavesOtherTripsAlone)
     GenerationWindow w;
     w.setSeed(11);
     w.show();
-    EXPECT_FALSE(w.Visszavonas->isEnabled());
+    EXPECT_FALSE(w.undoButton->isEnabled());
     pick(w, "ABC123");
-    w.RadioGroup1->button(1)->click();  // a month
-    w.datum->setDate(QDate(2024, 1, 15));
-    w.RadioGroup2->button(0)->click();
-    w.RadioGroup3->button(1)->click();  // kilometres
-    w.RadioGroup4->button(0)->click();
-    QTest::keyClicks(w.limit, "1200");
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    w.periodKindChoice->button(1)->click();  // a month
+    w.periodDateEdit->setDate(QDate(2024, 1, 15));
+    w.dayChoice->button(0)->click();
+    w.limitKindChoice->button(1)->click();  // kilometres
+    w.destinationFilterChoice->button(0)->click();
+    QTest::keyClicks(w.limitEdit, "1200");
+    QTest::mouseClick(w.generateButton, Qt::LeftButton);
     const qint64 afterRun = scalarInt("SELECT COUNT(*) FROM utazas");
     ASSERT_GT(afterRun, 1);
-    ASSERT_TRUE(w.Visszavonas->isEnabled());
+    ASSERT_TRUE(w.undoButton->isEnabled());
 
     // "Nem" keeps everything; "Igen" takes back the run's trips only.
     prompt::queueAnswer(false);
-    QTest::mouseClick(w.Visszavonas, Qt::LeftButton);
+    QTest::mouseClick(w.undoButton, Qt::LeftButton);
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), afterRun);
     prompt::clearShown();
     prompt::queueAnswer(true);
-    QTest::mouseClick(w.Visszavonas, Qt::LeftButton);
+    QTest::mouseClick(w.undoButton, Qt::LeftButton);
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 1);
     EXPECT_EQ(scalarInt("SELECT km FROM utazas"), 7);
     EXPECT_EQ(prompt::shownTexts().last(),
               QStringLiteral("%1 generált utazás törölve.").arg(regional::formatInt(afterRun - 1)));
-    EXPECT_FALSE(w.Visszavonas->isEnabled());
+    EXPECT_FALSE(w.undoButton->isEnabled());
     // The totals line shows the car's month as it is now: the hand-booked 7 km alone.
-    EXPECT_EQ(w.Label4->text(), "Jelenleg: 7 / Elérendő: 1 200");
+    EXPECT_EQ(w.progressLabel->text(), "Jelenleg: 7 / Elérendő: 1 200");
 }
 
 TEST_F(GenerationWindowTest, BusinessShareAsksForTheReadingsThenBooksTheirShare)
@@ -269,35 +269,35 @@ TEST_F(GenerationWindowTest, BusinessShareAsksForTheReadingsThenBooksTheirShare)
     w.setSeed(5);
     w.show();
     pick(w, "ABC123");
-    w.RadioGroup1->button(1)->click();
-    w.datum->setDate(QDate(2024, 2, 10));
-    w.RadioGroup2->button(1)->click();
-    ASSERT_EQ(w.RadioGroup3->button(3)->text(), "Üzleti arány");
-    w.RadioGroup3->button(3)->click();
-    w.RadioGroup4->button(0)->click();
-    QTest::keyClicks(w.limit, "101");
+    w.periodKindChoice->button(1)->click();
+    w.periodDateEdit->setDate(QDate(2024, 2, 10));
+    w.dayChoice->button(1)->click();
+    ASSERT_EQ(w.limitKindChoice->button(3)->text(), "Üzleti arány");
+    w.limitKindChoice->button(3)->click();
+    w.destinationFilterChoice->button(0)->click();
+    QTest::keyClicks(w.limitEdit, "101");
     prompt::clearShown();
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.generateButton, Qt::LeftButton);
     ASSERT_EQ(prompt::shownTexts().size(), 1);
     EXPECT_TRUE(prompt::shownTexts().first().startsWith("Az üzleti arány (101) legfeljebb 100 százalék lehet."));
 
-    QTest::keyClick(w.limit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(w.limit, "80");
+    QTest::keyClick(w.limitEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.limitEdit, "80");
     prompt::clearShown();
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.generateButton, Qt::LeftButton);
     ASSERT_EQ(prompt::shownTexts().size(), 1);
     EXPECT_TRUE(prompt::shownTexts().first().contains("nincs rögzítve: 2024.02.29 (az időszak vége)."))
         << prompt::shownTexts().first().toStdString();
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
-    EXPECT_TRUE(w.Button2->isEnabled());
+    EXPECT_TRUE(w.generateButton->isEnabled());
 
     ASSERT_TRUE(exec("INSERT INTO kmora (rsz, datum, kmoraallas) VALUES ('ABC123', '2024-02-29', 11500)"));
     prompt::clearShown();
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.generateButton, Qt::LeftButton);
     EXPECT_EQ(prompt::shownTexts(), QStringList{"Adatok generálásának vége..."});
     // 1 500 km × 80 % = 1 200 km, in trips of 60 km, within the month and the distance.
     const qint64 km = scalarInt("SELECT SUM(km) FROM utazas WHERE rendszam = 'ABC123'");
     EXPECT_GE(km, 1194);
     EXPECT_LE(km, 1260);
-    EXPECT_EQ(w.Label4->text(), "Jelenleg: " + regional::formatInt(km) + " / Elérendő: 1 200");
+    EXPECT_EQ(w.progressLabel->text(), "Jelenleg: " + regional::formatInt(km) + " / Elérendő: 1 200");
 }

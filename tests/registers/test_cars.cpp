@@ -60,12 +60,12 @@ protected:
     void enterUpToTown(CarsWindow &w, const QString &plate, const QString &norm = QStringLiteral("6.5"))
     {
         w.newClick();
-        typeAndEnter(w.rsz, plate);
-        typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
-        typeAndEnter(w.ccm, QStringLiteral("1598"));
-        typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
-        typeAndEnter(w.norma, norm);
-        typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
+        typeAndEnter(w.plateEdit, plate);
+        typeAndEnter(w.carTypeEdit, QStringLiteral("Opel Astra"));
+        typeAndEnter(w.engineSizeEdit, QStringLiteral("1598"));
+        typeAndEnter(w.fuelChoice, QStringLiteral("Gázolaj"));
+        typeAndEnter(w.normEdit, norm);
+        typeAndEnter(w.ownerNameEdit, QStringLiteral("Kiss Anna"));
     }
 
     // Walks the whole chain of a new car with valid values.
@@ -73,14 +73,14 @@ protected:
                   const QString &norm = QStringLiteral("6.5"))
     {
         enterUpToTown(w, plate, norm);
-        typeAndEnter(w.varos, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
-        typeAndEnter(w.cim, QStringLiteral("Fő tér 2."));
-        typeInto(w.forg, forg);
-        w.DateTimePicker1->setDate(QDate(2026, 5, 31));
-        pressEnter(w.forg);
-        typeInto(w.zold, zold);
-        w.DateTimePicker2->setDate(QDate(2025, 12, 31));
-        pressEnter(w.zold);
+        typeAndEnter(w.ownerTownChoice, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
+        typeAndEnter(w.ownerAddressEdit, QStringLiteral("Fő tér 2."));
+        typeInto(w.registrationEdit, forg);
+        w.registrationExpiryPicker->setDate(QDate(2026, 5, 31));
+        pressEnter(w.registrationEdit);
+        typeInto(w.greenCardEdit, zold);
+        w.greenCardExpiryPicker->setDate(QDate(2025, 12, 31));
+        pressEnter(w.greenCardEdit);
     }
 };
 
@@ -91,9 +91,9 @@ TEST_F(CarTest, FieldChainChecksEachFieldInTurn)
     CarsWindow w;
     showWindow(w);
     w.newClick();
-    EXPECT_EQ(w.focusWidget(), w.rsz);
+    EXPECT_EQ(w.focusWidget(), w.plateEdit);
     for (QWidget *f : w.findChildren<QWidget *>()) {
-        if (f != w.rsz && (f->parent() == w.Panel2) && (qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f)
+        if (f != w.plateEdit && (f->parent() == w.Panel2) && (qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f)
                                                         || qobject_cast<QDateEdit *>(f)))
             EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
     }
@@ -105,14 +105,14 @@ TEST_F(CarTest, FieldChainChecksEachFieldInTurn)
         QWidget *next;
     };
     const Step steps[] = {
-        {w.rsz, "ABC123", "A rendszámot kötelező megadni...", w.tipus},
-        {w.tipus, "Opel Astra", "A gépjármű típusát kötelező megadni...", w.ccm},
-        {w.ccm, "1598", "A hengerűrtartalmat kötelező megadni...", w.uzemanyag},
-        {w.uzemanyag, "gázolaj", "A felhasznált üzemanyag típusát kötelező megadni...", w.norma},
-        {w.norma, "6.5", "A gépjármű normáját kötelező megadni...", w.nev},
-        {w.nev, "Kiss Anna", "A tulajdonos nevét kötelező megadni...", w.varos},
-        {w.varos, "budapest (hun - budapest - főváros)", "A tulajdonos címét kötelező megadni...", w.cim},
-        {w.cim, "Fő tér 2.", "A tulajdonos címét kötelező megadni...", w.forg},
+        {w.plateEdit, "ABC123", "A rendszámot kötelező megadni...", w.carTypeEdit},
+        {w.carTypeEdit, "Opel Astra", "A gépjármű típusát kötelező megadni...", w.engineSizeEdit},
+        {w.engineSizeEdit, "1598", "A hengerűrtartalmat kötelező megadni...", w.fuelChoice},
+        {w.fuelChoice, "gázolaj", "A felhasznált üzemanyag típusát kötelező megadni...", w.normEdit},
+        {w.normEdit, "6.5", "A gépjármű normáját kötelező megadni...", w.ownerNameEdit},
+        {w.ownerNameEdit, "Kiss Anna", "A tulajdonos nevét kötelező megadni...", w.ownerTownChoice},
+        {w.ownerTownChoice, "budapest (hun - budapest - főváros)", "A tulajdonos címét kötelező megadni...", w.ownerAddressEdit},
+        {w.ownerAddressEdit, "Fő tér 2.", "A tulajdonos címét kötelező megadni...", w.registrationEdit},
     };
     for (const Step &s : steps) {
         const std::string name = s.field->objectName().toStdString();
@@ -128,17 +128,17 @@ TEST_F(CarTest, FieldChainChecksEachFieldInTurn)
         EXPECT_FALSE(w.save->isEnabled()) << name;
     }
     // The documents are optional and open in pairs.
-    EXPECT_TRUE(w.DateTimePicker1->isEnabled());
-    EXPECT_FALSE(w.zold->isEnabled());
-    pressEnter(w.DateTimePicker1);
-    EXPECT_TRUE(w.zold->isEnabled() && w.DateTimePicker2->isEnabled());
+    EXPECT_TRUE(w.registrationExpiryPicker->isEnabled());
+    EXPECT_FALSE(w.greenCardEdit->isEnabled());
+    pressEnter(w.registrationExpiryPicker);
+    EXPECT_TRUE(w.greenCardEdit->isEnabled() && w.greenCardExpiryPicker->isEnabled());
     EXPECT_FALSE(w.save->isEnabled());
-    pressEnter(w.zold);
+    pressEnter(w.greenCardEdit);
     EXPECT_TRUE(w.save->isEnabled());
     EXPECT_EQ(w.focusWidget(), w.save);
     // The choices took over their items' own text.
-    EXPECT_EQ(w.uzemanyag->currentText(), QStringLiteral("Gázolaj"));
-    EXPECT_EQ(w.varos->currentText(), kBudapest);
+    EXPECT_EQ(w.fuelChoice->currentText(), QStringLiteral("Gázolaj"));
+    EXPECT_EQ(w.ownerTownChoice->currentText(), kBudapest);
 }
 
 TEST_F(CarTest, ChoicesAcceptOnlyTheirItemsLetterCaseAside)
@@ -151,15 +151,15 @@ TEST_F(CarTest, ChoicesAcceptOnlyTheirItemsLetterCaseAside)
         bool accepted;
         QVariant key;
     } cases[] = {
-        {w.uzemanyag, "LPG AUTÓGÁZ", true, 5},
-        {w.uzemanyag, "95-ÖS ólommentes", true, 1},
-        {w.uzemanyag, "98-as ólommentes", false, {}},  // no price: cannot run a car
-        {w.uzemanyag, "Gázola", false, {}},
-        {w.varos, "GÖDÖLLŐ (HUN - PEST - VÁROS)", true, 7},
-        {w.varos, "Gödöllő", true, 7},  // the bare name of one town
-        {w.varos, "  gödöllő ", true, 7},
-        {w.varos, "Gödöl", false, {}},
-        {w.varos, "Wien (AUT - Wien - főváros)", false, {}},  // domestic towns only
+        {w.fuelChoice, "LPG AUTÓGÁZ", true, 5},
+        {w.fuelChoice, "95-ÖS ólommentes", true, 1},
+        {w.fuelChoice, "98-as ólommentes", false, {}},  // no price: cannot run a car
+        {w.fuelChoice, "Gázola", false, {}},
+        {w.ownerTownChoice, "GÖDÖLLŐ (HUN - PEST - VÁROS)", true, 7},
+        {w.ownerTownChoice, "Gödöllő", true, 7},  // the bare name of one town
+        {w.ownerTownChoice, "  gödöllő ", true, 7},
+        {w.ownerTownChoice, "Gödöl", false, {}},
+        {w.ownerTownChoice, "Wien (AUT - Wien - főváros)", false, {}},  // domestic towns only
     };
     for (const Case &c : cases) {
         c.field->setEnabled(true);
@@ -168,8 +168,8 @@ TEST_F(CarTest, ChoicesAcceptOnlyTheirItemsLetterCaseAside)
         EXPECT_EQ(c.field->acceptText(), c.accepted) << c.typed.toStdString();
         EXPECT_EQ(c.field->currentKey(), c.key) << c.typed.toStdString();
     }
-    EXPECT_EQ(w.varos->itemCount(), 12);
-    EXPECT_EQ(w.uzemanyag->itemCount(), 4);
+    EXPECT_EQ(w.ownerTownChoice->itemCount(), 12);
+    EXPECT_EQ(w.fuelChoice->itemCount(), 4);
 }
 
 TEST_F(CarTest, KeyFiltersDropWhatTheFieldCannotHold)
@@ -181,13 +181,13 @@ TEST_F(CarTest, KeyFiltersDropWhatTheFieldCannotHold)
         QString typed;
         QString expected;
     } cases[] = {
-        {w.rsz, "abc 1'23", "ABC123"},
-        {w.rsz, "ő-kétszázegy", "Ő-KÉTSZÁZ"},  // at most 9 characters
-        {w.ccm, "1a6b0c0", "1600"},
-        {w.ccm, "12.5,", "125"},
+        {w.plateEdit, "abc 1'23", "ABC123"},
+        {w.plateEdit, "ő-kétszázegy", "Ő-KÉTSZÁZ"},  // at most 9 characters
+        {w.engineSizeEdit, "1a6b0c0", "1600"},
+        {w.engineSizeEdit, "12.5,", "125"},
         // Point and comma both are the decimal separator, shown as the regional comma.
-        {w.norma, "6.5l", "6,5"},
-        {w.norma, "7,2", "7,2"},
+        {w.normEdit, "6.5l", "6,5"},
+        {w.normEdit, "7,2", "7,2"},
     };
     for (const Case &c : cases) {
         c.field->setEnabled(true);
@@ -196,10 +196,10 @@ TEST_F(CarTest, KeyFiltersDropWhatTheFieldCannotHold)
         EXPECT_EQ(c.field->text(), c.expected) << c.typed.toStdString();
     }
     // Backspace still works in a filtered field.
-    w.ccm->setText(QStringLiteral("160"));
-    w.ccm->end(false);
-    QTest::keyClick(w.ccm, Qt::Key_Backspace);
-    EXPECT_EQ(w.ccm->text(), QStringLiteral("16"));
+    w.engineSizeEdit->setText(QStringLiteral("160"));
+    w.engineSizeEdit->end(false);
+    QTest::keyClick(w.engineSizeEdit, Qt::Key_Backspace);
+    EXPECT_EQ(w.engineSizeEdit->text(), QStringLiteral("16"));
 }
 
 TEST_F(CarTest, NewCarIsStoredWithEmptyNumbersAsEmptyTextAndNoDates)
@@ -283,19 +283,19 @@ TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
     w.modify->click();
     EXPECT_EQ(w.state(), RegisterWindow::State::Changing);
     EXPECT_TRUE(w.save->isEnabled());
-    EXPECT_EQ(w.focusWidget(), w.forg);
-    for (QWidget *f : {(QWidget *)w.rsz, (QWidget *)w.tipus, (QWidget *)w.ccm, (QWidget *)w.uzemanyag,
-                       (QWidget *)w.norma, (QWidget *)w.nev, (QWidget *)w.varos, (QWidget *)w.cim})
+    EXPECT_EQ(w.focusWidget(), w.registrationEdit);
+    for (QWidget *f : {(QWidget *)w.plateEdit, (QWidget *)w.carTypeEdit, (QWidget *)w.engineSizeEdit, (QWidget *)w.fuelChoice,
+                       (QWidget *)w.normEdit, (QWidget *)w.ownerNameEdit, (QWidget *)w.ownerTownChoice, (QWidget *)w.ownerAddressEdit})
         EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
-    for (QWidget *f : {(QWidget *)w.forg, (QWidget *)w.DateTimePicker1, (QWidget *)w.zold, (QWidget *)w.DateTimePicker2})
+    for (QWidget *f : {(QWidget *)w.registrationEdit, (QWidget *)w.registrationExpiryPicker, (QWidget *)w.greenCardEdit, (QWidget *)w.greenCardExpiryPicker})
         EXPECT_TRUE(f->isEnabled()) << f->objectName().toStdString();
-    EXPECT_EQ(w.rsz->text(), QStringLiteral("ABC123"));
-    EXPECT_EQ(w.norma->text(), QStringLiteral("6,5"));  // as the grid shows it and as it is typed
-    EXPECT_EQ(w.uzemanyag->currentText(), QStringLiteral("Gázolaj"));
-    EXPECT_EQ(w.varos->currentText(), QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
+    EXPECT_EQ(w.plateEdit->text(), QStringLiteral("ABC123"));
+    EXPECT_EQ(w.normEdit->text(), QStringLiteral("6,5"));  // as the grid shows it and as it is typed
+    EXPECT_EQ(w.fuelChoice->currentText(), QStringLiteral("Gázolaj"));
+    EXPECT_EQ(w.ownerTownChoice->currentText(), QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
 
-    typeInto(w.forg, QStringLiteral("AB123456"));
-    w.DateTimePicker1->setDate(QDate(2027, 4, 30));
+    typeInto(w.registrationEdit, QStringLiteral("AB123456"));
+    w.registrationExpiryPicker->setDate(QDate(2027, 4, 30));
     w.save->click();
     QSqlQuery q = run(QStringLiteral("SELECT forgalmi, forgalmierv, zoldk IS NULL, zoldkerv IS NULL, tipus FROM auto"));
     ASSERT_TRUE(q.next());
@@ -308,8 +308,8 @@ TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
     // The stored date shows when loaded again; emptying the number drops both.
     clickRow(w.cxGrid1, 0);
     w.modify->click();
-    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2027, 4, 30));
-    w.forg->clear();
+    EXPECT_EQ(w.registrationExpiryPicker->date(), QDate(2027, 4, 30));
+    w.registrationEdit->clear();
     w.save->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM auto WHERE forgalmi IS NULL AND forgalmierv IS NULL"), 1);
 }
@@ -326,12 +326,12 @@ TEST_F(CarTest, DuplicatePlateShowsTheReasonAndKeepsTheEntry)
     EXPECT_EQ(lastPrompt(), QStringLiteral("Ez a rendszám már szerepel az adatbázisban."));
     EXPECT_TRUE(w.Panel2->isVisible());
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
-    EXPECT_EQ(w.rsz->text(), QStringLiteral("ABC123"));
-    EXPECT_EQ(w.nev->text(), QStringLiteral("Kiss Anna"));
+    EXPECT_EQ(w.plateEdit->text(), QStringLiteral("ABC123"));
+    EXPECT_EQ(w.ownerNameEdit->text(), QStringLiteral("Kiss Anna"));
     EXPECT_TRUE(w.save->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 1);
     // Putting the plate right saves.
-    w.rsz->setText(QStringLiteral("ABC124"));
+    w.plateEdit->setText(QStringLiteral("ABC124"));
     w.save->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 2);
     EXPECT_FALSE(w.Panel2->isVisible());
@@ -434,7 +434,7 @@ TEST_F(CarTest, NormTypedWithADecimalCommaIsStoredAsThatNumber)
         CarsWindow w;
         showWindow(w);
         enterCar(w, QStringLiteral("NRM001"), {}, {}, QString::fromLatin1(typed));
-        EXPECT_EQ(w.norma->text(), QStringLiteral("7,5"));
+        EXPECT_EQ(w.normEdit->text(), QStringLiteral("7,5"));
         QTest::keyClick(w.save, Qt::Key_Return);
         EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
         EXPECT_DOUBLE_EQ(scalarDouble(QStringLiteral("SELECT norma FROM auto WHERE rsz = 'NRM001'")), 7.5) << typed;
@@ -447,10 +447,10 @@ TEST_F(CarTest, TownTypedByItsBareNameIsTaken)
     CarsWindow w;
     showWindow(w);
     enterUpToTown(w, QStringLiteral("BUD001"));
-    typeAndEnter(w.varos, QStringLiteral("Budapest"));
+    typeAndEnter(w.ownerTownChoice, QStringLiteral("Budapest"));
     EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
-    EXPECT_EQ(w.varos->currentText(), kBudapest);
-    EXPECT_EQ(w.focusWidget(), w.cim);
+    EXPECT_EQ(w.ownerTownChoice->currentText(), kBudapest);
+    EXPECT_EQ(w.focusWidget(), w.ownerAddressEdit);
 }
 
 TEST_F(CarTest, TownNameSharedByTwoTownsIsNamedAndListed)
@@ -459,19 +459,19 @@ TEST_F(CarTest, TownNameSharedByTwoTownsIsNamedAndListed)
                                     "VALUES (16, 'Tata', 'község', 'Baranya', 1, 'HUN')")));
     CarsWindow w;
     showWindow(w);
-    w.varos->setEnabled(true);
-    w.varos->clearChoice();
-    typeInto(w.varos, QStringLiteral("tata"));
-    EXPECT_FALSE(w.varos->acceptText());
-    EXPECT_EQ(w.varos->ambiguity(),
+    w.ownerTownChoice->setEnabled(true);
+    w.ownerTownChoice->clearChoice();
+    typeInto(w.ownerTownChoice, QStringLiteral("tata"));
+    EXPECT_FALSE(w.ownerTownChoice->acceptText());
+    EXPECT_EQ(w.ownerTownChoice->ambiguity(),
               QStringLiteral("Több elem is ezt a nevet viseli (tata):\nTata (HUN - Komárom-Esztergom - város)\n"
                              "Tata (HUN - Baranya - község)\nKérem, válassza ki a listából a megfelelőt."));
     // Through the chain: the message names them instead of asking for the address.
     enterUpToTown(w, QStringLiteral("TAT001"));
     prompt::clearShown();
-    typeAndEnter(w.varos, QStringLiteral("Tata"));
-    EXPECT_EQ(lastPrompt(), w.varos->ambiguity());
-    EXPECT_FALSE(w.cim->isEnabled());
+    typeAndEnter(w.ownerTownChoice, QStringLiteral("Tata"));
+    EXPECT_EQ(lastPrompt(), w.ownerTownChoice->ambiguity());
+    EXPECT_FALSE(w.ownerAddressEdit->isEnabled());
 }
 
 TEST_F(CarTest, GridColumnsShowTheirWholeHeaderAndContentWithinTheWidth)
@@ -541,13 +541,13 @@ TEST_F(CarTest, RefusedValueShowsItsOwnMessageAndReturnsToItsField)
     showWindow(w);
     enterCar(w, QStringLiteral("XYZ987"));
     // The chain let the norm through; it is changed afterwards, before saving.
-    w.norma->selectAll();
-    QTest::keyClicks(w.norma, QStringLiteral("5..5"));
+    w.normEdit->selectAll();
+    QTest::keyClicks(w.normEdit, QStringLiteral("5..5"));
     w.save->click();
     ASSERT_EQ(prompt::shown().size(), 1);
     EXPECT_EQ(lastPrompt(), QStringLiteral("A megadott norma (5,,5) nem szám. Kérem számot adjon meg, tizedesvesszővel..."));
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
-    EXPECT_EQ(w.focusWidget(), w.norma);
+    EXPECT_EQ(w.focusWidget(), w.normEdit);
     EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 0);
 }
 
@@ -578,38 +578,38 @@ TEST_F(CarTest, ReadingsOfTheChosenCarAreListedAddedInOrderAndDeletedWithTheCar)
     CarsWindow w;
     showWindow(w);
     prompt::clearShown();
-    w.kmora->click();
+    w.odometerButton->click();
     EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("Kérem válassza ki a listából a gépjárművet, amelynek "
                                                                "km-óra állásait látni szeretné!")});
     clickRow(w.cxGrid1, rowWithText(w.cxGrid1, 0, QStringLiteral("AAA111")));
 
     OdometerReadingsWindow readings(QStringLiteral("AAA111"));
     readings.show();
-    ASSERT_EQ(readings.Grid1->rowCount(), 2);
-    EXPECT_EQ(readings.Grid1->item(0, 2)->text(), QStringLiteral("tankolás"));
-    readings.DateTimePicker1->setDate(QDate(2024, 2, 1));
+    ASSERT_EQ(readings.readingsGrid->rowCount(), 2);
+    EXPECT_EQ(readings.readingsGrid->item(0, 2)->text(), QStringLiteral("tankolás"));
+    readings.datePicker->setDate(QDate(2024, 2, 1));
     // Lower than the January readings: refused, naming the one it conflicts with.
-    QTest::keyClicks(readings.km, QStringLiteral("9x99"));
-    EXPECT_EQ(readings.km->text(), QStringLiteral("999"));
+    QTest::keyClicks(readings.kmEdit, QStringLiteral("9x99"));
+    EXPECT_EQ(readings.kmEdit->text(), QStringLiteral("999"));
     prompt::clearShown();
-    QTest::keyClick(readings.km, Qt::Key_Return);
+    QTest::keyClick(readings.kmEdit, Qt::Key_Return);
     ASSERT_EQ(prompt::shownTexts().size(), 1);
     EXPECT_TRUE(prompt::shownTexts().first().endsWith(QStringLiteral("Az ütköző állás: 2024.01.10, 1 000 km (szervizelés)."))
                 || prompt::shownTexts().first().endsWith(QStringLiteral("Az ütköző állás: 2024.01.10, 1 000 km (tankolás).")))
         << prompt::shownTexts().first().toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM kmora"), 0);
-    QTest::keyClick(readings.km, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(readings.km, QStringLiteral("1500"));
-    QTest::keyClick(readings.km, Qt::Key_Return);
+    QTest::keyClick(readings.kmEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(readings.kmEdit, QStringLiteral("1500"));
+    QTest::keyClick(readings.kmEdit, Qt::Key_Return);
     EXPECT_EQ(count("SELECT COUNT(*) FROM kmora WHERE rsz = 'AAA111' AND datum = '2024-02-01' AND kmoraallas = 1500"), 1);
-    ASSERT_EQ(readings.Grid1->rowCount(), 3);
-    EXPECT_EQ(readings.Grid1->item(2, 1)->text(), QStringLiteral("1 500 km"));
-    EXPECT_TRUE(readings.km->text().isEmpty());
+    ASSERT_EQ(readings.readingsGrid->rowCount(), 3);
+    EXPECT_EQ(readings.readingsGrid->item(2, 1)->text(), QStringLiteral("1 500 km"));
+    EXPECT_TRUE(readings.kmEdit->text().isEmpty());
 
     // Only an own reading is deleted here.
-    readings.Grid1->setCurrentCell(0, 0);
+    readings.readingsGrid->setCurrentCell(0, 0);
     prompt::clearShown();
-    readings.erase->click();
+    readings.eraseButton->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM tankolas WHERE rsz = 'AAA111'"), 1);
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO kmora (rsz, datum, kmoraallas) VALUES ('AAA111', '2024-03-01', 2000)")));
 

@@ -100,25 +100,25 @@ TEST_F(FieldRanges, APastedNegativeNormIsRefusedThroughTheWindowToo)
     CarsWindow w;
     test::showWindow(w);
     w.newClick();
-    test::typeAndEnter(w.rsz, QStringLiteral("NEG123"));
-    test::typeAndEnter(w.tipus, QStringLiteral("Opel Astra"));
-    test::typeAndEnter(w.ccm, QStringLiteral("1598"));
-    test::typeAndEnter(w.uzemanyag, QStringLiteral("Gázolaj"));
+    test::typeAndEnter(w.plateEdit, QStringLiteral("NEG123"));
+    test::typeAndEnter(w.carTypeEdit, QStringLiteral("Opel Astra"));
+    test::typeAndEnter(w.engineSizeEdit, QStringLiteral("1598"));
+    test::typeAndEnter(w.fuelChoice, QStringLiteral("Gázolaj"));
     // Pasted text is filtered now; text that reaches the field around the filter (set by a
     // program) must still be refused by the rule when saving.
-    w.norma->setText(QStringLiteral("-7.5"));
-    test::pressEnter(w.norma);
-    test::typeAndEnter(w.nev, QStringLiteral("Kiss Anna"));
-    test::typeAndEnter(w.varos, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
-    test::typeAndEnter(w.cim, QStringLiteral("Fő tér 2."));
-    test::pressEnter(w.forg);
-    test::pressEnter(w.zold);
+    w.normEdit->setText(QStringLiteral("-7.5"));
+    test::pressEnter(w.normEdit);
+    test::typeAndEnter(w.ownerNameEdit, QStringLiteral("Kiss Anna"));
+    test::typeAndEnter(w.ownerTownChoice, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));
+    test::typeAndEnter(w.ownerAddressEdit, QStringLiteral("Fő tér 2."));
+    test::pressEnter(w.registrationEdit);
+    test::pressEnter(w.greenCardEdit);
     ASSERT_TRUE(w.save->isEnabled());
     prompt::clearShown();
     w.save->click();
     EXPECT_TRUE(test::lastPrompt().startsWith(QStringLiteral("A gépjármű normája 0-nál nagyobb")))
         << test::lastPrompt().toStdString();
-    EXPECT_EQ(w.focusWidget(), w.norma);
+    EXPECT_EQ(w.focusWidget(), w.normEdit);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE rsz = 'NEG123'")), 0);
 }
 

@@ -55,12 +55,12 @@ protected:
     void enterPeriod(FuelPricesWindow &w, const QDate &from, const QDate &to, const QString &fuel, const QString &price)
     {
         w.newClick();
-        w.tol->setDate(from);
-        pressEnter(w.tol);
-        w.ig->setDate(to);
-        pressEnter(w.ig);
-        typeAndEnter(w.uzemanyag, fuel);
-        typeAndEnter(w.ar, price);
+        w.fromDatePicker->setDate(from);
+        pressEnter(w.fromDatePicker);
+        w.toDatePicker->setDate(to);
+        pressEnter(w.toDatePicker);
+        typeAndEnter(w.fuelChoice, fuel);
+        typeAndEnter(w.priceEdit, price);
         ASSERT_TRUE(w.save->isEnabled()) << prompt::shownTexts().join(u'|').toStdString();
         w.save->click();
     }
@@ -143,16 +143,16 @@ TEST_F(FuelPriceTest, EnterInStartDateMovesEndToTheFollowingDay)
     showWindow(w);
     w.newClick();
     // All four fields are open at once; save waits for the price.
-    EXPECT_TRUE(w.tol->isEnabled() && w.ig->isEnabled() && w.uzemanyag->isEnabled() && w.ar->isEnabled());
+    EXPECT_TRUE(w.fromDatePicker->isEnabled() && w.toDatePicker->isEnabled() && w.fuelChoice->isEnabled() && w.priceEdit->isEnabled());
     EXPECT_FALSE(w.save->isEnabled());
-    EXPECT_EQ(w.focusWidget(), w.tol);
-    w.tol->setDate(d("2024-05-10"));
-    w.ig->setDate(d("2024-12-31"));  // already later: still moved
-    pressEnter(w.tol);
-    EXPECT_EQ(w.ig->date(), d("2024-05-11"));
-    EXPECT_EQ(w.focusWidget(), w.ig);
-    pressEnter(w.ig);
-    EXPECT_EQ(w.focusWidget(), w.uzemanyag);
+    EXPECT_EQ(w.focusWidget(), w.fromDatePicker);
+    w.fromDatePicker->setDate(d("2024-05-10"));
+    w.toDatePicker->setDate(d("2024-12-31"));  // already later: still moved
+    pressEnter(w.fromDatePicker);
+    EXPECT_EQ(w.toDatePicker->date(), d("2024-05-11"));
+    EXPECT_EQ(w.focusWidget(), w.toDatePicker);
+    pressEnter(w.toDatePicker);
+    EXPECT_EQ(w.focusWidget(), w.fuelChoice);
 }
 
 TEST_F(FuelPriceTest, FuelAndPriceChecksKeepTheFocus)
@@ -160,18 +160,18 @@ TEST_F(FuelPriceTest, FuelAndPriceChecksKeepTheFocus)
     FuelPricesWindow w;
     showWindow(w);
     w.newClick();
-    typeAndEnter(w.uzemanyag, QStringLiteral("Dízel"));
+    typeAndEnter(w.fuelChoice, QStringLiteral("Dízel"));
     EXPECT_EQ(lastPrompt(), QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
-    EXPECT_EQ(w.focusWidget(), w.uzemanyag);
-    w.uzemanyag->clearChoice();
-    typeAndEnter(w.uzemanyag, QStringLiteral("lpg AUTÓGÁZ"));
-    EXPECT_EQ(w.uzemanyag->currentText(), QStringLiteral("LPG autógáz"));
-    EXPECT_EQ(w.focusWidget(), w.ar);
-    pressEnter(w.ar);
+    EXPECT_EQ(w.focusWidget(), w.fuelChoice);
+    w.fuelChoice->clearChoice();
+    typeAndEnter(w.fuelChoice, QStringLiteral("lpg AUTÓGÁZ"));
+    EXPECT_EQ(w.fuelChoice->currentText(), QStringLiteral("LPG autógáz"));
+    EXPECT_EQ(w.focusWidget(), w.priceEdit);
+    pressEnter(w.priceEdit);
     EXPECT_EQ(lastPrompt(), QStringLiteral("Ennyiért még a határ túloldalán se veszed meg..."));
     EXPECT_FALSE(w.save->isEnabled());
-    typeAndEnter(w.ar, QStringLiteral("3x2,5"));
-    EXPECT_EQ(w.ar->text(), QStringLiteral("32,5"));
+    typeAndEnter(w.priceEdit, QStringLiteral("3x2,5"));
+    EXPECT_EQ(w.priceEdit->text(), QStringLiteral("32,5"));
     EXPECT_TRUE(w.save->isEnabled());
     EXPECT_EQ(w.focusWidget(), w.save);
 }
@@ -182,7 +182,7 @@ TEST_F(FuelPriceTest, PriceCaptionAndPricesFollowTheShortCurrencyName)
     addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 583);
     FuelPricesWindow w;
     showWindow(w);
-    EXPECT_EQ(w.arLabel->text(), QStringLiteral("Ár [EUR\\liter]:"));
+    EXPECT_EQ(w.priceLabel->text(), QStringLiteral("Ár [EUR\\liter]:"));
     const int priceColumn = w.model()->columnOf(QStringLiteral("ar"));
     EXPECT_EQ(w.model()->headerData(priceColumn, Qt::Horizontal).toString(), QStringLiteral("Ár [EUR\\liter]:"));
     // Sorted by start date, then by name; dates in the regional form.
@@ -263,12 +263,12 @@ TEST_F(FuelPriceTest, FailedInsertShowsTheReasonAndKeepsTheEntry)
     enterPeriod(w, d("2024-02-01"), d("2024-02-29"), QStringLiteral("Gázolaj"), QStringLiteral("606"));
     EXPECT_EQ(lastPrompt(), QStringLiteral("Az adatok mentése nem sikerült: prices are locked"));
     EXPECT_TRUE(w.Panel2->isVisible());
-    EXPECT_EQ(w.ar->text(), QStringLiteral("606"));
-    EXPECT_EQ(w.uzemanyag->currentText(), QStringLiteral("Gázolaj"));
+    EXPECT_EQ(w.priceEdit->text(), QStringLiteral("606"));
+    EXPECT_EQ(w.fuelChoice->currentText(), QStringLiteral("Gázolaj"));
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
     // A price the table cannot hold as a number is refused the same way.
     EXPECT_TRUE(exec(QStringLiteral("DROP TRIGGER no_price")));
-    w.ar->setText(QStringLiteral("6.0,"));
+    w.priceEdit->setText(QStringLiteral("6.0,"));
     w.save->click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("Az üzemanyag ára (6.0,) nem szám. Kérem, egész forintban adja meg..."));
     EXPECT_TRUE(w.Panel2->isVisible());

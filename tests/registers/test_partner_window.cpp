@@ -31,11 +31,11 @@ const QString kLisboa = QStringLiteral("Lisboa (PRT - Lisszabon - főváros)");
 
 void chooseCar(DestinationsWindow &w, const QString &plate)
 {
-    QListWidget *list = w.carPage()->ListBox1;
+    QListWidget *list = w.carPage()->plateList;
     const QList<QListWidgetItem *> items = list->findItems(plate, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << plate.toStdString();
     list->setCurrentItem(items.first());
-    w.carPage()->Button2->click();
+    w.carPage()->nextButton->click();
 }
 
 // Opens the window on a car's register page.
@@ -43,8 +43,8 @@ void openRegister(DestinationsWindow &w, const QString &plate)
 {
     showWindow(w);
     chooseCar(w, plate);
-    w.RadioGroup1->setItemIndex(0);
-    w.Button4->click();
+    w.actionChoice->setItemIndex(0);
+    w.nextButton->click();
     ASSERT_EQ(w.currentPage(), w.registerPage);
 }
 
@@ -61,21 +61,21 @@ protected:
     static void enterUpToTown(DestinationsWindow &w, const QString &code, const QString &town)
     {
         w.newClick();
-        typeAndEnter(w.pnev, QStringLiteral("Alfa Kft."));
-        typeAndEnter(w.ComboBox5, code);
-        typeAndEnter(w.varos, town);
+        typeAndEnter(w.nameEdit, QStringLiteral("Alfa Kft."));
+        typeAndEnter(w.countryChoice, code);
+        typeAndEnter(w.townChoice, town);
     }
     // The rest of the chain and "Mentés"; an empty distance keeps the proposal.
     static void finishEntry(DestinationsWindow &w, const QString &distance, const QString &prior = QStringLiteral("3"),
                             const QString &comment = QString())
     {
-        typeAndEnter(w.cim, QStringLiteral("Fő utca 1."));
+        typeAndEnter(w.addressEdit, QStringLiteral("Fő utca 1."));
         if (!distance.isEmpty()) {
-            w.ptavolsag->clear();
-            typeInto(w.ptavolsag, distance);
+            w.distanceEdit->clear();
+            typeInto(w.distanceEdit, distance);
         }
-        pressEnter(w.ptavolsag);
-        typeAndEnter(w.ComboBox2, prior);
+        pressEnter(w.distanceEdit);
+        typeAndEnter(w.priorityChoice, prior);
         w.commentEdit->setPlainText(comment);  // Enter in the memo belongs to the field chain
         w.save->click();
     }
@@ -86,22 +86,22 @@ TEST_F(PartnerWindow, PagesLeadFromCarToChoiceToRegisterOrGenerator)
     DestinationsWindow w;
     showWindow(w);
     EXPECT_EQ(w.currentPage(), static_cast<QWidget *>(w.carPage()));
-    w.carPage()->Button2->click();
+    w.carPage()->nextButton->click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("Kérem válasszon ki egy rendszámot a program adatbázisából!"));
 
     chooseCar(w, QStringLiteral("BUD111"));
     EXPECT_EQ(w.currentPage(), w.choicePage);
-    w.Button4->click();
+    w.nextButton->click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("Kérem válassza ki a kívánt műveletet, vagy használja a \"Kilépés\" gombot!"));
     EXPECT_EQ(w.currentPage(), w.choicePage);
 
-    w.RadioGroup1->setItemIndex(1);
-    w.Button4->click();
+    w.actionChoice->setItemIndex(1);
+    w.nextButton->click();
     EXPECT_EQ(w.currentPage(), w.generatorPage);
-    EXPECT_EQ(w.rsz->text(), QStringLiteral("BUD111"));
-    EXPECT_EQ(w.gen->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.ComboBox4->currentText(), kBudapest);  // the owner's town
-    EXPECT_EQ(w.SpinEdit1->value(), 0);
+    EXPECT_EQ(w.generatorPlateLabel->text(), QStringLiteral("BUD111"));
+    EXPECT_EQ(w.generatedCountLabel->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.generatorTownChoice->currentText(), kBudapest);  // the owner's town
+    EXPECT_EQ(w.maxDistanceSpin->value(), 0);
 }
 
 TEST_F(PartnerWindow, CopyButtonOnlyWithTwoCars)
@@ -109,13 +109,13 @@ TEST_F(PartnerWindow, CopyButtonOnlyWithTwoCars)
     {
         DestinationsWindow w;
         showWindow(w);
-        EXPECT_TRUE(w.Button3->isVisible());
+        EXPECT_TRUE(w.openCopyPageButton->isVisible());
         EXPECT_TRUE(w.copyAction->isVisible());
     }
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM auto WHERE rsz = 'GYO222'")));
     DestinationsWindow w;
     showWindow(w);
-    EXPECT_FALSE(w.Button3->isVisible());
+    EXPECT_FALSE(w.openCopyPageButton->isVisible());
     EXPECT_FALSE(w.copyAction->isVisible());
 }
 
@@ -136,10 +136,10 @@ TEST_F(PartnerWindow, TownProposesItsDistanceLookingBothWays)
         DestinationsWindow w;
         openRegister(w, c.plate);
         enterUpToTown(w, c.code, c.town);
-        EXPECT_EQ(w.ComboBox5->currentText(), c.code.toUpper());
-        EXPECT_EQ(w.ptavolsag->text(), QString::number(c.expected)) << c.plate.toStdString() << " " << c.town.toStdString();
+        EXPECT_EQ(w.countryChoice->currentText(), c.code.toUpper());
+        EXPECT_EQ(w.distanceEdit->text(), QString::number(c.expected)) << c.plate.toStdString() << " " << c.town.toStdString();
         EXPECT_EQ(w.foundDistance(), c.expected);
-        EXPECT_EQ(w.focusWidget(), w.cim);
+        EXPECT_EQ(w.focusWidget(), w.addressEdit);
     }
 }
 
@@ -151,26 +151,26 @@ TEST_F(PartnerWindow, ATownAbroadIsFoundByTheNamesUsersKnow)
         DestinationsWindow w;
         openRegister(w, QStringLiteral("BUD111"));
         enterUpToTown(w, QStringLiteral("AUT"), typed);
-        EXPECT_EQ(w.varos->currentText(), wien) << typed.toStdString();
-        EXPECT_EQ(w.varos->currentKey().toInt(), 13) << typed.toStdString();
-        EXPECT_EQ(w.focusWidget(), w.cim) << typed.toStdString();
+        EXPECT_EQ(w.townChoice->currentText(), wien) << typed.toStdString();
+        EXPECT_EQ(w.townChoice->currentKey().toInt(), 13) << typed.toStdString();
+        EXPECT_EQ(w.focusWidget(), w.addressEdit) << typed.toStdString();
     }
 
     // Typed in part: the list offers the town under the other name, and taking it names the town.
     DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
     w.newClick();
-    typeAndEnter(w.pnev, QStringLiteral("Alfa Kft."));
-    typeAndEnter(w.ComboBox5, QStringLiteral("AUT"));
-    typeInto(w.varos, QStringLiteral("Bé"));
-    QAbstractItemView *popup = w.varos->completer()->popup();
+    typeAndEnter(w.nameEdit, QStringLiteral("Alfa Kft."));
+    typeAndEnter(w.countryChoice, QStringLiteral("AUT"));
+    typeInto(w.townChoice, QStringLiteral("Bé"));
+    QAbstractItemView *popup = w.townChoice->completer()->popup();
     ASSERT_TRUE(popup->isVisible());
     ASSERT_EQ(popup->model()->rowCount(), 1);
     EXPECT_EQ(popup->model()->index(0, 0).data().toString(), QStringLiteral("Wien (Bécs)"));
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
-    EXPECT_EQ(w.varos->currentText(), wien);
-    EXPECT_EQ(w.varos->currentKey().toInt(), 13);
+    EXPECT_EQ(w.townChoice->currentText(), wien);
+    EXPECT_EQ(w.townChoice->currentKey().toInt(), 13);
     finishEntry(w, QStringLiteral("250"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT varos FROM partner WHERE nev = 'Alfa Kft.'")), 13);
 }
@@ -180,22 +180,22 @@ TEST_F(PartnerWindow, ZeroDistanceMustBeOverwritten)
     DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
     enterUpToTown(w, QStringLiteral("PRT"), kLisboa);
-    typeAndEnter(w.cim, QStringLiteral("Rua Augusta 1"));
+    typeAndEnter(w.addressEdit, QStringLiteral("Rua Augusta 1"));
     prompt::clearShown();
-    pressEnter(w.ptavolsag);
+    pressEnter(w.distanceEdit);
     EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("A távolságot kötelező megadni! Km-ben!")});
-    EXPECT_FALSE(w.ComboBox2->isEnabled());
-    typeInto(w.ptavolsag, QStringLiteral("x"));  // letters do not get in
-    EXPECT_EQ(w.ptavolsag->text(), QStringLiteral("0"));
-    w.ptavolsag->clear();
-    typeAndEnter(w.ptavolsag, QStringLiteral("2500"));
-    EXPECT_TRUE(w.ComboBox2->isEnabled());
+    EXPECT_FALSE(w.priorityChoice->isEnabled());
+    typeInto(w.distanceEdit, QStringLiteral("x"));  // letters do not get in
+    EXPECT_EQ(w.distanceEdit->text(), QStringLiteral("0"));
+    w.distanceEdit->clear();
+    typeAndEnter(w.distanceEdit, QStringLiteral("2500"));
+    EXPECT_TRUE(w.priorityChoice->isEnabled());
     EXPECT_FALSE(w.save->isEnabled());
-    typeAndEnter(w.ComboBox2, QStringLiteral("6"));
+    typeAndEnter(w.priorityChoice, QStringLiteral("6"));
     EXPECT_EQ(lastPrompt(), QStringLiteral("A partner prioritását kötelező megadni..."));
     EXPECT_FALSE(w.save->isEnabled());
-    w.ComboBox2->clearChoice();
-    typeAndEnter(w.ComboBox2, QStringLiteral("2"));
+    w.priorityChoice->clearChoice();
+    typeAndEnter(w.priorityChoice, QStringLiteral("2"));
     EXPECT_TRUE(w.save->isEnabled());
     EXPECT_EQ(w.focusWidget(), w.commentEdit);
 }
@@ -285,19 +285,19 @@ TEST_F(PartnerWindow, ChangeOnlyPriorityAndComment)
     openRegister(w, QStringLiteral("BUD111"));
     clickRow(w.cxGrid1, 0);
     w.modifyClick();
-    EXPECT_EQ(w.pnev->text(), QStringLiteral("Alfa"));
-    EXPECT_EQ(w.ComboBox5->currentText(), QStringLiteral("HUN"));
-    EXPECT_EQ(w.varos->currentText(), QStringLiteral("Győr"));
-    EXPECT_EQ(w.ptavolsag->text(), QStringLiteral("125"));
-    EXPECT_EQ(w.ComboBox2->currentText(), QStringLiteral("1"));
-    for (QWidget *f : {static_cast<QWidget *>(w.pnev), static_cast<QWidget *>(w.ComboBox5),
-                       static_cast<QWidget *>(w.varos), static_cast<QWidget *>(w.cim),
-                       static_cast<QWidget *>(w.ptavolsag), static_cast<QWidget *>(w.commentEdit)})
+    EXPECT_EQ(w.nameEdit->text(), QStringLiteral("Alfa"));
+    EXPECT_EQ(w.countryChoice->currentText(), QStringLiteral("HUN"));
+    EXPECT_EQ(w.townChoice->currentText(), QStringLiteral("Győr"));
+    EXPECT_EQ(w.distanceEdit->text(), QStringLiteral("125"));
+    EXPECT_EQ(w.priorityChoice->currentText(), QStringLiteral("1"));
+    for (QWidget *f : {static_cast<QWidget *>(w.nameEdit), static_cast<QWidget *>(w.countryChoice),
+                       static_cast<QWidget *>(w.townChoice), static_cast<QWidget *>(w.addressEdit),
+                       static_cast<QWidget *>(w.distanceEdit), static_cast<QWidget *>(w.commentEdit)})
         EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
-    EXPECT_TRUE(w.ComboBox2->isEnabled());
+    EXPECT_TRUE(w.priorityChoice->isEnabled());
     EXPECT_FALSE(w.save->isEnabled());
-    w.ComboBox2->clearChoice();
-    typeAndEnter(w.ComboBox2, QStringLiteral("5"));
+    w.priorityChoice->clearChoice();
+    typeAndEnter(w.priorityChoice, QStringLiteral("5"));
     EXPECT_TRUE(w.save->isEnabled());
     typeInto(w.commentEdit, QStringLiteral("hétfőn"));
     w.save->click();
@@ -346,44 +346,44 @@ TEST_F(PartnerWindow, CopyPageCopiesToTheChosenCar)
     addCar(QStringLiteral("BUD333"), 1, 7.5, 1, QStringLiteral("Budai Bea"));
     DestinationsWindow w;
     showWindow(w);
-    w.Button3->click();
+    w.openCopyPageButton->click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("Kérem válasszon egy gépjárművet a listáról!"));
     EXPECT_EQ(w.currentPage(), static_cast<QWidget *>(w.carPage()));
 
-    QListWidget *list = w.carPage()->ListBox1;
+    QListWidget *list = w.carPage()->plateList;
     list->setCurrentItem(list->findItems(QStringLiteral("BUD111"), Qt::MatchExactly).first());
     w.copyAction->trigger();
     ASSERT_EQ(w.currentPage(), w.copyPage);
     EXPECT_EQ(w.copyHeading->text(), QStringLiteral("Melyik másik gépjármű partnertörzséhez adjuk hozzá a(z) BUD111 "
                                                      "gépjármű partnertörzsét?"));
     QStringList targets;
-    for (int i = 0; i < w.ListBox2->count(); ++i)
-        targets << w.ListBox2->item(i)->text();
+    for (int i = 0; i < w.copyTargetList->count(); ++i)
+        targets << w.copyTargetList->item(i)->text();
     EXPECT_EQ(targets, (QStringList{QStringLiteral("BUD333"), QStringLiteral("GYO222")}));
-    EXPECT_FALSE(w.Button9->isEnabled());
+    EXPECT_FALSE(w.copyButton->isEnabled());
 
     // Same home town: both rows as stored.
-    w.ListBox2->setCurrentRow(0);
+    w.copyTargetList->setCurrentRow(0);
     EXPECT_EQ(w.targetLabel->text(), QStringLiteral("Budai Bea (Opel Astra)"));
-    ASSERT_TRUE(w.Button9->isEnabled());
-    w.Button9->click();
+    ASSERT_TRUE(w.copyButton->isEnabled());
+    w.copyButton->click();
     EXPECT_EQ(w.copyProgress->text(), QStringLiteral("2/2"));
     EXPECT_EQ(lastPrompt(), QStringLiteral("A(z) BUD111 gépjármű 2 partneréből 2 került át a(z) BUD333 gépjárműhöz."));
-    EXPECT_TRUE(w.Button10->isEnabled());
-    EXPECT_TRUE(w.Button9->isEnabled());
+    EXPECT_TRUE(w.copyExitButton->isEnabled());
+    EXPECT_TRUE(w.copyButton->isEnabled());
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = 'BUD333' AND "
                                        "((varos = 2 AND rendszamtavolsag = 125 AND rendszamtavolsag2 = 120 AND prior = 4) "
                                        "OR (varos = 15 AND rendszamtavolsag = 2500))")), 2);
 
     // Győr home town: Lisboa has no distance from Győr, and Győr none from itself.
-    w.ListBox2->setCurrentRow(1);
-    w.Button9->click();
+    w.copyTargetList->setCurrentRow(1);
+    w.copyButton->click();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = 'GYO222'")), 0);
     // Nothing copied is said, with the reason, instead of a counter that reached its end.
     EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("A(z) BUD111 gépjármű 2 partneréből 0 került át a(z) GYO222 "
                                                        "gépjárműhöz.\n2 partner kimaradt, mert")))
         << lastPrompt().toStdString();
-    EXPECT_TRUE(w.Button10->isEnabled());
+    EXPECT_TRUE(w.copyExitButton->isEnabled());
 }
 
 TEST_F(PartnerWindow, GeneratorPageRunsAndTheRegisterShowsThePartners)
@@ -394,16 +394,16 @@ TEST_F(PartnerWindow, GeneratorPageRunsAndTheRegisterShowsThePartners)
         w.setGeneratorSeed(11);
         showWindow(w);
         chooseCar(w, QStringLiteral("BUD111"));
-        w.RadioGroup1->setItemIndex(1);
-        w.Button4->click();
-        EXPECT_EQ(w.darab->text(), QStringLiteral("1"));
-        w.Button8->click();
-        EXPECT_EQ(w.gen->text(), QStringLiteral("500"));
-        EXPECT_EQ(w.darab->text(), QStringLiteral("501"));
-        EXPECT_TRUE(w.adat->text().startsWith(QStringLiteral("Név:")));
-        EXPECT_TRUE(w.adat->text().endsWith(QStringLiteral(" Km")));
-        EXPECT_TRUE(w.Button8->isEnabled());
-        EXPECT_TRUE(w.Button6->isEnabled());
+        w.actionChoice->setItemIndex(1);
+        w.nextButton->click();
+        EXPECT_EQ(w.destinationCountLabel->text(), QStringLiteral("1"));
+        w.generateButton->click();
+        EXPECT_EQ(w.generatedCountLabel->text(), QStringLiteral("500"));
+        EXPECT_EQ(w.destinationCountLabel->text(), QStringLiteral("501"));
+        EXPECT_TRUE(w.generatedPartnerLabel->text().startsWith(QStringLiteral("Név:")));
+        EXPECT_TRUE(w.generatedPartnerLabel->text().endsWith(QStringLiteral(" Km")));
+        EXPECT_TRUE(w.generateButton->isEnabled());
+        EXPECT_TRUE(w.generatorExitButton->isEnabled());
         EXPECT_TRUE(prompt::shownTexts().isEmpty());
     }
     DestinationsWindow w;
@@ -417,16 +417,16 @@ TEST_F(PartnerWindow, GeneratorHonoursTheChosenTownAndDistance)
     w.setGeneratorSeed(12);
     showWindow(w);
     chooseCar(w, QStringLiteral("BUD111"));
-    w.RadioGroup1->setItemIndex(1);
-    w.Button4->click();
+    w.actionChoice->setItemIndex(1);
+    w.nextButton->click();
     // Around Győr within the distance to Tata: every partner no farther than that.
     const int limit = townDistance(2, 9);
-    w.ComboBox4->clearChoice();
-    typeAndEnter(w.ComboBox4, kGyor);
-    EXPECT_EQ(w.focusWidget(), w.SpinEdit1);
-    w.SpinEdit1->setValue(limit);
-    w.Button8->click();
-    EXPECT_GT(w.gen->text().toInt(), 0);
+    w.generatorTownChoice->clearChoice();
+    typeAndEnter(w.generatorTownChoice, kGyor);
+    EXPECT_EQ(w.focusWidget(), w.maxDistanceSpin);
+    w.maxDistanceSpin->setValue(limit);
+    w.generateButton->click();
+    EXPECT_GT(w.generatedCountLabel->text().toInt(), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = 'BUD111' AND rendszamtavolsag > ?"),
                         {limit}), 0);
     EXPECT_GT(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE rendszam = 'BUD111' AND varos = 9")), 0);
@@ -439,12 +439,12 @@ TEST_F(PartnerWindow, GeneratorFailureIsReportedOnceAndClosesTheWindow)
     DestinationsWindow w;
     showWindow(w);
     chooseCar(w, QStringLiteral("BUD111"));
-    w.RadioGroup1->setItemIndex(1);
-    w.Button4->click();
-    w.Button8->click();
+    w.actionChoice->setItemIndex(1);
+    w.nextButton->click();
+    w.generateButton->click();
     EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("Valami bibi történt a generálásnál...\n"
                                                                "Az adatbázis hibát jelzett: no")});
-    EXPECT_EQ(w.gen->text(), QStringLiteral("5"));
+    EXPECT_EQ(w.generatedCountLabel->text(), QStringLiteral("5"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner")), 5);
     EXPECT_FALSE(w.isVisible());
 }

@@ -57,7 +57,7 @@ TEST_F(PriceWindow, APastedTableIsPreviewedAndStoredInOneStep)
     // As a browser copies it: tabs between the cells; March's diesel differs from the stored 638.
     typeTable(w.pastedTable, QStringLiteral("2024.év\tESZ-95 (Ft/l)\tGázolaj (Ft/l)\tCNG (Ft/kg)\n"
                                              "április\t617\t652\t794\nmárcius\t601\t640\t794\n"));
-    QTest::mouseClick(w.olvas, Qt::LeftButton);
+    QTest::mouseClick(w.readPastedButton, Qt::LeftButton);
     EXPECT_EQ(previewLines(w),
               (QStringList{QStringLiteral("2024. március|95-ös ólommentes|601 Ft|már tárolva (kihagyva)|"),
                            QStringLiteral("2024. március|Gázolaj|640 Ft|ütközik (tárolva: 638 Ft)|Lecseréli"),
@@ -65,10 +65,10 @@ TEST_F(PriceWindow, APastedTableIsPreviewedAndStoredInOneStep)
                            QStringLiteral("2024. április|Gázolaj|652 Ft|új|")}));
     EXPECT_TRUE(w.summary->text().contains(QStringLiteral("Kimarad, mert a programban nincs ilyen üzemanyag: CNG (Ft/kg).")))
         << w.summary->text().toStdString();
-    EXPECT_TRUE(w.save->isEnabled());
+    EXPECT_TRUE(w.storeButton->isEnabled());
     // The conflict is not ticked: the stored price stays.
     prompt::clearShown();
-    QTest::mouseClick(w.save, Qt::LeftButton);
+    QTest::mouseClick(w.storeButton, Qt::LeftButton);
     EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("Az üzemanyagárak tárolva: 2 új, 0 lecserélt, 1 megtartott "
                                                                "ütközés, 1 már tárolt (kihagyva).")});
     EXPECT_FALSE(w.isVisible());
@@ -84,17 +84,17 @@ TEST_F(PriceWindow, AnUnreadableTableOrFileIsRefusedWithItsLine)
     w.pastedTable->setFocus();
     typeTable(w.pastedTable, QStringLiteral("2025.év\nGázolaj (Ft/l)\njanuár 601\nfebruár hatszáz\n"));
     prompt::clearShown();
-    QTest::mouseClick(w.olvas, Qt::LeftButton);
+    QTest::mouseClick(w.readPastedButton, Qt::LeftButton);
     ASSERT_EQ(prompt::shown().size(), 1);
     EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Error);
     EXPECT_TRUE(prompt::shownTexts().first().startsWith(QStringLiteral("A(z) 4. sor („február hatszáz”) nem érthető")))
         << prompt::shownTexts().first().toStdString();
     EXPECT_EQ(w.preview->rowCount(), 0);
-    EXPECT_FALSE(w.save->isEnabled());
+    EXPECT_FALSE(w.storeButton->isEnabled());
 
     prompt::clearShown();
     prompt::queueFileName(QStringLiteral(ZIRP_SOURCE_DIR "/tests/registers/pricetables/nav-2025-saved.html"));
-    QTest::mouseClick(w.megnyit, Qt::LeftButton);
+    QTest::mouseClick(w.openFileButton, Qt::LeftButton);
     EXPECT_TRUE(prompt::shownTexts().isEmpty() || prompt::shown().first().kind == prompt::Kind::OpenFile)
         << prompt::shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(w.preview->rowCount(), 8);
@@ -111,10 +111,10 @@ TEST_F(PriceWindow, BeolvasasOpensFromThePriceWindowWhichThenListsTheNewRows)
         ASSERT_TRUE(reader);
         reader->pastedTable->setFocus();
         typeTable(reader->pastedTable, QStringLiteral("2025.év\nKeverék (Ft/l)\nJANUÁR 644\n"));
-        QTest::mouseClick(reader->olvas, Qt::LeftButton);
-        QTest::mouseClick(reader->save, Qt::LeftButton);
+        QTest::mouseClick(reader->readPastedButton, Qt::LeftButton);
+        QTest::mouseClick(reader->storeButton, Qt::LeftButton);
     });
-    QTest::mouseClick(w.beolvas, Qt::LeftButton);
+    QTest::mouseClick(w.importButton, Qt::LeftButton);
     EXPECT_EQ(w.model()->rowCount(), before + 1);
 }
 

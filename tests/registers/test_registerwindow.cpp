@@ -115,14 +115,14 @@ TEST_F(RegisterWindowTest, CancelForgetsWhatWasTyped)
     CarsWindow w;
     showWindow(w);
     w.newClick();
-    typeAndEnter(w.rsz, QStringLiteral("ABC123"));
-    typeInto(w.tipus, QStringLiteral("Skoda"));
+    typeAndEnter(w.plateEdit, QStringLiteral("ABC123"));
+    typeInto(w.carTypeEdit, QStringLiteral("Skoda"));
     w.cancel->click();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 0);
     w.newClick();
-    EXPECT_EQ(w.rsz->text(), QString());
-    EXPECT_EQ(w.tipus->text(), QString());
-    EXPECT_FALSE(w.tipus->isEnabled());
+    EXPECT_EQ(w.plateEdit->text(), QString());
+    EXPECT_EQ(w.carTypeEdit->text(), QString());
+    EXPECT_FALSE(w.carTypeEdit->isEnabled());
 }
 
 TEST_F(RegisterWindowTest, EscapeCancelsAnOpenEntryFirstThenLeavesAndAltF4DoesNothing)
@@ -132,13 +132,13 @@ TEST_F(RegisterWindowTest, EscapeCancelsAnOpenEntryFirstThenLeavesAndAltF4DoesNo
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(w.isVisible());
     w.newClick();
-    typeAndEnter(w.rsz, QStringLiteral("ABC123"));
-    typeInto(w.tipus, QStringLiteral("Skoda"));
-    QTest::keyClick(w.tipus, Qt::Key_F4, Qt::AltModifier);
+    typeAndEnter(w.plateEdit, QStringLiteral("ABC123"));
+    typeInto(w.carTypeEdit, QStringLiteral("Skoda"));
+    QTest::keyClick(w.carTypeEdit, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(w.isVisible());
 
     // Escape in a field of the entry: the entry is cancelled, the window stays.
-    QTest::keyClick(w.tipus, Qt::Key_Escape);
+    QTest::keyClick(w.carTypeEdit, Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.state(), RegisterWindow::State::Browsing);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 0);
@@ -154,7 +154,7 @@ TEST_F(RegisterWindowTest, EscapeOnTheCarListLeavesAsItsKilepesDoes)
     DestinationsWindow w;
     showWindow(w);
     ASSERT_EQ(w.currentPage(), static_cast<QWidget *>(w.carPage()));
-    QTest::keyClick(w.carPage()->ListBox1, Qt::Key_Escape);
+    QTest::keyClick(w.carPage()->plateList, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -168,7 +168,7 @@ TEST_F(RegisterWindowTest, HelpImagesOpenTheirTopics)
     } cases[] = {
         {fuel.Image1, TopicFuelPrices},
         {cars.Image1, TopicCars},
-        {cars.Image2, TopicNorm},
+        {cars.normHelpButton, TopicNorm},
     };
     for (const Case &c : cases) {
         QString title;
@@ -195,17 +195,17 @@ TEST_F(RegisterWindowTest, CarSelectionPageListsSortedPlatesAndShowsTheOwner)
     CarSelectPage *page = w.carPage();
     ASSERT_EQ(w.PageControl1->currentWidget(), page);
     QStringList plates;
-    for (int i = 0; i < page->ListBox1->count(); ++i)
-        plates << page->ListBox1->item(i)->text();
+    for (int i = 0; i < page->plateList->count(); ++i)
+        plates << page->plateList->item(i)->text();
     EXPECT_EQ(plates, (QStringList{"AAA111", "BBB222", "CCC333"}));
-    EXPECT_FALSE(page->Button2->isEnabled());
+    EXPECT_FALSE(page->nextButton->isEnabled());
 
-    QListWidgetItem *item = page->ListBox1->item(1);
-    QTest::mouseClick(page->ListBox1->viewport(), Qt::LeftButton, {},
-                      page->ListBox1->visualItemRect(item).center());
-    EXPECT_EQ(page->CarLabel->text(), QStringLiteral("Tóth Ede (Opel Astra)"));
-    ASSERT_TRUE(page->Button2->isEnabled());
-    page->Button2->click();
+    QListWidgetItem *item = page->plateList->item(1);
+    QTest::mouseClick(page->plateList->viewport(), Qt::LeftButton, {},
+                      page->plateList->visualItemRect(item).center());
+    EXPECT_EQ(page->ownerLabel->text(), QStringLiteral("Tóth Ede (Opel Astra)"));
+    ASSERT_TRUE(page->nextButton->isEnabled());
+    page->nextButton->click();
     EXPECT_EQ(w.PageControl1->currentWidget(), w.registerPage);
     EXPECT_EQ(w.plate(), QStringLiteral("BBB222"));
     ASSERT_EQ(w.model()->rowCount(), 2);
@@ -221,14 +221,14 @@ TEST_F(RegisterWindowTest, NextWithoutAPlateShowsTheMessageAndStays)
     page.fill(carChoices());
     QSignalSpy chosen(&page, &CarSelectPage::carChosen);
     QSignalSpy left(&page, &CarSelectPage::exitRequested);
-    page.Button2->click();
+    page.nextButton->click();
     EXPECT_EQ(prompt::shownTexts(), QStringList{"Kérem válasszon ki egy rendszámot a program adatbázisából!"});
     EXPECT_EQ(chosen.count(), 0);
-    page.ListBox1->setCurrentRow(0);
-    page.Button2->click();
+    page.plateList->setCurrentRow(0);
+    page.nextButton->click();
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.first().first().toString(), QStringLiteral("AAA111"));
-    page.Button1->click();
+    page.exitButton->click();
     EXPECT_EQ(left.count(), 1);
 }
 
@@ -239,8 +239,8 @@ TEST_F(RegisterWindowTest, SingleQuestionRegistersDisableEraseBeforeAsking)
     addService(QStringLiteral("AAA111"), QStringLiteral("2024-02-01"), QStringLiteral("fék"));
     ProbeRegister w;
     showWindow(w);
-    w.carPage()->ListBox1->setCurrentRow(0);
-    w.carPage()->Button2->click();
+    w.carPage()->plateList->setCurrentRow(0);
+    w.carPage()->nextButton->click();
     clickRow(w.cxGrid1, 1);
     ASSERT_TRUE(w.erase->isEnabled());
     w.erase->click();  // answered No
@@ -265,8 +265,8 @@ TEST_F(RegisterWindowTest, AListThatCannotBeReadEmptiesTheGridAndSaysWhy)
     addService(QStringLiteral("AAA111"), QStringLiteral("2024-01-01"), QStringLiteral("olaj"));
     ProbeRegister w;
     showWindow(w);
-    w.carPage()->ListBox1->setCurrentRow(0);
-    w.carPage()->Button2->click();
+    w.carPage()->plateList->setCurrentRow(0);
+    w.carPage()->nextButton->click();
     ASSERT_EQ(w.model()->rowCount(), 1);
     clickRow(w.cxGrid1, 0);
     ASSERT_TRUE(exec(QStringLiteral("DROP TABLE szerviz")));

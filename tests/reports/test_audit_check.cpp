@@ -258,20 +258,20 @@ TEST_F(AuditWindows, TheWindowListsAndPrintsTheFindings)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     click(w.plateList, kCar);
-    ASSERT_GT(w.ListBox2->count(), 0);  // the years, as the window opens on them
-    QTest::mouseClick(w.RadioGroup1->button(1), Qt::LeftButton);
-    click(w.ListBox2, QStringLiteral("2024.03"));
-    QTest::mouseClick(w.Ellenorzes, Qt::LeftButton);
-    ASSERT_EQ(w.Grid1->rowCount(), 1);
-    EXPECT_EQ(w.Grid1->item(0, 0)->text(), kCar);
-    EXPECT_EQ(w.Grid1->item(0, 1)->text(), QStringLiteral("2024.03.01–2024.03.10"));
-    EXPECT_TRUE(w.Grid1->item(0, 2)->text().contains(QStringLiteral("700 km üzleti utat")));
-    ASSERT_TRUE(w.Nyomtatas->isEnabled());
+    ASSERT_GT(w.periodList->count(), 0);  // the years, as the window opens on them
+    QTest::mouseClick(w.periodKindChoice->button(1), Qt::LeftButton);
+    click(w.periodList, QStringLiteral("2024.03"));
+    QTest::mouseClick(w.checkButton, Qt::LeftButton);
+    ASSERT_EQ(w.findingsGrid->rowCount(), 1);
+    EXPECT_EQ(w.findingsGrid->item(0, 0)->text(), kCar);
+    EXPECT_EQ(w.findingsGrid->item(0, 1)->text(), QStringLiteral("2024.03.01–2024.03.10"));
+    EXPECT_TRUE(w.findingsGrid->item(0, 2)->text().contains(QStringLiteral("700 km üzleti utat")));
+    ASSERT_TRUE(w.printButton->isEnabled());
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("check.pdf"));
     report::Report::setPreviewSink([&](const report::Report &r) { r.renderPdf(pdf); });
-    QTest::mouseClick(w.Nyomtatas, Qt::LeftButton);
+    QTest::mouseClick(w.printButton, Qt::LeftButton);
     report::Report::setPreviewSink({});
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("ABC123 rendszámú gépjármű 2024.03 időszakának ellenőrzése")));
@@ -294,14 +294,14 @@ TEST_F(AuditWindows, PrintingATripLogChecksFirstAndShowsTheFindingsByDefault)
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         // The window's own steps, as a user makes them.
-        click(w.ListBox1, kCar);
-        QTest::mouseClick(w.RadioGroup2->button(0), Qt::LeftButton);
-        QTest::mouseClick(w.RadioGroup1->button(1), Qt::LeftButton);
-        click(w.ListBox2, QStringLiteral("2024.03"));
+        click(w.plateList, kCar);
+        QTest::mouseClick(w.contentChoice->button(0), Qt::LeftButton);
+        QTest::mouseClick(w.periodKindChoice->button(1), Qt::LeftButton);
+        click(w.periodList, QStringLiteral("2024.03"));
         prompt::clearShown();
         prompt::queueAnswer(printAnyway);
         const int before = report::Report::previewCount();
-        QTest::mouseClick(w.Button2, Qt::LeftButton);
+        QTest::mouseClick(w.printButton, Qt::LeftButton);
         EXPECT_EQ(prompt::shownTexts(), QStringList{question});
         EXPECT_EQ(report::Report::previewCount(), before + (printAnyway ? 1 : 0));
     }

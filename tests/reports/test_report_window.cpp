@@ -79,17 +79,17 @@ struct StepState {
 
 void expectState(const ReportSelectionWindow &w, const StepState &s)
 {
-    EXPECT_EQ(w.RadioGroup2->isEnabled(), s.contentEnabled);
-    EXPECT_EQ(w.RadioGroup2->items(), s.contents);
-    EXPECT_EQ(w.RadioGroup2->itemIndex(), s.content);
-    EXPECT_EQ(w.RadioGroup1->isEnabled(), s.kindEnabled);
-    EXPECT_EQ(w.RadioGroup1->itemIndex(), s.kind);
-    EXPECT_EQ(w.ListBox2->isEnabled(), s.periodsEnabled);
+    EXPECT_EQ(w.contentChoice->isEnabled(), s.contentEnabled);
+    EXPECT_EQ(w.contentChoice->items(), s.contents);
+    EXPECT_EQ(w.contentChoice->itemIndex(), s.content);
+    EXPECT_EQ(w.periodKindChoice->isEnabled(), s.kindEnabled);
+    EXPECT_EQ(w.periodKindChoice->itemIndex(), s.kind);
+    EXPECT_EQ(w.periodList->isEnabled(), s.periodsEnabled);
     QStringList periods;
-    for (int i = 0; i < w.ListBox2->count(); ++i)
-        periods << w.ListBox2->item(i)->text();
+    for (int i = 0; i < w.periodList->count(); ++i)
+        periods << w.periodList->item(i)->text();
     EXPECT_EQ(periods, s.periods);
-    EXPECT_EQ(w.Button2->isEnabled(), s.printEnabled);
+    EXPECT_EQ(w.printButton->isEnabled(), s.printEnabled);
 }
 
 TEST_F(ReportWindow, StepsAreEnabledInOrderAndEarlierChoicesResetLaterOnes)
@@ -98,8 +98,8 @@ TEST_F(ReportWindow, StepsAreEnabledInOrderAndEarlierChoicesResetLaterOnes)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.windowTitle(), "Könyvelt adatok nyomtatása");
-    EXPECT_EQ(texts(w.ListBox1), QStringList({"ABC123", "REF001", "URES01"}));
-    EXPECT_TRUE(w.ListBox1->selectedItems().isEmpty());
+    EXPECT_EQ(texts(w.plateList), QStringList({"ABC123", "REF001", "URES01"}));
+    EXPECT_TRUE(w.plateList->selectedItems().isEmpty());
 
     const QStringList all = {"Útnyilvántartás", "Tankolás", "Minden kiadás"};
     struct Step {
@@ -109,34 +109,34 @@ TEST_F(ReportWindow, StepsAreEnabledInOrderAndEarlierChoicesResetLaterOnes)
     };
     const Step steps[] = {
         {"shown", [] {}, {false, {}, -1, false, -1, false, {}, false}},
-        {"car chosen", [&] { clickItem(w.ListBox1, "ABC123"); }, {true, all, -1, false, -1, false, {}, false}},
-        {"content chosen", [&] { clickRadio(w.RadioGroup2, "Útnyilvántartás"); },
+        {"car chosen", [&] { clickItem(w.plateList, "ABC123"); }, {true, all, -1, false, -1, false, {}, false}},
+        {"content chosen", [&] { clickRadio(w.contentChoice, "Útnyilvántartás"); },
          {true, all, 0, true, -1, false, {}, false}},
-        {"months", [&] { clickRadio(w.RadioGroup1, "Egy hónapra"); },
+        {"months", [&] { clickRadio(w.periodKindChoice, "Egy hónapra"); },
          {true, all, 0, true, 1, true, {"2006.01", "2006.11", "2007.02"}, false}},
-        {"years", [&] { clickRadio(w.RadioGroup1, "Egy teljes évre"); },
+        {"years", [&] { clickRadio(w.periodKindChoice, "Egy teljes évre"); },
          {true, all, 0, true, 0, true, {"2006", "2007"}, false}},
-        {"period chosen", [&] { clickItem(w.ListBox2, "2007"); },
+        {"period chosen", [&] { clickItem(w.periodList, "2007"); },
          {true, all, 0, true, 0, true, {"2006", "2007"}, true}},
-        {"other content", [&] { clickRadio(w.RadioGroup2, "Tankolás"); },
+        {"other content", [&] { clickRadio(w.contentChoice, "Tankolás"); },
          {true, all, 1, true, -1, false, {}, false}},
         {"union of months", [&] {
-             clickRadio(w.RadioGroup2, "Minden kiadás");
-             clickRadio(w.RadioGroup1, "Egy hónapra");
+             clickRadio(w.contentChoice, "Minden kiadás");
+             clickRadio(w.periodKindChoice, "Egy hónapra");
          },
          {true, all, 2, true, 1, true, {"2006.01", "2006.11", "2007.02"}, false}},
-        {"period chosen again", [&] { clickItem(w.ListBox2, "2006.11"); },
+        {"period chosen again", [&] { clickItem(w.periodList, "2006.11"); },
          {true, all, 2, true, 1, true, {"2006.01", "2006.11", "2007.02"}, true}},
-        {"other car", [&] { clickItem(w.ListBox1, "REF001"); },
+        {"other car", [&] { clickItem(w.plateList, "REF001"); },
          {true, {"Tankolás", "Minden kiadás"}, -1, false, -1, false, {}, false}},
-        {"car without rows", [&] { clickItem(w.ListBox1, "URES01"); }, {true, {}, -1, false, -1, false, {}, false}},
+        {"car without rows", [&] { clickItem(w.plateList, "URES01"); }, {true, {}, -1, false, -1, false, {}, false}},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.action);
         s.act();
         expectState(w, s.expected);
     }
-    EXPECT_EQ(w.Label3->text(), "Teszt Elek (Opel Astra)");
+    EXPECT_EQ(w.ownerLabel->text(), "Teszt Elek (Opel Astra)");
     EXPECT_TRUE(prompt::shown().isEmpty());
 
     // The window fits a small screen with its buttons.
@@ -149,7 +149,7 @@ TEST_F(ReportWindow, PrintDispatchAsksForAWholeYearExceptAllExpenses)
     ReportSelectionWindow w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    clickItem(w.ListBox1, "ABC123");
+    clickItem(w.plateList, "ABC123");
     const QString question = "Éves adatsort kíván nyomtatni, vagy éves összesítőt? (Adatsor=Igen, Összesítő=Nem)";
     struct Case {
         const char *content;
@@ -171,9 +171,9 @@ TEST_F(ReportWindow, PrintDispatchAsksForAWholeYearExceptAllExpenses)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.content) + " " + c.period + (c.answer ? " yes" : " no"));
-        clickRadio(w.RadioGroup2, QString::fromUtf8(c.content));
-        clickRadio(w.RadioGroup1, QString::fromUtf8(c.kind));
-        clickItem(w.ListBox2, QString::fromUtf8(c.period));
+        clickRadio(w.contentChoice, QString::fromUtf8(c.content));
+        clickRadio(w.periodKindChoice, QString::fromUtf8(c.kind));
+        clickItem(w.periodList, QString::fromUtf8(c.period));
         prompt::clearShown();
         QFile::remove(dir.filePath("preview.pdf"));
         if (c.asks)
@@ -184,7 +184,7 @@ TEST_F(ReportWindow, PrintDispatchAsksForAWholeYearExceptAllExpenses)
         if (checked)
             prompt::queueAnswer(true);
         const int before = report::Report::previewCount();
-        QTest::mouseClick(w.Button2, Qt::LeftButton);
+        QTest::mouseClick(w.printButton, Qt::LeftButton);
         EXPECT_EQ(report::Report::previewCount(), before + 1);
         QStringList asked = c.asks ? QStringList{question} : QStringList{};
         if (checked) {
@@ -195,8 +195,8 @@ TEST_F(ReportWindow, PrintDispatchAsksForAWholeYearExceptAllExpenses)
         EXPECT_EQ(prompt::shownTexts(), asked);
         EXPECT_TRUE(previewText().contains(QString::fromUtf8(c.title))) << previewText().toStdString();
         // The choice stays for another print.
-        EXPECT_TRUE(w.Button2->isEnabled());
-        EXPECT_EQ(w.ListBox2->selectedItems().value(0)->text(), QString::fromUtf8(c.period));
+        EXPECT_TRUE(w.printButton->isEnabled());
+        EXPECT_EQ(w.periodList->selectedItems().value(0)->text(), QString::fromUtf8(c.period));
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(ReportWindow, AltF4LeavesTheWindowOpen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(w.isVisible());
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QTest::mouseClick(w.leaveButton, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
 }
 

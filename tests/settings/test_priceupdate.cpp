@@ -121,11 +121,11 @@ TEST_F(PriceUpdateTest, TheSettingsWindowShowsThePreviewAndStoresWhatWasChosen)
         preview->preview->setFocus();
         preview->preview->setCurrentCell(1, 4);
         QTest::keyClick(preview->preview, Qt::Key_Space);
-        QTest::mouseClick(preview->save, Qt::LeftButton);
+        QTest::mouseClick(preview->storeButton, Qt::LeftButton);
     });
     prompt::clearShown();
     poll.start();
-    QTest::mouseClick(window.arfrissites, Qt::LeftButton);
+    QTest::mouseClick(window.updatePricesButton, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty() && !window.priceUpdateRunning(); }, 5000));
     QTest::qWait(50);
 

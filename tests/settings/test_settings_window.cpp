@@ -64,23 +64,23 @@ TEST_F(SettingsWindowTest, OpensOnTheFirstTabWithTheSettingsAndAsksForTheVersion
     appState().settings.money = QStringLiteral("Euro");
     appState().settings.printkm = false;
     appState().settings.csokk_fejlec = true;
-    window->PageControl1->setCurrentIndex(3);
+    window->tabs->setCurrentIndex(3);
     showWindow(*window);
 
-    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(window->tabs->currentIndex(), 0);
     QStringList tabs;
-    for (int i = 0; i < window->PageControl1->count(); ++i)
-        tabs << window->PageControl1->tabText(i);
+    for (int i = 0; i < window->tabs->count(); ++i)
+        tabs << window->tabs->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"Verzió", "Testreszabás", "Karbantartás", "Program frissítése"}));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Beállítások"));
     EXPECT_EQ(window->ownVersion->text(), QStringLiteral(ZIRP_VERSION_TEXT));
     EXPECT_EQ(window->latestVersion->text(), QStringLiteral("letöltés..."));
-    EXPECT_EQ(window->Edit1->text(), QStringLiteral("12"));
-    EXPECT_EQ(window->Edit2->text(), QStringLiteral("Euro"));
-    EXPECT_FALSE(window->CheckBox3->isChecked());
-    EXPECT_TRUE(window->CheckBox8->isChecked());
-    EXPECT_EQ(window->cancel->text(), QStringLiteral("Mégsem"));
-    EXPECT_EQ(window->save->text(), QStringLiteral("Mentés"));
+    EXPECT_EQ(window->kmRateEdit->text(), QStringLiteral("12"));
+    EXPECT_EQ(window->currencyNameEdit->text(), QStringLiteral("Euro"));
+    EXPECT_FALSE(window->printDistanceCheck->isChecked());
+    EXPECT_TRUE(window->shortHeaderCheck->isChecked());
+    EXPECT_EQ(window->cancelButton->text(), QStringLiteral("Mégsem"));
+    EXPECT_EQ(window->saveButton->text(), QStringLiteral("Mentés"));
     EXPECT_LE(window->frameGeometry().width(), 1366);
     EXPECT_LE(window->frameGeometry().height(), 768);
 
@@ -102,13 +102,13 @@ TEST_F(SettingsWindowTest, AnUnreachableServerShowsNemElerheto)
 TEST_F(SettingsWindowTest, SavingPutsTheTypedValuesIntoTheProgramAndTheFile)
 {
     showWindow(*window);
-    window->PageControl1->setCurrentIndex(1);
-    clearAndType(window->Edit1, QStringLiteral("15x"));  // the letter does not get in
-    clearAndType(window->Edit2, QStringLiteral("Euró"));
-    clearAndType(window->Edit3, QStringLiteral("€"));
-    click(window->CheckBox3);
-    click(window->CheckBox5);
-    click(window->save);
+    window->tabs->setCurrentIndex(1);
+    clearAndType(window->kmRateEdit, QStringLiteral("15x"));  // the letter does not get in
+    clearAndType(window->currencyNameEdit, QStringLiteral("Euró"));
+    clearAndType(window->currencyShortEdit, QStringLiteral("€"));
+    click(window->printDistanceCheck);
+    click(window->sayingAtStartCheck);
+    click(window->saveButton);
 
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Accepted);
@@ -126,20 +126,20 @@ TEST_F(SettingsWindowTest, SavingPutsTheTypedValuesIntoTheProgramAndTheFile)
 TEST_F(SettingsWindowTest, AnEmptyRateIsRefusedAtTheFieldAndNothingChanges)
 {
     showWindow(*window);
-    window->PageControl1->setCurrentIndex(1);
-    clearAndType(window->Edit1, QString());
-    clearAndType(window->Edit2, QStringLiteral("Dollár"));
-    click(window->save);
+    window->tabs->setCurrentIndex(1);
+    clearAndType(window->kmRateEdit, QString());
+    clearAndType(window->currencyNameEdit, QStringLiteral("Dollár"));
+    click(window->saveButton);
 
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(lastPrompt(), QStringLiteral("A km-enkénti átalánydíjat egész számként adja meg, legfeljebb négy "
                                            "számjeggyel (például 9)."));
-    EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
+    EXPECT_EQ(QApplication::focusWidget(), window->kmRateEdit);
     EXPECT_EQ(appState().settings.kmforint, 9);
     EXPECT_EQ(appState().settings.money, QStringLiteral("Forint"));
     EXPECT_FALSE(QFile::exists(appState().iniPath));
 
-    click(window->cancel);
+    click(window->cancelButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(appState().settings.money, QStringLiteral("Forint"));
 }
@@ -165,7 +165,7 @@ TEST_F(SettingsWindowTest, TypedDistancesGoIntoAMailOrIntoUjutakTxt)
     showWindow(*window);
     const QString file = database->dir() + QStringLiteral("/ujutak.txt");
 
-    click(window->Button5);
+    click(window->sendDistancesButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(opened[0].path(), QStringLiteral(ZIRP_MAIL_ADDRESS));
@@ -175,7 +175,7 @@ TEST_F(SettingsWindowTest, TypedDistancesGoIntoAMailOrIntoUjutakTxt)
 
     // No mail program: the list lands beside the database.
     openerAccepts = false;
-    click(window->Button5);
+    click(window->sendDistancesButton);
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("A program az elküldhető távolságadatok listáját lementette a ")
                                         + file));
@@ -187,7 +187,7 @@ TEST_F(SettingsWindowTest, TypedDistancesGoIntoAMailOrIntoUjutakTxt)
     opened.clear();
     openerAccepts = true;
     prompt::clearShown();
-    click(window->Button5);
+    click(window->sendDistancesButton);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(prompt::shown().size(), 1);
@@ -199,31 +199,31 @@ TEST_F(SettingsWindowTest, TheDeletesAskFirstAndCompactAfterwards)
     const int p = addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa"), 2, 125);
     EXPECT_TRUE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, partnerid) VALUES ('ABC123', '2024-02-01', 250, ?)"), {p}));
     showWindow(*window);
-    window->PageControl1->setCurrentIndex(2);
+    window->tabs->setCurrentIndex(2);
 
-    click(window->Button1);
+    click(window->compactButton);
     EXPECT_EQ(lastPrompt(), QStringLiteral("Tömörítés elvégezve"));
     EXPECT_TRUE(window->isEnabled());
 
     // "No" changes nothing.
     prompt::clearShown();
     prompt::queueAnswer(false);
-    click(window->Button2);
+    click(window->deleteAllDataButton);
     ASSERT_EQ(prompt::shown().size(), 1);
     EXPECT_EQ(prompt::shown()[0].kind, prompt::Kind::Question);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 1);
     prompt::queueAnswer(false);
-    click(window->Button4);
+    click(window->deleteTripsButton);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 1);
 
     prompt::queueAnswer(true);
-    click(window->Button4);
+    click(window->deleteTripsButton);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM partner")), 1);
     EXPECT_EQ(lastPrompt(), QStringLiteral("Tömörítés elvégezve"));
 
     prompt::queueAnswer(true);
-    click(window->Button2);
+    click(window->deleteAllDataButton);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM partner")), 0);
     EXPECT_GT(scalarInt(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 0);
@@ -234,10 +234,10 @@ TEST_F(SettingsWindowTest, TheDeletesAskFirstAndCompactAfterwards)
 TEST_F(SettingsWindowTest, UpgradeRefusesRdbZsdAndBrokenFilesAndCopiesAGoodOne)
 {
     showWindow(*window);
-    window->PageControl1->setCurrentIndex(3);
+    window->tabs->setCurrentIndex(3);
 
     prompt::queueFileName(QStringLiteral("/masik/mappa/rdb.zsd"));
-    click(window->Button3);
+    click(window->upgradeButton);
     EXPECT_EQ(lastPrompt(), QStringLiteral("Az rdb.zsd file nem választható ki, mert az már a legfrissebb adatbázis..."));
 
     const QString broken = database->dir() + QStringLiteral("/hibas.zsd");
@@ -247,11 +247,11 @@ TEST_F(SettingsWindowTest, UpgradeRefusesRdbZsdAndBrokenFilesAndCopiesAGoodOne)
         f.write(QByteArray(4096, 'z'));
     }
     prompt::queueFileName(broken);
-    click(window->Button3);
+    click(window->upgradeButton);
     EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("A kiválasztott file nem a program adatbázisa")));
     EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Error);
-    EXPECT_TRUE(window->save->isEnabled());
-    EXPECT_TRUE(window->cancel->isEnabled());
+    EXPECT_TRUE(window->saveButton->isEnabled());
+    EXPECT_TRUE(window->cancelButton->isEnabled());
 
     const QString good = database->dir() + QStringLiteral("/temp.zsd");
     {
@@ -264,7 +264,7 @@ TEST_F(SettingsWindowTest, UpgradeRefusesRdbZsdAndBrokenFilesAndCopiesAGoodOne)
     prompt::clearShown();
     prompt::queueFileName(good);
     prompt::queueAnswer(true);  // the current file's own cars give way
-    click(window->Button3);
+    click(window->upgradeButton);
     QList<prompt::Kind> kinds;
     for (const prompt::Shown &p : prompt::shown())
         kinds << p.kind;
@@ -276,9 +276,9 @@ TEST_F(SettingsWindowTest, UpgradeRefusesRdbZsdAndBrokenFilesAndCopiesAGoodOne)
     EXPECT_TRUE(memo.contains(QStringLiteral("Könyvelt adat importálása: 1/1")));
     EXPECT_EQ(memo.last(), QStringLiteral("A frissítés befejeződött..."));
     EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto")), QStringList{"OLD001"});
-    EXPECT_TRUE(window->save->isEnabled());
-    EXPECT_TRUE(window->cancel->isEnabled());
-    EXPECT_TRUE(window->Button3->isEnabled());
+    EXPECT_TRUE(window->saveButton->isEnabled());
+    EXPECT_TRUE(window->cancelButton->isEnabled());
+    EXPECT_TRUE(window->upgradeButton->isEnabled());
 }
 
 TEST_F(SettingsWindowTest, UpgradeRefusesTheOpenCompanyFileWhateverItsName)
@@ -290,10 +290,10 @@ TEST_F(SettingsWindowTest, UpgradeRefusesTheOpenCompanyFileWhateverItsName)
     appState().databasePath = company;
     addCar(QStringLiteral("CEG001"));
     showWindow(*window);
-    window->PageControl1->setCurrentIndex(3);
+    window->tabs->setCurrentIndex(3);
     // Reached by another name of the same file.
     prompt::queueFileName(database->dir() + QStringLiteral("/./Kovács Kft.zsd"));
-    click(window->Button3);
+    click(window->upgradeButton);
     EXPECT_EQ(lastPrompt(), QStringLiteral("A(z) Kovács Kft.zsd a program által most használt adatbázis, így nem lehet "
                                            "a frissítés forrása. Kérem a régebbi adatbázisfájlt válassza!"));
     EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Warning);

@@ -178,13 +178,13 @@ TEST_F(AuditCommands, AYearAtEightyFivePercentStandsUpAndAnOverBookedCarIsFound)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
     };
     click(w.plateList, kOverBooked);
-    QTest::mouseClick(w.RadioGroup1->button(1), Qt::LeftButton);
-    click(w.ListBox2, QStringLiteral("2024.03"));
-    QTest::mouseClick(w.Ellenorzes, Qt::LeftButton);
-    ASSERT_EQ(w.Grid1->rowCount(), 1);
-    EXPECT_EQ(w.Grid1->item(0, 0)->text(), kOverBooked);
-    EXPECT_EQ(kOverBooked + QStringLiteral("  ") + w.Grid1->item(0, 1)->text() + QStringLiteral("  ")
-                  + w.Grid1->item(0, 2)->text(),
+    QTest::mouseClick(w.periodKindChoice->button(1), Qt::LeftButton);
+    click(w.periodList, QStringLiteral("2024.03"));
+    QTest::mouseClick(w.checkButton, Qt::LeftButton);
+    ASSERT_EQ(w.findingsGrid->rowCount(), 1);
+    EXPECT_EQ(w.findingsGrid->item(0, 0)->text(), kOverBooked);
+    EXPECT_EQ(kOverBooked + QStringLiteral("  ") + w.findingsGrid->item(0, 1)->text() + QStringLiteral("  ")
+                  + w.findingsGrid->item(0, 2)->text(),
               lines.first());
 }
 

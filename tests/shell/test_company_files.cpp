@@ -102,7 +102,7 @@ TEST_F(CompanyFiles, TwoCompaniesAreCreatedAndSwitchedEachKeepingItsDataAndSetti
 {
     MainWindow w;
     prepare(w);
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" - rdb.zsd"))) << w.windowTitle().toStdString();
 
     // First company: a fresh copy of the reference data, with a car and a rate of its own.
@@ -135,7 +135,7 @@ TEST_F(CompanyFiles, TwoCompaniesAreCreatedAndSwitchedEachKeepingItsDataAndSetti
     test::addCar(QStringLiteral("SZA003"));
     appState().settings.kmforint = 33;
     w.refreshMainWindow();
-    EXPECT_TRUE(w.Label1->text().startsWith(QStringLiteral("2 gépjármű - "))) << w.Label1->text().toStdString();
+    EXPECT_TRUE(w.statusLine->text().startsWith(QStringLiteral("2 gépjármű - "))) << w.statusLine->text().toStdString();
 
     // Back to the first through the list of last files: its own rows and settings.
     EXPECT_EQ(w.items.value(QString(menu::RecentFilePrefix) + QStringLiteral("1"))->text(), QStringLiteral("&1 ") + QDir::toNativeSeparators(szabo));
@@ -145,7 +145,7 @@ TEST_F(CompanyFiles, TwoCompaniesAreCreatedAndSwitchedEachKeepingItsDataAndSetti
     EXPECT_EQ(plates(), QStringList{QStringLiteral("KOV001")});
     EXPECT_EQ(appState().settings.kmforint, 21);
     EXPECT_EQ(appState().settings.money, QStringLiteral("Euró"));
-    EXPECT_TRUE(w.Label1->text().startsWith(QStringLiteral("1 gépjármű - "))) << w.Label1->text().toStdString();
+    EXPECT_TRUE(w.statusLine->text().startsWith(QStringLiteral("1 gépjármű - "))) << w.statusLine->text().toStdString();
     EXPECT_TRUE(w.items.value(menu::Destinations)->isEnabled());
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" - Kovács Kft.zsd")));
 
@@ -161,7 +161,7 @@ TEST_F(CompanyFiles, TwoCompaniesAreCreatedAndSwitchedEachKeepingItsDataAndSetti
     EXPECT_EQ(messages(), QStringList()) << messages().join(u'\n').toStdString();
 
     // Leaving through "Kilépés" writes the open company's settings and lets its lock go.
-    w.Kilps1Click();
+    w.onExitClicked();
     EXPECT_EQ(Settings::read(folder.path() + QStringLiteral("/szabo.ini")).kmforint, 33);
     EXPECT_EQ(carsIn(szabo).code, 0);
 }
@@ -170,7 +170,7 @@ TEST_F(CompanyFiles, ARefusedFileLeavesTheCurrentOneOpen)
 {
     MainWindow w;
     prepare(w);
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     test::addCar(QStringLiteral("MARAD1"));
     const QString title = w.windowTitle();
 
@@ -223,7 +223,7 @@ TEST_F(CompanyFiles, ANewDatabaseReplacesAnOldFileWithoutItsJournal)
 {
     MainWindow w;
     prepare(w);
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     // An old company file whose journal still holds a car: the journal must not reach the new file.
     const QString old = folder.path() + QStringLiteral("/regi.zsd");
     test::copyFixtureTo(old);
@@ -259,7 +259,7 @@ TEST_F(CompanyFiles, TheLastFileIsOpenedAtTheNextStart)
         prompt::queueFileName(kovacs);
         w.items.value(menu::NewDatabase)->trigger();
         test::addCar(QStringLiteral("KOV001"));
-        w.Kilps1Click();
+        w.onExitClicked();
     }
     EXPECT_TRUE(QFileInfo::exists(programDir + QStringLiteral("/recent-files.txt")));
     {
@@ -268,7 +268,7 @@ TEST_F(CompanyFiles, TheLastFileIsOpenedAtTheNextStart)
         EXPECT_EQ(w.databasePath(), QFileInfo(kovacs).absoluteFilePath());
         EXPECT_EQ(plates(), QStringList{QStringLiteral("KOV001")});
         EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" - kovacs.zsd")));
-        w.Kilps1Click();
+        w.onExitClicked();
     }
     // A remembered file that went bad is named, and the program starts on its default database.
     test::writeBytes(kovacs, "nem adatbázis");
@@ -280,7 +280,7 @@ TEST_F(CompanyFiles, TheLastFileIsOpenedAtTheNextStart)
         EXPECT_TRUE(messages().first().contains(QStringLiteral("kovacs.zsd")))
             << messages().first().toStdString();
         EXPECT_EQ(w.databasePath(), QFileInfo(database->path()).absoluteFilePath());
-        w.Kilps1Click();
+        w.onExitClicked();
     }
     // A remembered file that is gone is passed over without a word.
     QFile::remove(kovacs);
@@ -291,7 +291,7 @@ TEST_F(CompanyFiles, TheLastFileIsOpenedAtTheNextStart)
         ASSERT_TRUE(w.startProgram(programDir, {"zirpenda"}));
         EXPECT_EQ(messages(), QStringList());
         EXPECT_EQ(w.databasePath(), QFileInfo(database->path()).absoluteFilePath());
-        w.Kilps1Click();
+        w.onExitClicked();
     }
 }
 

@@ -99,7 +99,7 @@ TEST_F(InstalledLayout, TheProgramSaysOnceThatItMadeTheDatabase)
         for (const prompt::Shown &s : prompt::shown())
             messages << s.text;
         EXPECT_EQ(messages, start == 1 ? QStringList{createdFromReferenceMessage(made)} : QStringList()) << start;
-        w.Kilps1Click();
+        w.onExitClicked();
     }
     EXPECT_EQ(RecentFiles(home + QStringLiteral("/.config/Zirpenda/recent-files.txt")).files(), QStringList{made});
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.local/share/Zirpenda/zirpenda.ini")));

@@ -19,7 +19,7 @@ TEST_F(ExpenseCommands, MenuItemsOpenTheRegisterWindows)
 {
     test::addCar("ABC123");
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.refreshMainWindow();
     const QList<QPair<QLatin1String, const char *>> commands = {
         {menu::Refuellings, "Ttankolas"},
@@ -50,7 +50,7 @@ TEST_F(ExpenseCommands, RefreshAsksAboutADueWarning)
     ASSERT_TRUE(exec("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, datum, aktiv, tipus) VALUES "
                      "('ABC123', 50000, 'vezérlés', '2099-01-01', 1, 1)"));
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.refreshMainWindow();
     ASSERT_FALSE(prompt::shown().isEmpty());
     EXPECT_EQ(prompt::shown().last().kind, prompt::Kind::Question);

@@ -55,7 +55,7 @@ class MainformTest : public DbTest {};
 TEST_F(MainformTest, MenuFollowsTheData)
 {
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     EXPECT_TRUE(exec("DELETE FROM uzemanyag"));
 
     struct Step {
@@ -96,23 +96,23 @@ TEST_F(MainformTest, MenuFollowsTheData)
 TEST_F(MainformTest, StatusLineCountsUserAndReferenceTables)
 {
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.refreshMainWindow();
-    EXPECT_EQ(w.Label1->text(),
+    EXPECT_EQ(w.statusLine->text(),
               "0 gépjármű - 0 partner - 0 könyvelt út - 0 tankolás - 0 szervizelés - 0 matrica - 0 figyelmeztetés - "
               "15 város - 88 távolságadat - 3 utcanév - 4 vezetéknév - 4 keresztnév");
     test::addCar("ABC123");
     test::addPartner("ABC123", "Kft", 2, 120);
     EXPECT_TRUE(exec("INSERT INTO figyelmeztetes (rsz, szoveg) VALUES ('ABC123', 'olajcsere')"));
     w.refreshMainWindow();
-    EXPECT_TRUE(w.Label1->text().startsWith("1 gépjármű - 1 partner - 0 könyvelt út - 0 tankolás - 0 szervizelés - "
+    EXPECT_TRUE(w.statusLine->text().startsWith("1 gépjármű - 1 partner - 0 könyvelt út - 0 tankolás - 0 szervizelés - "
                                             "0 matrica - 1 figyelmeztetés - 15 város"));
 }
 
 TEST_F(MainformTest, ExpiringDocumentsAreReportedAtEveryRefresh)
 {
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     const QDate today = QDate::currentDate();
     test::addCar("OLD111");
     test::addCar("SOON22");
@@ -137,14 +137,14 @@ TEST_F(MainformTest, StartupChecksStopTheProgram)
     {
         regional::setShortDateFormat(QStringLiteral("M/d/yy"));
         MainWindow w;
-        EXPECT_FALSE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+        EXPECT_FALSE(w.startInFolder(database->dir(), {"zirpenda"}, false));
         regional::setShortDateFormat(QString());
         EXPECT_EQ(prompt::shownTexts(), QStringList{dateFormatMessage("M/d/yy")});
     }
     prompt::clearShown();
     {
         MainWindow w;
-        EXPECT_FALSE(w.FormCreate(database->dir() + "/missing", {"zirpenda"}, false));
+        EXPECT_FALSE(w.startInFolder(database->dir() + "/missing", {"zirpenda"}, false));
         EXPECT_EQ(prompt::shownTexts(), QStringList{missingDatabaseMessage()});
     }
 }
@@ -157,7 +157,7 @@ TEST_F(MainformTest, MenetlevelAndSettingsAreReadAtCreation)
         f.write("[CONFIG]\r\nkmforint=15\r\n");
     }
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda", "-menetlevel"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda", "-menetlevel"}, false));
     EXPECT_TRUE(appState().menetlevel);
     EXPECT_EQ(appState().settings.kmforint, 15);
     EXPECT_EQ(w.windowTitle(), "Zirpenda - Z.I.R.P 0.32 build 3 - rdb.zsd");
@@ -166,9 +166,9 @@ TEST_F(MainformTest, MenetlevelAndSettingsAreReadAtCreation)
 TEST_F(MainformTest, ExitWritesTheSettingsFile)
 {
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     QFile::remove(appState().iniPath);
-    w.Kilps1Click();
+    w.onExitClicked();
     EXPECT_EQ(Settings::read(appState().iniPath).kmforint, 9);
     QFile f(appState().iniPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -216,10 +216,10 @@ TEST_F(MainformTest, ExitTellsWhatFailedAndStillCloses)
     for (const Case &c : cases) {
         {
             MainWindow w;
-            ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false)) << c.what;
+            ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false)) << c.what;
             c.arrange();
             prompt::clearShown();
-            w.Kilps1Click();
+            w.onExitClicked();
             const QStringList shown = prompt::shownTexts();
             ASSERT_EQ(shown.size(), 1) << c.what;
             EXPECT_TRUE(shown.first().contains(QString::fromUtf8(c.saying))) << shown.first().toStdString();
@@ -233,7 +233,7 @@ TEST_F(MainformTest, ExitTellsWhatFailedAndStillCloses)
 TEST_F(MainformTest, AltF4IsSwallowed)
 {
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.show();
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(w.isVisible());
@@ -245,24 +245,24 @@ TEST(HelpWindows, DescriptionCountsDownTenSeconds)
 {
     HelpWindow h;
     h.show();
-    EXPECT_EQ(h.allprint->text(), "10");
-    EXPECT_FALSE(h.allprint->isEnabled());
+    EXPECT_EQ(h.continueButton->text(), "10");
+    EXPECT_FALSE(h.continueButton->isEnabled());
     QStringList captions;
     for (int i = 0; i < 10; ++i) {
-        h.Timer2Timer();
-        captions << h.allprint->text();
+        h.onCountdownTick();
+        captions << h.continueButton->text();
     }
     EXPECT_EQ(captions, QStringList({"9", "8", "7", "6", "5", "4", "3", "2", "1", "Tovább"}));
-    EXPECT_FALSE(h.Timer2->isActive());
-    EXPECT_FALSE(h.allprint->isEnabled());
-    h.Timer1Timer();
-    EXPECT_TRUE(h.allprint->isEnabled());
+    EXPECT_FALSE(h.countdownTimer->isActive());
+    EXPECT_FALSE(h.continueButton->isEnabled());
+    h.onUnlockTimeout();
+    EXPECT_TRUE(h.continueButton->isEnabled());
     EXPECT_TRUE(h.descriptionView->toPlainText().startsWith("L-E-Í-R-Á-S a \"Zirpenda 0.32 build 3\" programhoz"));
     // Shown again, the count starts again.
     h.hide();
     h.show();
-    EXPECT_EQ(h.allprint->text(), "10");
-    EXPECT_FALSE(h.allprint->isEnabled());
+    EXPECT_EQ(h.continueButton->text(), "10");
+    EXPECT_FALSE(h.continueButton->isEnabled());
 }
 
 TEST(HelpWindows, TopicWindowShowsItsTopic)
@@ -288,8 +288,8 @@ TEST(HelpWindows, EscapeClosesTheDescriptionOnlyOnceItMayBeLeft)
     QTest::keyClick(&h, Qt::Key_Escape);  // the count is still running
     EXPECT_TRUE(h.isVisible());
     for (int i = 0; i < 10; ++i)
-        h.Timer2Timer();
-    h.Timer1Timer();
+        h.onCountdownTick();
+    h.onUnlockTimeout();
     QTest::keyClick(&h, Qt::Key_Escape);
     EXPECT_FALSE(h.isVisible());
 }
@@ -297,7 +297,7 @@ TEST(HelpWindows, EscapeClosesTheDescriptionOnlyOnceItMayBeLeft)
 TEST_F(MainformTest, CommandPatternOpensTheWindowModallyThenRefreshesAndReenablesTheItem)
 {
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.refreshMainWindow();
     bool itemDisabledWhileOpen = false;
     bool wasModal = false;
@@ -316,7 +316,7 @@ TEST_F(MainformTest, CommandPatternOpensTheWindowModallyThenRefreshesAndReenable
     EXPECT_TRUE(itemDisabledWhileOpen);
     EXPECT_TRUE(wasModal);
     EXPECT_TRUE(w.items.value(menu::FuelPrices)->isEnabled());
-    EXPECT_TRUE(w.Label1->text().startsWith("1 gépjármű - "));
+    EXPECT_TRUE(w.statusLine->text().startsWith("1 gépjármű - "));
     EXPECT_TRUE(w.items.value(menu::Destinations)->isEnabled());
 }
 
@@ -325,7 +325,7 @@ TEST_F(MainformTest, AWindowAskingForThePriceWindowGetsItAfterItClosed)
     test::addCar("ABC123");
     test::addPartner("ABC123", "Alfa Kft.", 2, 30);
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.refreshMainWindow();
     ASSERT_TRUE(w.items.value(QString(menu::Generation))->isEnabled());
     QStringList opened;
@@ -363,7 +363,7 @@ TEST_F(MainformTest, EveryMenuItemOpensItsWindowOrRunsItsAction)
     test::addPartner("ABC123", "Alfa Kft.", 2, 30);
     EXPECT_TRUE(exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123','2024-01-05',10)"));
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.setReferenceDatabase(test::fixtureDatabaseTemplate());
     w.refreshMainWindow();
 
@@ -450,7 +450,7 @@ TEST_F(MainformTest, EveryMenuItemOpensItsWindowOrRunsItsAction)
 TEST_F(MainformTest, ImportAsksForAFileAndHandsItOver)
 {
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     int opened = 0;
     QString handed;
     w.setWindowFactory(menu::Import, [&](QWidget *parent, MainWindow *main) {
@@ -474,11 +474,11 @@ TEST(ProgressWindow, ShowsThePositionInPercent)
 {
     StartupScreen s;
     s.show();
-    EXPECT_EQ(s.HolJar->minimum(), 0);
-    EXPECT_EQ(s.HolJar->maximum(), 100);
+    EXPECT_EQ(s.progressBar->minimum(), 0);
+    EXPECT_EQ(s.progressBar->maximum(), 100);
     s.setPosition(42);
-    EXPECT_EQ(s.HolJar->text(), "42%");
+    EXPECT_EQ(s.progressBar->text(), "42%");
     s.setPosition(140);
-    EXPECT_EQ(s.HolJar->value(), 100);
+    EXPECT_EQ(s.progressBar->value(), 100);
     EXPECT_TRUE(s.windowFlags() & Qt::FramelessWindowHint);
 }

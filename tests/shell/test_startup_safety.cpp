@@ -43,7 +43,7 @@ TEST_F(StartupSafetyTest, BadDatabaseFilesEndTheStartWithTheFileUnchanged)
         const QByteArray before = test::fileChecksum(db);
         prompt::clearShown();
         MainWindow w;
-        EXPECT_FALSE(w.FormCreate(dir.path(), {"zirpenda"}, false)) << c.what;
+        EXPECT_FALSE(w.startInFolder(dir.path(), {"zirpenda"}, false)) << c.what;
         ASSERT_EQ(prompt::shown().size(), 1) << c.what;
         EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Error);
         EXPECT_TRUE(prompt::shown().first().text.contains(QString::fromUtf8(c.saying)))
@@ -62,7 +62,7 @@ TEST_F(StartupSafetyTest, ADatabaseWithoutTheOtherTownNamesStillStarts)
     test::execOnFile(db, {QStringLiteral("DROP TABLE varosnev")});
     prompt::clearShown();
     MainWindow w;
-    EXPECT_TRUE(w.FormCreate(dir.path(), {"zirpenda"}, false)) << prompt::shownTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(w.startInFolder(dir.path(), {"zirpenda"}, false)) << prompt::shownTexts().join(u'\n').toStdString();
     const ChoiceList towns = townChoices(QStringLiteral("AUT"));
     EXPECT_EQ(towns.names, QStringList{QStringLiteral("Wien")});
     EXPECT_TRUE(towns.otherNames.isEmpty());
@@ -79,7 +79,7 @@ TEST_F(StartupSafetyTest, DamageIsLookedForAfterAnUncleanEnd)
     prompt::clearShown();
     MainWindow w;
     w.setPreviousRunUnclean(true);  // the lock of a dead copy was found
-    EXPECT_FALSE(w.FormCreate(dir.path(), {"zirpenda"}, false));
+    EXPECT_FALSE(w.startInFolder(dir.path(), {"zirpenda"}, false));
     ASSERT_EQ(prompt::shownTexts().size(), 1);
     EXPECT_TRUE(prompt::shownTexts().first().contains(QStringLiteral("megsérült"))) << prompt::shownTexts().first().toStdString();
     EXPECT_EQ(test::fileChecksum(db), before);
@@ -184,7 +184,7 @@ TEST_F(StartupSafetyTest, AnUncleanEndIsSaidOnceAndLeftoversOfKilledWorkGo)
     {
         MainWindow w;
         w.setPreviousRunUnclean(true);
-        ASSERT_TRUE(w.FormCreate(dir.path(), {"zirpenda"}, false));
+        ASSERT_TRUE(w.startInFolder(dir.path(), {"zirpenda"}, false));
         ASSERT_EQ(prompt::shown().size(), 1);
         EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Information);
         EXPECT_TRUE(prompt::shown().first().text.contains(QStringLiteral("nem ért véget rendben")));
@@ -198,7 +198,7 @@ TEST_F(StartupSafetyTest, AnUncleanEndIsSaidOnceAndLeftoversOfKilledWorkGo)
 
     prompt::clearShown();
     MainWindow again;
-    ASSERT_TRUE(again.FormCreate(dir.path(), {"zirpenda"}, false));
+    ASSERT_TRUE(again.startInFolder(dir.path(), {"zirpenda"}, false));
     EXPECT_TRUE(prompt::shown().isEmpty());
     closeDatabase();
 }
@@ -216,7 +216,7 @@ TEST_F(StartupSafetyTest, RowsOutOfRangeAreOfferedForListingAtStartUp)
     prompt::queueAnswer(true);
     {
         MainWindow w;
-        ASSERT_TRUE(w.FormCreate(dir.path(), {"zirpenda"}, false));
+        ASSERT_TRUE(w.startInFolder(dir.path(), {"zirpenda"}, false));
         closeDatabase();
     }
     ASSERT_EQ(prompt::shown().size(), 2);

@@ -65,28 +65,28 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
         w->show();
         check(w.get(), c.itemName);
         if (auto *kezi = qobject_cast<ManualBookingWindow *>(w.get())) {
-            kezi->ListBox1->setCurrentRow(0);
-            kezi->ListBox2->setCurrentItem(kezi->ListBox2->findItems(QStringLiteral("Új időszak"), Qt::MatchExactly).value(0));
-            kezi->Button2->click();
+            kezi->carList->setCurrentRow(0);
+            kezi->periodList->setCurrentItem(kezi->periodList->findItems(QStringLiteral("Új időszak"), Qt::MatchExactly).value(0));
+            kezi->nextButton->click();
             check(w.get(), c.itemName + QStringLiteral("-month"));
             kezi->newButton->click();
             check(w.get(), c.itemName + QStringLiteral("-new"));
-            kezi->TabSheet2->click();
+            kezi->roundTripTab->click();
             check(w.get(), c.itemName + QStringLiteral("-roundtrip"));
         } else if (auto *partner = qobject_cast<DestinationsWindow *>(w.get())) {
-            QListWidget *cars = partner->carPage()->ListBox1;
+            QListWidget *cars = partner->carPage()->plateList;
             cars->setCurrentItem(cars->findItems(QStringLiteral("ABC123"), Qt::MatchExactly).value(0));
             partner->copyAction->trigger();
             check(w.get(), c.itemName + QStringLiteral("-copy"));
             for (int choice : {0, 1}) {
                 std::unique_ptr<DestinationsWindow> p(new DestinationsWindow);
                 p->show();
-                QListWidget *list = p->carPage()->ListBox1;
+                QListWidget *list = p->carPage()->plateList;
                 list->setCurrentItem(list->findItems(QStringLiteral("ABC123"), Qt::MatchExactly).value(0));
-                p->carPage()->Button2->click();
+                p->carPage()->nextButton->click();
                 check(p.get(), c.itemName + QStringLiteral("-choice"));
-                p->RadioGroup1->setItemIndex(choice);
-                p->Button4->click();
+                p->actionChoice->setItemIndex(choice);
+                p->nextButton->click();
                 if (choice == 0) {
                     check(p.get(), c.itemName + QStringLiteral("-register"));
                     p->newClick();
@@ -111,7 +111,7 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
 TEST_F(WindowSizeTest, MainWindowFitsTheSmallestScreen)
 {
     MainWindow w;
-    ASSERT_TRUE(w.FormCreate(database->dir(), {"zirpenda"}, false));
+    ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.show();
     check(&w, QStringLiteral("mainform"));
 }

@@ -84,10 +84,10 @@ TEST_F(StatisticsWindowTest, OpensCoveringTheScreenIn3DLinearWithoutMarks)
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(w->size(), screen.size());
-    EXPECT_TRUE(w->closing->isVisible());
-    EXPECT_EQ(w->closing->text(), QStringLiteral("Kilépés"));
-    EXPECT_GT(w->closing->geometry().left(), w->width() / 2);
-    EXPECT_LT(w->closing->geometry().top(), 20);
+    EXPECT_TRUE(w->closeButton->isVisible());
+    EXPECT_EQ(w->closeButton->text(), QStringLiteral("Kilépés"));
+    EXPECT_GT(w->closeButton->geometry().left(), w->width() / 2);
+    EXPECT_LT(w->closeButton->geometry().top(), 20);
 
     EXPECT_TRUE(w->view3D->isChecked());
     EXPECT_FALSE(w->view2D->isChecked());
@@ -95,14 +95,14 @@ TEST_F(StatisticsWindowTest, OpensCoveringTheScreenIn3DLinearWithoutMarks)
     EXPECT_FALSE(w->scaleLog->isChecked());
     EXPECT_TRUE(w->marksHidden->isChecked());
     EXPECT_FALSE(w->marksShown->isChecked());
-    const ChartView &view = w->Chart1->view();
+    const ChartView &view = w->chart->view();
     EXPECT_TRUE(view.threeD);
     EXPECT_FALSE(view.logarithmic);
     EXPECT_FALSE(view.marks);
-    EXPECT_EQ(w->Chart1->data().title,
+    EXPECT_EQ(w->chart->data().title,
               QStringLiteral("Az egyes benzinkutak átlagárai a(z) 'ABC123' gépjármű tankolásai során"));
-    EXPECT_EQ(w->Chart1->data().axisTitle, QStringLiteral("Forint"));
-    EXPECT_EQ(w->Chart1->data().bars.size(), 3);
+    EXPECT_EQ(w->chart->data().axisTitle, QStringLiteral("Forint"));
+    EXPECT_EQ(w->chart->data().bars.size(), 3);
 }
 
 TEST_F(StatisticsWindowTest, MenuItemsSwitchTheViewAndTheirChecks)
@@ -126,11 +126,11 @@ TEST_F(StatisticsWindowTest, MenuItemsSwitchTheViewAndTheirChecks)
         s.item->trigger();
         EXPECT_TRUE(s.item->isChecked());
         EXPECT_FALSE(s.other->isChecked());
-        EXPECT_TRUE(s.holds(w->Chart1->view()));
+        EXPECT_TRUE(s.holds(w->chart->view()));
     }
     // The popup menu holds the five groups in order, under their own texts.
     QStringList titles;
-    for (QAction *a : w->PopupMenu1->actions())
+    for (QAction *a : w->chartMenu->actions())
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{"Nézet", "Érték", "Lépték", "Mentés", "Nyomtatás"}));
     QStringList saves;
@@ -161,9 +161,9 @@ TEST_F(StatisticsWindowTest, PicturesShowTheBarsWhereTheDataSay)
         SCOPED_TRACE(c.name);
         c.view->trigger();
         c.scale->trigger();
-        const QImage image = w->Chart1->picture();
-        ASSERT_EQ(image.size(), w->Chart1->size());
-        const ChartPainter chart = w->Chart1->painter();
+        const QImage image = w->chart->picture();
+        ASSERT_EQ(image.size(), w->chart->size());
+        const ChartPainter chart = w->chart->painter();
         int heights[3];
         for (int i = 0; i < 3; ++i) {
             const QRectF r = chart.barRect(i);
@@ -189,10 +189,10 @@ TEST_F(StatisticsWindowTest, ValueMarksAppearOnlyWhenShown)
 {
     auto w = open();
     const QColor markFill(255, 255, 225);
-    EXPECT_FALSE(hasColour(w->Chart1->picture(), markFill));
+    EXPECT_FALSE(hasColour(w->chart->picture(), markFill));
     w->marksShown->trigger();
-    const QImage shown = w->Chart1->picture();
-    const ChartPainter chart = w->Chart1->painter();
+    const QImage shown = w->chart->picture();
+    const ChartPainter chart = w->chart->painter();
     // A mark box sits right above each bar.
     for (int i = 0; i < 3; ++i) {
         const QRectF r = chart.barRect(i);
@@ -202,28 +202,28 @@ TEST_F(StatisticsWindowTest, ValueMarksAppearOnlyWhenShown)
         EXPECT_TRUE(found) << "bar " << i;
     }
     w->marksHidden->trigger();
-    EXPECT_FALSE(hasColour(w->Chart1->picture(), markFill));
+    EXPECT_FALSE(hasColour(w->chart->picture(), markFill));
 }
 
 TEST_F(StatisticsWindowTest, HoverShowsTheBarAndTheCursorFollows)
 {
     auto w = open();
-    const QRectF r = w->Chart1->painter().barRect(1);
+    const QRectF r = w->chart->painter().barRect(1);
     const QPoint over = r.center().toPoint();
-    QTest::mouseMove(w->Chart1, over);
-    EXPECT_EQ(w->Chart1->hoverText(), QStringLiteral("Beta: 200"));
-    EXPECT_EQ(w->Chart1->cursorX(), over.x());
-    const QRectF plot = w->Chart1->painter().plotRect();
-    QTest::mouseMove(w->Chart1, QPoint(int(r.right()) + 3, int(plot.top()) + 3));
-    EXPECT_TRUE(w->Chart1->hoverText().isEmpty());
-    QTest::mouseMove(w->Chart1, QPoint(2, 2));
-    EXPECT_EQ(w->Chart1->cursorX(), -1);
+    QTest::mouseMove(w->chart, over);
+    EXPECT_EQ(w->chart->hoverText(), QStringLiteral("Beta: 200"));
+    EXPECT_EQ(w->chart->cursorX(), over.x());
+    const QRectF plot = w->chart->painter().plotRect();
+    QTest::mouseMove(w->chart, QPoint(int(r.right()) + 3, int(plot.top()) + 3));
+    EXPECT_TRUE(w->chart->hoverText().isEmpty());
+    QTest::mouseMove(w->chart, QPoint(2, 2));
+    EXPECT_EQ(w->chart->cursorX(), -1);
 }
 
 TEST_F(StatisticsWindowTest, DraggingZoomsInAndDraggingBackReturns)
 {
     auto w = open();
-    ChartWidget *chart = w->Chart1;
+    ChartWidget *chart = w->chart;
     const QRectF plot = chart->painter().plotRect();
     const QRectF last = chart->painter().barRect(2);
     // A rectangle around the top half of the last bar.
@@ -250,7 +250,7 @@ TEST_F(StatisticsWindowTest, DraggingZoomsInAndDraggingBackReturns)
 TEST_F(StatisticsWindowTest, ZoomedBarsStayInsideThePlotAndTheHoverFollowsThem)
 {
     auto w = open();
-    ChartWidget *chart = w->Chart1;
+    ChartWidget *chart = w->chart;
     const QRectF plot = chart->painter().plotRect();
     const QRectF first = chart->painter().barRect(0);
     const QRectF second = chart->painter().barRect(1);
@@ -290,7 +290,7 @@ TEST_F(StatisticsWindowTest, LeftOnlyThroughKilepes)
     QTest::keyClick(w.get(), Qt::Key_F4, Qt::AltModifier);
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_TRUE(w->isVisible());
-    w->closing->click();
+    w->closeButton->click();
     EXPECT_FALSE(w->isVisible());
 }
 
@@ -310,13 +310,13 @@ TEST_F(StatisticsWindowTest, SavesEachFormat)
     w->saveXml->trigger();
     EXPECT_TRUE(prompt::shownTexts().filter(QStringLiteral("nem írható")).isEmpty());
 
-    const ChartPainter chart = w->Chart1->painter();
+    const ChartPainter chart = w->chart->painter();
     const QPoint barCentre = chart.barRect(0).center().toPoint();
     QImage b(bmp, "BMP");
-    ASSERT_EQ(b.size(), w->Chart1->size());
+    ASSERT_EQ(b.size(), w->chart->size());
     EXPECT_EQ(QColor(b.pixel(barCentre)), kRed);
     QImage j(jpg, "JPG");
-    ASSERT_EQ(j.size(), w->Chart1->size());
+    ASSERT_EQ(j.size(), w->chart->size());
     const QColor c(j.pixel(barCentre));
     EXPECT_GT(c.red(), 230);
     EXPECT_LT(c.green(), 30);
@@ -391,9 +391,9 @@ TEST_F(StatisticsWindowTest, ShowStatisticsOpensTheKindForTheMonth)
         auto *form = qobject_cast<StatisticsWindow *>(QApplication::activeModalWidget());
         if (!form)
             return;
-        title = form->Chart1->data().title;
-        bars = int(form->Chart1->data().bars.size());
-        form->closing->click();
+        title = form->chart->data().title;
+        bars = int(form->chart->data().bars.size());
+        form->closeButton->click();
     });
     showStatistics(nullptr, 4, kPlate, QDate(2024, 5, 1));
     EXPECT_EQ(title, QStringLiteral("A(z) 'ABC123' gépjármű napi futásteljesítménye a(z) 2024.05 hónapban"));

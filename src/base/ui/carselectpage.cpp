@@ -21,42 +21,42 @@ CarSelectPage::CarSelectPage(const QString &heading, QWidget *parent)
     , m_cars(new CarList(heading, this))
 {
     setObjectName(QStringLiteral("CarSelectPage"));
-    Label1 = named(m_cars->heading, QStringLiteral("Label1"));
-    ListBox1 = named(m_cars->list, QStringLiteral("ListBox1"));
-    CarLabel = named(m_cars->owner, QStringLiteral("CarLabel"));
-    Button2 = kit::makeButton(QStringLiteral("Tovább"), QStringLiteral("Button2"), this);
-    Button1 = kit::makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button1"), this);
-    Image1 = makeHelpImage(this);
+    headingLabel = named(m_cars->heading, QStringLiteral("Label1"));
+    plateList = named(m_cars->list, QStringLiteral("ListBox1"));
+    ownerLabel = named(m_cars->owner, QStringLiteral("CarLabel"));
+    nextButton = kit::makeButton(QStringLiteral("Tovább"), QStringLiteral("Button2"), this);
+    exitButton = kit::makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button1"), this);
+    helpButton = makeHelpImage(this);
 
     auto *listRow = new QHBoxLayout;
-    listRow->addWidget(ListBox1, 1);
-    listRow->addWidget(CarLabel, 1, Qt::AlignTop);
+    listRow->addWidget(plateList, 1);
+    listRow->addWidget(ownerLabel, 1, Qt::AlignTop);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Image1);
+    buttons->addWidget(helpButton);
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(exitButton);
+    buttons->addWidget(nextButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addWidget(headingLabel);
     layout->addLayout(listRow, 1);
     layout->addLayout(buttons);
 
-    connect(m_cars, &CarList::carChosen, this, &CarSelectPage::ListBox1Click);
-    connect(Button2, &QPushButton::clicked, this, &CarSelectPage::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, &CarSelectPage::exitRequested);
-    connect(Image1, &QToolButton::clicked, this, &CarSelectPage::helpRequested);
+    connect(m_cars, &CarList::carChosen, this, &CarSelectPage::onPlateChosen);
+    connect(nextButton, &QPushButton::clicked, this, &CarSelectPage::onNextClicked);
+    connect(exitButton, &QPushButton::clicked, this, &CarSelectPage::exitRequested);
+    connect(helpButton, &QToolButton::clicked, this, &CarSelectPage::helpRequested);
 }
 
 void CarSelectPage::setNextNeedsPlate(bool on)
 {
     m_nextNeedsPlate = on;
-    Button2->setEnabled(!on || !plate().isEmpty());
+    nextButton->setEnabled(!on || !plate().isEmpty());
 }
 
 void CarSelectPage::fill(const QList<Car> &cars)
 {
     m_cars->fill(cars);
-    Button2->setEnabled(!m_nextNeedsPlate);
+    nextButton->setEnabled(!m_nextNeedsPlate);
 }
 
 void CarSelectPage::fill()
@@ -70,14 +70,14 @@ QString CarSelectPage::plate() const
     return m_cars->plate();
 }
 
-void CarSelectPage::ListBox1Click()
+void CarSelectPage::onPlateChosen()
 {
     // The car list has shown the owner of the chosen plate.
     if (!plate().isEmpty())
-        Button2->setEnabled(true);
+        nextButton->setEnabled(true);
 }
 
-void CarSelectPage::Button2Click()
+void CarSelectPage::onNextClicked()
 {
     const QString p = plate();
     if (p.isEmpty()) {

@@ -19,12 +19,12 @@ public:
 
     explicit CarSelectPage(const QString &heading, QWidget *parent = nullptr);
 
-    QLabel *Label1;        // the heading
-    QListWidget *ListBox1; // plates, sorted
-    QLabel *CarLabel;      // "owner (type)" of the clicked plate
-    QPushButton *Button2;  // "Tovább"
-    QPushButton *Button1;  // "Kilépés"
-    QToolButton *Image1;   // help image
+    QLabel *headingLabel;
+    QListWidget *plateList;  // sorted
+    QLabel *ownerLabel;      // "owner (type)" of the clicked plate
+    QPushButton *nextButton;
+    QPushButton *exitButton;
+    QToolButton *helpButton;
 
     // The message of "Tovább" without a plate.
     void setNoPlateMessage(const QString &message) { m_noPlateMessage = message; }
@@ -43,8 +43,8 @@ signals:
     void helpRequested();
 
 public slots:
-    void ListBox1Click();
-    void Button2Click();
+    void onPlateChosen();
+    void onNextClicked();
 
 private:
     CarList *m_cars;

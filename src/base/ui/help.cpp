@@ -144,47 +144,47 @@ HelpWindow::HelpWindow(QWidget *parent) : CommandDialog(parent, true)
     descriptionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     descriptionView->setFixedSize(853, 401);
     descriptionView->setPlainText(descriptionText());
-    allprint = new QPushButton(QStringLiteral("Tovább"), this);
-    allprint->setObjectName(QStringLiteral("allprint"));
+    continueButton = new QPushButton(QStringLiteral("Tovább"), this);
+    continueButton->setObjectName(QStringLiteral("allprint"));
     layout->addWidget(descriptionView);
-    layout->addWidget(allprint, 0, Qt::AlignHCenter);
-    connect(allprint, &QPushButton::clicked, this, [this] { leave(); });
-    setEscapeButton(allprint);
+    layout->addWidget(continueButton, 0, Qt::AlignHCenter);
+    connect(continueButton, &QPushButton::clicked, this, [this] { leave(); });
+    setEscapeButton(continueButton);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(10000);
-    connect(Timer1, &QTimer::timeout, this, &HelpWindow::Timer1Timer);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(1000);
-    connect(Timer2, &QTimer::timeout, this, &HelpWindow::Timer2Timer);
-    Timer1->start();
-    Timer2->start();
+    unlockTimer = new QTimer(this);
+    unlockTimer->setObjectName(QStringLiteral("Timer1"));
+    unlockTimer->setInterval(10000);
+    connect(unlockTimer, &QTimer::timeout, this, &HelpWindow::onUnlockTimeout);
+    countdownTimer = new QTimer(this);
+    countdownTimer->setObjectName(QStringLiteral("Timer2"));
+    countdownTimer->setInterval(1000);
+    connect(countdownTimer, &QTimer::timeout, this, &HelpWindow::onCountdownTick);
+    unlockTimer->start();
+    countdownTimer->start();
 }
 
 void HelpWindow::showEvent(QShowEvent *e)
 {
-    allprint->setText(QStringLiteral("10"));
-    allprint->setEnabled(false);
+    continueButton->setText(QStringLiteral("10"));
+    continueButton->setEnabled(false);
     CommandDialog::showEvent(e);
 }
 
-void HelpWindow::Timer2Timer()
+void HelpWindow::onCountdownTick()
 {
-    const int left = allprint->text().toInt();
+    const int left = continueButton->text().toInt();
     if (left < 2) {
-        allprint->setText(QStringLiteral("Tovább"));
-        Timer2->stop();
+        continueButton->setText(QStringLiteral("Tovább"));
+        countdownTimer->stop();
     } else {
-        allprint->setText(QString::number(left - 1));
+        continueButton->setText(QString::number(left - 1));
     }
 }
 
-void HelpWindow::Timer1Timer()
+void HelpWindow::onUnlockTimeout()
 {
-    if (!allprint->isEnabled())
-        allprint->setEnabled(true);
+    if (!continueButton->isEnabled())
+        continueButton->setEnabled(true);
 }
 
 } // namespace zirp

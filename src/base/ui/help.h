@@ -43,15 +43,15 @@ class HelpWindow : public CommandDialog {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget *parent = nullptr);
-    QPushButton *allprint;
+    QPushButton *continueButton;
     QPlainTextEdit *descriptionView;
-    QTimer *Timer1;
-    QTimer *Timer2;
+    QTimer *unlockTimer;
+    QTimer *countdownTimer;
     static QString descriptionText();
 
 public slots:
-    void Timer1Timer();
-    void Timer2Timer();
+    void onUnlockTimeout();
+    void onCountdownTick();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -289,7 +289,7 @@ void RegisterWindow::FormShow()
     if (m_carPage) {
         PageControl1->setCurrentWidget(m_carPage);
         m_carPage->fill();
-        m_carPage->Button1->setFocus();
+        m_carPage->exitButton->setFocus();
         return;
     }
     showRegisterPage();

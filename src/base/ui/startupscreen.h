@@ -10,7 +10,7 @@ class StartupScreen : public QDialog {
     Q_OBJECT
 public:
     explicit StartupScreen(QWidget *parent = nullptr);
-    QProgressBar *HolJar;
+    QProgressBar *progressBar;
     // Sets the position (0..100) and lets the window repaint.
     void setPosition(int percent);
 };

@@ -9,6 +9,7 @@
 #include "base/ui/radiogroup.h"
 #include "base/ui/steps.h"
 #include "base/ui/widgetkit.h"
+#include "booking/roundtripstops.h"
 #include "booking/ui/monthgrid.h"
 #include "data/car.h"
 #include "statistics/ui/statisticswindow.h"
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -56,14 +58,18 @@ ManualBookingWindow::ManualBookingWindow(QWidget *parent) : CommandDialog(parent
     BusyCursor busy;
     setObjectName(QStringLiteral("Tkonyveles_kezi"));
     setWindowTitle(QStringLiteral("Útnyilvántartás könyvelése"));
+    m_stops = new RoundTripStops(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(0, 0, 0, 0);
     pages = kit::named(new QStackedWidget(this), "PageControl1");
     pages->addWidget(buildSelectionPage());
-    pages->addWidget(buildMonthPage());
+    pages->addWidget(buildMonthPage());  // the entry panel opens below the month
     layout->addWidget(pages);
+
+    connectControls();
+    watchKeys();
 }
 
 // ---------------------------------------------------------------- building
@@ -78,57 +84,50 @@ QWidget *ManualBookingWindow::buildSelectionPage()
                                                           "létrehozni:"),
                                       page),
                       "GroupBox1");
-    GroupBox1 = m_carStep;
-    auto *g1 = new QGridLayout(GroupBox1);
+    carStepBox = m_carStep;
+    auto *g1 = new QGridLayout(carStepBox);
     kit::named(m_carStep->heading, "Label1");
-    ListBox1 = kit::named(m_carStep->list, "ListBox1");
-    ListBox1->setMinimumSize(160, 150);
-    Label6 = kit::named(m_carStep->owner, "Label6");
-    Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    carList = kit::named(m_carStep->list, "ListBox1");
+    carList->setMinimumSize(160, 150);
+    ownerLabel = kit::named(m_carStep->owner, "Label6");
+    ownerLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     g1->addWidget(m_carStep->heading, 0, 0, 1, 2);
-    g1->addWidget(ListBox1, 1, 0);
-    g1->addWidget(Label6, 1, 1);
+    g1->addWidget(carList, 1, 0);
+    g1->addWidget(ownerLabel, 1, 1);
     g1->setColumnStretch(1, 1);
 
-    GroupBox2 = kit::named(new StepBox(2, page), "GroupBox2");
-    auto *g2 = new QVBoxLayout(GroupBox2);
-    auto *label2 = kit::named(new QLabel(QStringLiteral("Válassza ki a konkrét időszakot, vagy kezdjen el egy új hónapot:"),
-                                    GroupBox2),
-                         "Label2");
-    label2->setWordWrap(true);
-    ListBox2 = kit::named(new QListWidget(GroupBox2), "ListBox2");
-    ListBox2->setSortingEnabled(true);
-    ListBox2->setMinimumSize(160, 150);
-    g2->addWidget(label2);
-    g2->addWidget(ListBox2);
+    periodStepBox = kit::named(new StepBox(2, page), "GroupBox2");
+    auto *g2 = new QVBoxLayout(periodStepBox);
+    auto *periodHeading = kit::named(
+        new QLabel(QStringLiteral("Válassza ki a konkrét időszakot, vagy kezdjen el egy új hónapot:"), periodStepBox),
+        "Label2");
+    periodHeading->setWordWrap(true);
+    periodList = kit::named(new QListWidget(periodStepBox), "ListBox2");
+    periodList->setSortingEnabled(true);
+    periodList->setMinimumSize(160, 150);
+    g2->addWidget(periodHeading);
+    g2->addWidget(periodList);
 
-    Image1 = kit::named(new QToolButton(page), "Image1");
-    Image1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    Image1->setIconSize(QSize(32, 32));
-    Image1->setAutoRaise(true);
-    Image1->setCursor(Qt::PointingHandCursor);
-    Image1->setToolTip(QStringLiteral("Súgó a program ezen funkciójáról"));
-    Button1 = kit::quietButton(QStringLiteral("Kilépés"), "Button1", page);
-    Button2 = kit::quietButton(QStringLiteral("Tovább"), "Button2", page);
+    helpButton = kit::named(new QToolButton(page), "Image1");
+    helpButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    helpButton->setIconSize(QSize(32, 32));
+    helpButton->setAutoRaise(true);
+    helpButton->setCursor(Qt::PointingHandCursor);
+    helpButton->setToolTip(QStringLiteral("Súgó a program ezen funkciójáról"));
+    selectionExitButton = kit::quietButton(QStringLiteral("Kilépés"), "Button1", page);
+    nextButton = kit::quietButton(QStringLiteral("Tovább"), "Button2", page);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Image1);
+    buttons->addWidget(helpButton);
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(selectionExitButton);
+    buttons->addWidget(nextButton);
 
     auto *groups = new QHBoxLayout;
-    groups->addWidget(GroupBox1, 3);
-    groups->addWidget(GroupBox2, 2);
+    groups->addWidget(carStepBox, 3);
+    groups->addWidget(periodStepBox, 2);
     v->addLayout(groups);
     v->addLayout(buttons);
-
-    m_steps.add(GroupBox1);
-    m_steps.add(GroupBox2, [this] { ListBox2->clear(); });
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &ManualBookingWindow::ListBox1Click);
-    connect(Button1, &QPushButton::clicked, this, &ManualBookingWindow::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &ManualBookingWindow::Button2Click);
-    connect(Image1, &QToolButton::clicked, this, &ManualBookingWindow::Image1Click);
     return page;
 }
 
@@ -139,106 +138,94 @@ QWidget *ManualBookingWindow::buildMonthPage()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    Panel1 = kit::named(new QWidget(page), "Panel1");
-    kit::paintBackground(Panel1, QColor(0xC0, 0xDC, 0xC0));  // money green
-    auto *p1 = new QVBoxLayout(Panel1);
-    cxGrid1DBTableView1 = kit::named(new MonthGridView(Panel1), "cxGrid1DBTableView1");
+    monthPanel = kit::named(new QWidget(page), "Panel1");
+    kit::paintBackground(monthPanel, QColor(0xC0, 0xDC, 0xC0));  // money green
+    auto *p1 = new QVBoxLayout(monthPanel);
+    monthGrid = kit::named(new MonthGridView(monthPanel), "cxGrid1DBTableView1");
     // At least the rows of a short month; a taller window gives its height to the grid.
-    cxGrid1DBTableView1->setMinimumSize(960, 204);
-    cxGrid1DBTableView1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    monthGrid->setMinimumSize(960, 204);
+    monthGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     QFont bold = font();
     bold.setBold(true);
     QPalette red = palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label3 = kit::named(new QLabel(Panel1), "Label3");
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label3->setFont(bold);
-    Label3->setPalette(red);
-    Label18 = kit::named(new QLabel(Panel1), "Label18");
-    Label18->setFont(bold);
-    Label18->setPalette(red);
-    Label18->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label17 = kit::named(new QLabel(Panel1), "Label17");
-    Label17->setMinimumWidth(400);
+    monthTotalsLabel = kit::named(new QLabel(monthPanel), "Label3");
+    monthTotalsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    monthTotalsLabel->setFont(bold);
+    monthTotalsLabel->setPalette(red);
+    yearTotalsLabel = kit::named(new QLabel(monthPanel), "Label18");
+    yearTotalsLabel->setFont(bold);
+    yearTotalsLabel->setPalette(red);
+    yearTotalsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tripCommentLabel = kit::named(new QLabel(monthPanel), "Label17");
+    tripCommentLabel->setMinimumWidth(400);
 
-    newButton = kit::quietButton(QStringLiteral("Új"), "new", Panel1, QStringLiteral("Új bejegyzés felvitele"));
-    erase = kit::quietButton(QStringLiteral("Törlés"), "erase", Panel1);
-    exitButton = kit::quietButton(QStringLiteral("Kilépés"), "exit", Panel1);
-    BitBtn1 = kit::quietButton(QStringLiteral("Napi futások"), "BitBtn1", Panel1);
-    BitBtn2 = kit::quietButton(QStringLiteral("Napi költségek"), "BitBtn2", Panel1);
+    newButton = kit::quietButton(QStringLiteral("Új"), "new", monthPanel, QStringLiteral("Új bejegyzés felvitele"));
+    deleteButton = kit::quietButton(QStringLiteral("Törlés"), "erase", monthPanel);
+    monthExitButton = kit::quietButton(QStringLiteral("Kilépés"), "exit", monthPanel);
+    dailyKmButton = kit::quietButton(QStringLiteral("Napi futások"), "BitBtn1", monthPanel);
+    dailyCostButton = kit::quietButton(QStringLiteral("Napi költségek"), "BitBtn2", monthPanel);
 
     auto *totals = new QGridLayout;
-    totals->addWidget(Label17, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
-    totals->addWidget(Label3, 0, 1);
-    totals->addWidget(Label18, 1, 1);
+    totals->addWidget(tripCommentLabel, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    totals->addWidget(monthTotalsLabel, 0, 1);
+    totals->addWidget(yearTotalsLabel, 1, 1);
     totals->setColumnStretch(0, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(newButton);
-    buttons->addWidget(erase);
+    buttons->addWidget(deleteButton);
     buttons->addSpacing(20);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(dailyKmButton);
+    buttons->addWidget(dailyCostButton);
     buttons->addStretch();
-    buttons->addWidget(exitButton);
-    p1->addWidget(cxGrid1DBTableView1, 1);
+    buttons->addWidget(monthExitButton);
+    p1->addWidget(monthGrid, 1);
     p1->addLayout(totals);
     p1->addLayout(buttons);
 
-    v->addWidget(Panel1, 1);
+    v->addWidget(monthPanel, 1);
     v->addWidget(buildEntryPanel());
-
-    connect(cxGrid1DBTableView1, &QTableView::clicked, this, &ManualBookingWindow::cxGrid1DBTableView1CellClick);
-    connect(cxGrid1DBTableView1, &MonthGridView::mouseLeft, this, &ManualBookingWindow::cxGrid1MouseLeave);
-    connect(newButton, &QPushButton::clicked, this, &ManualBookingWindow::newClick);
-    connect(erase, &QPushButton::clicked, this, &ManualBookingWindow::eraseClick);
-    connect(exitButton, &QPushButton::clicked, this, &ManualBookingWindow::exitClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &ManualBookingWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &ManualBookingWindow::BitBtn2Click);
     return page;
 }
 
 QWidget *ManualBookingWindow::buildEntryPanel()
 {
-    Panel2 = kit::named(new QWidget, "Panel2");
-    kit::paintBackground(Panel2, QColor(0xA6, 0xCA, 0xF0));  // sky blue
-    auto *v = new QVBoxLayout(Panel2);
+    entryPanel = kit::named(new QWidget, "Panel2");
+    kit::paintBackground(entryPanel, QColor(0xA6, 0xCA, 0xF0));  // sky blue
+    auto *v = new QVBoxLayout(entryPanel);
 
     // The page selector is drawn as two buttons, one of them always down.
-    TabSheet1 = kit::quietButton(QStringLiteral("Egyedi utazás (oda, vagy oda-vissza)"), "TabSheet1", Panel2);
-    TabSheet2 = kit::quietButton(QStringLiteral("Körutazás több partner érintésével adott sorrendben"), "TabSheet2", Panel2);
-    auto *selector = new QButtonGroup(Panel2);
-    for (QPushButton *b : {TabSheet1, TabSheet2}) {
+    singleTripTab = kit::quietButton(QStringLiteral("Egyedi utazás (oda, vagy oda-vissza)"), "TabSheet1", entryPanel);
+    roundTripTab = kit::quietButton(QStringLiteral("Körutazás több partner érintésével adott sorrendben"), "TabSheet2",
+                                    entryPanel);
+    auto *selector = new QButtonGroup(entryPanel);
+    for (QPushButton *b : {singleTripTab, roundTripTab}) {
         b->setCheckable(true);
         selector->addButton(b);
     }
     selector->setExclusive(true);
     auto *tabs = new QHBoxLayout;
-    tabs->addWidget(TabSheet1);
-    tabs->addWidget(TabSheet2);
+    tabs->addWidget(singleTripTab);
+    tabs->addWidget(roundTripTab);
     tabs->addStretch();
 
-    PageControl2 = kit::named(new QStackedWidget(Panel2), "PageControl2");
-    PageControl2->addWidget(buildSingleTripPage());
-    PageControl2->addWidget(buildRoundTripPage());
+    entryPages = kit::named(new QStackedWidget(entryPanel), "PageControl2");
+    entryPages->addWidget(buildSingleTripPage());
+    entryPages->addWidget(buildRoundTripPage());
 
-    save = kit::quietButton(QStringLiteral("Mentés"), "save", Panel2);
-    cancel = kit::quietButton(QStringLiteral("Mégsem"), "cancel", Panel2);
+    saveButton = kit::quietButton(QStringLiteral("Mentés"), "save", entryPanel);
+    cancelButton = kit::quietButton(QStringLiteral("Mégsem"), "cancel", entryPanel);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
 
     v->addLayout(tabs);
-    v->addWidget(PageControl2);
+    v->addWidget(entryPages);
     v->addLayout(buttons);
-    Panel2->hide();
-
-    connect(TabSheet1, &QPushButton::clicked, this, [this] { showEntryPage(0); });
-    connect(TabSheet2, &QPushButton::clicked, this, [this] { showEntryPage(1); });
-    connect(save, &QPushButton::clicked, this, &ManualBookingWindow::saveClick);
-    connect(cancel, &QPushButton::clicked, this, &ManualBookingWindow::cancelClick);
-    return Panel2;
+    entryPanel->hide();
+    return entryPanel;
 }
 
 QWidget *ManualBookingWindow::buildSingleTripPage()
@@ -253,16 +240,16 @@ QWidget *ManualBookingWindow::buildSingleTripPage()
     tripDestinationCombo->setMaxVisibleItems(20);
     tripDestinationCombo->setMinimumWidth(560);
     tripDestinationCombo->setEditText(QStringLiteral("Partnerek..."));
-    Label12 = kit::named(new QLabel(page), "Label12");
-    Label9 = kit::named(new QLabel(page), "Label9");
-    Label13 = kit::named(new QLabel(page), "Label13");
+    tripKmLabel = kit::named(new QLabel(page), "Label12");
+    costCaptionLabel = kit::named(new QLabel(page), "Label9");
+    tripCostLabel = kit::named(new QLabel(page), "Label13");
     returnTripCheck = kit::named(new QCheckBox(QStringLiteral("Oda-Vissza"), page), "CheckBox1");
     tripCommentEdit = kit::memo(QStringLiteral("Memo1"), page);
     tripCommentEdit->setFixedHeight(48);
     repeatChoice = new RadioGroup(QStringLiteral("RadioGroup1"),
-                                 QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt az "
-                                                "utazást a program a hónapban?"),
-                                 initialSingleRepeatItems(), page);
+                                  QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt az "
+                                                 "utazást a program a hónapban?"),
+                                  initialSingleRepeatItems(), page);
     repeatChoice->setColumns(4);
 
     g->addWidget(new QLabel(QStringLiteral("Dátum:"), page), 0, 0);
@@ -270,24 +257,14 @@ QWidget *ManualBookingWindow::buildSingleTripPage()
     g->addWidget(new QLabel(QStringLiteral("Partner:"), page), 1, 0);
     g->addWidget(tripDestinationCombo, 1, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Távolság (km):"), page), 2, 0);
-    g->addWidget(Label12, 2, 1);
-    g->addWidget(Label9, 2, 2, Qt::AlignRight);
-    g->addWidget(Label13, 2, 3);
+    g->addWidget(tripKmLabel, 2, 1);
+    g->addWidget(costCaptionLabel, 2, 2, Qt::AlignRight);
+    g->addWidget(tripCostLabel, 2, 3);
     g->addWidget(returnTripCheck, 3, 1);
     g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 4, 0, Qt::AlignTop);
     g->addWidget(tripCommentEdit, 4, 1, 1, 3);
     g->addWidget(repeatChoice, 5, 0, 1, 4);
     g->setColumnStretch(3, 1);
-
-    for (QWidget *w : {static_cast<QWidget *>(tripDateEdit), static_cast<QWidget *>(tripDestinationCombo),
-                       static_cast<QWidget *>(tripCommentEdit), static_cast<QWidget *>(returnTripCheck)})
-        w->installEventFilter(this);
-    tripDestinationCombo->lineEdit()->installEventFilter(this);
-
-    connect(tripDateEdit, &QDateEdit::dateChanged, this, &ManualBookingWindow::onTripDateChanged);
-    connect(tripDestinationCombo, &QComboBox::editTextChanged, this, &ManualBookingWindow::onTripDestinationEdited);
-    connect(returnTripCheck, &QCheckBox::clicked, this, &ManualBookingWindow::onReturnTripClicked);
-    limitLength(tripCommentEdit);
     return page;
 }
 
@@ -296,56 +273,94 @@ QWidget *ManualBookingWindow::buildRoundTripPage()
     auto *page = kit::named(new QWidget, "TabSheet4");
     auto *g = new QGridLayout(page);
 
-    DateTimePicker2 = makeDatePicker(QStringLiteral("DateTimePicker2"), page);
-    ListBox3 = kit::named(new QListWidget(page), "ListBox3");
-    ListBox4 = kit::named(new QListWidget(page), "ListBox4");
-    for (QListWidget *l : {ListBox3, ListBox4})
+    roundTripDateEdit = makeDatePicker(QStringLiteral("DateTimePicker2"), page);
+    availableList = kit::named(new QListWidget(page), "ListBox3");
+    stopList = kit::named(new QListView(page), "ListBox4");
+    stopList->setModel(m_stops);
+    for (QAbstractItemView *l : {static_cast<QAbstractItemView *>(availableList), static_cast<QAbstractItemView *>(stopList)})
         l->setFixedSize(400, 116);
-    Button3 = kit::quietButton(QStringLiteral("->"), "Button3", page, QStringLiteral("Hozzáadás"));
-    Button4 = kit::quietButton(QStringLiteral("<-"), "Button4", page, QStringLiteral("Törlés"));
-    Button5 = kit::quietButton(QStringLiteral("Pihenő"), "Button5", page, QStringLiteral("Pihenőnap beszúrása"));
+    addStopButton = kit::quietButton(QStringLiteral("->"), "Button3", page, QStringLiteral("Hozzáadás"));
+    removeStopButton = kit::quietButton(QStringLiteral("<-"), "Button4", page, QStringLiteral("Törlés"));
+    restDayButton = kit::quietButton(QStringLiteral("Pihenő"), "Button5", page, QStringLiteral("Pihenőnap beszúrása"));
     roundTripCommentEdit = kit::memo(QStringLiteral("Memo2"), page);
     roundTripCommentEdit->setFixedHeight(48);
-    RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"),
-                                 QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja ezt a "
-                                                "körutazást a program a hónapban?"),
-                                 initialRoundRepeatItems(), page);
-    RadioGroup2->setColumns(4);
+    roundTripRepeatChoice = new RadioGroup(QStringLiteral("RadioGroup2"),
+                                           QStringLiteral("Opcionálisan a megadott dátumon kívül más napra is beszúrja "
+                                                          "ezt a körutazást a program a hónapban?"),
+                                           initialRoundRepeatItems(), page);
+    roundTripRepeatChoice->setColumns(4);
 
     auto *middle = new QVBoxLayout;
     middle->addStretch();
-    middle->addWidget(Button3);
-    middle->addWidget(Button4);
-    middle->addWidget(Button5);
+    middle->addWidget(addStopButton);
+    middle->addWidget(removeStopButton);
+    middle->addWidget(restDayButton);
     middle->addStretch();
 
     auto *dateRow = new QHBoxLayout;
     dateRow->addWidget(new QLabel(QStringLiteral("Dátum:"), page));
-    dateRow->addWidget(DateTimePicker2);
+    dateRow->addWidget(roundTripDateEdit);
     dateRow->addStretch();
     g->addLayout(dateRow, 0, 0, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("Az adott kiindulási helyről elérhető partnerek:"), page), 1, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("A körút során érintett partnerek sorrendben:"), page), 1, 3);
-    g->addWidget(ListBox3, 2, 0, 1, 2);
+    g->addWidget(availableList, 2, 0, 1, 2);
     g->addLayout(middle, 2, 2);
-    g->addWidget(ListBox4, 2, 3);
+    g->addWidget(stopList, 2, 3);
     // The comment beside its label, as on the single-trip page: the open entry keeps the window
     // within a 768-pixel screen.
     g->addWidget(new QLabel(QStringLiteral("Megjegyzés:"), page), 3, 0, Qt::AlignTop);
     g->addWidget(roundTripCommentEdit, 3, 1, 1, 3);
-    g->addWidget(RadioGroup2, 4, 0, 1, 4);
-
-    DateTimePicker2->installEventFilter(this);
-    roundTripCommentEdit->installEventFilter(this);
-    ListBox4->installEventFilter(this);
-
-    connect(DateTimePicker2, &QDateEdit::dateChanged, this, &ManualBookingWindow::onTripDateChanged);
-    connect(Button3, &QPushButton::clicked, this, &ManualBookingWindow::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &ManualBookingWindow::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &ManualBookingWindow::Button5Click);
-    connect(ListBox4, &QListWidget::itemSelectionChanged, this, &ManualBookingWindow::ListBox4Click);
-    limitLength(roundTripCommentEdit);
+    g->addWidget(roundTripRepeatChoice, 4, 0, 1, 4);
     return page;
+}
+
+void ManualBookingWindow::connectControls()
+{
+    // The car and the period are chosen in steps; a new car empties the periods.
+    m_steps.add(carStepBox);
+    m_steps.add(periodStepBox, [this] { periodList->clear(); });
+    connect(carList, &QListWidget::itemSelectionChanged, this, &ManualBookingWindow::onCarSelected);
+    connect(selectionExitButton, &QPushButton::clicked, this, &ManualBookingWindow::onExitClicked);
+    connect(nextButton, &QPushButton::clicked, this, &ManualBookingWindow::onNextClicked);
+    connect(helpButton, &QToolButton::clicked, this, &ManualBookingWindow::onHelpClicked);
+
+    connect(monthGrid, &QTableView::clicked, this, &ManualBookingWindow::onGridCellClicked);
+    connect(monthGrid, &MonthGridView::mouseLeft, this, &ManualBookingWindow::onGridMouseLeft);
+    connect(newButton, &QPushButton::clicked, this, &ManualBookingWindow::onNewClicked);
+    connect(deleteButton, &QPushButton::clicked, this, &ManualBookingWindow::onDeleteClicked);
+    connect(monthExitButton, &QPushButton::clicked, this, &ManualBookingWindow::onExitClicked);
+    connect(dailyKmButton, &QPushButton::clicked, this, &ManualBookingWindow::onDailyKmClicked);
+    connect(dailyCostButton, &QPushButton::clicked, this, &ManualBookingWindow::onDailyCostClicked);
+
+    connect(singleTripTab, &QPushButton::clicked, this, [this] { showEntryPage(0); });
+    connect(roundTripTab, &QPushButton::clicked, this, [this] { showEntryPage(1); });
+    connect(saveButton, &QPushButton::clicked, this, &ManualBookingWindow::onSaveClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &ManualBookingWindow::onCancelClicked);
+
+    connect(tripDateEdit, &QDateEdit::dateChanged, this, &ManualBookingWindow::onTripDateChanged);
+    connect(tripDestinationCombo, &QComboBox::editTextChanged, this, &ManualBookingWindow::onTripDestinationEdited);
+    connect(returnTripCheck, &QCheckBox::clicked, this, &ManualBookingWindow::onReturnTripClicked);
+    limitLength(tripCommentEdit);
+
+    connect(roundTripDateEdit, &QDateEdit::dateChanged, this, &ManualBookingWindow::onTripDateChanged);
+    connect(addStopButton, &QPushButton::clicked, this, &ManualBookingWindow::onAddStopClicked);
+    connect(removeStopButton, &QPushButton::clicked, this, &ManualBookingWindow::onRemoveStopClicked);
+    connect(restDayButton, &QPushButton::clicked, this, &ManualBookingWindow::onRestDayClicked);
+    connect(stopList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ManualBookingWindow::onStopSelectionChanged);
+    limitLength(roundTripCommentEdit);
+}
+
+void ManualBookingWindow::watchKeys()
+{
+    // Enter walks the entry fields (see eventFilter); Delete takes back the last stop.
+    for (QWidget *w : {static_cast<QWidget *>(tripDateEdit), static_cast<QWidget *>(tripDestinationCombo),
+                       static_cast<QWidget *>(tripCommentEdit), static_cast<QWidget *>(returnTripCheck),
+                       static_cast<QWidget *>(tripDestinationCombo->lineEdit()),
+                       static_cast<QWidget *>(roundTripDateEdit), static_cast<QWidget *>(roundTripCommentEdit),
+                       static_cast<QWidget *>(stopList)})
+        w->installEventFilter(this);
 }
 
 void ManualBookingWindow::limitLength(QPlainTextEdit *memo)
@@ -381,17 +396,16 @@ void ManualBookingWindow::showEvent(QShowEvent *e)
     CommandDialog::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        FormShow();
+        onShown();
     }
 }
 
 bool ManualBookingWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyRelease && watched == ListBox4) {
+    if (event->type() == QEvent::KeyRelease && watched == stopList) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Delete && ListBox4->count() > 0 && ListBox4->currentRow() == ListBox4->count() - 1 &&
-            ListBox4->currentItem() && ListBox4->currentItem()->isSelected())
-            Button4Click();
+        if (k->key() == Qt::Key_Delete && lastStopSelected())
+            onRemoveStopClicked();
         return false;
     }
     if (event->type() != QEvent::KeyPress)
@@ -401,8 +415,8 @@ bool ManualBookingWindow::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
 
     // Enter walks the single-trip fields; the destination must be one of the list's items first.
-    if (watched == tripDateEdit || watched == DateTimePicker2) {
-        if (PageControl2->currentIndex() == 0)
+    if (watched == tripDateEdit || watched == roundTripDateEdit) {
+        if (entryPages->currentIndex() == 0)
             tripDestinationCombo->setFocus();
         return true;
     }
@@ -417,11 +431,11 @@ bool ManualBookingWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == returnTripCheck) {
         if (comboTextIsItem())
-            save->setFocus();
+            saveButton->setFocus();
         return true;
     }
     if (watched == roundTripCommentEdit) {
-        save->setFocus();
+        saveButton->setFocus();
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -435,61 +449,58 @@ QString ManualBookingWindow::selectedPeriod() const
 QStringList ManualBookingWindow::availableIds() const
 {
     QStringList ids;
-    for (int id : m_availableIds)
-        ids << QString::number(id);
+    for (int row = 0; row < availableList->count(); ++row)
+        ids << QString::number(availableList->item(row)->data(Qt::UserRole).toInt());
     return ids;
 }
 
 QStringList ManualBookingWindow::stopIds() const
 {
-    QStringList ids;
-    for (const TripStop &s : m_stops)
-        ids << (s.restDay ? QStringLiteral("X") : QString::number(s.partnerId));
-    return ids;
+    return m_stops->ids();
 }
 
 QStringList ManualBookingWindow::stopDates() const
 {
     QStringList dates;
-    for (const QDate &d : stopDays(DateTimePicker2->date(), m_stops))
+    for (const QDate &d : m_stops->days(roundTripDateEdit->date()))
         dates << regional::formatDate(d);
     return dates;
 }
 
 // ---------------------------------------------------------------- page 1
 
-void ManualBookingWindow::FormShow()
+void ManualBookingWindow::onShown()
 {
     {
         BusyCursor busy;
         m_carStep->fill(carChoices(true));
     }
-    ListBox2->clearSelection();
-    Button2->setEnabled(false);
+    periodList->clearSelection();
+    nextButton->setEnabled(false);
     pages->setCurrentIndex(0);
     const QString money = appState().settings.money;
-    cxGrid1DBTableView1->monthModel()->setCostCaption(money);
-    cxGrid1DBTableView1->monthModel()->setShortMoney(appState().settings.shortmoney);
-    Label9->setText(QStringLiteral("Költség (") + money + QStringLiteral("):"));
-    Button5->setEnabled(false);
+    monthGrid->monthModel()->setCostCaption(money);
+    monthGrid->monthModel()->setShortMoney(appState().settings.shortmoney);
+    costCaptionLabel->setText(QStringLiteral("Költség (") + money + QStringLiteral("):"));
+    restDayButton->setEnabled(false);
 }
 
-void ManualBookingWindow::ListBox1Click()
+void ManualBookingWindow::onCarSelected()
 {
     BusyCursor busy;
     // A new car resets the period step; the car step shows the owner itself.
     m_steps.changed(0);
-    QListWidgetItem *item = ListBox1->currentItem();
+    QListWidgetItem *item = carList->currentItem();
     if (!item || !item->isSelected())
         return;
-    ListBox2->addItems(bookingPeriods(item->text()));
-    Button2->setEnabled(true);
+    periodList->addItems(bookingPeriods(item->text()));
+    nextButton->setEnabled(true);
 }
 
-void ManualBookingWindow::Button2Click()
+void ManualBookingWindow::onNextClicked()
 {
-    QListWidgetItem *car = ListBox1->currentItem();
-    QListWidgetItem *period = ListBox2->currentItem();
+    QListWidgetItem *car = carList->currentItem();
+    QListWidgetItem *period = periodList->currentItem();
     if (!car || !period || !period->isSelected()) {
         prompt::information(this, noPeriodChosenMessage());
         return;
@@ -503,26 +514,22 @@ void ManualBookingWindow::Button2Click()
         showMonthTotals(m_car, first);
     } else {
         const QString money = appState().settings.money;
-        Label3->setText(emptyMonthTotalsLine(money));
-        Label18->setText(emptyYearTotalsLine(money));
-        cxGrid1DBTableView1->monthModel()->setTrips({});
+        monthTotalsLabel->setText(emptyMonthTotalsLine(money));
+        yearTotalsLabel->setText(emptyYearTotalsLine(money));
+        monthGrid->monthModel()->setTrips({});
         m_shownMonth = QDate();
     }
-    erase->setEnabled(false);
+    deleteButton->setEnabled(false);
     pages->setCurrentIndex(1);
 }
 
-void ManualBookingWindow::Button1Click()
+// Both pages' "Kilépés" close the window.
+void ManualBookingWindow::onExitClicked()
 {
     leave(QDialog::Rejected);
 }
 
-void ManualBookingWindow::exitClick()
-{
-    leave(QDialog::Rejected);
-}
-
-void ManualBookingWindow::Image1Click()
+void ManualBookingWindow::onHelpClicked()
 {
     showHelpTopic(this, TopicManualBooking);
 }
@@ -537,43 +544,43 @@ void ManualBookingWindow::showMonthTotals(const QString &plate, const QDate &day
     const std::optional<TripTotals> year = month ? tripTotals(plate, yearRange(day.year()), &reason) : std::nullopt;
     if (!month || !year)
         prompt::error(this, failureMessage(QStringLiteral("Az összesítés lekérdezése nem sikerült"), reason));
-    Label3->setText(month ? monthTotalsLine(month->km, month->liters, month->cost, money) : QString());
-    Label18->setText(year ? yearTotalsLine(year->km, year->liters, year->cost, money) : QString());
-    cxGrid1DBTableView1->monthModel()->setTrips(loadMonthTrips(plate, day));
+    monthTotalsLabel->setText(month ? monthTotalsLine(month->km, month->liters, month->cost, money) : QString());
+    yearTotalsLabel->setText(year ? yearTotalsLine(year->km, year->liters, year->cost, money) : QString());
+    monthGrid->monthModel()->setTrips(loadMonthTrips(plate, day));
     m_shownMonth = QDate(day.year(), day.month(), 1);
 }
 
-void ManualBookingWindow::cxGrid1DBTableView1CellClick()
+void ManualBookingWindow::onGridCellClicked()
 {
-    const int row = cxGrid1DBTableView1->currentRow();
+    const int row = monthGrid->currentRow();
     if (row < 0)
         return;
-    erase->setEnabled(true);
-    Label17->setText(cxGrid1DBTableView1->monthModel()->trip(row).comment);
+    deleteButton->setEnabled(true);
+    tripCommentLabel->setText(monthGrid->monthModel()->trip(row).comment);
 }
 
-void ManualBookingWindow::cxGrid1MouseLeave()
+void ManualBookingWindow::onGridMouseLeft()
 {
-    Label17->clear();
+    tripCommentLabel->clear();
 }
 
 void ManualBookingWindow::setMonthViewEnabled(bool on)
 {
-    for (QWidget *w : {static_cast<QWidget *>(cxGrid1DBTableView1), static_cast<QWidget *>(newButton),
-                       static_cast<QWidget *>(exitButton), static_cast<QWidget *>(BitBtn1),
-                       static_cast<QWidget *>(BitBtn2)})
+    for (QWidget *w : {static_cast<QWidget *>(monthGrid), static_cast<QWidget *>(newButton),
+                       static_cast<QWidget *>(monthExitButton), static_cast<QWidget *>(dailyKmButton),
+                       static_cast<QWidget *>(dailyCostButton)})
         w->setEnabled(on);
     if (!on)
-        erase->setEnabled(false);
+        deleteButton->setEnabled(false);
 }
 
-void ManualBookingWindow::eraseClick()
+void ManualBookingWindow::onDeleteClicked()
 {
-    const int row = cxGrid1DBTableView1->currentRow();
+    const int row = monthGrid->currentRow();
     if (row < 0)
         return;
-    const qint64 id = cxGrid1DBTableView1->monthModel()->trip(row).id;
-    erase->setEnabled(false);
+    const qint64 id = monthGrid->monthModel()->trip(row).id;
+    deleteButton->setEnabled(false);
     prompt::information(this, deleteWarningMessage());
     prompt::information(this, deleteToldYouMessage());
     if (!prompt::question(this, deleteConfirmMessage()))
@@ -592,12 +599,12 @@ void ManualBookingWindow::openChart(int kind)
     showStatistics(this, kind, m_car, month);
 }
 
-void ManualBookingWindow::BitBtn1Click()
+void ManualBookingWindow::onDailyKmClicked()
 {
     openChart(4);
 }
 
-void ManualBookingWindow::BitBtn2Click()
+void ManualBookingWindow::onDailyCostClicked()
 {
     openChart(5);
 }
@@ -606,50 +613,48 @@ void ManualBookingWindow::BitBtn2Click()
 
 void ManualBookingWindow::showEntryPage(int index)
 {
-    PageControl2->setCurrentIndex(index);
-    TabSheet1->setChecked(index == 0);
-    TabSheet2->setChecked(index == 1);
+    entryPages->setCurrentIndex(index);
+    singleTripTab->setChecked(index == 0);
+    roundTripTab->setChecked(index == 1);
 }
 
 void ManualBookingWindow::fillAvailable(const QList<BookingDestination> &destinations)
 {
-    ListBox3->clear();
-    m_availableIds.clear();
+    availableList->clear();
     for (const BookingDestination &d : destinations) {
-        ListBox3->addItem(destinationShortText(d));
-        m_availableIds << d.id;
+        auto *item = new QListWidgetItem(destinationShortText(d), availableList);
+        item->setData(Qt::UserRole, d.id);
     }
 }
 
-void ManualBookingWindow::newClick()
+void ManualBookingWindow::onNewClicked()
 {
-    DateTimePicker2->setEnabled(true);
+    roundTripDateEdit->setEnabled(true);
     tripCommentEdit->clear();
     roundTripCommentEdit->clear();
-    erase->setEnabled(false);
+    deleteButton->setEnabled(false);
 
     QDate day = periodFirstDay(m_period);
     if (!day.isValid()) {
-        const auto &trips = cxGrid1DBTableView1->monthModel()->trips();
+        const auto &trips = monthGrid->monthModel()->trips();
         day = !trips.isEmpty() ? trips.first().day : latestPriceStart(carFuelType());
     }
     if (!day.isValid())
         day = QDate::currentDate();
     {
         const QSignalBlocker b1(tripDateEdit);
-        const QSignalBlocker b2(DateTimePicker2);
+        const QSignalBlocker b2(roundTripDateEdit);
         tripDateEdit->setDate(day);
-        DateTimePicker2->setDate(day);
+        roundTripDateEdit->setDate(day);
     }
     repeatChoice->setItems(repeatItemTexts(tripDateEdit->date()));
-    RadioGroup2->setItems(repeatItemTexts(DateTimePicker2->date()));
-    RadioGroup2->setVisible(true);
+    roundTripRepeatChoice->setItems(repeatItemTexts(roundTripDateEdit->date()));
+    roundTripRepeatChoice->setVisible(true);
 
     QList<BookingDestination> destinations;
     {
         BusyCursor busy;
-        ListBox4->clear();
-        m_stops.clear();
+        m_stops->clear();
         destinations = carDestinations(m_car);
         fillAvailable(destinations);
         const QSignalBlocker b(tripDestinationCombo);
@@ -658,7 +663,7 @@ void ManualBookingWindow::newClick()
             tripDestinationCombo->addItem(destinationLongText(d), d.id);
     }
 
-    Panel2->show();
+    entryPanel->show();
     m_entryOpen = true;
     {
         const QSignalBlocker b(tripDestinationCombo);
@@ -667,7 +672,7 @@ void ManualBookingWindow::newClick()
     }
     returnTripCheck->setChecked(false);
     repeatChoice->setItemIndex(-1);
-    RadioGroup2->setItemIndex(-1);
+    roundTripRepeatChoice->setItemIndex(-1);
     clearPreview();
 
     bool priceFailed = false;
@@ -680,24 +685,22 @@ void ManualBookingWindow::newClick()
     }
     setMonthViewEnabled(false);
     showEntryPage(0);
-    Button4->setEnabled(false);
-    Button5->setEnabled(false);
+    removeStopButton->setEnabled(false);
+    restDayButton->setEnabled(false);
     tripDateEdit->setFocus();
 }
 
 void ManualBookingWindow::endEntry()
 {
-    m_stops.clear();
-    m_availableIds.clear();
-    ListBox3->clear();
-    ListBox4->clear();
+    m_stops->clear();
+    availableList->clear();
     m_entryOpen = false;
     setMonthViewEnabled(true);
-    erase->setEnabled(false);
-    Panel2->hide();
+    deleteButton->setEnabled(false);
+    entryPanel->hide();
 }
 
-void ManualBookingWindow::cancelClick()
+void ManualBookingWindow::onCancelClicked()
 {
     endEntry();
 }
@@ -707,8 +710,8 @@ void ManualBookingWindow::clearPreview()
     m_partner.reset();
     m_tripKm = 0;
     m_tripCost = 0;
-    Label12->clear();
-    Label13->clear();
+    tripKmLabel->clear();
+    tripCostLabel->clear();
 }
 
 int ManualBookingWindow::comboMatchIndex() const
@@ -729,15 +732,15 @@ void ManualBookingWindow::onTripDateChanged()
 {
     m_dayPrice = fuelPriceOn(tripDateEdit->date());
     repeatChoice->setItems(repeatItemTexts(tripDateEdit->date()));
-    RadioGroup2->setItems(repeatItemTexts(DateTimePicker2->date()));
+    roundTripRepeatChoice->setItems(repeatItemTexts(roundTripDateEdit->date()));
     // The cost shown is the cost that will be stored: a new day may have another price.
     if (m_partner) {
         if (m_dayPrice == -1) {
             m_tripCost = 0;
-            Label13->clear();
+            tripCostLabel->clear();
         } else {
             m_tripCost = zirp::tripCost(m_tripKm, carNorm(), m_dayPrice, appState().settings.kmforint);
-            Label13->setText(regional::formatInt(m_tripCost));
+            tripCostLabel->setText(regional::formatInt(m_tripCost));
         }
     }
 }
@@ -767,8 +770,8 @@ void ManualBookingWindow::onTripDestinationEdited()
     m_partner = stop;
     m_tripKm = returnTripCheck->isChecked() ? 2 * qint64(stop->homeKm) : qint64(stop->homeKm);
     m_tripCost = zirp::tripCost(m_tripKm, carNorm(), m_dayPrice, appState().settings.kmforint);
-    Label12->setText(regional::formatInt(m_tripKm));
-    Label13->setText(regional::formatInt(m_tripCost));
+    tripKmLabel->setText(regional::formatInt(m_tripKm));
+    tripCostLabel->setText(regional::formatInt(m_tripCost));
 }
 
 void ManualBookingWindow::onReturnTripClicked()
@@ -781,91 +784,85 @@ void ManualBookingWindow::onReturnTripClicked()
 void ManualBookingWindow::refillAvailableAfterStops()
 {
     BusyCursor busy;
-    Button3->setEnabled(false);
-    const TripStop *lastPartner = nullptr;
-    for (auto it = m_stops.crbegin(); it != m_stops.crend(); ++it) {
-        if (!it->restDay) {
-            lastPartner = &*it;
-            break;
-        }
-    }
-    fillAvailable(lastPartner ? reachableDestinations(m_car, lastPartner->town) : carDestinations(m_car));
-    Button3->setEnabled(true);
+    addStopButton->setEnabled(false);
+    // The next stop is reached from the last destination, or from home before the first.
+    const TripStop *last = m_stops->lastDestination();
+    fillAvailable(last ? reachableDestinations(m_car, last->town) : carDestinations(m_car));
+    addStopButton->setEnabled(true);
 }
 
-void ManualBookingWindow::Button3Click()
+void ManualBookingWindow::onAddStopClicked()
 {
-    QListWidgetItem *item = ListBox3->currentItem();
-    const int row = ListBox3->currentRow();
-    if (!item || !item->isSelected() || row < 0 || row >= m_availableIds.size())
+    QListWidgetItem *item = availableList->currentItem();
+    if (!item || !item->isSelected())
         return;
-    const std::optional<TripStop> stop = loadTripStop(m_availableIds.at(row));
+    const std::optional<TripStop> stop = loadTripStop(item->data(Qt::UserRole).toInt());
     if (!stop)
         return;
-    ListBox4->addItem(item->text());
-    m_stops << *stop;
+    m_stops->addStop(*stop, item->text());
     refillAvailableAfterStops();
-    Button5->setEnabled(true);
+    restDayButton->setEnabled(true);
     // The round trip's first day is fixed once it has a stop.
-    DateTimePicker2->setEnabled(false);
+    roundTripDateEdit->setEnabled(false);
 }
 
-void ManualBookingWindow::Button5Click()
+void ManualBookingWindow::onRestDayClicked()
 {
-    if (m_stops.isEmpty())
+    if (m_stops->isEmpty())
         return;
     // A round trip with rest days is not repeated.
-    RadioGroup2->setItemIndex(-1);
-    RadioGroup2->setVisible(false);
-    const QDate next = stopDays(DateTimePicker2->date(), m_stops).last().addDays(1);
+    roundTripRepeatChoice->setItemIndex(-1);
+    roundTripRepeatChoice->setVisible(false);
+    const QDate next = m_stops->days(roundTripDateEdit->date()).last().addDays(1);
     bool priceFailed = false;
     if (fuelPriceOn(next, &priceFailed) == -1) {
         if (!priceFailed)
             prompt::information(this, noRestDayPriceMessage(next));
     } else {
-        ListBox4->addItem(restDayText());
-        m_stops << TripStop::rest();
+        m_stops->addRestDay();
     }
-    prompt::information(this, regional::formatDate(stopDays(DateTimePicker2->date(), m_stops).last().addDays(1)));
+    prompt::information(this, regional::formatDate(m_stops->days(roundTripDateEdit->date()).last().addDays(1)));
 }
 
 void ManualBookingWindow::updateRestDayState()
 {
-    const bool hasRest = std::any_of(m_stops.cbegin(), m_stops.cend(), [](const TripStop &s) { return s.restDay; });
-    RadioGroup2->setItemIndex(-1);
-    RadioGroup2->setVisible(!hasRest);
-    Button4->setEnabled(false);
+    roundTripRepeatChoice->setItemIndex(-1);
+    roundTripRepeatChoice->setVisible(!m_stops->hasRestDay());
+    removeStopButton->setEnabled(false);
     // With no stop left the trip may start on another day again, and a rest day needs a stop before it.
-    if (m_stops.isEmpty()) {
-        DateTimePicker2->setEnabled(true);
-        Button5->setEnabled(false);
+    if (m_stops->isEmpty()) {
+        roundTripDateEdit->setEnabled(true);
+        restDayButton->setEnabled(false);
     }
 }
 
-void ManualBookingWindow::Button4Click()
+void ManualBookingWindow::onRemoveStopClicked()
 {
-    if (m_stops.isEmpty())
+    if (!m_stops->removeLast())
         return;
-    delete ListBox4->takeItem(ListBox4->count() - 1);
-    ListBox4->setCurrentRow(-1);
-    m_stops.removeLast();
+    stopList->setCurrentIndex(QModelIndex());
     refillAvailableAfterStops();
     updateRestDayState();
 }
 
-void ManualBookingWindow::ListBox4Click()
+void ManualBookingWindow::onStopSelectionChanged()
 {
-    QListWidgetItem *item = ListBox4->currentItem();
-    Button4->setEnabled(item && item->isSelected() && ListBox4->currentRow() == ListBox4->count() - 1);
+    removeStopButton->setEnabled(lastStopSelected());
+}
+
+bool ManualBookingWindow::lastStopSelected() const
+{
+    const QModelIndex current = stopList->currentIndex();
+    return current.isValid() && m_stops->isLastRow(current.row()) && stopList->selectionModel()->isSelected(current);
 }
 
 // ---------------------------------------------------------------- saving
 
-void ManualBookingWindow::saveClick()
+void ManualBookingWindow::onSaveClicked()
 {
     if (!m_entryOpen || !m_tripCar)
         return;
-    if (PageControl2->currentIndex() == 0)
+    if (entryPages->currentIndex() == 0)
         saveSingleTrip();
     else
         saveRoundTrip();
@@ -892,7 +889,7 @@ bool ManualBookingWindow::saveSingleTrip()
     if (m_dayPrice == -1) {
         if (!priceFailed)
             prompt::information(this, noFuelPriceMessage(carFuelType(), day));
-        cancelClick();
+        onCancelClicked();
         return false;
     }
     const int index = comboMatchIndex();
@@ -913,16 +910,16 @@ bool ManualBookingWindow::saveSingleTrip()
 
 bool ManualBookingWindow::saveRoundTrip()
 {
-    const QDate firstDay = DateTimePicker2->date();
+    const QDate firstDay = roundTripDateEdit->date();
     bool priceFailed = false;
     if (fuelPriceOn(firstDay, &priceFailed) == -1) {
         if (!priceFailed)
             prompt::information(this, noFuelPriceMessage(carFuelType(), firstDay));
-        cancelClick();
+        onCancelClicked();
         return false;
     }
     BusyCursor busy;
-    return writeEntry(roundTripRows(*m_tripCar, firstDay, m_stops, repeatOf(RadioGroup2), roundTripCommentEdit->toPlainText(),
+    return writeEntry(roundTripRows(*m_tripCar, firstDay, m_stops->stops(), repeatOf(roundTripRepeatChoice), roundTripCommentEdit->toPlainText(),
                                     appState().settings.kmforint, largestRoundTripNumber()));
 }
 
@@ -933,7 +930,7 @@ bool ManualBookingWindow::writeEntry(const TripRows &rows)
     if (!rows.ok()) {
         prompt::information(this, rows.message);
         if (rows.error == TripError::NoFuelPrice)
-            cancelClick();
+            onCancelClicked();
         return false;
     }
     QString error;
@@ -952,9 +949,9 @@ void ManualBookingWindow::showWritten(const QList<TripRow> &rows)
     for (const TripRow &r : rows)
         last = std::max(last, r.day);
     showMonthTotals(m_car, last);
-    const int count = cxGrid1DBTableView1->monthModel()->rowCount();
+    const int count = monthGrid->monthModel()->rowCount();
     if (count > 0)
-        cxGrid1DBTableView1->setCurrentIndex(cxGrid1DBTableView1->monthModel()->index(count - 1, 0));
+        monthGrid->setCurrentIndex(monthGrid->monthModel()->index(count - 1, 0));
     endEntry();
 }
 

@@ -15,6 +15,7 @@ class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
+class QListView;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -25,6 +26,7 @@ namespace zirp {
 
 class MonthGridView;
 class RadioGroup;
+class RoundTripStops;
 
 // "Útnyilvántartás könyvelése": books single trips and round trips by hand for one car and
 // shows the chosen month's trips with the monthly and yearly totals. Page 1 picks the car and
@@ -49,77 +51,76 @@ public:
 
     // ---- Page 1
     QStackedWidget *pages;
-    QGroupBox *GroupBox1;
-    QGroupBox *GroupBox2;
-    QListWidget *ListBox1;
-    QListWidget *ListBox2;
-    QLabel *Label6;
-    QPushButton *Button1;
-    QPushButton *Button2;
-    QToolButton *Image1;
+    QGroupBox *carStepBox;
+    QGroupBox *periodStepBox;
+    QListWidget *carList;
+    QListWidget *periodList;
+    QLabel *ownerLabel;
+    QPushButton *selectionExitButton;
+    QPushButton *nextButton;
+    QToolButton *helpButton;
 
     // ---- Page 2, month view
-    QWidget *Panel1;
-    MonthGridView *cxGrid1DBTableView1;
-    QLabel *Label3;
-    QLabel *Label18;
-    QLabel *Label17;
+    QWidget *monthPanel;
+    MonthGridView *monthGrid;
+    QLabel *monthTotalsLabel;
+    QLabel *yearTotalsLabel;
+    QLabel *tripCommentLabel;
     QPushButton *newButton;   // "new" as its object name
-    QPushButton *erase;
-    QPushButton *exitButton;  // "exit" as its object name
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn2;
+    QPushButton *deleteButton;
+    QPushButton *monthExitButton;  // "exit" as its object name
+    QPushButton *dailyKmButton;
+    QPushButton *dailyCostButton;
 
     // ---- Page 2, entry panel
-    QWidget *Panel2;
-    QPushButton *save;
-    QPushButton *cancel;
-    QStackedWidget *PageControl2;
-    QPushButton *TabSheet1;   // the page selector's buttons
-    QPushButton *TabSheet2;
+    QWidget *entryPanel;
+    QPushButton *saveButton;
+    QPushButton *cancelButton;
+    QStackedWidget *entryPages;
+    QPushButton *singleTripTab;   // the page selector's buttons
+    QPushButton *roundTripTab;
     // single trip
     QDateEdit *tripDateEdit;
     QComboBox *tripDestinationCombo;
-    QLabel *Label12;
-    QLabel *Label9;
-    QLabel *Label13;
+    QLabel *tripKmLabel;
+    QLabel *costCaptionLabel;
+    QLabel *tripCostLabel;
     QCheckBox *returnTripCheck;
     QPlainTextEdit *tripCommentEdit;
     RadioGroup *repeatChoice;
     // round trip
-    QDateEdit *DateTimePicker2;
-    QListWidget *ListBox3;
-    QListWidget *ListBox4;
-    QPushButton *Button3;
-    QPushButton *Button4;
-    QPushButton *Button5;
+    QDateEdit *roundTripDateEdit;
+    QListWidget *availableList;
+    QListView *stopList;  // shows the round trip's stops
+    QPushButton *addStopButton;
+    QPushButton *removeStopButton;
+    QPushButton *restDayButton;
     QPlainTextEdit *roundTripCommentEdit;
-    RadioGroup *RadioGroup2;
+    RadioGroup *roundTripRepeatChoice;
 
     static constexpr int kCommentLength = 255;
 
 public slots:
-    void FormShow();
-    void ListBox1Click();
-    void Button2Click();
-    void Button1Click();
-    void exitClick();
-    void newClick();
-    void cancelClick();
-    void saveClick();
-    void eraseClick();
-    void cxGrid1DBTableView1CellClick();
-    void cxGrid1MouseLeave();
+    void onShown();
+    void onCarSelected();
+    void onNextClicked();
+    void onExitClicked();
+    void onNewClicked();
+    void onCancelClicked();
+    void onSaveClicked();
+    void onDeleteClicked();
+    void onGridCellClicked();
+    void onGridMouseLeft();
     void onTripDateChanged();
     void onTripDestinationEdited();
     void onReturnTripClicked();
-    void Button3Click();
-    void Button4Click();
-    void ListBox4Click();
-    void Button5Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void Image1Click();
+    void onAddStopClicked();
+    void onRemoveStopClicked();
+    void onStopSelectionChanged();
+    void onRestDayClicked();
+    void onDailyKmClicked();
+    void onDailyCostClicked();
+    void onHelpClicked();
 
     // Sets the totals lines and loads the grid for the month of `day`.
     void showMonthTotals(const QString &plate, const QDate &day);
@@ -129,17 +130,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Building: the pages and panels lay out their controls; the signals and the keys the
+    // window watches are wired afterwards, in one place.
     QWidget *buildSelectionPage();
     QWidget *buildMonthPage();
     QWidget *buildEntryPanel();
     QWidget *buildSingleTripPage();
     QWidget *buildRoundTripPage();
+    void connectControls();
+    void watchKeys();
 
     void setMonthViewEnabled(bool on);
     void endEntry();
     void showEntryPage(int index);
     void fillAvailable(const QList<BookingDestination> &destinations);
     void refillAvailableAfterStops();
+    bool lastStopSelected() const;
     void updateRestDayState();
     void clearPreview();
     void limitLength(QPlainTextEdit *memo);
@@ -166,8 +172,7 @@ private:
     std::optional<TripStop> m_partner;  // the single trip's chosen destination
     qint64 m_tripKm = 0;
     qint64 m_tripCost = 0;
-    QList<int> m_availableIds;
-    QList<TripStop> m_stops;     // the round trip's stops in order; rest days included
+    RoundTripStops *m_stops = nullptr;  // the round trip's stops in order; rest days included
     bool m_entryOpen = false;
     bool m_shownOnce = false;
 };

@@ -9,7 +9,7 @@
 #include "base/ui/startupscreen.h"
 #include "base/ui/steps.h"
 #include "base/ui/widgetkit.h"
-#include "exchange/package.h"
+#include "exchange/packagewriter.h"
 #include "exchange/writers.h"
 
 #include <QCoreApplication>
@@ -60,40 +60,40 @@ ExportWindow::ExportWindow(QWidget *parent) : CommandDialog(parent)
     m_cars = new CarList(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül "
                                         "melyik adatait szeretné exportálni:"),
                          step1);
-    ListBox1 = kit::named(m_cars->list, QStringLiteral("ListBox1"));
-    ListBox1->setMinimumWidth(200);
-    Label3 = kit::named(m_cars->owner, QStringLiteral("Label3"));
-    for (QWidget *w : {static_cast<QWidget *>(m_cars->heading), static_cast<QWidget *>(ListBox1),
-                       static_cast<QWidget *>(Label3)})
+    carList = kit::named(m_cars->list, QStringLiteral("ListBox1"));
+    carList->setMinimumWidth(200);
+    ownerLabel = kit::named(m_cars->owner, QStringLiteral("Label3"));
+    for (QWidget *w : {static_cast<QWidget *>(m_cars->heading), static_cast<QWidget *>(carList),
+                       static_cast<QWidget *>(ownerLabel)})
         step1->layout()->addWidget(w);
 
     QGroupBox *step2 = kit::groupBox(QStringLiteral("2"), this);
-    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Mely adatokat kívánja exportálni?"),
-                                 {}, step2);
-    step2->layout()->addWidget(RadioGroup1);
+    kindChoice = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Mely adatokat kívánja exportálni?"),
+                                {}, step2);
+    step2->layout()->addWidget(kindChoice);
     static_cast<QVBoxLayout *>(step2->layout())->addStretch();
 
     QGroupBox *step3 = kit::groupBox(QStringLiteral("3"), this);
-    RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"),
-                                 QStringLiteral("Milyen formátumban történjen az exportálás?"), {}, step3);
-    step3->layout()->addWidget(RadioGroup2);
+    formatChoice = new RadioGroup(QStringLiteral("RadioGroup2"),
+                                  QStringLiteral("Milyen formátumban történjen az exportálás?"), {}, step3);
+    step3->layout()->addWidget(formatChoice);
     static_cast<QVBoxLayout *>(step3->layout())->addStretch();
 
-    Button2 = new QPushButton(QStringLiteral("Exportálás"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Image1 = makeHelpImage(this);
+    exportButton = new QPushButton(QStringLiteral("Exportálás"), this);
+    exportButton->setObjectName(QStringLiteral("Button2"));
+    closeButton = new QPushButton(QStringLiteral("Kilépés"), this);
+    closeButton->setObjectName(QStringLiteral("Button1"));
+    helpButton = makeHelpImage(this);
 
     auto *steps = new QHBoxLayout;
     steps->addWidget(step1, 1);
     steps->addWidget(step2, 1);
     steps->addWidget(step3, 1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Image1);
+    bottom->addWidget(helpButton);
     bottom->addStretch();
-    bottom->addWidget(Button2);
-    bottom->addWidget(Button1);
+    bottom->addWidget(exportButton);
+    bottom->addWidget(closeButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(steps, 1);
     layout->addLayout(bottom);
@@ -101,12 +101,12 @@ ExportWindow::ExportWindow(QWidget *parent) : CommandDialog(parent)
 
     // A list that gets the focus makes a row current without choosing it: only a real
     // choice names the car.
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &ExportWindow::ListBox1Click);
-    connect(RadioGroup1, &RadioGroup::clicked, this, &ExportWindow::RadioGroup1Click);
-    connect(RadioGroup2, &RadioGroup::clicked, this, &ExportWindow::RadioGroup2Click);
-    connect(Button2, &QPushButton::clicked, this, &ExportWindow::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, [this] { leave(); });
-    connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicExport); });
+    connect(carList, &QListWidget::itemSelectionChanged, this, &ExportWindow::onCarChosen);
+    connect(kindChoice, &RadioGroup::clicked, this, &ExportWindow::onKindChosen);
+    connect(formatChoice, &RadioGroup::clicked, this, &ExportWindow::onFormatChosen);
+    connect(exportButton, &QPushButton::clicked, this, &ExportWindow::onExportClicked);
+    connect(closeButton, &QPushButton::clicked, this, [this] { leave(); });
+    connect(helpButton, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicExport); });
 }
 
 void ExportWindow::showEvent(QShowEvent *e)
@@ -114,16 +114,16 @@ void ExportWindow::showEvent(QShowEvent *e)
     CommandDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        onShown();
     }
 }
 
-void ExportWindow::FormShow()
+void ExportWindow::onShown()
 {
     m_cars->fill(exportCars());
-    RadioGroup1->setItems({});
-    RadioGroup2->setItems({});
-    Button2->setEnabled(false);
+    kindChoice->setItems({});
+    formatChoice->setItems({});
+    exportButton->setEnabled(false);
 }
 
 QString ExportWindow::chosenPlate() const
@@ -131,49 +131,49 @@ QString ExportWindow::chosenPlate() const
     return m_cars->plate();
 }
 
-void ExportWindow::ListBox1Click()
+void ExportWindow::onCarChosen()
 {
-    RadioGroup1->setItemIndex(-1);
-    RadioGroup2->setItems({});
-    Button2->setEnabled(false);
+    kindChoice->setItemIndex(-1);
+    formatChoice->setItems({});
+    exportButton->setEnabled(false);
     const QString plate = chosenPlate();
     if (plate.isEmpty()) {
         m_kinds.clear();
-        RadioGroup1->setItems({});
-        Label3->clear();
+        kindChoice->setItems({});
+        ownerLabel->clear();
         return;
     }
     m_kinds = offeredKinds(plate);
     QStringList texts;
     for (ExportKind k : m_kinds)
         texts.append(kindText(k));
-    RadioGroup1->setItems(texts);
+    kindChoice->setItems(texts);
 }
 
-void ExportWindow::RadioGroup1Click()
+void ExportWindow::onKindChosen()
 {
-    const int kind = RadioGroup1->itemIndex();
+    const int kind = kindChoice->itemIndex();
     if (kind < 0 || chosenPlate().isEmpty())
         return;
-    RadioGroup2->setItems(formatItems(m_kinds.value(kind)));
-    Button2->setEnabled(false);
+    formatChoice->setItems(formatItems(m_kinds.value(kind)));
+    exportButton->setEnabled(false);
 }
 
-void ExportWindow::RadioGroup2Click()
+void ExportWindow::onFormatChosen()
 {
-    if (RadioGroup2->itemIndex() >= 0 && !chosenPlate().isEmpty())
-        Button2->setEnabled(true);
+    if (formatChoice->itemIndex() >= 0 && !chosenPlate().isEmpty())
+        exportButton->setEnabled(true);
 }
 
-void ExportWindow::Button2Click()
+void ExportWindow::onExportClicked()
 {
     const QString plate = chosenPlate();
-    const int kindIndex = RadioGroup1->itemIndex();
-    const int formatIndex = RadioGroup2->itemIndex();
+    const int kindIndex = kindChoice->itemIndex();
+    const int formatIndex = formatChoice->itemIndex();
     if (plate.isEmpty() || kindIndex < 0 || formatIndex < 0)
         return;
     const ExportKind kind = m_kinds.value(kindIndex);
-    const QString format = RadioGroup2->items().value(formatIndex);
+    const QString format = formatChoice->items().value(formatIndex);
     const FileChoice choice = fileChoice(format);
     const QString path = prompt::saveFileName(this, QStringLiteral("Exportálás"), QString(),
                                               QString::fromUtf8(choice.filter), QString::fromLatin1(choice.suffix));
@@ -227,7 +227,7 @@ void ExportWindow::exportTable(ExportKind kind, const QString &format, const QSt
     progressWindow.show();
     progressWindow.setPosition(0);
     job.setListener([&](const JobProgress &p) {
-        progressWindow.HolJar->setValue(p.percent());
+        progressWindow.progressBar->setValue(p.percent());
         QCoreApplication::processEvents();
     });
     ExportResult result;

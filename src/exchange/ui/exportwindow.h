@@ -19,19 +19,19 @@ class ExportWindow : public CommandDialog {
 public:
     explicit ExportWindow(QWidget *parent = nullptr);
 
-    QListWidget *ListBox1;
-    QLabel *Label3;
-    RadioGroup *RadioGroup1;  // kind of data
-    RadioGroup *RadioGroup2;  // format
-    QPushButton *Button2;     // "Exportálás"
-    QPushButton *Button1;     // "Kilépés"
-    QToolButton *Image1;
+    QListWidget *carList;
+    QLabel *ownerLabel;
+    RadioGroup *kindChoice;
+    RadioGroup *formatChoice;
+    QPushButton *exportButton;
+    QPushButton *closeButton;
+    QToolButton *helpButton;
 
-    void FormShow();
-    void ListBox1Click();
-    void RadioGroup1Click();
-    void RadioGroup2Click();
-    void Button2Click();
+    void onShown();
+    void onCarChosen();
+    void onKindChosen();
+    void onFormatChosen();
+    void onExportClicked();
 
 protected:
     void showEvent(QShowEvent *e) override;

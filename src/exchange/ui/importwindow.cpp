@@ -4,7 +4,8 @@
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
-#include "exchange/package.h"
+#include "exchange/packageimport.h"
+#include "exchange/packagereader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,43 +28,43 @@ ImportWindow::ImportWindow(const QString &fileName, QWidget *parent) : CommandDi
     setObjectName(QStringLiteral("Timport"));
     setWindowTitle(QStringLiteral("Importálás"));
 
-    Label1 = new QLabel(QStringLiteral(
+    warningLabel = new QLabel(QStringLiteral(
         "Figyelem! Az importálás során, ha már az adatbázisban szereplő gépjárművel megegyező rendszámú gépjármű "
         "adatait importáljuk, abban az esetben az adatbázisban az adott gépjármű minden adata törlésre kerül az "
         "importálás kezdetén. Ezért ilyen esetben csak akkor végezzük el az importálást, ha biztosan ezt akarjuk "
         "tenni!"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label2 = new QLabel(QStringLiteral("Részletes információk:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    warningLabel->setObjectName(QStringLiteral("Label1"));
+    warningLabel->setWordWrap(true);
+    detailsHeading = new QLabel(QStringLiteral("Részletes információk:"), this);
+    detailsHeading->setObjectName(QStringLiteral("Label2"));
     detailsView = new QPlainTextEdit(this);
     detailsView->setObjectName(QStringLiteral("Memo1"));
     detailsView->setReadOnly(true);
     detailsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Button2 = new QPushButton(QStringLiteral("Importálás"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Image2 = makeHelpImage(this, QStringLiteral("Image2"));
+    importButton = new QPushButton(QStringLiteral("Importálás"), this);
+    importButton->setObjectName(QStringLiteral("Button2"));
+    closeButton = new QPushButton(QStringLiteral("Kilépés"), this);
+    closeButton->setObjectName(QStringLiteral("Button1"));
+    helpButton = makeHelpImage(this, QStringLiteral("Image2"));
 
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Image2);
+    bottom->addWidget(helpButton);
     bottom->addStretch();
-    bottom->addWidget(Button2);
-    bottom->addWidget(Button1);
+    bottom->addWidget(importButton);
+    bottom->addWidget(closeButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Label2);
+    layout->addWidget(warningLabel);
+    layout->addWidget(detailsHeading);
     layout->addWidget(detailsView, 1);
     layout->addLayout(bottom);
     resize(560, 420);
 
-    connect(Button2, &QPushButton::clicked, this, &ImportWindow::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(importButton, &QPushButton::clicked, this, &ImportWindow::onImportClicked);
+    connect(closeButton, &QPushButton::clicked, this, [this] {
         if (!m_running)
             leave();
     });
-    connect(Image2, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicImport); });
+    connect(helpButton, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicImport); });
 }
 
 void ImportWindow::showEvent(QShowEvent *e)
@@ -71,11 +72,11 @@ void ImportWindow::showEvent(QShowEvent *e)
     CommandDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        onShown();
     }
 }
 
-void ImportWindow::FormShow()
+void ImportWindow::onShown()
 {
     detailsView->clear();
     // Only the header is read here; the import reads the file again as a stream.
@@ -97,9 +98,9 @@ void ImportWindow::setLastLine(const QString &text)
     c.insertText(text);
 }
 
-void ImportWindow::Button2Click()
+void ImportWindow::onImportClicked()
 {
-    Button2->setEnabled(false);
+    importButton->setEnabled(false);
     if (!m_readable) {
         prompt::error(this, QStringLiteral("A(z) %1 fájl nem olvasható vagy nem csomag, az importálás elmaradt. "
                                            "Válasszon egy exportált .izd fájlt.")

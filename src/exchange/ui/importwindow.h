@@ -16,15 +16,15 @@ class ImportWindow : public CommandDialog {
 public:
     explicit ImportWindow(const QString &fileName, QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    QLabel *Label2;
+    QLabel *warningLabel;
+    QLabel *detailsHeading;
     QPlainTextEdit *detailsView;
-    QPushButton *Button2;  // "Importálás"
-    QPushButton *Button1;  // "Kilépés"
-    QToolButton *Image2;
+    QPushButton *importButton;
+    QPushButton *closeButton;
+    QToolButton *helpButton;
 
-    void FormShow();
-    void Button2Click();
+    void onShown();
+    void onImportClicked();
 
 protected:
     void showEvent(QShowEvent *e) override;

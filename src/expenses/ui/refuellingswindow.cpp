@@ -11,6 +11,7 @@
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"
 #include "expenses/ui/expenselistings.h"
+#include "statistics/chartdata.h"
 #include "statistics/ui/statisticswindow.h"
 #include "base/ui/choicefield.h"
 
@@ -63,7 +64,7 @@ RefuellingsWindow::RefuellingsWindow(QWidget *parent)
 
     // Consumption figures under the grid, and the four chart buttons.
     auto *figures = new QHBoxLayout;
-    for (QLabel **l : {&Label14, &Label15, &Label16}) {
+    for (QLabel **l : {&leastConsumptionLabel, &greatestConsumptionLabel, &averageConsumptionLabel}) {
         *l = new QLabel(Panel1);
         QPalette p = (*l)->palette();
         p.setColor(QPalette::WindowText, Qt::red);
@@ -73,93 +74,94 @@ RefuellingsWindow::RefuellingsWindow(QWidget *parent)
         (*l)->setFont(f);
         figures->addWidget(*l);
     }
-    Label14->setObjectName(QStringLiteral("Label14"));
-    Label15->setObjectName(QStringLiteral("Label15"));
-    Label16->setObjectName(QStringLiteral("Label16"));
+    leastConsumptionLabel->setObjectName(QStringLiteral("Label14"));
+    greatestConsumptionLabel->setObjectName(QStringLiteral("Label15"));
+    averageConsumptionLabel->setObjectName(QStringLiteral("Label16"));
     figures->addStretch(1);
     const auto chartButton = [this](const QString &name, const QString &text) {
         auto *b = new QPushButton(text, Panel1);
         b->setObjectName(name);
         return b;
     };
-    BitBtn1 = chartButton(QStringLiteral("BitBtn1"), QStringLiteral("Kút ársorrend"));
-    BitBtn2 = chartButton(QStringLiteral("BitBtn2"), QStringLiteral("Átlag fogy.-k"));
-    BitBtn3 = chartButton(QStringLiteral("BitBtn3"), QStringLiteral("Tankolás km-i"));
-    BitBtn4 = chartButton(QStringLiteral("BitBtn4"), QStringLiteral("Fajlagos km kltsg."));
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4})
+    stationPricesButton = chartButton(QStringLiteral("BitBtn1"), QStringLiteral("Kút ársorrend"));
+    consumptionButton = chartButton(QStringLiteral("BitBtn2"), QStringLiteral("Átlag fogy.-k"));
+    distancesButton = chartButton(QStringLiteral("BitBtn3"), QStringLiteral("Tankolás km-i"));
+    costPerKmButton = chartButton(QStringLiteral("BitBtn4"), QStringLiteral("Fajlagos km kltsg."));
+    for (QPushButton *b : {stationPricesButton, consumptionButton, distancesButton, costPerKmButton})
         figures->addWidget(b);
     listLayout()->insertLayout(1, figures);
-    connect(BitBtn1, &QPushButton::clicked, this, &RefuellingsWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &RefuellingsWindow::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &RefuellingsWindow::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &RefuellingsWindow::BitBtn4Click);
+    connect(stationPricesButton, &QPushButton::clicked, this, &RefuellingsWindow::onStationPricesClicked);
+    connect(consumptionButton, &QPushButton::clicked, this, &RefuellingsWindow::onConsumptionClicked);
+    connect(distancesButton, &QPushButton::clicked, this, &RefuellingsWindow::onDistancesClicked);
+    connect(costPerKmButton, &QPushButton::clicked, this, &RefuellingsWindow::onCostPerKmClicked);
     // Every opening of the list, after saving and erasing too.
-    connect(model(), &QAbstractItemModel::modelReset, this, &RefuellingsWindow::ADOQuery1AfterOpen);
+    connect(model(), &QAbstractItemModel::modelReset, this, &RefuellingsWindow::showConsumptionFigures);
 
     // The entry panel.
-    DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
+    dateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
     // Every number field holds one digit past the rule set's range (and two decimals): a longer
     // number is refused with the rule set's message, never cut short unseen.
-    km = kit::lineEdit(QStringLiteral("km"), 7, Panel2);
-    installKeyFilter(km, KeyFilter::Numeric);
-    uzemanyag = new ChoiceField(Panel2);
-    uzemanyag->setObjectName(QStringLiteral("uzemanyag"));
-    uzemanyag->setPlaceholderText(QStringLiteral("Válasszon üzemanyagot!"));
-    liter = kit::lineEdit(QStringLiteral("liter"), 10, Panel2);
-    ear = kit::lineEdit(QStringLiteral("ear"), 14, Panel2);
-    fizet = kit::lineEdit(QStringLiteral("fizet"), 14, Panel2);
-    for (QLineEdit *e : {liter, ear, fizet})
+    kmEdit = kit::lineEdit(QStringLiteral("km"), 7, Panel2);
+    installKeyFilter(kmEdit, KeyFilter::Numeric);
+    fuelTypeField = new ChoiceField(Panel2);
+    fuelTypeField->setObjectName(QStringLiteral("uzemanyag"));
+    fuelTypeField->setPlaceholderText(QStringLiteral("Válasszon üzemanyagot!"));
+    litresEdit = kit::lineEdit(QStringLiteral("liter"), 10, Panel2);
+    unitPriceEdit = kit::lineEdit(QStringLiteral("ear"), 14, Panel2);
+    amountEdit = kit::lineEdit(QStringLiteral("fizet"), 14, Panel2);
+    for (QLineEdit *e : {litresEdit, unitPriceEdit, amountEdit})
         installKeyFilter(e, KeyFilter::DecimalComma);
-    bizonylat = kit::lineEdit(QStringLiteral("bizonylat"), 50, Panel2);
-    ComboBox1 = new QComboBox(Panel2);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->lineEdit()->setMaxLength(50);
-    ComboBox1->setMinimumContentsLength(25);
-    Edit2 = kit::lineEdit(QStringLiteral("Edit2"), 50, Panel2);
-    earUnit = caption(QString(), QStringLiteral("earUnit"));
-    fizetUnit = caption(QString(), QStringLiteral("fizetUnit"));
+    receiptEdit = kit::lineEdit(QStringLiteral("bizonylat"), 50, Panel2);
+    placeCombo = new QComboBox(Panel2);
+    placeCombo->setObjectName(QStringLiteral("ComboBox1"));
+    placeCombo->setEditable(true);
+    placeCombo->setInsertPolicy(QComboBox::NoInsert);
+    placeCombo->lineEdit()->setMaxLength(50);
+    placeCombo->setMinimumContentsLength(25);
+    remarkEdit = kit::lineEdit(QStringLiteral("Edit2"), 50, Panel2);
+    unitPriceCurrencyLabel = caption(QString(), QStringLiteral("earUnit"));
+    amountCurrencyLabel = caption(QString(), QStringLiteral("fizetUnit"));
 
     QGridLayout *g = entryGrid();
     g->addWidget(caption(QStringLiteral("Dátum:")), 0, 0);
-    g->addWidget(DateTimePicker1, 0, 1);
+    g->addWidget(dateEdit, 0, 1);
     g->addWidget(caption(QStringLiteral("Km óra állás:")), 0, 2);
-    g->addWidget(km, 0, 3);
+    g->addWidget(kmEdit, 0, 3);
     g->addWidget(caption(QStringLiteral("(km)")), 0, 4);
     g->addWidget(caption(QStringLiteral("Üzemanyag típusa:")), 1, 0);
-    g->addWidget(uzemanyag, 1, 1);
+    g->addWidget(fuelTypeField, 1, 1);
     g->addWidget(caption(QStringLiteral("Tankolt mennyiség:")), 1, 2);
-    g->addWidget(liter, 1, 3);
+    g->addWidget(litresEdit, 1, 3);
     g->addWidget(caption(QStringLiteral("(L)")), 1, 4);
     g->addWidget(caption(QStringLiteral("Egységár:")), 2, 0);
-    g->addWidget(ear, 2, 1);
-    g->addWidget(earUnit, 2, 2);
+    g->addWidget(unitPriceEdit, 2, 1);
+    g->addWidget(unitPriceCurrencyLabel, 2, 2);
     g->addWidget(caption(QStringLiteral("Fizetendő:")), 3, 0);
-    g->addWidget(fizet, 3, 1);
-    g->addWidget(fizetUnit, 3, 2);
+    g->addWidget(amountEdit, 3, 1);
+    g->addWidget(amountCurrencyLabel, 3, 2);
     g->addWidget(caption(QStringLiteral("Bizonylat száma:")), 2, 3);
-    g->addWidget(bizonylat, 2, 4, 1, 2);
+    g->addWidget(receiptEdit, 2, 4, 1, 2);
     g->addWidget(caption(QStringLiteral("Helyszín:")), 3, 3);
-    g->addWidget(ComboBox1, 3, 4, 1, 2);
+    g->addWidget(placeCombo, 3, 4, 1, 2);
     g->addWidget(caption(QStringLiteral("Megjegyzés")), 4, 0);
-    g->addWidget(Edit2, 4, 1, 1, 5);
+    g->addWidget(remarkEdit, 4, 1, 1, 5);
 
-    addStep({DateTimePicker1});
+    addStep({dateEdit});
     // The date as it is shown now: it stays editable while the later fields are filled.
-    addStep({km}, [this] {
-        return readingAccepted(km, DateTimePicker1->date(), expenses::ReadingRegister::Refuellings);
+    addStep({kmEdit}, [this] {
+        return readingAccepted(kmEdit, dateEdit->date(), expenses::ReadingRegister::Refuellings);
     });
     // A text that names no fuel does nothing, with no message.
-    addStep({uzemanyag}, isChoice(uzemanyag));
-    addStep({liter}, [this] { return fieldAccepted(liter, expenses::checkLitres(liter->text())); });
-    addStep({ear}, [this] { return fieldAccepted(ear, expenses::checkUnitPrice(ear->text())); },
-            {}, [this] { fizet->setText(expenses::proposeAmount(liter->text(), ear->text())); });
-    addStep({fizet}, [this] { return fieldAccepted(fizet, expenses::checkAmount(fizet->text())); });
-    addStep({bizonylat});
-    addStep({ComboBox1});
-    addStep({Edit2});
-    openOnNew({km});
+    addStep({fuelTypeField}, isChoice(fuelTypeField));
+    addStep({litresEdit}, [this] { return fieldAccepted(litresEdit, expenses::checkLitres(litresEdit->text())); });
+    addStep({unitPriceEdit},
+            [this] { return fieldAccepted(unitPriceEdit, expenses::checkUnitPrice(unitPriceEdit->text())); }, {},
+            [this] { amountEdit->setText(expenses::proposeAmount(litresEdit->text(), unitPriceEdit->text())); });
+    addStep({amountEdit}, [this] { return fieldAccepted(amountEdit, expenses::checkAmount(amountEdit->text())); });
+    addStep({receiptEdit});
+    addStep({placeCombo});
+    addStep({remarkEdit});
+    openOnNew({kmEdit});
 }
 
 void RefuellingsWindow::prepareShow()
@@ -168,12 +170,12 @@ void RefuellingsWindow::prepareShow()
                         QStringLiteral("Egységár (") + money() + u')');
     model()->setCaption(model()->columnOf(QStringLiteral("fizetendo")),
                         QStringLiteral("Fizetendő (") + money() + u')');
-    earUnit->setText(u'(' + shortMoney() + u')');
-    fizetUnit->setText(u'(' + shortMoney() + u')');
-    uzemanyag->setItems(expenses::fuelTypes());
+    unitPriceCurrencyLabel->setText(u'(' + shortMoney() + u')');
+    amountCurrencyLabel->setText(u'(' + shortMoney() + u')');
+    fuelTypeField->setItems(expenses::fuelTypes());
 }
 
-void RefuellingsWindow::ADOQuery1AfterOpen()
+void RefuellingsWindow::showConsumptionFigures()
 {
     QList<expenses::ReadingRow> rows;
     const int n = model()->rowCount();
@@ -188,7 +190,7 @@ void RefuellingsWindow::ADOQuery1AfterOpen()
     }
     const expenses::ConsumptionFigures f = expenses::consumptionFigures(rows);
     if (!f.usable) {
-        for (QLabel *l : {Label14, Label15, Label16}) {
+        for (QLabel *l : {leastConsumptionLabel, greatestConsumptionLabel, averageConsumptionLabel}) {
             l->clear();
             l->setToolTip(QString());
         }
@@ -197,57 +199,57 @@ void RefuellingsWindow::ADOQuery1AfterOpen()
     const auto text = [](const QString &caption, double v) {
         return caption + regional::formatNumber(v, QStringLiteral("###.#0")) + QStringLiteral(" l/100km");
     };
-    Label14->setText(text(QStringLiteral("Min: "), f.least));
-    Label15->setText(text(QStringLiteral("Max: "), f.greatest));
-    Label16->setText(text(QStringLiteral("Átlag: "), f.average));
-    for (QLabel *l : {Label14, Label15, Label16})
+    leastConsumptionLabel->setText(text(QStringLiteral("Min: "), f.least));
+    greatestConsumptionLabel->setText(text(QStringLiteral("Max: "), f.greatest));
+    averageConsumptionLabel->setText(text(QStringLiteral("Átlag: "), f.average));
+    for (QLabel *l : {leastConsumptionLabel, greatestConsumptionLabel, averageConsumptionLabel})
         l->setToolTip(consumptionHint());
 }
 
 void RefuellingsWindow::clearEntry()
 {
     RegisterWindow::clearEntry();
-    ComboBox1->clear();
-    ComboBox1->addItems(expenses::places(plate()));
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QString());
+    placeCombo->clear();
+    placeCombo->addItems(expenses::places(plate()));
+    placeCombo->setCurrentIndex(-1);
+    placeCombo->setEditText(QString());
 }
 
 SaveResult RefuellingsWindow::saveEntry()
 {
     expenses::NewRefuelling r;
     r.plate = plate();
-    r.date = DateTimePicker1->date();
-    r.km = km->text();
+    r.date = dateEdit->date();
+    r.km = kmEdit->text();
     // The fields stay open after their Enter: what is saved is checked once more.
-    r.fuelType = uzemanyag->acceptText() ? uzemanyag->currentKey().toInt() : 0;
-    r.litres = liter->text();
-    r.unitPrice = ear->text();
-    r.amount = fizet->text();
-    r.receipt = bizonylat->text();
-    r.place = ComboBox1->currentText();
-    r.remark = Edit2->text();
+    r.fuelType = fuelTypeField->acceptText() ? fuelTypeField->currentKey().toInt() : 0;
+    r.litres = litresEdit->text();
+    r.unitPrice = unitPriceEdit->text();
+    r.amount = amountEdit->text();
+    r.receipt = receiptEdit->text();
+    r.place = placeCombo->currentText();
+    r.remark = remarkEdit->text();
     return store(expenses::checkRefuelling(r), [&r](QString *error) { return expenses::insertRefuelling(r, error); });
 }
 
-void RefuellingsWindow::BitBtn1Click()
+void RefuellingsWindow::onStationPricesClicked()
 {
-    showStatistics(this, 1, plate());
+    showStatistics(this, int(statistics::ChartKind::StationPrices), plate());
 }
 
-void RefuellingsWindow::BitBtn2Click()
+void RefuellingsWindow::onConsumptionClicked()
 {
-    showStatistics(this, 2, plate());
+    showStatistics(this, int(statistics::ChartKind::Consumption), plate());
 }
 
-void RefuellingsWindow::BitBtn3Click()
+void RefuellingsWindow::onDistancesClicked()
 {
-    showStatistics(this, 3, plate());
+    showStatistics(this, int(statistics::ChartKind::Distances), plate());
 }
 
-void RefuellingsWindow::BitBtn4Click()
+void RefuellingsWindow::onCostPerKmClicked()
 {
-    showStatistics(this, 6, plate());
+    showStatistics(this, int(statistics::ChartKind::CostPerKm), plate());
 }
 
 } // namespace zirp

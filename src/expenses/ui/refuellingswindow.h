@@ -16,32 +16,34 @@ class RefuellingsWindow : public ExpenseRegister {
 public:
     explicit RefuellingsWindow(QWidget *parent = nullptr);
 
-    QPushButton *BitBtn1;  // "Kút ársorrend"
-    QPushButton *BitBtn2;  // "Átlag fogy.-k"
-    QPushButton *BitBtn3;  // "Tankolás km-i"
-    QPushButton *BitBtn4;  // "Fajlagos km kltsg."
-    QLabel *Label14;       // least consumption
-    QLabel *Label15;       // greatest
-    QLabel *Label16;       // average
+    // The four chart buttons.
+    QPushButton *stationPricesButton;
+    QPushButton *consumptionButton;
+    QPushButton *distancesButton;
+    QPushButton *costPerKmButton;
+    // The consumption figures between the refuellings in the list.
+    QLabel *leastConsumptionLabel;
+    QLabel *greatestConsumptionLabel;
+    QLabel *averageConsumptionLabel;
 
-    QDateEdit *DateTimePicker1;
-    QLineEdit *km;
-    ChoiceField *uzemanyag;
-    QLineEdit *liter;
-    QLineEdit *ear;
-    QLineEdit *fizet;
-    QLineEdit *bizonylat;
-    QComboBox *ComboBox1;  // place, with the car's earlier places as suggestions
-    QLineEdit *Edit2;
-    QLabel *earUnit;
-    QLabel *fizetUnit;
+    QDateEdit *dateEdit;
+    QLineEdit *kmEdit;
+    ChoiceField *fuelTypeField;
+    QLineEdit *litresEdit;
+    QLineEdit *unitPriceEdit;
+    QLineEdit *amountEdit;
+    QLineEdit *receiptEdit;
+    QComboBox *placeCombo;  // the car's earlier places as suggestions
+    QLineEdit *remarkEdit;
+    QLabel *unitPriceCurrencyLabel;
+    QLabel *amountCurrencyLabel;
 
 public slots:
-    void ADOQuery1AfterOpen();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
+    void showConsumptionFigures();
+    void onStationPricesClicked();
+    void onConsumptionClicked();
+    void onDistancesClicked();
+    void onCostPerKmClicked();
 
 protected:
     void prepareShow() override;

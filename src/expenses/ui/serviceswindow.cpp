@@ -54,70 +54,71 @@ ServicesWindow::ServicesWindow(QWidget *parent)
                 GridColumn::hiddenField(QStringLiteral("id"))},
                QStringLiteral("datum"));
 
-    DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
-    km = kit::lineEdit(QStringLiteral("km"), 7, Panel2);  // one digit past the rule set's range
-    installKeyFilter(km, KeyFilter::Numeric);
-    edit1 = kit::memo(QStringLiteral("edit1"), Panel2);
-    edit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edit1->setFixedHeight(60);
-    limitLength(edit1, expenses::kWorkLength);
-    liter = kit::lineEdit(QStringLiteral("liter"), 50, Panel2);
-    ear = kit::lineEdit(QStringLiteral("ear"), 50, Panel2);
+    dateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
+    kmEdit = kit::lineEdit(QStringLiteral("km"), 7, Panel2);  // one digit past the rule set's range
+    installKeyFilter(kmEdit, KeyFilter::Numeric);
+    workDoneEdit = kit::memo(QStringLiteral("edit1"), Panel2);
+    workDoneEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    workDoneEdit->setFixedHeight(60);
+    limitLength(workDoneEdit, expenses::kWorkLength);
+    workshopEdit = kit::lineEdit(QStringLiteral("liter"), 50, Panel2);
+    workshopAddressEdit = kit::lineEdit(QStringLiteral("ear"), 50, Panel2);
     // One digit past the rule set's range (and two decimals): a longer amount is refused with its
     // message, never cut short unseen.
-    fizet = kit::lineEdit(QStringLiteral("fizet"), 14, Panel2);
-    installKeyFilter(fizet, KeyFilter::DecimalComma);
-    bizonylat = kit::lineEdit(QStringLiteral("bizonylat"), 50, Panel2);
-    fizetUnit = caption(QString(), QStringLiteral("fizetUnit"));
+    costEdit = kit::lineEdit(QStringLiteral("fizet"), 14, Panel2);
+    installKeyFilter(costEdit, KeyFilter::DecimalComma);
+    receiptEdit = kit::lineEdit(QStringLiteral("bizonylat"), 50, Panel2);
+    costCurrencyLabel = caption(QString(), QStringLiteral("fizetUnit"));
 
     QGridLayout *g = entryGrid();
     g->addWidget(caption(QStringLiteral("Dátum:")), 0, 0);
-    g->addWidget(DateTimePicker1, 0, 1);
+    g->addWidget(dateEdit, 0, 1);
     g->addWidget(caption(QStringLiteral("Km óra állás:")), 0, 2);
-    g->addWidget(km, 0, 3);
+    g->addWidget(kmEdit, 0, 3);
     g->addWidget(caption(QStringLiteral("(km)")), 0, 4);
     g->addWidget(caption(QStringLiteral("Elvégzett munka:")), 1, 0, Qt::AlignTop);
-    g->addWidget(edit1, 1, 1, 1, 4);
+    g->addWidget(workDoneEdit, 1, 1, 1, 4);
     g->addWidget(caption(QStringLiteral("Szervíz:")), 2, 0);
-    g->addWidget(liter, 2, 1);
+    g->addWidget(workshopEdit, 2, 1);
     g->addWidget(caption(QStringLiteral("Szervíz címe:")), 2, 2);
-    g->addWidget(ear, 2, 3, 1, 2);
+    g->addWidget(workshopAddressEdit, 2, 3, 1, 2);
     g->addWidget(caption(QStringLiteral("Költség:")), 3, 0);
-    g->addWidget(fizet, 3, 1);
-    g->addWidget(fizetUnit, 3, 2);
+    g->addWidget(costEdit, 3, 1);
+    g->addWidget(costCurrencyLabel, 3, 2);
     g->addWidget(caption(QStringLiteral("Bizonylat száma:")), 4, 0);
-    g->addWidget(bizonylat, 4, 1);
+    g->addWidget(receiptEdit, 4, 1);
 
-    addStep({DateTimePicker1});
-    addStep({km}, [this] {
-        return readingAccepted(km, DateTimePicker1->date(), expenses::ReadingRegister::Services);
+    addStep({dateEdit});
+    addStep({kmEdit}, [this] {
+        return readingAccepted(kmEdit, dateEdit->date(), expenses::ReadingRegister::Services);
     });
     // A text of blanks only is work done as well.
-    addStep({edit1}, [this] { return !edit1->toPlainText().isEmpty(); }, expenses::workRequiredMessage());
-    addStep({liter});
-    addStep({ear});
-    addStep({fizet}, [this] { return fieldAccepted(fizet, expenses::checkAmount(fizet->text())); });
-    addStep({bizonylat});
-    openOnNew({km});
+    addStep({workDoneEdit}, [this] { return !workDoneEdit->toPlainText().isEmpty(); },
+            expenses::workRequiredMessage());
+    addStep({workshopEdit});
+    addStep({workshopAddressEdit});
+    addStep({costEdit}, [this] { return fieldAccepted(costEdit, expenses::checkAmount(costEdit->text())); });
+    addStep({receiptEdit});
+    openOnNew({kmEdit});
 }
 
 void ServicesWindow::prepareShow()
 {
     model()->setCaption(model()->columnOf(QStringLiteral("fizetendo")), QStringLiteral("Költség (") + money() + u')');
-    fizetUnit->setText(u'(' + shortMoney() + u')');
+    costCurrencyLabel->setText(u'(' + shortMoney() + u')');
 }
 
 SaveResult ServicesWindow::saveEntry()
 {
     expenses::NewService s;
     s.plate = plate();
-    s.date = DateTimePicker1->date();
-    s.km = km->text();
-    s.work = edit1->toPlainText();
-    s.workshop = liter->text();
-    s.address = ear->text();
-    s.cost = fizet->text();
-    s.receipt = bizonylat->text();
+    s.date = dateEdit->date();
+    s.km = kmEdit->text();
+    s.work = workDoneEdit->toPlainText();
+    s.workshop = workshopEdit->text();
+    s.address = workshopAddressEdit->text();
+    s.cost = costEdit->text();
+    s.receipt = receiptEdit->text();
     return store(expenses::checkService(s), [&s](QString *error) { return expenses::insertService(s, error); });
 }
 

@@ -14,14 +14,14 @@ class ServicesWindow : public ExpenseRegister {
 public:
     explicit ServicesWindow(QWidget *parent = nullptr);
 
-    QDateEdit *DateTimePicker1;
-    QLineEdit *km;
-    QPlainTextEdit *edit1;  // work done
-    QLineEdit *liter;       // workshop name
-    QLineEdit *ear;         // workshop address
-    QLineEdit *fizet;       // cost
-    QLineEdit *bizonylat;
-    QLabel *fizetUnit;
+    QDateEdit *dateEdit;
+    QLineEdit *kmEdit;
+    QPlainTextEdit *workDoneEdit;
+    QLineEdit *workshopEdit;
+    QLineEdit *workshopAddressEdit;
+    QLineEdit *costEdit;
+    QLineEdit *receiptEdit;
+    QLabel *costCurrencyLabel;
 
 protected:
     void prepareShow() override;

@@ -34,85 +34,87 @@ VignettesWindow::VignettesWindow(QWidget *parent)
                 GridColumn::hiddenField(QStringLiteral("id")), GridColumn::hiddenField(QStringLiteral("rsz"))},
                QStringLiteral("datum"));
 
-    DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
-    tipus = new ChoiceField(Panel2);
-    tipus->setObjectName(QStringLiteral("tipus"));
-    tipus->setItems(expenses::vignetteTypes());
-    tipus->setPlaceholderText(QStringLiteral("Válasszon típust!"));
-    tol = makeDatePicker(QStringLiteral("tol"), Panel2);
-    ig = makeDatePicker(QStringLiteral("ig"), Panel2);
-    helyszin = new QLineEdit(Panel2);
-    helyszin->setObjectName(QStringLiteral("helyszin"));
-    helyszin->setMaxLength(50);
-    bizonylat = new QLineEdit(Panel2);
-    bizonylat->setObjectName(QStringLiteral("bizonylat"));
-    bizonylat->setMaxLength(50);
-    osszeg = new QLineEdit(Panel2);
-    osszeg->setObjectName(QStringLiteral("osszeg"));
-    osszeg->setMaxLength(13);  // room for a value past the rule set's range, which refuses it with its message
-    installKeyFilter(osszeg, KeyFilter::DecimalComma);
-    modja = new ChoiceField(Panel2);
-    modja->setObjectName(QStringLiteral("modja"));
-    modja->setItems(expenses::paymentMethods());
-    modja->setPlaceholderText(QStringLiteral("Válasszon típust!"));
-    modja->setMinimumContentsLength(20);
-    osszegUnit = caption(QString(), QStringLiteral("osszegUnit"));
+    purchaseDateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
+    typeField = new ChoiceField(Panel2);
+    typeField->setObjectName(QStringLiteral("tipus"));
+    typeField->setItems(expenses::vignetteTypes());
+    typeField->setPlaceholderText(QStringLiteral("Válasszon típust!"));
+    validFromEdit = makeDatePicker(QStringLiteral("tol"), Panel2);
+    validToEdit = makeDatePicker(QStringLiteral("ig"), Panel2);
+    placeEdit = new QLineEdit(Panel2);
+    placeEdit->setObjectName(QStringLiteral("helyszin"));
+    placeEdit->setMaxLength(50);
+    receiptEdit = new QLineEdit(Panel2);
+    receiptEdit->setObjectName(QStringLiteral("bizonylat"));
+    receiptEdit->setMaxLength(50);
+    amountEdit = new QLineEdit(Panel2);
+    amountEdit->setObjectName(QStringLiteral("osszeg"));
+    amountEdit->setMaxLength(13);  // room for a value past the rule set's range, which refuses it with its message
+    installKeyFilter(amountEdit, KeyFilter::DecimalComma);
+    paymentMethodField = new ChoiceField(Panel2);
+    paymentMethodField->setObjectName(QStringLiteral("modja"));
+    paymentMethodField->setItems(expenses::paymentMethods());
+    paymentMethodField->setPlaceholderText(QStringLiteral("Válasszon típust!"));
+    paymentMethodField->setMinimumContentsLength(20);
+    amountCurrencyLabel = caption(QString(), QStringLiteral("osszegUnit"));
 
     QGridLayout *g = entryGrid();
     g->addWidget(caption(QStringLiteral("Vásárlás dátuma:")), 0, 0);
-    g->addWidget(DateTimePicker1, 0, 1);
+    g->addWidget(purchaseDateEdit, 0, 1);
     g->addWidget(caption(QStringLiteral("Matrica típusa:")), 0, 2);
-    g->addWidget(tipus, 0, 3);
+    g->addWidget(typeField, 0, 3);
     g->addWidget(caption(QStringLiteral("Érvényes -tól:")), 1, 0);
-    g->addWidget(tol, 1, 1);
+    g->addWidget(validFromEdit, 1, 1);
     g->addWidget(caption(QStringLiteral("Érvényes -ig:")), 1, 2);
-    g->addWidget(ig, 1, 3);
+    g->addWidget(validToEdit, 1, 3);
     g->addWidget(caption(QStringLiteral("Vásárlás helyszíne:")), 2, 0);
-    g->addWidget(helyszin, 2, 1);
+    g->addWidget(placeEdit, 2, 1);
     g->addWidget(caption(QStringLiteral("Bizonylat száma:")), 2, 2);
-    g->addWidget(bizonylat, 2, 3);
+    g->addWidget(receiptEdit, 2, 3);
     g->addWidget(caption(QStringLiteral("Fizetendő:")), 3, 0);
-    g->addWidget(osszeg, 3, 1);
-    g->addWidget(osszegUnit, 3, 2);
+    g->addWidget(amountEdit, 3, 1);
+    g->addWidget(amountCurrencyLabel, 3, 2);
     g->addWidget(caption(QStringLiteral("Fizetés módja:")), 4, 0);
-    g->addWidget(modja, 4, 1);
+    g->addWidget(paymentMethodField, 4, 1);
 
-    addStep({DateTimePicker1});
+    addStep({purchaseDateEdit});
     // A text that names no type does nothing, with no message.
-    addStep({tipus}, isChoice(tipus), {}, [this] { tol->setDate(QDate::currentDate()); });
-    addStep({tol}, {}, {}, [this] { ig->setDate(QDate::currentDate()); });
-    addStep({ig}, [this] { return tol->date() <= ig->date(); }, expenses::validityOrderMessage());
-    addStep({helyszin}, [this] { return fieldAccepted(helyszin, helyszin->text().isEmpty()
-                                                                    ? expenses::placeRequiredMessage() : QString()); });
-    addStep({bizonylat});
-    addStep({osszeg}, [this] {
-        const auto amount = expenses::normaliseVignetteAmount(osszeg->text());
+    addStep({typeField}, isChoice(typeField), {}, [this] { validFromEdit->setDate(QDate::currentDate()); });
+    addStep({validFromEdit}, {}, {}, [this] { validToEdit->setDate(QDate::currentDate()); });
+    addStep({validToEdit}, [this] { return validFromEdit->date() <= validToEdit->date(); },
+            expenses::validityOrderMessage());
+    addStep({placeEdit}, [this] {
+        return fieldAccepted(placeEdit, placeEdit->text().isEmpty() ? expenses::placeRequiredMessage() : QString());
+    });
+    addStep({receiptEdit});
+    addStep({amountEdit}, [this] {
+        const auto amount = expenses::normaliseVignetteAmount(amountEdit->text());
         if (!amount)
-            return fieldAccepted(osszeg, expenses::invalidVignetteAmountMessage());
-        osszeg->setText(*amount);
+            return fieldAccepted(amountEdit, expenses::invalidVignetteAmountMessage());
+        amountEdit->setText(*amount);
         return true;
     });
-    addStep({modja}, isChoice(modja));
+    addStep({paymentMethodField}, isChoice(paymentMethodField));
 }
 
 void VignettesWindow::prepareShow()
 {
     model()->setCaption(model()->columnOf(QStringLiteral("osszeg")), QStringLiteral("Fizetendő (") + money() + u')');
-    osszegUnit->setText(u'(' + shortMoney() + u')');
+    amountCurrencyLabel->setText(u'(' + shortMoney() + u')');
 }
 
 SaveResult VignettesWindow::saveEntry()
 {
     expenses::NewVignette v;
     v.plate = plate();
-    v.bought = DateTimePicker1->date();
-    v.type = tipus->acceptText() ? tipus->currentText() : QString();
-    v.from = tol->date();
-    v.to = ig->date();
-    v.place = helyszin->text();
-    v.receipt = bizonylat->text();
-    v.amount = osszeg->text();
-    v.payment = modja->acceptText() ? modja->currentText() : QString();
+    v.bought = purchaseDateEdit->date();
+    v.type = typeField->acceptText() ? typeField->currentText() : QString();
+    v.from = validFromEdit->date();
+    v.to = validToEdit->date();
+    v.place = placeEdit->text();
+    v.receipt = receiptEdit->text();
+    v.amount = amountEdit->text();
+    v.payment = paymentMethodField->acceptText() ? paymentMethodField->currentText() : QString();
     QString error;
     switch (expenses::insertVignette(v, &error)) {
     case expenses::VignetteSave::Stored:

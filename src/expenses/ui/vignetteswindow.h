@@ -15,15 +15,15 @@ class VignettesWindow : public ExpenseRegister {
 public:
     explicit VignettesWindow(QWidget *parent = nullptr);
 
-    QDateEdit *DateTimePicker1;  // purchase date
-    ChoiceField *tipus;
-    QDateEdit *tol;
-    QDateEdit *ig;
-    QLineEdit *helyszin;
-    QLineEdit *bizonylat;
-    QLineEdit *osszeg;
-    ChoiceField *modja;
-    QLabel *osszegUnit;
+    QDateEdit *purchaseDateEdit;
+    ChoiceField *typeField;
+    QDateEdit *validFromEdit;
+    QDateEdit *validToEdit;
+    QLineEdit *placeEdit;
+    QLineEdit *receiptEdit;
+    QLineEdit *amountEdit;
+    ChoiceField *paymentMethodField;
+    QLabel *amountCurrencyLabel;
 
 protected:
     void prepareShow() override;

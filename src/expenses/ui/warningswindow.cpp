@@ -37,57 +37,58 @@ WarningsWindow::WarningsWindow(QWidget *parent)
                QStringLiteral("kmoraallas"));
     allprint->setVisible(false);
 
-    km = new QLineEdit(Panel2);
-    km->setObjectName(QStringLiteral("km"));
+    kmEdit = new QLineEdit(Panel2);
+    kmEdit->setObjectName(QStringLiteral("km"));
     // One digit past the rule set's range: a longer reading is refused with its message, never cut.
-    km->setMaxLength(7);
-    installKeyFilter(km, KeyFilter::Numeric);
-    DateTimePicker2 = makeDatePicker(QStringLiteral("DateTimePicker2"), Panel2);
-    edit1 = kit::memo(QStringLiteral("edit1"), Panel2);
-    edit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edit1->setFixedHeight(60);
-    limitLength(edit1, expenses::kWarningTextLength);
-    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Figyelmeztetés"),
-                                 expenses::warningKindChoices(), Panel2);
-    RadioGroup1->setColumns(3);
+    kmEdit->setMaxLength(7);
+    installKeyFilter(kmEdit, KeyFilter::Numeric);
+    dateEdit = makeDatePicker(QStringLiteral("DateTimePicker2"), Panel2);
+    warningTextEdit = kit::memo(QStringLiteral("edit1"), Panel2);
+    warningTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    warningTextEdit->setFixedHeight(60);
+    limitLength(warningTextEdit, expenses::kWarningTextLength);
+    kindChoice = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Figyelmeztetés"),
+                                expenses::warningKindChoices(), Panel2);
+    kindChoice->setColumns(3);
 
     QGridLayout *g = entryGrid();
     g->addWidget(caption(QStringLiteral("Km óra állás:")), 0, 0);
-    g->addWidget(km, 0, 1);
+    g->addWidget(kmEdit, 0, 1);
     g->addWidget(caption(QStringLiteral("(km)")), 0, 2);
     g->addWidget(caption(QStringLiteral("Dátum:")), 0, 3);
-    g->addWidget(DateTimePicker2, 0, 4);
+    g->addWidget(dateEdit, 0, 4);
     g->addWidget(caption(QStringLiteral("Elvégzett munka:")), 1, 0, Qt::AlignTop);
-    g->addWidget(edit1, 1, 1, 1, 4);
-    g->addWidget(RadioGroup1, 2, 0, 1, 5);
+    g->addWidget(warningTextEdit, 1, 1, 1, 4);
+    g->addWidget(kindChoice, 2, 0, 1, 5);
 
-    addStep({km}, [this] {
-        if (km->text().isEmpty())
-            return fieldAccepted(km, expenses::readingRequiredMessage());
-        if (!expenses::parseReading(km->text()))
-            return fieldAccepted(km, expenses::invalidReadingMessage());
+    addStep({kmEdit}, [this] {
+        if (kmEdit->text().isEmpty())
+            return fieldAccepted(kmEdit, expenses::readingRequiredMessage());
+        if (!expenses::parseReading(kmEdit->text()))
+            return fieldAccepted(kmEdit, expenses::invalidReadingMessage());
         return true;
-    }, {}, [this] { edit1->setEnabled(true); });
-    addStep({DateTimePicker2});
-    addStep({edit1}, [this] { return !edit1->toPlainText().isEmpty(); }, expenses::warningTextRequiredMessage());
+    }, {}, [this] { warningTextEdit->setEnabled(true); });
+    addStep({dateEdit});
+    addStep({warningTextEdit}, [this] { return !warningTextEdit->toPlainText().isEmpty(); },
+            expenses::warningTextRequiredMessage());
     // The date and the kind can be changed at any time before saving.
-    openOnNew({DateTimePicker2});
+    openOnNew({dateEdit});
 }
 
 void WarningsWindow::clearEntry()
 {
     RegisterWindow::clearEntry();
-    RadioGroup1->setItemIndex(0);
+    kindChoice->setItemIndex(0);
 }
 
 SaveResult WarningsWindow::saveEntry()
 {
     expenses::NewWarning w;
     w.plate = plate();
-    w.km = km->text();
-    w.text = edit1->toPlainText();
-    w.date = DateTimePicker2->date();
-    w.kind = RadioGroup1->itemIndex() + 1;
+    w.km = kmEdit->text();
+    w.text = warningTextEdit->toPlainText();
+    w.date = dateEdit->date();
+    w.kind = kindChoice->itemIndex() + 1;
     return store(expenses::checkWarning(w), [&w](QString *error) { return expenses::insertWarning(w, error); });
 }
 

@@ -16,10 +16,10 @@ class WarningsWindow : public ExpenseRegister {
 public:
     explicit WarningsWindow(QWidget *parent = nullptr);
 
-    QLineEdit *km;
-    QDateEdit *DateTimePicker2;
-    QPlainTextEdit *edit1;
-    RadioGroup *RadioGroup1;  // "Km óra", "Dátum", "Mindkettő"
+    QLineEdit *kmEdit;
+    QDateEdit *dateEdit;
+    QPlainTextEdit *warningTextEdit;
+    RadioGroup *kindChoice;  // "Km óra", "Dátum", "Mindkettő"
 
 protected:
     void clearEntry() override;

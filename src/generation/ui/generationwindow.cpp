@@ -57,25 +57,26 @@ GenerationWindow::GenerationWindow(QWidget *parent) : CommandDialog(parent)
         1, QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik számára szeretne "
                           "könyvelt adatokat generáltatni:"), this);
     m_carStep = step1;
-    ListBox1 = step1->list;
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setMinimumWidth(180);
-    Label5 = step1->owner;
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setWordWrap(false);
+    carList = step1->list;
+    carList->setObjectName(QStringLiteral("ListBox1"));
+    carList->setMinimumWidth(180);
+    ownerLabel = step1->owner;
+    ownerLabel->setObjectName(QStringLiteral("Label5"));
+    ownerLabel->setWordWrap(false);
     auto *step1Layout = new QVBoxLayout(step1);
     step1Layout->addWidget(step1->heading);
-    step1Layout->addWidget(ListBox1);
-    step1Layout->addWidget(Label5);
-    connect(step1, &CarListStep::carChosen, this, &GenerationWindow::ListBox1Click);
+    step1Layout->addWidget(carList);
+    step1Layout->addWidget(ownerLabel);
+    connect(step1, &CarListStep::carChosen, this, &GenerationWindow::onCarChosen);
 
     QGroupBox *step2 = stepBox(2, this);
-    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Milyen időszakra történjen a generálás?"),
-                                 {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra"),
-                                  QStringLiteral("Egy hétre"), QStringLiteral("Egy napra")}, step2);
-    step2->layout()->addWidget(RadioGroup1);
-    datum = makeDatePicker(QStringLiteral("datum"), step2);
-    step2->layout()->addWidget(datum);
+    periodKindChoice = new RadioGroup(QStringLiteral("RadioGroup1"),
+                                      QStringLiteral("Milyen időszakra történjen a generálás?"),
+                                      {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra"),
+                                       QStringLiteral("Egy hétre"), QStringLiteral("Egy napra")}, step2);
+    step2->layout()->addWidget(periodKindChoice);
+    periodDateEdit = makeDatePicker(QStringLiteral("datum"), step2);
+    step2->layout()->addWidget(periodDateEdit);
     QLabel *dateHint = kit::wrapLabel(
         QStringLiteral("Adjon meg egy dátumot. A dátumból ha évet választott ki, akkor csak az évet fogja figyelembe "
                        "venni a program, ha hónapot választott ki, akkor csak arra a hónapra fog generálni a program, "
@@ -85,63 +86,63 @@ GenerationWindow::GenerationWindow(QWidget *parent) : CommandDialog(parent)
     // are never squeezed.
     dateHint->setMinimumHeight(dateHint->fontMetrics().lineSpacing() * 6);
     step2->layout()->addWidget(dateHint);
-    connect(RadioGroup1, &RadioGroup::clicked, this, &GenerationWindow::RadioGroup1Click);
+    connect(periodKindChoice, &RadioGroup::clicked, this, &GenerationWindow::onPeriodKindClicked);
     // Steps 1 and 2 stand on their own; a new period kind resets the day choice of step 3.
     m_steps.add(step1);
     m_steps.add(step2);
 
     QGroupBox *step3 = stepBox(3, this);
-    RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"), QStringLiteral("Munkaszüneti napra generálhat-e a program?"),
-                                 {QStringLiteral("Igen (teljes hét)"), QStringLiteral("Nem (csak munkanap)"),
-                                  QStringLiteral("Csak hétvége (és ünnepnap)")}, step3);
-    step3->layout()->addWidget(RadioGroup2);
+    dayChoice = new RadioGroup(QStringLiteral("RadioGroup2"), QStringLiteral("Munkaszüneti napra generálhat-e a program?"),
+                               {QStringLiteral("Igen (teljes hét)"), QStringLiteral("Nem (csak munkanap)"),
+                                QStringLiteral("Csak hétvége (és ünnepnap)")}, step3);
+    step3->layout()->addWidget(dayChoice);
     m_steps.add(step3, [this] {
-        RadioGroup2->setItemIndex(-1);
-        RadioGroup2->setEnabled(true);
+        dayChoice->setItemIndex(-1);
+        dayChoice->setEnabled(true);
     });
 
     QGroupBox *step4 = stepBox(4, this);
-    RadioGroup4 = new RadioGroup(QStringLiteral("RadioGroup4"), QStringLiteral("Partnerek szűkítése"),
-                                 {QStringLiteral("Minden partner"), QStringLiteral("Csak a belföldi partnerek"),
-                                  QStringLiteral("Csak a külföldi partnerek")}, step4);
-    step4->layout()->addWidget(RadioGroup4);
+    destinationFilterChoice = new RadioGroup(QStringLiteral("RadioGroup4"), QStringLiteral("Partnerek szűkítése"),
+                                             {QStringLiteral("Minden partner"), QStringLiteral("Csak a belföldi partnerek"),
+                                              QStringLiteral("Csak a külföldi partnerek")}, step4);
+    step4->layout()->addWidget(destinationFilterChoice);
 
     QGroupBox *step5 = stepBox(5, this);
-    RadioGroup3 = new RadioGroup(QStringLiteral("RadioGroup3"), QStringLiteral("Mi alapján történjen a generálás?"), {},
-                                 step5);
-    step5->layout()->addWidget(RadioGroup3);
-    limit = new QLineEdit(step5);
-    limit->setObjectName(QStringLiteral("limit"));
-    limit->setMaxLength(8);
-    limit->installEventFilter(this);
-    installKeyFilter(limit, KeyFilter::Decimal);
-    step5->layout()->addWidget(limit);
+    limitKindChoice = new RadioGroup(QStringLiteral("RadioGroup3"),
+                                     QStringLiteral("Mi alapján történjen a generálás?"), {}, step5);
+    step5->layout()->addWidget(limitKindChoice);
+    limitEdit = new QLineEdit(step5);
+    limitEdit->setObjectName(QStringLiteral("limit"));
+    limitEdit->setMaxLength(8);
+    limitEdit->installEventFilter(this);
+    installKeyFilter(limitEdit, KeyFilter::Decimal);
+    step5->layout()->addWidget(limitEdit);
     step5->layout()->addWidget(kit::wrapLabel(
         QStringLiteral("Az adott időszakra vonatkozó megkötés (limit) típusát megadhatja összegben, távolságban, vagy a "
                        "felhasznált üzemanyag mennyiségben, vagy üzleti arányként (százalék) a km-óra állásokhoz."),
         step5));
 
-    Label4 = new QLabel(this);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Generálás"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Leallitas = new QPushButton(QStringLiteral("Leállítás"), this);
-    Leallitas->setObjectName(QStringLiteral("Leallitas"));
+    progressLabel = new QLabel(this);
+    progressLabel->setObjectName(QStringLiteral("Label4"));
+    exitButton = new QPushButton(QStringLiteral("Kilépés"), this);
+    exitButton->setObjectName(QStringLiteral("Button1"));
+    generateButton = new QPushButton(QStringLiteral("Generálás"), this);
+    generateButton->setObjectName(QStringLiteral("Button2"));
+    stopButton = new QPushButton(QStringLiteral("Leállítás"), this);
+    stopButton->setObjectName(QStringLiteral("Leallitas"));
     // Enabled only while a run goes (the job view enables it for the run).
-    Leallitas->setEnabled(false);
-    Visszavonas = new QPushButton(QStringLiteral("Visszavonás"), this);
-    Visszavonas->setObjectName(QStringLiteral("Visszavonas"));
-    Visszavonas->setEnabled(false);
-    connect(Visszavonas, &QPushButton::clicked, this, &GenerationWindow::VisszavonasClick);
-    Image1 = makeHelpImage(this);
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    stopButton->setEnabled(false);
+    undoButton = new QPushButton(QStringLiteral("Visszavonás"), this);
+    undoButton->setObjectName(QStringLiteral("Visszavonas"));
+    undoButton->setEnabled(false);
+    connect(undoButton, &QPushButton::clicked, this, &GenerationWindow::onUndoClicked);
+    helpButton = makeHelpImage(this);
+    connect(exitButton, &QPushButton::clicked, this, [this] {
         if (!m_running)
             leave();
     });
-    connect(Button2, &QPushButton::clicked, this, &GenerationWindow::Button2Click);
-    connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicAutomaticBooking); });
+    connect(generateButton, &QPushButton::clicked, this, &GenerationWindow::onGenerateClicked);
+    connect(helpButton, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicAutomaticBooking); });
 
     for (QGroupBox *box : {step2, step3, step4, step5})
         static_cast<QVBoxLayout *>(box->layout())->addStretch(1);
@@ -151,12 +152,12 @@ GenerationWindow::GenerationWindow(QWidget *parent) : CommandDialog(parent)
     grid->addWidget(step4, 1, 1);
     grid->addWidget(step5, 1, 2);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Image1);
-    bottom->addWidget(Label4, 1);
-    bottom->addWidget(Button2);
-    bottom->addWidget(Leallitas);
-    bottom->addWidget(Visszavonas);
-    bottom->addWidget(Button1);
+    bottom->addWidget(helpButton);
+    bottom->addWidget(progressLabel, 1);
+    bottom->addWidget(generateButton);
+    bottom->addWidget(stopButton);
+    bottom->addWidget(undoButton);
+    bottom->addWidget(exitButton);
     grid->addLayout(bottom, 2, 0, 1, 3);
 }
 
@@ -164,48 +165,48 @@ void GenerationWindow::showEvent(QShowEvent *e)
 {
     CommandDialog::showEvent(e);
     if (!e->spontaneous())
-        FormShow();
+        onShown();
 }
 
-void GenerationWindow::FormShow()
+void GenerationWindow::onShown()
 {
     {
         BusyCursor busy;
-        ListBox1->clear();
+        carList->clear();
         m_carStep->fill(carChoices(true));
     }
-    for (RadioGroup *g : {RadioGroup1, RadioGroup2, RadioGroup4})
+    for (RadioGroup *g : {periodKindChoice, dayChoice, destinationFilterChoice})
         g->setItemIndex(-1);
-    RadioGroup2->setEnabled(true);
-    datum->setDate(QDate::currentDate());
-    limit->clear();
-    RadioGroup3->setItems({appState().settings.money + QStringLiteral(" limit"), QStringLiteral("Kilométer limit"),
-                           QStringLiteral("Liter limit"), QStringLiteral("Üzleti arány")});
-    RadioGroup3->setItemIndex(-1);
-    Label4->clear();
+    dayChoice->setEnabled(true);
+    periodDateEdit->setDate(QDate::currentDate());
+    limitEdit->clear();
+    limitKindChoice->setItems({appState().settings.money + QStringLiteral(" limit"), QStringLiteral("Kilométer limit"),
+                               QStringLiteral("Liter limit"), QStringLiteral("Üzleti arány")});
+    limitKindChoice->setItemIndex(-1);
+    progressLabel->clear();
 }
 
-void GenerationWindow::ListBox1Click()
+void GenerationWindow::onCarChosen()
 {
     // The car step shows the owner itself; nothing later depends on the car.
 }
 
-void GenerationWindow::RadioGroup1Click(int index)
+void GenerationWindow::onPeriodKindClicked(int index)
 {
     m_steps.changed(1);
     // A single day is taken whatever kind of day it is.
     if (index == int(PeriodKind::Day)) {
-        RadioGroup2->setItemIndex(int(DayChoice::AnyDay));
-        RadioGroup2->setEnabled(false);
+        dayChoice->setItemIndex(int(DayChoice::AnyDay));
+        dayChoice->setEnabled(false);
     }
 }
 
 bool GenerationWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == limit && event->type() == QEvent::KeyPress) {
+    if (watched == limitEdit && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            Button2->setFocus();
+            generateButton->setFocus();
             return true;
         }
     }
@@ -218,18 +219,18 @@ void GenerationWindow::stopGeneration()
         m_job->cancel();
 }
 
-void GenerationWindow::Button2Click()
+void GenerationWindow::onGenerateClicked()
 {
     if (m_running)
         return;
-    const QList<QListWidgetItem *> chosen = ListBox1->selectedItems();
+    const QList<QListWidgetItem *> chosen = carList->selectedItems();
     const GenerationInputCheck check = checkGenerationInputs(
-        {!chosen.isEmpty(), RadioGroup1->itemIndex(), RadioGroup2->itemIndex(), RadioGroup3->itemIndex(),
-         RadioGroup4->itemIndex(), limit->text()});
+        {!chosen.isEmpty(), periodKindChoice->itemIndex(), dayChoice->itemIndex(), limitKindChoice->itemIndex(),
+         destinationFilterChoice->itemIndex(), limitEdit->text()});
     if (!check.ok()) {
         prompt::information(this, check.message);
         if (check.focusTarget)
-            limit->setFocus();
+            limitEdit->setFocus();
         return;
     }
     const qint64 target = check.target;
@@ -244,17 +245,17 @@ void GenerationWindow::Button2Click()
     request.plate = car->plate;
     request.norm = car->norm;
     request.fuelType = car->fuelType;
-    request.period = PeriodKind(RadioGroup1->itemIndex());
-    request.date = datum->date();
-    request.dayChoice = DayChoice(RadioGroup2->itemIndex());
-    request.filter = DestinationFilter(RadioGroup4->itemIndex());
-    request.limitKind = LimitKind(RadioGroup3->itemIndex());
+    request.period = PeriodKind(periodKindChoice->itemIndex());
+    request.date = periodDateEdit->date();
+    request.dayChoice = DayChoice(dayChoice->itemIndex());
+    request.filter = DestinationFilter(destinationFilterChoice->itemIndex());
+    request.limitKind = LimitKind(limitKindChoice->itemIndex());
     request.target = target;
     request.kmforint = appState().settings.kmforint;
     if (m_hasSeed)
         request.seed = m_seed;
     double shownTarget = double(target);
-    if (RadioGroup3->itemIndex() == kShareItem) {
+    if (limitKindChoice->itemIndex() == kShareItem) {
         // The share becomes a km target between the period's readings.
         const DateRange period = periodBounds(request.period, request.date);
         const ShareTarget share = shareTarget(request.plate, period.first, period.last, int(target));
@@ -267,13 +268,13 @@ void GenerationWindow::Button2Click()
     }
 
     m_running = true;
-    Button1->setEnabled(false);
-    Button2->setEnabled(false);
+    exitButton->setEnabled(false);
+    generateButton->setEnabled(false);
     LongJob job;
     GenerationResult result;
     {
         JobView view(job);
-        view.showTextIn(Label4).stopWith(Leallitas);
+        view.showTextIn(progressLabel).stopWith(stopButton);
         m_job = &job;
         result = runGeneration(request, job);
         m_job = nullptr;
@@ -281,14 +282,14 @@ void GenerationWindow::Button2Click()
     m_running = false;
     m_runTrips = result.tripIds;
     m_lastRequest = request;
-    Visszavonas->setEnabled(!m_runTrips.isEmpty());
-    Label4->setText(generationProgressText(result.finalTotal, shownTarget));
-    Button1->setEnabled(true);
+    undoButton->setEnabled(!m_runTrips.isEmpty());
+    progressLabel->setText(generationProgressText(result.finalTotal, shownTarget));
+    exitButton->setEnabled(true);
     // A window runs one generation; it stays finished whatever the outcome. A run refused
     // before its first trip changed nothing, so the user may correct the inputs.
-    Button2->setEnabled(result.status == GenerationStatus::TooManyTrips
-                        || result.status == GenerationStatus::InvalidTarget
-                        || result.status == GenerationStatus::MissingFuelPrice);
+    generateButton->setEnabled(result.status == GenerationStatus::TooManyTrips
+                               || result.status == GenerationStatus::InvalidTarget
+                               || result.status == GenerationStatus::MissingFuelPrice);
     if (result.status == GenerationStatus::MissingFuelPrice) {
         // One command window at a time: this one closes, and the main window opens the price
         // window after it (the menu item of "Üzemanyagárak").
@@ -304,7 +305,7 @@ void GenerationWindow::Button2Click()
         prompt::error(this, result.message);
 }
 
-void GenerationWindow::VisszavonasClick()
+void GenerationWindow::onUndoClicked()
 {
     if (m_running || m_runTrips.isEmpty())
         return;
@@ -320,10 +321,10 @@ void GenerationWindow::VisszavonasClick()
         return;
     }
     m_runTrips.clear();
-    Visszavonas->setEnabled(false);
+    undoButton->setEnabled(false);
     // "Jelenleg" follows the take-back: the car's total as it now stands.
     if (const std::optional<double> total = periodTotal(m_lastRequest))
-        Label4->setText(generationProgressText(*total, double(m_lastRequest.target)));
+        progressLabel->setText(generationProgressText(*total, double(m_lastRequest.target)));
     prompt::information(this, QStringLiteral("%1 generált utazás törölve.").arg(regional::formatInt(deleted)));
 }
 

@@ -22,33 +22,37 @@ class GenerationWindow : public CommandDialog {
 public:
     explicit GenerationWindow(QWidget *parent = nullptr);
 
-    QListWidget *ListBox1;
-    QLabel *Label5;
-    RadioGroup *RadioGroup1;  // period kind
-    QDateEdit *datum;
-    RadioGroup *RadioGroup2;  // day choice
-    RadioGroup *RadioGroup4;  // destination filter
-    RadioGroup *RadioGroup3;  // limit kind
-    QLineEdit *limit;
-    QLabel *Label4;           // progress
-    QPushButton *Button1;     // "Kilépés"
-    QPushButton *Button2;     // "Generálás"
-    QPushButton *Leallitas;   // "Leállítás": stops a running generation
-    QPushButton *Visszavonas; // "Visszavonás": takes back the trips of the window's run
-    QToolButton *Image1;
+    // Step 1: the car
+    QListWidget *carList;
+    QLabel *ownerLabel;
+    // Step 2: the period
+    RadioGroup *periodKindChoice;
+    QDateEdit *periodDateEdit;
+    // Steps 3 to 5: the days, the destinations, the target
+    RadioGroup *dayChoice;
+    RadioGroup *destinationFilterChoice;
+    RadioGroup *limitKindChoice;
+    QLineEdit *limitEdit;
+
+    QLabel *progressLabel;
+    QPushButton *exitButton;
+    QPushButton *generateButton;
+    QPushButton *stopButton;  // stops a running generation
+    QPushButton *undoButton;  // takes back the trips of the window's run
+    QToolButton *helpButton;
 
     // A fixed seed makes a run repeatable (tests); by default every run is seeded afresh.
     void setSeed(quint32 seed) { m_seed = seed; m_hasSeed = true; }
 
 public slots:
-    void FormShow();
-    void RadioGroup1Click(int index);
-    void ListBox1Click();
-    void Button2Click();
+    void onShown();
+    void onPeriodKindClicked(int index);
+    void onCarChosen();
+    void onGenerateClicked();
     // Stops a running generation at its next trip; the trips booked so far stay.
     void stopGeneration();
     // Deletes exactly the trips the run of this window stored, in one transaction.
-    void VisszavonasClick();
+    void onUndoClicked();
 
 protected:
     void showEvent(QShowEvent *e) override;

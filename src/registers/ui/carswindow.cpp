@@ -76,74 +76,74 @@ CarsWindow::CarsWindow(QWidget *parent)
                QStringLiteral("rsz"));
     setListSource(&cars::listRows);
 
-    rsz = lineEdit(QStringLiteral("rsz"), 9, Panel2);
-    installKeyFilter(rsz, KeyFilter::Plate);
-    tipus = lineEdit(QStringLiteral("tipus"), 50, Panel2);
+    plateEdit = lineEdit(QStringLiteral("rsz"), 9, Panel2);
+    installKeyFilter(plateEdit, KeyFilter::Plate);
+    carTypeEdit = lineEdit(QStringLiteral("tipus"), 50, Panel2);
     // One digit past the rule set's range: a longer number is refused with its message, never cut.
-    ccm = lineEdit(QStringLiteral("ccm"), 6, Panel2);
-    installKeyFilter(ccm, KeyFilter::Numeric);
-    uzemanyag = named(new ChoiceField(Panel2), QStringLiteral("uzemanyag"));
-    uzemanyag->setItems(pricedFuelChoices());
-    norma = lineEdit(QStringLiteral("norma"), 4, Panel2);
-    installKeyFilter(norma, KeyFilter::Decimal);
-    nev = lineEdit(QStringLiteral("nev"), 50, Panel2);
-    varos = named(new ChoiceField(Panel2), QStringLiteral("varos"));
-    varos->setMinimumContentsLength(40);
-    varos->setItems(townChoices(QStringLiteral("HUN")));
-    cim = lineEdit(QStringLiteral("cim"), 50, Panel2);
-    forg = lineEdit(QStringLiteral("forg"), 25, Panel2);
-    DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
-    zold = lineEdit(QStringLiteral("zold"), 25, Panel2);
-    DateTimePicker2 = makeDatePicker(QStringLiteral("DateTimePicker2"), Panel2);
-    Image2 = makeHelpImage(Panel2, QStringLiteral("Image2"));
-    connect(Image2, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicNorm); });
+    engineSizeEdit = lineEdit(QStringLiteral("ccm"), 6, Panel2);
+    installKeyFilter(engineSizeEdit, KeyFilter::Numeric);
+    fuelChoice = named(new ChoiceField(Panel2), QStringLiteral("uzemanyag"));
+    fuelChoice->setItems(pricedFuelChoices());
+    normEdit = lineEdit(QStringLiteral("norma"), 4, Panel2);
+    installKeyFilter(normEdit, KeyFilter::Decimal);
+    ownerNameEdit = lineEdit(QStringLiteral("nev"), 50, Panel2);
+    ownerTownChoice = named(new ChoiceField(Panel2), QStringLiteral("varos"));
+    ownerTownChoice->setMinimumContentsLength(40);
+    ownerTownChoice->setItems(townChoices(QStringLiteral("HUN")));
+    ownerAddressEdit = lineEdit(QStringLiteral("cim"), 50, Panel2);
+    registrationEdit = lineEdit(QStringLiteral("forg"), 25, Panel2);
+    registrationExpiryPicker = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
+    greenCardEdit = lineEdit(QStringLiteral("zold"), 25, Panel2);
+    greenCardExpiryPicker = makeDatePicker(QStringLiteral("DateTimePicker2"), Panel2);
+    normHelpButton = makeHelpImage(Panel2, QStringLiteral("Image2"));
+    connect(normHelpButton, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicNorm); });
 
     QGridLayout *g = entryGrid();
     const auto label = [this](const QString &t) { return new QLabel(t, Panel2); };
     g->addWidget(label(QStringLiteral("Rendszám:")), 0, 0);
-    g->addWidget(rsz, 0, 1);
+    g->addWidget(plateEdit, 0, 1);
     g->addWidget(label(QStringLiteral("Gépjármű típusa:")), 0, 2);
-    g->addWidget(tipus, 0, 3);
+    g->addWidget(carTypeEdit, 0, 3);
     g->addWidget(label(QStringLiteral("Hengerűrtartalom (ccm):")), 1, 0);
-    g->addWidget(ccm, 1, 1);
+    g->addWidget(engineSizeEdit, 1, 1);
     g->addWidget(label(QStringLiteral("Üzemanyag:")), 1, 2);
-    g->addWidget(uzemanyag, 1, 3);
+    g->addWidget(fuelChoice, 1, 3);
     g->addWidget(label(QStringLiteral("Norma (liter/100km):")), 2, 0);
-    g->addWidget(norma, 2, 1);
-    g->addWidget(Image2, 2, 2, Qt::AlignLeft);
+    g->addWidget(normEdit, 2, 1);
+    g->addWidget(normHelpButton, 2, 2, Qt::AlignLeft);
     g->addWidget(label(QStringLiteral("Tulajdonos neve:")), 3, 0);
-    g->addWidget(nev, 3, 1);
+    g->addWidget(ownerNameEdit, 3, 1);
     g->addWidget(label(QStringLiteral("Település:")), 3, 2);
-    g->addWidget(varos, 3, 3);
+    g->addWidget(ownerTownChoice, 3, 3);
     g->addWidget(label(QStringLiteral("Cím:")), 4, 0);
-    g->addWidget(cim, 4, 1, 1, 3);
+    g->addWidget(ownerAddressEdit, 4, 1, 1, 3);
     g->addWidget(label(QStringLiteral("Forgalmi engedély:")), 5, 0);
-    g->addWidget(forg, 5, 1);
+    g->addWidget(registrationEdit, 5, 1);
     g->addWidget(label(QStringLiteral("Érvényes:")), 5, 2);
-    g->addWidget(DateTimePicker1, 5, 3);
+    g->addWidget(registrationExpiryPicker, 5, 3);
     g->addWidget(label(QStringLiteral("Zöldkártya:")), 6, 0);
-    g->addWidget(zold, 6, 1);
+    g->addWidget(greenCardEdit, 6, 1);
     g->addWidget(label(QStringLiteral("Érvényes:")), 6, 2);
-    g->addWidget(DateTimePicker2, 6, 3);
+    g->addWidget(greenCardExpiryPicker, 6, 3);
 
-    addStep({rsz}, notEmpty(rsz), QStringLiteral("A rendszámot kötelező megadni..."));
-    addStep({tipus}, notEmpty(tipus), QStringLiteral("A gépjármű típusát kötelező megadni..."));
-    addStep({ccm}, notEmpty(ccm), QStringLiteral("A hengerűrtartalmat kötelező megadni..."));
-    addStep({uzemanyag}, isChoice(uzemanyag), QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
-    addStep({norma}, notEmpty(norma), QStringLiteral("A gépjármű normáját kötelező megadni..."));
-    addStep({nev}, notEmpty(nev), QStringLiteral("A tulajdonos nevét kötelező megadni..."));
-    addStep({varos}, isChoice(varos), QStringLiteral("A tulajdonos címét kötelező megadni..."));
-    addStep({cim}, notEmpty(cim), QStringLiteral("A tulajdonos címét kötelező megadni..."));
-    addStep({forg, DateTimePicker1});
-    addStep({zold, DateTimePicker2});
+    addStep({plateEdit}, notEmpty(plateEdit), QStringLiteral("A rendszámot kötelező megadni..."));
+    addStep({carTypeEdit}, notEmpty(carTypeEdit), QStringLiteral("A gépjármű típusát kötelező megadni..."));
+    addStep({engineSizeEdit}, notEmpty(engineSizeEdit), QStringLiteral("A hengerűrtartalmat kötelező megadni..."));
+    addStep({fuelChoice}, isChoice(fuelChoice), QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
+    addStep({normEdit}, notEmpty(normEdit), QStringLiteral("A gépjármű normáját kötelező megadni..."));
+    addStep({ownerNameEdit}, notEmpty(ownerNameEdit), QStringLiteral("A tulajdonos nevét kötelező megadni..."));
+    addStep({ownerTownChoice}, isChoice(ownerTownChoice), QStringLiteral("A tulajdonos címét kötelező megadni..."));
+    addStep({ownerAddressEdit}, notEmpty(ownerAddressEdit), QStringLiteral("A tulajdonos címét kötelező megadni..."));
+    addStep({registrationEdit, registrationExpiryPicker});
+    addStep({greenCardEdit, greenCardExpiryPicker});
 
-    kmora = new QPushButton(QStringLiteral("Km-óra állások"), Panel1);
-    kmora->setObjectName(QStringLiteral("kmora"));
-    buttonRow()->insertWidget(buttonRow()->count() - 1, kmora);
-    connect(kmora, &QPushButton::clicked, this, &CarsWindow::kmoraClick);
+    odometerButton = new QPushButton(QStringLiteral("Km-óra állások"), Panel1);
+    odometerButton->setObjectName(QStringLiteral("kmora"));
+    buttonRow()->insertWidget(buttonRow()->count() - 1, odometerButton);
+    connect(odometerButton, &QPushButton::clicked, this, &CarsWindow::onOdometerClicked);
 }
 
-void CarsWindow::kmoraClick()
+void CarsWindow::onOdometerClicked()
 {
     const QString plate = selectedValue(QStringLiteral("rsz")).toString();
     if (plate.isEmpty()) {
@@ -163,7 +163,7 @@ void CarsWindow::clearEntry()
 
 SaveResult CarsWindow::saveEntry()
 {
-    cars::CarDocuments docs{forg->text(), DateTimePicker1->date(), zold->text(), DateTimePicker2->date()};
+    cars::CarDocuments docs{registrationEdit->text(), registrationExpiryPicker->date(), greenCardEdit->text(), greenCardExpiryPicker->date()};
     QString error;
     if (mode() == Mode::Change) {
         if (const InputCheck check = cars::checkDocuments(docs); !check.ok())
@@ -173,20 +173,20 @@ SaveResult CarsWindow::saveEntry()
         return SaveResult::stored();
     }
     // The chain checked the choices, but their texts stay editable until saving.
-    if (!uzemanyag->acceptText())
-        return SaveResult::invalid(uzemanyag->objectName(),
+    if (!fuelChoice->acceptText())
+        return SaveResult::invalid(fuelChoice->objectName(),
                                    QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
-    if (!varos->acceptText())
-        return SaveResult::invalid(varos->objectName(), QStringLiteral("A tulajdonos címét kötelező megadni..."));
+    if (!ownerTownChoice->acceptText())
+        return SaveResult::invalid(ownerTownChoice->objectName(), QStringLiteral("A tulajdonos címét kötelező megadni..."));
     cars::NewCar car;
-    car.rsz = rsz->text();
-    car.tipus = tipus->text();
-    car.ccm = ccm->text();
-    car.uzemanyagtipus = uzemanyag->currentKey().toInt();
-    car.norma = norma->text();
-    car.embernev = nev->text();
-    car.embervaros = varos->currentKey().toInt();
-    car.embercim = cim->text();
+    car.rsz = plateEdit->text();
+    car.tipus = carTypeEdit->text();
+    car.ccm = engineSizeEdit->text();
+    car.uzemanyagtipus = fuelChoice->currentKey().toInt();
+    car.norma = normEdit->text();
+    car.embernev = ownerNameEdit->text();
+    car.embervaros = ownerTownChoice->currentKey().toInt();
+    car.embercim = ownerAddressEdit->text();
     car.forgalmi = docs.forgalmi;
     car.forgalmierv = docs.forgalmierv;
     car.zoldk = docs.zoldk;
@@ -206,27 +206,27 @@ bool CarsWindow::eraseSelected(QString *error)
 void CarsWindow::loadSelectedForChange()
 {
     m_loadedPlate = selectedValue(QStringLiteral("rsz")).toString();
-    rsz->setText(m_loadedPlate);
-    tipus->setText(selectedValue(QStringLiteral("tipus")).toString());
-    ccm->setText(selectedValue(QStringLiteral("ccm")).toString());
-    uzemanyag->selectKey(selectedValue(QStringLiteral("uzemanyagtipus")));
-    norma->setText(normText(selectedValue(QStringLiteral("norma"))));
-    nev->setText(selectedValue(QStringLiteral("embernev")).toString());
-    varos->selectKey(selectedValue(QStringLiteral("embervaros")));
-    cim->setText(selectedValue(QStringLiteral("embercim")).toString());
-    forg->setText(selectedValue(QStringLiteral("forgalmi")).toString());
-    zold->setText(selectedValue(QStringLiteral("zoldk")).toString());
+    plateEdit->setText(m_loadedPlate);
+    carTypeEdit->setText(selectedValue(QStringLiteral("tipus")).toString());
+    engineSizeEdit->setText(selectedValue(QStringLiteral("ccm")).toString());
+    fuelChoice->selectKey(selectedValue(QStringLiteral("uzemanyagtipus")));
+    normEdit->setText(normText(selectedValue(QStringLiteral("norma"))));
+    ownerNameEdit->setText(selectedValue(QStringLiteral("embernev")).toString());
+    ownerTownChoice->selectKey(selectedValue(QStringLiteral("embervaros")));
+    ownerAddressEdit->setText(selectedValue(QStringLiteral("embercim")).toString());
+    registrationEdit->setText(selectedValue(QStringLiteral("forgalmi")).toString());
+    greenCardEdit->setText(selectedValue(QStringLiteral("zoldk")).toString());
     // A missing date shows today; it is stored only when its number is given.
     const QDate fe = dateFromSql(selectedValue(QStringLiteral("forgalmierv")));
     const QDate ze = dateFromSql(selectedValue(QStringLiteral("zoldkerv")));
-    DateTimePicker1->setDate(fe.isValid() ? fe : QDate::currentDate());
-    DateTimePicker2->setDate(ze.isValid() ? ze : QDate::currentDate());
+    registrationExpiryPicker->setDate(fe.isValid() ? fe : QDate::currentDate());
+    greenCardExpiryPicker->setDate(ze.isValid() ? ze : QDate::currentDate());
 
-    for (QWidget *w : {static_cast<QWidget *>(forg), static_cast<QWidget *>(DateTimePicker1),
-                       static_cast<QWidget *>(zold), static_cast<QWidget *>(DateTimePicker2)})
+    for (QWidget *w : {static_cast<QWidget *>(registrationEdit), static_cast<QWidget *>(registrationExpiryPicker),
+                       static_cast<QWidget *>(greenCardEdit), static_cast<QWidget *>(greenCardExpiryPicker)})
         w->setEnabled(true);
     save->setEnabled(true);
-    forg->setFocus();
+    registrationEdit->setFocus();
 }
 
 void CarsWindow::printListing()

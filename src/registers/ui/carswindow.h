@@ -16,25 +16,25 @@ class CarsWindow : public RegisterWindow {
 public:
     explicit CarsWindow(QWidget *parent = nullptr);
 
-    QLineEdit *rsz;
-    QLineEdit *tipus;
-    QLineEdit *ccm;
-    ChoiceField *uzemanyag;
-    QLineEdit *norma;
-    QLineEdit *nev;
-    ChoiceField *varos;
-    QLineEdit *cim;
-    QLineEdit *forg;
-    QDateEdit *DateTimePicker1;
-    QLineEdit *zold;
-    QDateEdit *DateTimePicker2;
-    QToolButton *Image2;  // help on the trip log and the norm
-    QPushButton *kmora;   // "Km-óra állások" of the chosen car
+    QLineEdit *plateEdit;
+    QLineEdit *carTypeEdit;
+    QLineEdit *engineSizeEdit;
+    ChoiceField *fuelChoice;
+    QLineEdit *normEdit;
+    QLineEdit *ownerNameEdit;
+    ChoiceField *ownerTownChoice;
+    QLineEdit *ownerAddressEdit;
+    QLineEdit *registrationEdit;
+    QDateEdit *registrationExpiryPicker;
+    QLineEdit *greenCardEdit;
+    QDateEdit *greenCardExpiryPicker;
+    QToolButton *normHelpButton;  // help on the trip log and the norm
+    QPushButton *odometerButton;  // the chosen car's readings
 
     static QString eraseWarningText();
 
 public slots:
-    void kmoraClick();
+    void onOdometerClicked();
 
 protected:
     void clearEntry() override;

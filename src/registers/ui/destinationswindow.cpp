@@ -70,16 +70,16 @@ DestinationsWindow::DestinationsWindow(QWidget *parent)
                        "szeretné kezelni:"),
         [] { return carChoices(); });
     page1->setNoPlateMessage(QStringLiteral("Kérem válasszon ki egy rendszámot a program adatbázisából!"));
-    Button3 = makeButton(QStringLiteral("->"), QStringLiteral("Button3"), page1,
+    openCopyPageButton = makeButton(QStringLiteral("->"), QStringLiteral("Button3"), page1,
                          QStringLiteral("A kiválasztott gépjármű partnertörzsének átmásolása..."));
     if (auto *box = qobject_cast<QBoxLayout *>(page1->layout()))
-        box->addWidget(Button3, 0, Qt::AlignRight);
-    copyAction = named(new QAction(QStringLiteral("Gépjármű partnereinek másolása másik gépjárműhöz"), page1->ListBox1),
+        box->addWidget(openCopyPageButton, 0, Qt::AlignRight);
+    copyAction = named(new QAction(QStringLiteral("Gépjármű partnereinek másolása másik gépjárműhöz"), page1->plateList),
                        QStringLiteral("copyAction"));
-    page1->ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    page1->ListBox1->addAction(copyAction);
-    connect(Button3, &QPushButton::clicked, this, &DestinationsWindow::Button3Click);
-    connect(copyAction, &QAction::triggered, this, &DestinationsWindow::Button3Click);
+    page1->plateList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    page1->plateList->addAction(copyAction);
+    connect(openCopyPageButton, &QPushButton::clicked, this, &DestinationsWindow::onOpenCopyPageClicked);
+    connect(copyAction, &QAction::triggered, this, &DestinationsWindow::onOpenCopyPageClicked);
 
     buildChoicePage();
     buildGeneratorPage();
@@ -108,25 +108,25 @@ QWidget *DestinationsWindow::currentPage() const
 void DestinationsWindow::buildChoicePage()
 {
     choicePage = named(new QWidget(PageControl1), QStringLiteral("choicePage"));
-    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Művelet?"),
+    actionChoice = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Művelet?"),
                                  {QStringLiteral("A partnertörzs kézi kezelése (felvitel, törlés, nyomtatás...)"),
                                   QStringLiteral("A partnertörzs elemeinek automatikus generálása")},
                                  choicePage);
 
-    Button5 = makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button5"), choicePage);
-    Button4 = makeButton(QStringLiteral("Tovább"), QStringLiteral("Button4"), choicePage);
+    choiceExitButton = makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button5"), choicePage);
+    nextButton = makeButton(QStringLiteral("Tovább"), QStringLiteral("Button4"), choicePage);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button5);
-    buttons->addWidget(Button4);
+    buttons->addWidget(choiceExitButton);
+    buttons->addWidget(nextButton);
     auto *layout = new QVBoxLayout(choicePage);
-    layout->addWidget(RadioGroup1);
+    layout->addWidget(actionChoice);
     layout->addStretch(1);
     layout->addLayout(buttons);
     PageControl1->addWidget(choicePage);
 
-    connect(Button4, &QPushButton::clicked, this, &DestinationsWindow::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &DestinationsWindow::exitClick);
+    connect(nextButton, &QPushButton::clicked, this, &DestinationsWindow::onNextClicked);
+    connect(choiceExitButton, &QPushButton::clicked, this, &DestinationsWindow::exitClick);
 }
 
 void DestinationsWindow::buildGeneratorPage()
@@ -141,19 +141,19 @@ void DestinationsWindow::buildGeneratorPage()
         "az adott gépjárműhöz már létezik a program adatbázisában partner, úgy plusz 500-at hoz létre. A generálás "
         "több percig is eltarthat, és előfordulhat, hogy eközben a program nem válaszol."), generatorPage);
 
-    rsz = namedLabel(QStringLiteral("rsz"), generatorPage);
-    darab = namedLabel(QStringLiteral("darab"), generatorPage);
-    gen = namedLabel(QStringLiteral("gen"), generatorPage);
-    adat = namedLabel(QStringLiteral("adat"), generatorPage);
-    adat->setWordWrap(true);
-    adat->setMinimumWidth(480);
-    ComboBox4 = named(new ChoiceField(generatorPage), QStringLiteral("ComboBox4"));
-    ComboBox4->setMinimumContentsLength(40);
-    SpinEdit1 = named(new QSpinBox(generatorPage), QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(0, 99999);
-    SpinEdit1->setValue(0);
-    Button6 = makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button6"), generatorPage);
-    Button8 = makeButton(QStringLiteral("Generálás"), QStringLiteral("Button8"), generatorPage);
+    generatorPlateLabel = namedLabel(QStringLiteral("rsz"), generatorPage);
+    destinationCountLabel = namedLabel(QStringLiteral("darab"), generatorPage);
+    generatedCountLabel = namedLabel(QStringLiteral("gen"), generatorPage);
+    generatedPartnerLabel = namedLabel(QStringLiteral("adat"), generatorPage);
+    generatedPartnerLabel->setWordWrap(true);
+    generatedPartnerLabel->setMinimumWidth(480);
+    generatorTownChoice = named(new ChoiceField(generatorPage), QStringLiteral("ComboBox4"));
+    generatorTownChoice->setMinimumContentsLength(40);
+    maxDistanceSpin = named(new QSpinBox(generatorPage), QStringLiteral("SpinEdit1"));
+    maxDistanceSpin->setRange(0, 99999);
+    maxDistanceSpin->setValue(0);
+    generatorExitButton = makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button6"), generatorPage);
+    generateButton = makeButton(QStringLiteral("Generálás"), QStringLiteral("Button8"), generatorPage);
 
     auto *grid = new QGridLayout;
     int row = 0;
@@ -162,19 +162,19 @@ void DestinationsWindow::buildGeneratorPage()
         grid->addWidget(value, row, 1);
         ++row;
     };
-    pair(QStringLiteral("A kiválasztott jármű rendszáma:"), rsz);
-    pair(QStringLiteral("Az adott járműhöz tartozó partnerek száma:"), darab);
-    pair(QStringLiteral("Generált elemek száma:"), gen);
-    pair(QStringLiteral("Az aktuális generált partner adatai:"), adat);
-    pair(QStringLiteral("Melyik település körzetében történjen a generálás:"), ComboBox4);
-    pair(QStringLiteral("A generált partner maximális távolsága (km):"), SpinEdit1);
+    pair(QStringLiteral("A kiválasztott jármű rendszáma:"), generatorPlateLabel);
+    pair(QStringLiteral("Az adott járműhöz tartozó partnerek száma:"), destinationCountLabel);
+    pair(QStringLiteral("Generált elemek száma:"), generatedCountLabel);
+    pair(QStringLiteral("Az aktuális generált partner adatai:"), generatedPartnerLabel);
+    pair(QStringLiteral("Melyik település körzetében történjen a generálás:"), generatorTownChoice);
+    pair(QStringLiteral("A generált partner maximális távolsága (km):"), maxDistanceSpin);
     grid->addWidget(new QLabel(QStringLiteral("(0km esetén bármilyen távolságra generálhat a program.)"), generatorPage),
                     row, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button6);
-    buttons->addWidget(Button8);
+    buttons->addWidget(generatorExitButton);
+    buttons->addWidget(generateButton);
     auto *layout = new QVBoxLayout(generatorPage);
     layout->addWidget(warning);
     layout->addWidget(howto);
@@ -183,9 +183,9 @@ void DestinationsWindow::buildGeneratorPage()
     layout->addLayout(buttons);
     PageControl1->addWidget(generatorPage);
 
-    connect(ComboBox4, &ChoiceField::enterPressed, this, [this] { SpinEdit1->setFocus(); });
-    connect(Button8, &QPushButton::clicked, this, &DestinationsWindow::Button8Click);
-    connect(Button6, &QPushButton::clicked, this, &DestinationsWindow::exitClick);
+    connect(generatorTownChoice, &ChoiceField::enterPressed, this, [this] { maxDistanceSpin->setFocus(); });
+    connect(generateButton, &QPushButton::clicked, this, &DestinationsWindow::onGenerateClicked);
+    connect(generatorExitButton, &QPushButton::clicked, this, &DestinationsWindow::exitClick);
 }
 
 void DestinationsWindow::buildCopyPage()
@@ -194,22 +194,22 @@ void DestinationsWindow::buildCopyPage()
     // The target list is the car list of the step windows: sorted plates, a click shows the owner.
     m_copyTargets = new CarList(QString(), copyPage);
     copyHeading = named(m_copyTargets->heading, QStringLiteral("copyHeading"));
-    ListBox2 = named(m_copyTargets->list, QStringLiteral("ListBox2"));
+    copyTargetList = named(m_copyTargets->list, QStringLiteral("ListBox2"));
     targetLabel = named(m_copyTargets->owner, QStringLiteral("targetLabel"));
     copyProgress = namedLabel(QStringLiteral("copyProgress"), copyPage);
-    Button10 = makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button10"), copyPage);
-    Button9 = makeButton(QStringLiteral("Másolás"), QStringLiteral("Button9"), copyPage);
+    copyExitButton = makeButton(QStringLiteral("Kilépés"), QStringLiteral("Button10"), copyPage);
+    copyButton = makeButton(QStringLiteral("Másolás"), QStringLiteral("Button9"), copyPage);
 
     auto *listRow = new QHBoxLayout;
-    listRow->addWidget(ListBox2, 1);
+    listRow->addWidget(copyTargetList, 1);
     listRow->addWidget(targetLabel, 1, Qt::AlignTop);
     auto *progressRow = new QHBoxLayout;
     progressRow->addWidget(new QLabel(QStringLiteral("Másolás alatt (aktuális/összesen):"), copyPage));
     progressRow->addWidget(copyProgress, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button10);
-    buttons->addWidget(Button9);
+    buttons->addWidget(copyExitButton);
+    buttons->addWidget(copyButton);
     auto *layout = new QVBoxLayout(copyPage);
     layout->addWidget(copyHeading);
     layout->addLayout(listRow, 1);
@@ -218,29 +218,29 @@ void DestinationsWindow::buildCopyPage()
     PageControl1->addWidget(copyPage);
 
     // Clicks and keys both end in a chosen car.
-    connect(m_copyTargets, &CarList::carChosen, this, &DestinationsWindow::ListBox2Click);
-    connect(Button9, &QPushButton::clicked, this, &DestinationsWindow::Button9Click);
-    connect(Button10, &QPushButton::clicked, this, &DestinationsWindow::exitClick);
+    connect(m_copyTargets, &CarList::carChosen, this, &DestinationsWindow::onCopyTargetChosen);
+    connect(copyButton, &QPushButton::clicked, this, &DestinationsWindow::onCopyClicked);
+    connect(copyExitButton, &QPushButton::clicked, this, &DestinationsWindow::exitClick);
 }
 
 void DestinationsWindow::buildEntryFields()
 {
-    pnev = lineEdit(QStringLiteral("pnev"), 50, Panel2);
-    pnev->setToolTip(QStringLiteral("A partner megnevezése"));
-    ComboBox5 = named(new ChoiceField(Panel2), QStringLiteral("ComboBox5"));
-    ComboBox5->setMinimumContentsLength(5);
-    ComboBox5->setToolTip(QStringLiteral("A partner címének országkódja"));
-    installKeyFilter(ComboBox5, KeyFilter::UpperCase);
-    varos = named(new ChoiceField(Panel2), QStringLiteral("varos"));
-    varos->setMinimumContentsLength(40);
-    varos->setToolTip(QStringLiteral("A partner településének megnevezése"));
-    cim = lineEdit(QStringLiteral("cim"), 50, Panel2);
+    nameEdit = lineEdit(QStringLiteral("pnev"), 50, Panel2);
+    nameEdit->setToolTip(QStringLiteral("A partner megnevezése"));
+    countryChoice = named(new ChoiceField(Panel2), QStringLiteral("ComboBox5"));
+    countryChoice->setMinimumContentsLength(5);
+    countryChoice->setToolTip(QStringLiteral("A partner címének országkódja"));
+    installKeyFilter(countryChoice, KeyFilter::UpperCase);
+    townChoice = named(new ChoiceField(Panel2), QStringLiteral("varos"));
+    townChoice->setMinimumContentsLength(40);
+    townChoice->setToolTip(QStringLiteral("A partner településének megnevezése"));
+    addressEdit = lineEdit(QStringLiteral("cim"), 50, Panel2);
     // One digit past the rule set's range: a longer distance is refused with its message, never cut.
-    ptavolsag = lineEdit(QStringLiteral("ptavolsag"), 6, Panel2);
-    installKeyFilter(ptavolsag, KeyFilter::Decimal);
-    ComboBox2 = named(new ChoiceField(Panel2), QStringLiteral("ComboBox2"));
-    ComboBox2->setMinimumContentsLength(3);
-    ComboBox2->setItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+    distanceEdit = lineEdit(QStringLiteral("ptavolsag"), 6, Panel2);
+    installKeyFilter(distanceEdit, KeyFilter::Decimal);
+    priorityChoice = named(new ChoiceField(Panel2), QStringLiteral("ComboBox2"));
+    priorityChoice->setMinimumContentsLength(3);
+    priorityChoice->setItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                          QStringLiteral("5")},
                         {1, 2, 3, 4, 5});
     commentEdit = kit::memo(QStringLiteral("Memo2"), Panel2);
@@ -249,36 +249,36 @@ void DestinationsWindow::buildEntryFields()
     QGridLayout *g = entryGrid();
     const auto label = [this](const QString &t) { return new QLabel(t, Panel2); };
     g->addWidget(label(QStringLiteral("Partner neve:")), 0, 0);
-    g->addWidget(pnev, 0, 1, 1, 3);
+    g->addWidget(nameEdit, 0, 1, 1, 3);
     g->addWidget(label(QStringLiteral("Országkód:")), 1, 0);
-    g->addWidget(ComboBox5, 1, 1);
+    g->addWidget(countryChoice, 1, 1);
     g->addWidget(label(QStringLiteral("Település:")), 1, 2);
-    g->addWidget(varos, 1, 3);
+    g->addWidget(townChoice, 1, 3);
     g->addWidget(label(QStringLiteral("Cím:")), 2, 0);
-    g->addWidget(cim, 2, 1, 1, 3);
+    g->addWidget(addressEdit, 2, 1, 1, 3);
     g->addWidget(label(QStringLiteral("A partner címének távolsága:")), 3, 0);
     auto *distanceRow = new QHBoxLayout;
-    distanceRow->addWidget(ptavolsag);
+    distanceRow->addWidget(distanceEdit);
     distanceRow->addWidget(label(QStringLiteral("[km]")));
     distanceRow->addStretch(1);
     g->addLayout(distanceRow, 3, 1);
     g->addWidget(label(QStringLiteral("Prioritás:")), 3, 2);
-    g->addWidget(ComboBox2, 3, 3, Qt::AlignLeft);
+    g->addWidget(priorityChoice, 3, 3, Qt::AlignLeft);
     g->addWidget(label(QStringLiteral("Megjegyzés:")), 4, 0, Qt::AlignTop);
     g->addWidget(commentEdit, 4, 1, 1, 3);
 
-    addStep({pnev}, notEmpty(pnev), QStringLiteral("A partner nevét kötelező megadni..."), [this] { nameConfirmed(); });
-    addStep({ComboBox5}, isChoice(ComboBox5), QStringLiteral("Kérem válassza ki a partner címének megfelelő országkódot!"),
+    addStep({nameEdit}, notEmpty(nameEdit), QStringLiteral("A partner nevét kötelező megadni..."), [this] { nameConfirmed(); });
+    addStep({countryChoice}, isChoice(countryChoice), QStringLiteral("Kérem válassza ki a partner címének megfelelő országkódot!"),
             [this] { countryConfirmed(); });
-    addStep({varos}, isChoice(varos), QStringLiteral("A partner címét kötelező megadni..."), [this] { townConfirmed(); });
-    addStep({cim}, notEmpty(cim), QStringLiteral("A partner címét kötelező megadni..."));
-    addStep({ptavolsag}, [this] {
+    addStep({townChoice}, isChoice(townChoice), QStringLiteral("A partner címét kötelező megadni..."), [this] { townConfirmed(); });
+    addStep({addressEdit}, notEmpty(addressEdit), QStringLiteral("A partner címét kötelező megadni..."));
+    addStep({distanceEdit}, [this] {
         bool ok = false;
-        partners::parseDistance(ptavolsag->text(), &ok);
+        partners::parseDistance(distanceEdit->text(), &ok);
         return ok;
     }, QStringLiteral("A távolságot kötelező megadni! Km-ben!"));
     // The priority is the last thing required: saving is possible from here on, the memo is optional.
-    addStep({ComboBox2}, isChoice(ComboBox2), QStringLiteral("A partner prioritását kötelező megadni..."),
+    addStep({priorityChoice}, isChoice(priorityChoice), QStringLiteral("A partner prioritását kötelező megadni..."),
             [this] { save->setEnabled(true); });
     addStep({commentEdit});
 }
@@ -289,7 +289,7 @@ void DestinationsWindow::prepareShow()
 {
     // Copying needs a second car.
     const bool twoCars = carPlates().size() >= 2;
-    Button3->setVisible(twoCars);
+    openCopyPageButton->setVisible(twoCars);
     copyAction->setVisible(twoCars);
 }
 
@@ -299,14 +299,14 @@ void DestinationsWindow::carChosen(const QString &plate)
     m_homeTown = partners::homeTown(plate);
     m_destinations = partners::countDestinations(plate);
     // No choice is preset: "Tovább" asks for one.
-    RadioGroup1->setItemIndex(-1);
+    actionChoice->setItemIndex(-1);
     PageControl1->setCurrentWidget(choicePage);
-    Button4->setFocus();
+    nextButton->setFocus();
 }
 
-void DestinationsWindow::Button4Click()
+void DestinationsWindow::onNextClicked()
 {
-    const int choice = RadioGroup1->itemIndex();
+    const int choice = actionChoice->itemIndex();
     if (choice == 0) {
         setListSource([plate = m_car](QString *error) { return partners::listRows(plate, error); });
         RegisterWindow::carChosen(m_car);
@@ -322,44 +322,44 @@ void DestinationsWindow::Button4Click()
 
 void DestinationsWindow::openGeneratorPage()
 {
-    rsz->setText(m_car);
-    darab->setText(QString::number(m_destinations));
-    gen->setText(QStringLiteral("0"));
-    adat->clear();
+    generatorPlateLabel->setText(m_car);
+    destinationCountLabel->setText(QString::number(m_destinations));
+    generatedCountLabel->setText(QStringLiteral("0"));
+    generatedPartnerLabel->clear();
     {
         BusyCursor busy;
-        ComboBox4->setItems(townChoices(QStringLiteral("HUN")));
+        generatorTownChoice->setItems(townChoices(QStringLiteral("HUN")));
     }
-    ComboBox4->selectKey(m_homeTown);
+    generatorTownChoice->selectKey(m_homeTown);
     PageControl1->setCurrentWidget(generatorPage);
-    ComboBox4->setFocus();
+    generatorTownChoice->setFocus();
 }
 
-void DestinationsWindow::Button8Click()
+void DestinationsWindow::onGenerateClicked()
 {
-    if (!Button8->isEnabled())
+    if (!generateButton->isEnabled())
         return;
-    Button6->setEnabled(false);
-    Button8->setEnabled(false);
-    SpinEdit1->interpretText();
-    const int home = ComboBox4->acceptText() ? ComboBox4->currentKey().toInt() : 0;
-    const int maxKm = SpinEdit1->cleanText().trimmed().isEmpty() ? 0 : SpinEdit1->value();
-    const int generatedBefore = gen->text().toInt();
+    generatorExitButton->setEnabled(false);
+    generateButton->setEnabled(false);
+    maxDistanceSpin->interpretText();
+    const int home = generatorTownChoice->acceptText() ? generatorTownChoice->currentKey().toInt() : 0;
+    const int maxKm = maxDistanceSpin->cleanText().trimmed().isEmpty() ? 0 : maxDistanceSpin->value();
+    const int generatedBefore = generatedCountLabel->text().toInt();
     const int destinationsBefore = m_destinations;
     PartnerGenerationResult result;
     {
         BusyCursor busy;
         LongJob job;
         JobView view(job);
-        view.showTextIn(adat).showWith([&](const JobProgress &p) {
-            darab->setText(QString::number(destinationsBefore + p.done));
-            gen->setText(QString::number(generatedBefore + p.done));
+        view.showTextIn(generatedPartnerLabel).showWith([&](const JobProgress &p) {
+            destinationCountLabel->setText(QString::number(destinationsBefore + p.done));
+            generatedCountLabel->setText(QString::number(generatedBefore + p.done));
         });
         result = m_generator->run(m_car, home, maxKm, job);
     }
     m_destinations = destinationsBefore + result.generated;
-    Button6->setEnabled(true);
-    Button8->setEnabled(true);
+    generatorExitButton->setEnabled(true);
+    generateButton->setEnabled(true);
     if (result.failed) {
         // Once, not per partner: the run stops at the first refused row, what was written stays.
         prompt::error(this, partnerGenerationFailedMessage(result.error));
@@ -369,12 +369,12 @@ void DestinationsWindow::Button8Click()
 
 // ---------------------------------------------------------------- page 5: copying
 
-void DestinationsWindow::Button3Click()
+void DestinationsWindow::onOpenCopyPageClicked()
 {
     const QString source = carPage()->plate();
     if (source.isEmpty()) {
         prompt::information(this, QStringLiteral("Kérem válasszon egy gépjárművet a listáról!"));
-        carPage()->ListBox1->setFocus();
+        carPage()->plateList->setFocus();
         return;
     }
     m_copySource = source;
@@ -382,28 +382,28 @@ void DestinationsWindow::Button3Click()
     copyProgress->clear();
     copyHeading->setText(QStringLiteral("Melyik másik gépjármű partnertörzséhez adjuk hozzá a(z) ") + source
                          + QStringLiteral(" gépjármű partnertörzsét?"));
-    Button9->setEnabled(false);
-    Button10->setEnabled(true);
+    copyButton->setEnabled(false);
+    copyExitButton->setEnabled(true);
     PageControl1->setCurrentWidget(copyPage);
-    ListBox2->setFocus();
+    copyTargetList->setFocus();
 }
 
-void DestinationsWindow::ListBox2Click()
+void DestinationsWindow::onCopyTargetChosen()
 {
     // The car list has shown the target's owner.
     if (!m_copyTargets->plate().isEmpty())
-        Button9->setEnabled(true);
+        copyButton->setEnabled(true);
 }
 
-void DestinationsWindow::Button9Click()
+void DestinationsWindow::onCopyClicked()
 {
     const QString target = m_copyTargets->plate();
-    if (!Button9->isEnabled() || target.isEmpty())
+    if (!copyButton->isEnabled() || target.isEmpty())
         return;
     // Nothing that starts another action or leaves the window while rows are written.
-    Button10->setEnabled(false);
-    Button9->setEnabled(false);
-    ListBox2->setEnabled(false);
+    copyExitButton->setEnabled(false);
+    copyButton->setEnabled(false);
+    copyTargetList->setEnabled(false);
     partners::CopyResult result;
     {
         BusyCursor busy;
@@ -417,9 +417,9 @@ void DestinationsWindow::Button9Click()
         prompt::error(this, partners::copyReport(result, m_copySource, target));
     else
         prompt::information(this, partners::copyReport(result, m_copySource, target));
-    ListBox2->setEnabled(true);
-    Button9->setEnabled(true);
-    Button10->setEnabled(true);
+    copyTargetList->setEnabled(true);
+    copyButton->setEnabled(true);
+    copyExitButton->setEnabled(true);
 }
 
 // ---------------------------------------------------------------- page 4: the register
@@ -427,35 +427,35 @@ void DestinationsWindow::Button9Click()
 void DestinationsWindow::clearEntry()
 {
     RegisterWindow::clearEntry();
-    ptavolsag->setText(QStringLiteral("0"));
+    distanceEdit->setText(QStringLiteral("0"));
     m_foundKm = 0;
 }
 
 void DestinationsWindow::nameConfirmed()
 {
     // Afresh every time: the list may have been left half typed.
-    ComboBox5->setItems(partners::countryCodes());
+    countryChoice->setItems(partners::countryCodes());
 }
 
 void DestinationsWindow::countryConfirmed()
 {
     BusyCursor busy;
-    varos->setItems(townChoices(ComboBox5->currentText()));
+    townChoice->setItems(townChoices(countryChoice->currentText()));
 }
 
 void DestinationsWindow::townConfirmed()
 {
-    const partners::DistanceProposal p = partners::proposeDistance(m_homeTown, varos->currentKey().toInt());
+    const partners::DistanceProposal p = partners::proposeDistance(m_homeTown, townChoice->currentKey().toInt());
     m_foundKm = p.foundKm;
-    ptavolsag->setText(p.fieldText);
+    distanceEdit->setText(p.fieldText);
 }
 
 SaveResult DestinationsWindow::saveEntry()
 {
     QString error;
-    if (!ComboBox2->acceptText())
-        return SaveResult::invalid(ComboBox2->objectName(), QStringLiteral("A partner prioritását kötelező megadni..."));
-    const int prior = ComboBox2->currentKey().toInt();
+    if (!priorityChoice->acceptText())
+        return SaveResult::invalid(priorityChoice->objectName(), QStringLiteral("A partner prioritását kötelező megadni..."));
+    const int prior = priorityChoice->currentKey().toInt();
     if (mode() == Mode::Change) {
         if (!partners::updateDestination(selectedValue(QStringLiteral("id")).toInt(), prior, commentEdit->toPlainText(),
                                          &error))
@@ -463,17 +463,17 @@ SaveResult DestinationsWindow::saveEntry()
         return SaveResult::stored();
     }
     // The chain checked the fields, but they stay editable until saving.
-    if (!varos->acceptText())
-        return SaveResult::invalid(varos->objectName(), QStringLiteral("A partner címét kötelező megadni..."));
+    if (!townChoice->acceptText())
+        return SaveResult::invalid(townChoice->objectName(), QStringLiteral("A partner címét kötelező megadni..."));
     bool ok = false;
-    const int typedKm = partners::parseDistance(ptavolsag->text(), &ok);
+    const int typedKm = partners::parseDistance(distanceEdit->text(), &ok);
     if (!ok)
-        return SaveResult::invalid(ptavolsag->objectName(), partners::distanceMessage(ptavolsag->text()));
+        return SaveResult::invalid(distanceEdit->objectName(), partners::distanceMessage(distanceEdit->text()));
     partners::NewDestination d;
     d.plate = m_car;
-    d.name = pnev->text();
-    d.town = varos->currentKey().toInt();
-    d.address = cim->text();
+    d.name = nameEdit->text();
+    d.town = townChoice->currentKey().toInt();
+    d.address = addressEdit->text();
     d.enteredKm = typedKm;
     d.foundKm = m_foundKm;
     d.prior = prior;
@@ -510,15 +510,15 @@ bool DestinationsWindow::eraseSelected(QString *error)
 
 void DestinationsWindow::loadSelectedForChange()
 {
-    pnev->setText(selectedValue(QStringLiteral("nev")).toString());
-    ComboBox5->setEditText(selectedValue(QStringLiteral("orszagkod")).toString());
-    varos->setEditText(selectedValue(QStringLiteral("varosnev")).toString());
-    cim->setText(selectedValue(QStringLiteral("cim")).toString());
-    ptavolsag->setText(selectedValue(QStringLiteral("rendszamtavolsag")).toString());
+    nameEdit->setText(selectedValue(QStringLiteral("nev")).toString());
+    countryChoice->setEditText(selectedValue(QStringLiteral("orszagkod")).toString());
+    townChoice->setEditText(selectedValue(QStringLiteral("varosnev")).toString());
+    addressEdit->setText(selectedValue(QStringLiteral("cim")).toString());
+    distanceEdit->setText(selectedValue(QStringLiteral("rendszamtavolsag")).toString());
     commentEdit->setPlainText(selectedValue(QStringLiteral("comment")).toString());
-    ComboBox2->selectKey(selectedValue(QStringLiteral("prior")).toInt());
-    ComboBox2->setEnabled(true);
-    ComboBox2->setFocus();
+    priorityChoice->selectKey(selectedValue(QStringLiteral("prior")).toInt());
+    priorityChoice->setEnabled(true);
+    priorityChoice->setFocus();
 }
 
 void DestinationsWindow::printListing()

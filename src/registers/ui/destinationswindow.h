@@ -26,43 +26,43 @@ public:
     ~DestinationsWindow() override;
 
     // ---- page 1: car selection (the base's page) and the copy button
-    QPushButton *Button3;  // "->"
+    QPushButton *openCopyPageButton;
     QAction *copyAction;   // the car list's context menu item
 
     // ---- page 2: what to do
     QWidget *choicePage;
-    RadioGroup *RadioGroup1;  // "Művelet?": 0 the register by hand, 1 the generator
-    QPushButton *Button4;  // "Tovább"
-    QPushButton *Button5;  // "Kilépés"
+    RadioGroup *actionChoice;  // "Művelet?": 0 the register by hand, 1 the generator
+    QPushButton *nextButton;
+    QPushButton *choiceExitButton;
 
     // ---- page 3: partner generator
     QWidget *generatorPage;
-    QLabel *rsz;
-    QLabel *darab;
-    QLabel *gen;
-    QLabel *adat;
-    ChoiceField *ComboBox4;  // home town; its ids stand in for the hidden ComboBox3
-    QSpinBox *SpinEdit1;
-    QPushButton *Button8;  // "Generálás"
-    QPushButton *Button6;  // "Kilépés"
+    QLabel *generatorPlateLabel;
+    QLabel *destinationCountLabel;
+    QLabel *generatedCountLabel;
+    QLabel *generatedPartnerLabel;
+    ChoiceField *generatorTownChoice;  // preset to the home town; keyed by town id
+    QSpinBox *maxDistanceSpin;
+    QPushButton *generateButton;
+    QPushButton *generatorExitButton;
 
     // ---- page 4: the register's entry fields
-    QLineEdit *pnev;
-    ChoiceField *ComboBox5;  // country code
-    ChoiceField *varos;      // towns of the country; its ids stand in for the hidden ComboBox1
-    QLineEdit *cim;
-    QLineEdit *ptavolsag;
-    ChoiceField *ComboBox2;  // priority "1" to "5"
+    QLineEdit *nameEdit;
+    ChoiceField *countryChoice;
+    ChoiceField *townChoice;  // towns of the chosen country, keyed by town id
+    QLineEdit *addressEdit;
+    QLineEdit *distanceEdit;
+    ChoiceField *priorityChoice;  // "1" to "5"
     QPlainTextEdit *commentEdit;
 
     // ---- page 5: copying
     QWidget *copyPage;
     QLabel *copyHeading;
-    QListWidget *ListBox2;
+    QListWidget *copyTargetList;
     QLabel *targetLabel;
     QLabel *copyProgress;
-    QPushButton *Button9;   // "Másolás"
-    QPushButton *Button10;  // "Kilépés"
+    QPushButton *copyButton;
+    QPushButton *copyExitButton;
 
     QWidget *currentPage() const;
     // The car the window works on (chosen on page 1).
@@ -75,11 +75,11 @@ public:
     void setGeneratorSeed(unsigned seed);
 
 public slots:
-    void Button3Click();     // "->" and the context menu item
-    void Button4Click();     // page 2 "Tovább"
-    void Button8Click();     // "Generálás"
-    void ListBox2Click();
-    void Button9Click();     // "Másolás"
+    void onOpenCopyPageClicked();  // "->" and the context menu item
+    void onNextClicked();          // page 2 "Tovább"
+    void onGenerateClicked();
+    void onCopyTargetChosen();
+    void onCopyClicked();
 
 protected:
     void prepareShow() override;

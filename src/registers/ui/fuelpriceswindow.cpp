@@ -61,71 +61,71 @@ FuelPricesWindow::FuelPricesWindow(QWidget *parent)
     model()->setSortFields({QStringLiteral("kdatum"), QStringLiteral("megnevezes")});
     setListSource(&fuelprices::listRows);
 
-    tol = makeDatePicker(QStringLiteral("tol"), Panel2);
-    ig = makeDatePicker(QStringLiteral("ig"), Panel2);
-    uzemanyag = kit::named(new ChoiceField(Panel2), QStringLiteral("uzemanyag"));
-    uzemanyag->setItems(fuelprices::fuelNames(), {});
+    fromDatePicker = makeDatePicker(QStringLiteral("tol"), Panel2);
+    toDatePicker = makeDatePicker(QStringLiteral("ig"), Panel2);
+    fuelChoice = kit::named(new ChoiceField(Panel2), QStringLiteral("uzemanyag"));
+    fuelChoice->setItems(fuelprices::fuelNames(), {});
     // Room for a typed fraction, so that the rule can refuse it instead of the field cutting it off.
-    ar = kit::lineEdit(QStringLiteral("ar"), 7, Panel2);
-    installKeyFilter(ar, KeyFilter::DecimalComma);
-    arLabel = kit::namedLabel(QStringLiteral("arLabel"), Panel2, priceCaption());
+    priceEdit = kit::lineEdit(QStringLiteral("ar"), 7, Panel2);
+    installKeyFilter(priceEdit, KeyFilter::DecimalComma);
+    priceLabel = kit::namedLabel(QStringLiteral("arLabel"), Panel2, priceCaption());
 
     QGridLayout *g = entryGrid();
     g->addWidget(new QLabel(QStringLiteral("Dátumtól:"), Panel2), 0, 0);
-    g->addWidget(tol, 0, 1);
+    g->addWidget(fromDatePicker, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Dátumig:"), Panel2), 0, 2);
-    g->addWidget(ig, 0, 3);
+    g->addWidget(toDatePicker, 0, 3);
     g->addWidget(new QLabel(QStringLiteral("Üzemanyag típusa:"), Panel2), 1, 0);
-    g->addWidget(uzemanyag, 1, 1);
-    g->addWidget(arLabel, 1, 2);
-    g->addWidget(ar, 1, 3);
+    g->addWidget(fuelChoice, 1, 1);
+    g->addWidget(priceLabel, 1, 2);
+    g->addWidget(priceEdit, 1, 3);
 
-    beolvas = kit::quietButton(QStringLiteral("Beolvasás..."), QStringLiteral("beolvas"), Panel1,
+    importButton = kit::quietButton(QStringLiteral("Beolvasás..."), QStringLiteral("beolvas"), Panel1,
                                QStringLiteral("A NAV havi üzemanyagár-táblázatának beolvasása (beillesztve vagy "
                                               "fájlból)"));
-    buttonRow()->insertWidget(buttonRow()->indexOf(allprint), beolvas);
-    addBrowseControl(beolvas);
-    connect(beolvas, &QPushButton::clicked, this, &FuelPricesWindow::beolvasClick);
+    buttonRow()->insertWidget(buttonRow()->indexOf(allprint), importButton);
+    addBrowseControl(importButton);
+    connect(importButton, &QPushButton::clicked, this, &FuelPricesWindow::onImportClicked);
 
     // The four fields are open at once; Enter still walks them in order.
     setChainStartsAllEnabled(true);
-    addStep({tol}, {}, {}, [this] { ig->setDate(tol->date().addDays(1)); });
-    addStep({ig});
-    addStep({uzemanyag}, isChoice(uzemanyag),
+    addStep({fromDatePicker}, {}, {}, [this] { toDatePicker->setDate(fromDatePicker->date().addDays(1)); });
+    addStep({toDatePicker});
+    addStep({fuelChoice}, isChoice(fuelChoice),
             QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
-    addStep({ar}, notEmpty(ar), QStringLiteral("Ennyiért még a határ túloldalán se veszed meg..."));
+    addStep({priceEdit}, notEmpty(priceEdit), QStringLiteral("Ennyiért még a határ túloldalán se veszed meg..."));
 }
 
 void FuelPricesWindow::prepareShow()
 {
-    arLabel->setText(priceCaption());
+    priceLabel->setText(priceCaption());
     model()->setCaption(model()->columnOf(QStringLiteral("ar")), priceCaption());
 }
 
 void FuelPricesWindow::clearEntry()
 {
-    tol->setDate(QDate::currentDate());
-    ig->setDate(QDate::currentDate());
-    uzemanyag->clearChoice();
-    ar->clear();
+    fromDatePicker->setDate(QDate::currentDate());
+    toDatePicker->setDate(QDate::currentDate());
+    fuelChoice->clearChoice();
+    priceEdit->clear();
 }
 
 SaveResult FuelPricesWindow::saveEntry()
 {
-    const QDate from = tol->date();
-    const QDate to = ig->date();
+    const QDate from = fromDatePicker->date();
+    const QDate to = toDatePicker->date();
     if (from > to)
         return SaveResult::refused(
             QStringLiteral("Hiba: A kezdeti dátumnak kisebbnek kell lennie, mint a végső dátum!!!"));
     // The fields stay open after their Enter, so what is saved is checked again.
-    if (!uzemanyag->acceptText())
+    if (!fuelChoice->acceptText())
         return SaveResult::failed(QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
-    const QString name = uzemanyag->currentText();
+    const QString name = fuelChoice->currentText();
     bool priceOk = false;
     QString priceProblem;
-    const int price = fuelprices::parsePrice(ar->text(), &priceOk, &priceProblem);
+    const int price = fuelprices::parsePrice(priceEdit->text(), &priceOk, &priceProblem);
     if (!priceOk)
-        return SaveResult::invalid(ar->objectName(), priceProblem);
+        return SaveResult::invalid(priceEdit->objectName(), priceProblem);
 
     const int tipus = fuelprices::fuelTypeOfName(name);
     if (tipus == 0)
@@ -147,7 +147,7 @@ bool FuelPricesWindow::eraseSelected(QString *error)
                                     selectedValue(QStringLiteral("tipus")).toInt(), error);
 }
 
-void FuelPricesWindow::beolvasClick()
+void FuelPricesWindow::onImportClicked()
 {
     PriceImportWindow reader(this);
     if (reader.exec() == QDialog::Accepted)

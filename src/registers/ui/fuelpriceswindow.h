@@ -16,12 +16,12 @@ class FuelPricesWindow : public RegisterWindow {
 public:
     explicit FuelPricesWindow(QWidget *parent = nullptr);
 
-    QDateEdit *tol;
-    QDateEdit *ig;
-    ChoiceField *uzemanyag;
-    QLineEdit *ar;
-    QLabel *arLabel;  // "Ár [Ft\liter]:"
-    QPushButton *beolvas;  // "Beolvasás...": NAV's table pasted or from a file
+    QDateEdit *fromDatePicker;
+    QDateEdit *toDatePicker;
+    ChoiceField *fuelChoice;
+    QLineEdit *priceEdit;
+    QLabel *priceLabel;         // "Ár [Ft\liter]:", with the money setting's short name
+    QPushButton *importButton;  // NAV's table pasted or from a file
 
     // The price label's text, which also heads the price column and the listing's price column.
     static QString priceCaption();
@@ -29,7 +29,7 @@ public:
 
 public slots:
     // Opens the price table reader; the list is read again when it stored anything.
-    void beolvasClick();
+    void onImportClicked();
 
 protected:
     void prepareShow() override;

@@ -24,52 +24,52 @@ OdometerReadingsWindow::OdometerReadingsWindow(const QString &plate, QWidget *pa
 {
     setObjectName(QStringLiteral("Tkmora"));
     setWindowTitle(QStringLiteral("Km-óra állások"));
-    Label1 = new QLabel(QStringLiteral("A(z) %1 rendszámú gépjármű km-óra állásai (tankolások, szervizelések és a "
+    headingLabel = new QLabel(QStringLiteral("A(z) %1 rendszámú gépjármű km-óra állásai (tankolások, szervizelések és a "
                                        "saját rögzítések):").arg(plate), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Grid1 = new QTableWidget(0, 3, this);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setHorizontalHeaderLabels({QStringLiteral("Dátum"), QStringLiteral("Km-óra állás"), QStringLiteral("Forrás")});
-    setUpReadOnlyGrid(Grid1);
-    Grid1->setMinimumSize(420, 300);
-    DateTimePicker1 = makeDatePicker(QStringLiteral("DateTimePicker1"), this);
-    DateTimePicker1->setDate(QDate::currentDate());
+    headingLabel->setObjectName(QStringLiteral("Label1"));
+    readingsGrid = new QTableWidget(0, 3, this);
+    readingsGrid->setObjectName(QStringLiteral("Grid1"));
+    readingsGrid->setHorizontalHeaderLabels({QStringLiteral("Dátum"), QStringLiteral("Km-óra állás"), QStringLiteral("Forrás")});
+    setUpReadOnlyGrid(readingsGrid);
+    readingsGrid->setMinimumSize(420, 300);
+    datePicker = makeDatePicker(QStringLiteral("DateTimePicker1"), this);
+    datePicker->setDate(QDate::currentDate());
     // One digit past the rule set's range: a longer reading is refused with its message, never cut.
-    km = kit::lineEdit(QStringLiteral("km"), 7, this);
-    installKeyFilter(km, KeyFilter::Numeric);
-    save = new QPushButton(QStringLiteral("Rögzítés"), this);
-    save->setObjectName(QStringLiteral("save"));
-    save->setDefault(true);  // Enter in the km field records the reading
-    erase = new QPushButton(QStringLiteral("Törlés"), this);
-    erase->setObjectName(QStringLiteral("erase"));
+    kmEdit = kit::lineEdit(QStringLiteral("km"), 7, this);
+    installKeyFilter(kmEdit, KeyFilter::Numeric);
+    saveButton = new QPushButton(QStringLiteral("Rögzítés"), this);
+    saveButton->setObjectName(QStringLiteral("save"));
+    saveButton->setDefault(true);  // Enter in the km field records the reading
+    eraseButton = new QPushButton(QStringLiteral("Törlés"), this);
+    eraseButton->setObjectName(QStringLiteral("erase"));
     leaveButton = new QPushButton(QStringLiteral("Kilépés"), this);
     leaveButton->setObjectName(QStringLiteral("Button1"));
 
     auto *entry = new QHBoxLayout;
     entry->addWidget(new QLabel(QStringLiteral("Dátum:"), this));
-    entry->addWidget(DateTimePicker1);
+    entry->addWidget(datePicker);
     entry->addWidget(new QLabel(QStringLiteral("Km-óra állás:"), this));
-    entry->addWidget(km);
-    entry->addWidget(save);
+    entry->addWidget(kmEdit);
+    entry->addWidget(saveButton);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(erase);
+    bottom->addWidget(eraseButton);
     bottom->addWidget(leaveButton);
     auto *main = new QVBoxLayout(this);
-    main->addWidget(Label1);
-    main->addWidget(Grid1, 1);
+    main->addWidget(headingLabel);
+    main->addWidget(readingsGrid, 1);
     main->addLayout(entry);
     main->addLayout(bottom);
 
-    connect(save, &QPushButton::clicked, this, &OdometerReadingsWindow::saveClick);
-    connect(erase, &QPushButton::clicked, this, &OdometerReadingsWindow::eraseClick);
+    connect(saveButton, &QPushButton::clicked, this, &OdometerReadingsWindow::onSaveClicked);
+    connect(eraseButton, &QPushButton::clicked, this, &OdometerReadingsWindow::onEraseClicked);
     connect(leaveButton, &QPushButton::clicked, this, &QDialog::accept);
     refresh();
 }
 
 void OdometerReadingsWindow::refresh()
 {
-    Grid1->setRowCount(0);
+    readingsGrid->setRowCount(0);
     m_ownIds.clear();
     QString error;
     const auto readings = loadReadings(m_plate, &error);
@@ -78,33 +78,33 @@ void OdometerReadingsWindow::refresh()
         return;
     }
     for (const OdometerReading &r : *readings) {
-        const int row = Grid1->rowCount();
-        Grid1->insertRow(row);
-        Grid1->setItem(row, 0, new QTableWidgetItem(regional::formatDate(r.date)));
+        const int row = readingsGrid->rowCount();
+        readingsGrid->insertRow(row);
+        readingsGrid->setItem(row, 0, new QTableWidgetItem(regional::formatDate(r.date)));
         auto *kmItem = new QTableWidgetItem(regional::formatInt(r.km) + QStringLiteral(" km"));
         kmItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Grid1->setItem(row, 1, kmItem);
-        Grid1->setItem(row, 2, new QTableWidgetItem(readingSourceText(r.source)));
+        readingsGrid->setItem(row, 1, kmItem);
+        readingsGrid->setItem(row, 2, new QTableWidgetItem(readingSourceText(r.source)));
         m_ownIds << (r.source == ReadingSource::Own ? r.id : 0);
     }
-    fitColumnsToWidth(Grid1);
+    fitColumnsToWidth(readingsGrid);
 }
 
-void OdometerReadingsWindow::saveClick()
+void OdometerReadingsWindow::onSaveClicked()
 {
     QStringList errors;
-    if (!expenses::addOwnReading({m_plate, DateTimePicker1->date(), km->text()}, &errors)) {
+    if (!expenses::addOwnReading({m_plate, datePicker->date(), kmEdit->text()}, &errors)) {
         prompt::information(this, errors.join(QLatin1Char('\n')));
-        km->setFocus();
+        kmEdit->setFocus();
         return;
     }
-    km->clear();
+    kmEdit->clear();
     refresh();
 }
 
-void OdometerReadingsWindow::eraseClick()
+void OdometerReadingsWindow::onEraseClicked()
 {
-    const int row = Grid1->currentRow();
+    const int row = readingsGrid->currentRow();
     if (row < 0 || row >= m_ownIds.size()) {
         prompt::information(this, QStringLiteral("Kérem válassza ki a listából a törlendő km-óra állást!"));
         return;

@@ -16,17 +16,17 @@ class OdometerReadingsWindow : public QDialog {
 public:
     explicit OdometerReadingsWindow(const QString &plate, QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    QTableWidget *Grid1;
-    QDateEdit *DateTimePicker1;
-    QLineEdit *km;
-    QPushButton *save, *erase, *leaveButton;
+    QLabel *headingLabel;
+    QTableWidget *readingsGrid;
+    QDateEdit *datePicker;
+    QLineEdit *kmEdit;
+    QPushButton *saveButton, *eraseButton, *leaveButton;
 
     void refresh();
 
 public slots:
-    void saveClick();
-    void eraseClick();
+    void onSaveClicked();
+    void onEraseClicked();
 
 private:
     QString m_plate;

@@ -41,12 +41,12 @@ PriceImportWindow::PriceImportWindow(QWidget *parent) : CommandDialog(parent, tr
     layout->addWidget(pastedTable);
 
     auto *readRow = new QHBoxLayout;
-    olvas = kit::quietButton(QStringLiteral("Beolvasás"), QStringLiteral("olvas"), this,
+    readPastedButton = kit::quietButton(QStringLiteral("Beolvasás"), QStringLiteral("olvas"), this,
                              QStringLiteral("A beillesztett táblázat beolvasása"));
-    megnyit = kit::quietButton(QStringLiteral("Fájl megnyitása..."), QStringLiteral("megnyit"), this,
+    openFileButton = kit::quietButton(QStringLiteral("Fájl megnyitása..."), QStringLiteral("megnyit"), this,
                                QStringLiteral("Mentett weblap (HTML), szöveg vagy CSV fájl beolvasása"));
-    readRow->addWidget(olvas);
-    readRow->addWidget(megnyit);
+    readRow->addWidget(readPastedButton);
+    readRow->addWidget(openFileButton);
     readRow->addStretch();
     layout->addLayout(readRow);
 
@@ -64,26 +64,26 @@ PriceImportWindow::PriceImportWindow(QWidget *parent) : CommandDialog(parent, tr
     layout->addWidget(summary);
 
     auto *buttons = new QHBoxLayout;
-    save = kit::quietButton(QStringLiteral("Tárolás"), QStringLiteral("save"), this,
+    storeButton = kit::quietButton(QStringLiteral("Tárolás"), QStringLiteral("save"), this,
                             QStringLiteral("Az új és a lecserélésre jelölt árak tárolása egy lépésben"));
-    exit = kit::quietButton(QStringLiteral("Kilépés"), QStringLiteral("exit"), this);
+    exitButton = kit::quietButton(QStringLiteral("Kilépés"), QStringLiteral("exit"), this);
     buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    buttons->addWidget(storeButton);
+    buttons->addWidget(exitButton);
     layout->addLayout(buttons);
-    save->setEnabled(false);
+    storeButton->setEnabled(false);
 
-    connect(olvas, &QPushButton::clicked, this, &PriceImportWindow::olvasClick);
-    connect(megnyit, &QPushButton::clicked, this, &PriceImportWindow::megnyitClick);
-    connect(save, &QPushButton::clicked, this, &PriceImportWindow::saveClick);
-    connect(exit, &QPushButton::clicked, this, [this] { leave(m_outcome ? QDialog::Accepted : QDialog::Rejected); });
+    connect(readPastedButton, &QPushButton::clicked, this, &PriceImportWindow::onReadPastedClicked);
+    connect(openFileButton, &QPushButton::clicked, this, &PriceImportWindow::onOpenFileClicked);
+    connect(storeButton, &QPushButton::clicked, this, &PriceImportWindow::onStoreClicked);
+    connect(exitButton, &QPushButton::clicked, this, [this] { leave(m_outcome ? QDialog::Accepted : QDialog::Rejected); });
 }
 
 void PriceImportWindow::showTable(const fuelprices::PriceTable &table)
 {
     pastedTable->hide();
-    olvas->hide();
-    megnyit->hide();
+    readPastedButton->hide();
+    openFileButton->hide();
     findChild<QLabel *>(QStringLiteral("hint"))->hide();
     QString error;
     m_plan = fuelprices::planPriceImport(table, &error);
@@ -94,17 +94,17 @@ void PriceImportWindow::showTable(const fuelprices::PriceTable &table)
     }
 }
 
-void PriceImportWindow::olvasClick()
+void PriceImportWindow::onReadPastedClicked()
 {
     BusyCursor busy;
     showTable(fuelprices::readPriceTableText(pastedTable->toPlainText()));
     pastedTable->show();
-    olvas->show();
-    megnyit->show();
+    readPastedButton->show();
+    openFileButton->show();
     findChild<QLabel *>(QStringLiteral("hint"))->show();
 }
 
-void PriceImportWindow::megnyitClick()
+void PriceImportWindow::onOpenFileClicked()
 {
     const QString file = prompt::openFileName(
         this, QStringLiteral("Üzemanyagár-táblázat megnyitása"), QString(),
@@ -118,8 +118,8 @@ void PriceImportWindow::megnyitClick()
     }
     showTable(table);
     pastedTable->show();
-    olvas->show();
-    megnyit->show();
+    readPastedButton->show();
+    openFileButton->show();
     findChild<QLabel *>(QStringLiteral("hint"))->show();
 }
 
@@ -127,7 +127,7 @@ void PriceImportWindow::fillPreview()
 {
     using namespace fuelprices;
     preview->setRowCount(0);
-    save->setEnabled(false);
+    storeButton->setEnabled(false);
     if (!m_plan)
         return;
     const QString money = appState().settings.shortmoney;
@@ -159,10 +159,10 @@ void PriceImportWindow::fillPreview()
                             ? QStringLiteral(" Az ütköző hónapok tárolt ára marad, hacsak nem jelöli a „Lecseréli” "
                                              "oszlopban (szóköz vagy kattintás).")
                             : QString()));
-    save->setEnabled(m_plan->count(PriceState::New) + m_plan->count(PriceState::Conflict) > 0);
+    storeButton->setEnabled(m_plan->count(PriceState::New) + m_plan->count(PriceState::Conflict) > 0);
 }
 
-void PriceImportWindow::saveClick()
+void PriceImportWindow::onStoreClicked()
 {
     if (!m_plan)
         return;

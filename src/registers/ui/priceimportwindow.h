@@ -19,12 +19,12 @@ public:
     explicit PriceImportWindow(QWidget *parent = nullptr);
 
     QPlainTextEdit *pastedTable;
-    QPushButton *olvas;     // "Beolvasás": reads the pasted text
-    QPushButton *megnyit;   // "Fájl megnyitása..."
+    QPushButton *readPastedButton;
+    QPushButton *openFileButton;
     QTableWidget *preview;  // month, fuel, price, what happens, "Lecseréli" for a conflict
     QLabel *summary;
-    QPushButton *save;      // "Tárolás"
-    QPushButton *exit;      // "Kilépés"
+    QPushButton *storeButton;
+    QPushButton *exitButton;
 
     // Shows a table read elsewhere (the update from the program's web address): the paste area
     // and the file button go.
@@ -34,9 +34,9 @@ public:
     const std::optional<fuelprices::PriceImportOutcome> &outcome() const { return m_outcome; }
 
 public slots:
-    void olvasClick();
-    void megnyitClick();
-    void saveClick();
+    void onReadPastedClicked();
+    void onOpenFileClicked();
+    void onStoreClicked();
 
 private:
     void fillPreview();

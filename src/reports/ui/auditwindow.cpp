@@ -64,24 +64,25 @@ AuditWindow::AuditWindow(QWidget *parent) : CommandDialog(parent)
     m_cars = new CarList(QStringLiteral("Melyik gépjármű adatait ellenőrizze a program?"), this);
     plateList = kit::named(m_cars->list, QStringLiteral("ListBox1"));
     plateList->setMinimumSize(200, 120);
-    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Időszak"),
+    periodKindChoice = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Időszak"),
                                  {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra")}, this);
-    ListBox2 = new QListWidget(this);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2->setMinimumSize(120, 120);
-    Grid1 = new QTableWidget(0, 3, this);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setHorizontalHeaderLabels({QStringLiteral("Gépjármű"), QStringLiteral("Dátum"), QStringLiteral("Megállapítás")});
-    setUpReadOnlyGrid(Grid1);
-    Grid1->setWordWrap(true);
-    Grid1->setMinimumSize(900, 260);
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Ellenorzes = new QPushButton(QStringLiteral("Ellenőrzés"), this);
-    Ellenorzes->setObjectName(QStringLiteral("Ellenorzes"));
-    Nyomtatas = new QPushButton(QStringLiteral("Nyomtatás"), this);
-    Nyomtatas->setObjectName(QStringLiteral("Nyomtatas"));
-    Nyomtatas->setEnabled(false);
+    periodList = new QListWidget(this);
+    periodList->setObjectName(QStringLiteral("ListBox2"));
+    periodList->setMinimumSize(120, 120);
+    findingsGrid = new QTableWidget(0, 3, this);
+    findingsGrid->setObjectName(QStringLiteral("Grid1"));
+    findingsGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("Gépjármű"), QStringLiteral("Dátum"), QStringLiteral("Megállapítás")});
+    setUpReadOnlyGrid(findingsGrid);
+    findingsGrid->setWordWrap(true);
+    findingsGrid->setMinimumSize(900, 260);
+    findingsCountLabel = new QLabel(this);
+    findingsCountLabel->setObjectName(QStringLiteral("Label2"));
+    checkButton = new QPushButton(QStringLiteral("Ellenőrzés"), this);
+    checkButton->setObjectName(QStringLiteral("Ellenorzes"));
+    printButton = new QPushButton(QStringLiteral("Nyomtatás"), this);
+    printButton->setObjectName(QStringLiteral("Nyomtatas"));
+    printButton->setEnabled(false);
     leaveButton = new QPushButton(QStringLiteral("Kilépés"), this);
     leaveButton->setObjectName(QStringLiteral("Button1"));
 
@@ -91,22 +92,22 @@ AuditWindow::AuditWindow(QWidget *parent) : CommandDialog(parent)
     carColumn->addWidget(plateList);
     carColumn->addWidget(m_cars->owner);
     choice->addLayout(carColumn, 2);
-    choice->addWidget(RadioGroup1, 1);
-    choice->addWidget(ListBox2, 1);
+    choice->addWidget(periodKindChoice, 1);
+    choice->addWidget(periodList, 1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Label2, 1);
-    bottom->addWidget(Ellenorzes);
-    bottom->addWidget(Nyomtatas);
+    bottom->addWidget(findingsCountLabel, 1);
+    bottom->addWidget(checkButton);
+    bottom->addWidget(printButton);
     bottom->addWidget(leaveButton);
     auto *main = new QVBoxLayout(this);
     main->addLayout(choice);
-    main->addWidget(Grid1, 1);
+    main->addWidget(findingsGrid, 1);
     main->addLayout(bottom);
 
     connect(m_cars, &CarList::carChosen, this, [this] { fillPeriods(); });
-    connect(RadioGroup1, &RadioGroup::clicked, this, [this] { fillPeriods(); });
-    connect(Ellenorzes, &QPushButton::clicked, this, &AuditWindow::EllenorzesClick);
-    connect(Nyomtatas, &QPushButton::clicked, this, &AuditWindow::NyomtatasClick);
+    connect(periodKindChoice, &RadioGroup::clicked, this, [this] { fillPeriods(); });
+    connect(checkButton, &QPushButton::clicked, this, &AuditWindow::onCheckClicked);
+    connect(printButton, &QPushButton::clicked, this, &AuditWindow::onPrintClicked);
     connect(leaveButton, &QPushButton::clicked, this, [this] { leave(); });
 }
 
@@ -118,22 +119,22 @@ void AuditWindow::showEvent(QShowEvent *e)
     BusyCursor busy;
     const QSignalBlocker block(plateList);
     m_cars->fill(carChoices());
-    RadioGroup1->setItemIndex(0);
+    periodKindChoice->setItemIndex(0);
 }
 
 void AuditWindow::fillPeriods()
 {
-    ListBox2->clear();
+    periodList->clear();
     const QString plate = m_cars->plate();
-    if (plate.isEmpty() || RadioGroup1->itemIndex() < 0)
+    if (plate.isEmpty() || periodKindChoice->itemIndex() < 0)
         return;
-    ListBox2->addItems(periodsFor(plate, Content::TripLog, PeriodKind(RadioGroup1->itemIndex())));
+    periodList->addItems(periodsFor(plate, Content::TripLog, PeriodKind(periodKindChoice->itemIndex())));
 }
 
-void AuditWindow::EllenorzesClick()
+void AuditWindow::onCheckClicked()
 {
     const QString plate = m_cars->plate();
-    const QList<QListWidgetItem *> period = ListBox2->selectedItems();
+    const QList<QListWidgetItem *> period = periodList->selectedItems();
     if (plate.isEmpty() || period.isEmpty()) {
         prompt::information(this, QStringLiteral("Kérem válassza ki a gépjárművet és az időszakot, majd nyomja meg "
                                                  "újra az \"Ellenőrzés\" gombot."));
@@ -161,24 +162,26 @@ void AuditWindow::showFindings(const QString &plate, const QString &periodText, 
     m_plate = plate;
     m_period = periodText;
     m_findings = findings;
-    Grid1->setRowCount(0);
+    findingsGrid->setRowCount(0);
     for (const AuditFinding &f : findings) {
-        const int row = Grid1->rowCount();
-        Grid1->insertRow(row);
+        const int row = findingsGrid->rowCount();
+        findingsGrid->insertRow(row);
         const QStringList cells{f.plate, f.daysText(), f.text};
         for (int c = 0; c < cells.size(); ++c)
-            Grid1->setItem(row, c, new QTableWidgetItem(cells[c]));
+            findingsGrid->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
-    Grid1->resizeRowsToContents();
-    fitColumnsToWidth(Grid1);
-    Label2->setText(findings.isEmpty()
-                        ? QStringLiteral("A(z) %1 gépjármű %2 időszakában az ellenőrzés nem talált hibát.").arg(plate, periodText)
-                        : QStringLiteral("A(z) %1 gépjármű %2 időszakában %3 megállapítás.")
-                              .arg(plate, periodText).arg(findings.size()));
-    Nyomtatas->setEnabled(true);
+    findingsGrid->resizeRowsToContents();
+    fitColumnsToWidth(findingsGrid);
+    findingsCountLabel->setText(
+        findings.isEmpty()
+            ? QStringLiteral("A(z) %1 gépjármű %2 időszakában az ellenőrzés nem talált hibát.").arg(plate, periodText)
+            : QStringLiteral("A(z) %1 gépjármű %2 időszakában %3 megállapítás.")
+                  .arg(plate, periodText)
+                  .arg(findings.size()));
+    printButton->setEnabled(true);
 }
 
-void AuditWindow::NyomtatasClick()
+void AuditWindow::onPrintClicked()
 {
     if (m_plate.isEmpty())
         return;

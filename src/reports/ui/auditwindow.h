@@ -29,18 +29,18 @@ public:
     explicit AuditWindow(QWidget *parent = nullptr);
 
     QListWidget *plateList;
-    RadioGroup *RadioGroup1;   // year or month
-    QListWidget *ListBox2;     // periods
-    QTableWidget *Grid1;       // findings
-    QLabel *Label2;            // how many were found
-    QPushButton *Ellenorzes, *Nyomtatas, *leaveButton;
+    RadioGroup *periodKindChoice;  // a year or a month
+    QListWidget *periodList;
+    QTableWidget *findingsGrid;
+    QLabel *findingsCountLabel;
+    QPushButton *checkButton, *printButton, *leaveButton;
 
     // Shows findings already made (the trip log's check before printing).
     void showFindings(const QString &plate, const QString &periodText, const QList<reports::AuditFinding> &findings);
 
 public slots:
-    void EllenorzesClick();
-    void NyomtatasClick();
+    void onCheckClicked();
+    void onPrintClicked();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -33,56 +33,58 @@ ReportSelectionWindow::ReportSelectionWindow(QWidget *parent) : CommandDialog(pa
     setObjectName(QStringLiteral("Tjelentes"));
     setWindowTitle(QStringLiteral("Könyvelt adatok nyomtatása"));
 
-    GroupBox1 = kit::groupBox(QStringLiteral("1"), this, QStringLiteral("GroupBox1"));
+    carStep = kit::groupBox(QStringLiteral("1"), this, QStringLiteral("GroupBox1"));
     // The car list's owner line sits at the foot of the window, not in the step.
     m_cars = new CarList(QStringLiteral("Kérem válassza ki, hogy az adatbázisban szereplő gépjárművek közül melyik "
                                         "adatait szeretné kinyomtatni:"),
                          this);
-    Label1 = kit::named(m_cars->heading, QStringLiteral("Label1"));
-    Label1->setMinimumHeight(Label1->fontMetrics().lineSpacing() * 3);
-    ListBox1 = kit::named(m_cars->list, QStringLiteral("ListBox1"));
-    ListBox1->setMinimumSize(200, 160);
-    GroupBox1->layout()->addWidget(Label1);
-    GroupBox1->layout()->addWidget(ListBox1);
+    carHeading = kit::named(m_cars->heading, QStringLiteral("Label1"));
+    carHeading->setMinimumHeight(carHeading->fontMetrics().lineSpacing() * 3);
+    plateList = kit::named(m_cars->list, QStringLiteral("ListBox1"));
+    plateList->setMinimumSize(200, 160);
+    carStep->layout()->addWidget(carHeading);
+    carStep->layout()->addWidget(plateList);
 
-    GroupBox4 = kit::groupBox(QStringLiteral("2"), this, QStringLiteral("GroupBox4"));
-    RadioGroup2 = new RadioGroup(QStringLiteral("RadioGroup2"), QStringLiteral("Nyomtatás tartalma?"), {}, GroupBox4);
-    GroupBox4->layout()->addWidget(RadioGroup2);
-    static_cast<QVBoxLayout *>(GroupBox4->layout())->addStretch(1);
+    contentStep = kit::groupBox(QStringLiteral("2"), this, QStringLiteral("GroupBox4"));
+    contentChoice =
+        new RadioGroup(QStringLiteral("RadioGroup2"), QStringLiteral("Nyomtatás tartalma?"), {}, contentStep);
+    contentStep->layout()->addWidget(contentChoice);
+    static_cast<QVBoxLayout *>(contentStep->layout())->addStretch(1);
 
-    GroupBox3 = kit::groupBox(QStringLiteral("3"), this, QStringLiteral("GroupBox3"));
-    RadioGroup1 = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Nyomtatás időszaka?"),
-                                 {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra")}, GroupBox3);
-    GroupBox3->layout()->addWidget(RadioGroup1);
-    static_cast<QVBoxLayout *>(GroupBox3->layout())->addStretch(1);
+    periodKindStep = kit::groupBox(QStringLiteral("3"), this, QStringLiteral("GroupBox3"));
+    periodKindChoice = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Nyomtatás időszaka?"),
+                                      {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra")},
+                                      periodKindStep);
+    periodKindStep->layout()->addWidget(periodKindChoice);
+    static_cast<QVBoxLayout *>(periodKindStep->layout())->addStretch(1);
 
-    GroupBox2 = kit::groupBox(QStringLiteral("4"), this, QStringLiteral("GroupBox2"));
-    Label2 = new QLabel(QStringLiteral("Válassza ki a konkrét időszakot"), GroupBox2);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    ListBox2 = new QListWidget(GroupBox2);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2->setMinimumSize(140, 160);
-    GroupBox2->layout()->addWidget(Label2);
-    GroupBox2->layout()->addWidget(ListBox2);
+    periodStep = kit::groupBox(QStringLiteral("4"), this, QStringLiteral("GroupBox2"));
+    periodHeading = new QLabel(QStringLiteral("Válassza ki a konkrét időszakot"), periodStep);
+    periodHeading->setObjectName(QStringLiteral("Label2"));
+    periodList = new QListWidget(periodStep);
+    periodList->setObjectName(QStringLiteral("ListBox2"));
+    periodList->setMinimumSize(140, 160);
+    periodStep->layout()->addWidget(periodHeading);
+    periodStep->layout()->addWidget(periodList);
 
-    Label3 = kit::named(m_cars->owner, QStringLiteral("Label3"));
-    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Nyomtatás"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Image1 = makeHelpImage(this);
-    Image1->setToolTip(QStringLiteral("Súgó a program ezen funkciójáról"));
+    ownerLabel = kit::named(m_cars->owner, QStringLiteral("Label3"));
+    leaveButton = new QPushButton(QStringLiteral("Kilépés"), this);
+    leaveButton->setObjectName(QStringLiteral("Button1"));
+    printButton = new QPushButton(QStringLiteral("Nyomtatás"), this);
+    printButton->setObjectName(QStringLiteral("Button2"));
+    helpButton = makeHelpImage(this);
+    helpButton->setToolTip(QStringLiteral("Súgó a program ezen funkciójáról"));
 
     auto *steps = new QHBoxLayout;
-    steps->addWidget(GroupBox1, 2);
-    steps->addWidget(GroupBox4, 1);
-    steps->addWidget(GroupBox3, 1);
-    steps->addWidget(GroupBox2, 1);
+    steps->addWidget(carStep, 2);
+    steps->addWidget(contentStep, 1);
+    steps->addWidget(periodKindStep, 1);
+    steps->addWidget(periodStep, 1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Image1);
-    bottom->addWidget(Label3, 1);
-    bottom->addWidget(Button2);
-    bottom->addWidget(Button1);
+    bottom->addWidget(helpButton);
+    bottom->addWidget(ownerLabel, 1);
+    bottom->addWidget(printButton);
+    bottom->addWidget(leaveButton);
     auto *main = new QVBoxLayout(this);
     main->setSizeConstraint(QLayout::SetFixedSize);  // not resizable, sized to its content
     main->addLayout(steps);
@@ -90,20 +92,20 @@ ReportSelectionWindow::ReportSelectionWindow(QWidget *parent) : CommandDialog(pa
 
     // A list that gets the focus makes its first row current without choosing it; only a
     // selection counts, and selections made by the program are made with signals blocked.
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &ReportSelectionWindow::ListBox1Click);
-    connect(RadioGroup2, &RadioGroup::clicked, this, &ReportSelectionWindow::RadioGroup2Click);
-    connect(RadioGroup1, &RadioGroup::clicked, this, &ReportSelectionWindow::RadioGroup1Click);
-    connect(ListBox2, &QListWidget::itemSelectionChanged, this, &ReportSelectionWindow::ListBox2Click);
-    connect(Button2, &QPushButton::clicked, this, &ReportSelectionWindow::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, [this] { leave(); });
-    connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicReports); });
+    connect(plateList, &QListWidget::itemSelectionChanged, this, &ReportSelectionWindow::onCarChosen);
+    connect(contentChoice, &RadioGroup::clicked, this, &ReportSelectionWindow::onContentChosen);
+    connect(periodKindChoice, &RadioGroup::clicked, this, &ReportSelectionWindow::onPeriodKindChosen);
+    connect(periodList, &QListWidget::itemSelectionChanged, this, &ReportSelectionWindow::onPeriodChosen);
+    connect(printButton, &QPushButton::clicked, this, &ReportSelectionWindow::onPrintClicked);
+    connect(leaveButton, &QPushButton::clicked, this, [this] { leave(); });
+    connect(helpButton, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicReports); });
 }
 
 void ReportSelectionWindow::showEvent(QShowEvent *e)
 {
     CommandDialog::showEvent(e);
     if (!e->spontaneous())
-        FormShow();
+        resetSteps();
 }
 
 void ReportSelectionWindow::clearList(QListWidget *list)
@@ -113,22 +115,22 @@ void ReportSelectionWindow::clearList(QListWidget *list)
     list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
 }
 
-void ReportSelectionWindow::FormShow()
+void ReportSelectionWindow::resetSteps()
 {
     {
         BusyCursor busy;
-        const QSignalBlocker block(ListBox1);
+        const QSignalBlocker block(plateList);
         m_cars->fill(carChoices());
     }
-    for (RadioGroup *g : {RadioGroup2, RadioGroup1}) {
+    for (RadioGroup *g : {contentChoice, periodKindChoice}) {
         g->setItemIndex(-1);
         g->setEnabled(false);
     }
-    clearList(ListBox1);
-    clearList(ListBox2);
-    ListBox2->setEnabled(false);
-    Button2->setEnabled(false);
-    Label3->clear();
+    clearList(plateList);
+    clearList(periodList);
+    periodList->setEnabled(false);
+    printButton->setEnabled(false);
+    ownerLabel->clear();
 }
 
 QString ReportSelectionWindow::chosenPlate() const
@@ -136,80 +138,80 @@ QString ReportSelectionWindow::chosenPlate() const
     return m_cars->plate();
 }
 
-void ReportSelectionWindow::ListBox1Click()
+void ReportSelectionWindow::onCarChosen()
 {
     {
-        const QSignalBlocker block(ListBox2);
-        ListBox2->clear();
+        const QSignalBlocker block(periodList);
+        periodList->clear();
     }
-    RadioGroup2->setItemIndex(-1);
+    contentChoice->setItemIndex(-1);
     const QString plate = chosenPlate();
     if (!plate.isEmpty()) {
         BusyCursor busy;
         QStringList items;
         for (Content c : contentsFor(plate))
             items << contentText(c);
-        RadioGroup2->setItems(items);
-        RadioGroup2->setEnabled(true);
+        contentChoice->setItems(items);
+        contentChoice->setEnabled(true);
     }
-    Button2->setEnabled(false);
-    ListBox2->setEnabled(false);
-    RadioGroup1->setEnabled(false);
-    RadioGroup1->setItemIndex(-1);
+    printButton->setEnabled(false);
+    periodList->setEnabled(false);
+    periodKindChoice->setEnabled(false);
+    periodKindChoice->setItemIndex(-1);
 }
 
-void ReportSelectionWindow::RadioGroup2Click(int index)
+void ReportSelectionWindow::onContentChosen(int index)
 {
     if (index >= 0)
-        RadioGroup1->setEnabled(true);
+        periodKindChoice->setEnabled(true);
     {
-        const QSignalBlocker block(ListBox2);
-        ListBox2->clear();
+        const QSignalBlocker block(periodList);
+        periodList->clear();
     }
-    ListBox2->setEnabled(false);
-    Button2->setEnabled(false);
-    RadioGroup1->setItemIndex(-1);
+    periodList->setEnabled(false);
+    printButton->setEnabled(false);
+    periodKindChoice->setItemIndex(-1);
 }
 
-void ReportSelectionWindow::RadioGroup1Click(int index)
+void ReportSelectionWindow::onPeriodKindChosen(int index)
 {
-    const auto content = contentFromText(RadioGroup2->items().value(RadioGroup2->itemIndex()));
+    const auto content = contentFromText(contentChoice->items().value(contentChoice->itemIndex()));
     {
         BusyCursor busy;
-        const QSignalBlocker block(ListBox2);
-        ListBox2->clear();
+        const QSignalBlocker block(periodList);
+        periodList->clear();
         if (content && index >= 0)
-            ListBox2->addItems(periodsFor(chosenPlate(), *content, PeriodKind(index)));
+            periodList->addItems(periodsFor(chosenPlate(), *content, PeriodKind(index)));
     }
-    clearList(ListBox2);
-    ListBox2->setEnabled(ListBox2->count() > 0);
-    Button2->setEnabled(false);
+    clearList(periodList);
+    periodList->setEnabled(periodList->count() > 0);
+    printButton->setEnabled(false);
 }
 
-void ReportSelectionWindow::ListBox2Click()
+void ReportSelectionWindow::onPeriodChosen()
 {
-    if (!ListBox2->selectedItems().isEmpty())
-        Button2->setEnabled(true);
+    if (!periodList->selectedItems().isEmpty())
+        printButton->setEnabled(true);
 }
 
 std::optional<ReportSelection> ReportSelectionWindow::selection() const
 {
     const QString plate = chosenPlate();
-    const auto content = contentFromText(RadioGroup2->items().value(RadioGroup2->itemIndex()));
-    const QList<QListWidgetItem *> period = ListBox2->selectedItems();
-    if (plate.isEmpty() || !content || RadioGroup1->itemIndex() < 0 || period.isEmpty())
+    const auto content = contentFromText(contentChoice->items().value(contentChoice->itemIndex()));
+    const QList<QListWidgetItem *> period = periodList->selectedItems();
+    if (plate.isEmpty() || !content || periodKindChoice->itemIndex() < 0 || period.isEmpty())
         return std::nullopt;
     ReportSelection s;
     s.plate = plate;
     s.content = *content;
-    s.period.kind = PeriodKind(RadioGroup1->itemIndex());
+    s.period.kind = PeriodKind(periodKindChoice->itemIndex());
     s.period.text = period.first()->text();
     if (!s.period.isValid())
         return std::nullopt;
     return s;
 }
 
-void ReportSelectionWindow::Button2Click()
+void ReportSelectionWindow::onPrintClicked()
 {
     const std::optional<ReportSelection> chosen = selection();
     if (!chosen) {

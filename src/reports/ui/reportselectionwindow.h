@@ -26,26 +26,27 @@ class ReportSelectionWindow : public CommandDialog {
 public:
     explicit ReportSelectionWindow(QWidget *parent = nullptr);
 
-    QGroupBox *GroupBox1, *GroupBox4, *GroupBox3, *GroupBox2;
-    QLabel *Label1, *Label2, *Label3;
-    QListWidget *ListBox1;     // plates
-    RadioGroup *RadioGroup2;   // content
-    RadioGroup *RadioGroup1;   // period kind
-    QListWidget *ListBox2;     // periods
-    QPushButton *Button1;      // "Kilépés"
-    QPushButton *Button2;      // "Nyomtatás"
-    QToolButton *Image1;
+    QGroupBox *carStep, *contentStep, *periodKindStep, *periodStep;
+    QLabel *carHeading, *periodHeading, *ownerLabel;
+    QListWidget *plateList;
+    RadioGroup *contentChoice;
+    RadioGroup *periodKindChoice;
+    QListWidget *periodList;
+    QPushButton *leaveButton;
+    QPushButton *printButton;
+    QToolButton *helpButton;
 
     // The current choice, when all four steps are made.
     std::optional<reports::ReportSelection> selection() const;
 
 public slots:
-    void FormShow();
-    void ListBox1Click();
-    void RadioGroup2Click(int index);
-    void RadioGroup1Click(int index);
-    void ListBox2Click();
-    void Button2Click();
+    // Refills the car list and takes the choice back to its first step.
+    void resetSteps();
+    void onCarChosen();
+    void onContentChosen(int index);
+    void onPeriodKindChosen(int index);
+    void onPeriodChosen();
+    void onPrintClicked();
 
 protected:
     void showEvent(QShowEvent *e) override;

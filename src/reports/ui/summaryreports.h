@@ -10,9 +10,8 @@ class QWidget;
 namespace zirp::reports {
 
 // A yearly summary: one landscape page with the car heading, the twelve months and the year.
-// The trip summary (`Treport_jelentes_osszesito`) adds the odometer lines and the amount in
-// words; the refuelling, service and vignette summaries (`Treport_tankolas_osszesito`,
-// `Treport_szerviz_osszesito`, `Treport_matrica_osszesito`) have one or two columns.
+// The trip summary adds the odometer lines and the amount in words; the refuelling, service
+// and vignette summaries have one or two columns.
 class YearSummaryReport : public report::Report {
 public:
     YearSummaryReport(SummaryKind kind, const QString &plate, int year, const CarHeading &car,

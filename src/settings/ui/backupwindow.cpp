@@ -24,32 +24,32 @@ BackupWindow::BackupWindow(QWidget *parent) : CommandDialog(parent)
     setWindowTitle(QStringLiteral("Biztonsági mentés"));
 
     auto *layout = new QVBoxLayout(this);
-    Label1 = new QLabel(QStringLiteral(
+    explanation = new QLabel(QStringLiteral(
         "A \"Mentés...\" gomb a teljes adatbázist (a legutolsó változásokkal együtt) egyetlen fájlba menti, a program "
         "futása közben is. Ezt a fájlt tegye biztonságos helyre (például pendrive-ra).\n\n"
         "A \"Visszaállítás...\" gomb egy korábbi mentést tölt vissza: a program előbb ellenőrzi a kiválasztott fájlt, "
         "és csak ép mentéssel cseréli le az adatbázist. A mentés óta rögzített adatok ekkor elvesznek."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label1->setMinimumWidth(420);
-    layout->addWidget(Label1);
+    explanation->setObjectName(QStringLiteral("Label1"));
+    explanation->setWordWrap(true);
+    explanation->setMinimumWidth(420);
+    layout->addWidget(explanation);
 
-    mentes = new QPushButton(QStringLiteral("Mentés..."), this);
-    mentes->setObjectName(QStringLiteral("mentes"));
-    visszaallitas = new QPushButton(QStringLiteral("Visszaállítás..."), this);
-    visszaallitas->setObjectName(QStringLiteral("visszaallitas"));
-    Button1 = new QPushButton(QStringLiteral("Kilépés"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    backupButton = new QPushButton(QStringLiteral("Mentés..."), this);
+    backupButton->setObjectName(QStringLiteral("mentes"));
+    restoreButton = new QPushButton(QStringLiteral("Visszaállítás..."), this);
+    restoreButton->setObjectName(QStringLiteral("visszaallitas"));
+    closeButton = new QPushButton(QStringLiteral("Kilépés"), this);
+    closeButton->setObjectName(QStringLiteral("Button1"));
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(mentes);
-    buttons->addWidget(visszaallitas);
+    buttons->addWidget(backupButton);
+    buttons->addWidget(restoreButton);
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
+    buttons->addWidget(closeButton);
     layout->addLayout(buttons);
 
-    connect(mentes, &QPushButton::clicked, this, &BackupWindow::mentesClick);
-    connect(visszaallitas, &QPushButton::clicked, this, &BackupWindow::visszaallitasClick);
-    connect(Button1, &QPushButton::clicked, this, [this] { leave(); });
+    connect(backupButton, &QPushButton::clicked, this, &BackupWindow::onBackupClicked);
+    connect(restoreButton, &QPushButton::clicked, this, &BackupWindow::onRestoreClicked);
+    connect(closeButton, &QPushButton::clicked, this, [this] { leave(); });
 }
 
 QString BackupWindow::databasePath() const
@@ -57,7 +57,7 @@ QString BackupWindow::databasePath() const
     return appState().databasePath;
 }
 
-void BackupWindow::mentesClick()
+void BackupWindow::onBackupClicked()
 {
     const QString target = prompt::saveFileName(this, QStringLiteral("Biztonsági mentés"),
                                                 appState().databaseFolder() + u'/' + defaultBackupFileName(), kFilter,
@@ -77,7 +77,7 @@ void BackupWindow::mentesClick()
         prompt::error(this, error);
 }
 
-void BackupWindow::visszaallitasClick()
+void BackupWindow::onRestoreClicked()
 {
     const QString source = prompt::openFileName(this, QStringLiteral("Visszaállítás biztonsági mentésből"),
                                                 appState().databaseFolder(), kFilter, QStringLiteral("zsd"));

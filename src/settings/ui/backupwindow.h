@@ -13,17 +13,17 @@ class BackupWindow : public CommandDialog {
 public:
     explicit BackupWindow(QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    QPushButton *mentes;         // "Mentés..."
-    QPushButton *visszaallitas;  // "Visszaállítás..."
-    QPushButton *Button1;        // "Kilépés"
+    QLabel *explanation;
+    QPushButton *backupButton;
+    QPushButton *restoreButton;
+    QPushButton *closeButton;
 
     // The database the window works on: the one the program has open.
     QString databasePath() const;
 
 public slots:
-    void mentesClick();
-    void visszaallitasClick();
+    void onBackupClicked();
+    void onRestoreClicked();
 };
 
 } // namespace zirp

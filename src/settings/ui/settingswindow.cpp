@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace zirp {
 
@@ -90,11 +91,11 @@ SettingsWindow::SettingsWindow(QWidget *parent)
     setObjectName(QStringLiteral("Tbeallitasok"));
     setWindowTitle(QStringLiteral("Beállítások"));
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("PageControl1"));
 
     // "Verzió"
-    auto *tab1 = new QWidget(PageControl1);
+    auto *tab1 = new QWidget(tabs);
     tab1->setObjectName(QStringLiteral("TabSheet1"));
     auto *g1 = new QGridLayout(tab1);
     const QUrl home(makerWebAddress());
@@ -103,10 +104,10 @@ SettingsWindow::SettingsWindow(QWidget *parent)
     downloadLink = link(QStringLiteral("innen."), home, tab1, "downloadLink");
     newsLink = link(QStringLiteral("itt."), home, tab1, "newsLink");
     mailLink = link(QStringLiteral("itt."), QUrl(QStringLiteral("mailto:") + makerMailAddress()), tab1, "mailLink");
-    Button5 = kit::quietButton(QStringLiteral("Küldés"), QStringLiteral("Button5"), tab1);
-    arfrissites = kit::quietButton(QStringLiteral("Üzemanyagárak frissítése"), QStringLiteral("arfrissites"), tab1,
-                                   QStringLiteral("A NAV havi üzemanyagárainak letöltése a program webcíméről"));
-    Image1 = makeHelpImage(tab1);
+    sendDistancesButton = kit::quietButton(QStringLiteral("Küldés"), QStringLiteral("Button5"), tab1);
+    updatePricesButton = kit::quietButton(QStringLiteral("Üzemanyagárak frissítése"), QStringLiteral("arfrissites"),
+                                          tab1, QStringLiteral("A NAV havi üzemanyagárainak letöltése a program webcíméről"));
+    helpButton = makeHelpImage(tab1);
     int r = 0;
     const std::pair<const char *, QWidget *> lines[] = {
         {"A program ezen példányának verzió száma:", ownVersion},
@@ -126,34 +127,34 @@ SettingsWindow::SettingsWindow(QWidget *parent)
                           tab1),
                   r++, 0, 1, 2);
     g1->addWidget(wrapped(QStringLiteral("A kézzel megadott távolságadatok elküldése a program fejlesztőjének:"), tab1), r, 0);
-    g1->addWidget(Button5, r++, 1, Qt::AlignLeft);
+    g1->addWidget(sendDistancesButton, r++, 1, Qt::AlignLeft);
     g1->addWidget(wrapped(QStringLiteral("A NAV havi üzemanyagárai a program webcíméről (előbb megmutatja, mi "
                                          "változna):"), tab1), r, 0);
-    g1->addWidget(arfrissites, r++, 1, Qt::AlignLeft);
-    g1->addWidget(Image1, r++, 0, Qt::AlignLeft);
+    g1->addWidget(updatePricesButton, r++, 1, Qt::AlignLeft);
+    g1->addWidget(helpButton, r++, 0, Qt::AlignLeft);
     g1->setRowStretch(r, 1);
     g1->setColumnMinimumWidth(0, 340);
     g1->setColumnStretch(1, 1);
-    PageControl1->addTab(tab1, QStringLiteral("Verzió"));
+    tabs->addTab(tab1, QStringLiteral("Verzió"));
 
     // "Testreszabás"
-    auto *tab2 = new QWidget(PageControl1);
+    auto *tab2 = new QWidget(tabs);
     tab2->setObjectName(QStringLiteral("TabSheet2"));
     auto *v2 = new QVBoxLayout(tab2);
-    Edit1 = new QLineEdit(tab2);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(4);
-    installKeyFilter(Edit1, KeyFilter::Numeric);
-    Edit2 = new QLineEdit(tab2);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setMaxLength(kMaxMoneyLength);
-    Edit3 = new QLineEdit(tab2);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setMaxLength(kMaxShortMoneyLength);
+    kmRateEdit = new QLineEdit(tab2);
+    kmRateEdit->setObjectName(QStringLiteral("Edit1"));
+    kmRateEdit->setMaxLength(4);
+    installKeyFilter(kmRateEdit, KeyFilter::Numeric);
+    currencyNameEdit = new QLineEdit(tab2);
+    currencyNameEdit->setObjectName(QStringLiteral("Edit2"));
+    currencyNameEdit->setMaxLength(kMaxMoneyLength);
+    currencyShortEdit = new QLineEdit(tab2);
+    currencyShortEdit->setObjectName(QStringLiteral("Edit3"));
+    currencyShortEdit->setMaxLength(kMaxShortMoneyLength);
     const std::pair<const char *, QLineEdit *> edits[] = {
-        {"Az útnyilvántartásnál km-ként hány forintos átalánydíjjal számoljon?", Edit1},
-        {"A program által használt fizetőeszköz neve (Pl: \"Forint\" vagy \"Euro\"):", Edit2},
-        {"A program által használt fizetőeszköz rövidítése (Pl: \"Ft\" vagy \"e\"):", Edit3},
+        {"Az útnyilvántartásnál km-ként hány forintos átalánydíjjal számoljon?", kmRateEdit},
+        {"A program által használt fizetőeszköz neve (Pl: \"Forint\" vagy \"Euro\"):", currencyNameEdit},
+        {"A program által használt fizetőeszköz rövidítése (Pl: \"Ft\" vagy \"e\"):", currencyShortEdit},
     };
     for (const auto &[caption, edit] : edits) {
         auto *row = new QHBoxLayout;
@@ -162,34 +163,39 @@ SettingsWindow::SettingsWindow(QWidget *parent)
         row->addWidget(edit);
         v2->addLayout(row);
     }
-    CheckBox1 = check(QStringLiteral("Nyomtatáskor a partner nevének és pontos címének szerepeltetése"), tab2, "CheckBox1");
-    CheckBox2 = check(QStringLiteral("Nyomtatáskor a felhasznált üzemanyag mennyiségének szerepeltetése"), tab2, "CheckBox2");
-    CheckBox3 = check(QStringLiteral("Nyomtatáskor az egyes utak távolságának szerepeltetése"), tab2, "CheckBox3");
-    CheckBox4 = check(QStringLiteral("Nyomtatáskor az egyes utak költségének szerepeltetése"), tab2, "CheckBox4");
-    CheckBox6 = check(QStringLiteral("Nyomtatáskor az utakhoz tartozó megjegyzések megjelenítése"), tab2, "CheckBox6");
-    CheckBox7 = check(QStringLiteral("Nyomtatáskor a partnerekhez tartozó megjegyzések megjelenítése"), tab2, "CheckBox7");
-    CheckBox8 = check(QStringLiteral("Nyomtatáskor csökkentett tartalmú fejléc, lábléc"), tab2, "CheckBox8");
-    CheckBox5 = check(QStringLiteral("A program indulásakor vicces idézet, aranyköpés megjelenítése"), tab2, "CheckBox5");
-    for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox6, CheckBox7, CheckBox8, CheckBox5})
-        v2->addWidget(c);
+    // In the order they stand in the window.
+    const std::tuple<QCheckBox **, const char *, const char *> options[] = {
+        {&printPartnerCheck, "Nyomtatáskor a partner nevének és pontos címének szerepeltetése", "CheckBox1"},
+        {&printLitresCheck, "Nyomtatáskor a felhasznált üzemanyag mennyiségének szerepeltetése", "CheckBox2"},
+        {&printDistanceCheck, "Nyomtatáskor az egyes utak távolságának szerepeltetése", "CheckBox3"},
+        {&printCostCheck, "Nyomtatáskor az egyes utak költségének szerepeltetése", "CheckBox4"},
+        {&printTripNotesCheck, "Nyomtatáskor az utakhoz tartozó megjegyzések megjelenítése", "CheckBox6"},
+        {&printPartnerNotesCheck, "Nyomtatáskor a partnerekhez tartozó megjegyzések megjelenítése", "CheckBox7"},
+        {&shortHeaderCheck, "Nyomtatáskor csökkentett tartalmú fejléc, lábléc", "CheckBox8"},
+        {&sayingAtStartCheck, "A program indulásakor vicces idézet, aranyköpés megjelenítése", "CheckBox5"},
+    };
+    for (const auto &[box, caption, name] : options) {
+        *box = check(QString::fromUtf8(caption), tab2, name);
+        v2->addWidget(*box);
+    }
     v2->addStretch(1);
-    PageControl1->addTab(tab2, QStringLiteral("Testreszabás"));
+    tabs->addTab(tab2, QStringLiteral("Testreszabás"));
 
     // "Karbantartás"
-    auto *tab3 = new QWidget(PageControl1);
+    auto *tab3 = new QWidget(tabs);
     tab3->setObjectName(QStringLiteral("TabSheet3"));
     auto *g3 = new QGridLayout(tab3);
-    Button1 = kit::quietButton(QStringLiteral("Adatbázis tömörítése"), QStringLiteral("Button1"), tab3);
-    Button2 = kit::quietButton(QStringLiteral("Adatbázis törlése"), QStringLiteral("Button2"), tab3);
-    Button4 = kit::quietButton(QStringLiteral("Könyvelések törlése"), QStringLiteral("Button4"), tab3);
+    compactButton = kit::quietButton(QStringLiteral("Adatbázis tömörítése"), QStringLiteral("Button1"), tab3);
+    deleteAllDataButton = kit::quietButton(QStringLiteral("Adatbázis törlése"), QStringLiteral("Button2"), tab3);
+    deleteTripsButton = kit::quietButton(QStringLiteral("Könyvelések törlése"), QStringLiteral("Button4"), tab3);
     auto *listBroken = kit::quietButton(QStringLiteral("Hibás sorok listája"), QStringLiteral("listBrokenRows"), tab3);
     const std::pair<QPushButton *, const char *> maintenance[] = {
-        {Button1, "Az adatbázis tömörítése felszabadítja a törölt adatok helyét, így az adatbázis file kisebb és "
+        {compactButton, "Az adatbázis tömörítése felszabadítja a törölt adatok helyét, így az adatbázis file kisebb és "
                   "gyorsabb lesz. A művelet nagy adatbázisnál 10-20 percig is eltarthat."},
-        {Button2, "Törli az összes gépjárművet a hozzájuk tartozó tankolásokkal, szervizelésekkel, autópálya "
+        {deleteAllDataButton, "Törli az összes gépjárművet a hozzájuk tartozó tankolásokkal, szervizelésekkel, autópálya "
                   "matricákkal, úticélokkal, figyelmeztetésekkel és könyvelt utakkal együtt; csak az üzemanyagárak "
                   "maradnak meg. Utána az adatbázist tömöríti. A művelet 10-20 percig is eltarthat."},
-        {Button4, "Törli az összes gépjármű összes könyvelt útját, majd tömöríti az adatbázist. A művelet 10-20 "
+        {deleteTripsButton, "Törli az összes gépjármű összes könyvelt útját, majd tömöríti az adatbázist. A művelet 10-20 "
                   "percig is eltarthat."},
         {listBroken, "Kilistázza azokat a sorokat, amelyeknek egy értéke kívül esik a program által rögzíthető "
                      "tartományon (például egy másik program módosította őket). Az ilyen sort érintő jelentés nem "
@@ -202,10 +208,10 @@ SettingsWindow::SettingsWindow(QWidget *parent)
     }
     g3->setRowStretch(r, 1);
     g3->setColumnStretch(1, 1);
-    PageControl1->addTab(tab3, QStringLiteral("Karbantartás"));
+    tabs->addTab(tab3, QStringLiteral("Karbantartás"));
 
     // "Program frissítése"
-    auto *tab4 = new QWidget(PageControl1);
+    auto *tab4 = new QWidget(tabs);
     tab4->setObjectName(QStringLiteral("TabSheet4"));
     auto *v4 = new QVBoxLayout(tab4);
     v4->addWidget(wrapped(QStringLiteral("Ha a program egy korábbi verzióját már használta, a régi adatait a "
@@ -221,38 +227,38 @@ SettingsWindow::SettingsWindow(QWidget *parent)
              "6. Az új programban válasszuk a \"Frissítést\", és adjuk meg a temp.zsd file-t.",
              "7. Miután a program befejezte az adatok átmásolását, törölhetjük a temp.zsd file-t."})
         v4->addWidget(wrapped(QString::fromUtf8(step), tab4));
-    Button3 = kit::quietButton(QStringLiteral("Frissítés"), QStringLiteral("Button3"), tab4);
-    v4->addWidget(Button3, 0, Qt::AlignLeft);
+    upgradeButton = kit::quietButton(QStringLiteral("Frissítés"), QStringLiteral("Button3"), tab4);
+    v4->addWidget(upgradeButton, 0, Qt::AlignLeft);
     upgradeLog = new QPlainTextEdit(tab4);
     upgradeLog->setObjectName(QStringLiteral("Memo1"));
     upgradeLog->setReadOnly(true);
     upgradeLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     v4->addWidget(upgradeLog, 1);
-    PageControl1->addTab(tab4, QStringLiteral("Program frissítése"));
+    tabs->addTab(tab4, QStringLiteral("Program frissítése"));
 
-    cancel = kit::quietButton(QStringLiteral("Mégsem"), QStringLiteral("cancel"), this);
-    save = kit::quietButton(QStringLiteral("Mentés"), QStringLiteral("save"), this);
+    cancelButton = kit::quietButton(QStringLiteral("Mégsem"), QStringLiteral("cancel"), this);
+    saveButton = kit::quietButton(QStringLiteral("Mentés"), QStringLiteral("save"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(saveButton);
     auto *main = new QVBoxLayout(this);
-    main->addWidget(PageControl1, 1);
+    main->addWidget(tabs, 1);
     main->addLayout(buttons);
     resize(780, 560);
 
-    connect(save, &QPushButton::clicked, this, &SettingsWindow::saveClick);
-    connect(cancel, &QPushButton::clicked, this, &SettingsWindow::cancelClick);
-    connect(Button1, &QPushButton::clicked, this, &SettingsWindow::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &SettingsWindow::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &SettingsWindow::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &SettingsWindow::Button4Click);
+    connect(saveButton, &QPushButton::clicked, this, &SettingsWindow::onSaveClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &SettingsWindow::onCancelClicked);
+    connect(compactButton, &QPushButton::clicked, this, &SettingsWindow::onCompactClicked);
+    connect(deleteAllDataButton, &QPushButton::clicked, this, &SettingsWindow::onDeleteAllDataClicked);
+    connect(upgradeButton, &QPushButton::clicked, this, &SettingsWindow::onUpgradeClicked);
+    connect(deleteTripsButton, &QPushButton::clicked, this, &SettingsWindow::onDeleteTripsClicked);
     connect(listBroken, &QPushButton::clicked, this,
             [this] { prompt::information(this, outOfRangeListing(outOfRangeRowsEverywhere(kOutOfRangeListLimit))); });
-    connect(Button5, &QPushButton::clicked, this, &SettingsWindow::Button5Click);
-    connect(arfrissites, &QPushButton::clicked, this, &SettingsWindow::arfrissitesClick);
+    connect(sendDistancesButton, &QPushButton::clicked, this, &SettingsWindow::onSendDistancesClicked);
+    connect(updatePricesButton, &QPushButton::clicked, this, &SettingsWindow::onUpdatePricesClicked);
     connect(m_priceUpdate, &PriceUpdate::finished, this, &SettingsWindow::showFetchedPrices);
-    connect(Image1, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicSettings); });
+    connect(helpButton, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicSettings); });
     connect(m_versionCheck, &VersionCheck::finished, this, [this](const QString &text, bool found) {
         latestVersion->setText(text);
         m_versionFound = found;
@@ -283,17 +289,17 @@ bool SettingsWindow::priceUpdateRunning() const
     return m_priceUpdate->isRunning();
 }
 
-void SettingsWindow::arfrissitesClick()
+void SettingsWindow::onUpdatePricesClicked()
 {
     if (m_priceUpdate->isRunning())
         return;
-    arfrissites->setEnabled(false);
+    updatePricesButton->setEnabled(false);
     m_priceUpdate->start(m_priceUrl, m_priceTimeoutMs);
 }
 
 void SettingsWindow::showFetchedPrices(bool read)
 {
-    arfrissites->setEnabled(true);
+    updatePricesButton->setEnabled(true);
     if (!read) {
         prompt::error(this, m_priceUpdate->table().error);
         return;
@@ -306,39 +312,39 @@ void SettingsWindow::showFetchedPrices(bool read)
 void SettingsWindow::showEvent(QShowEvent *e)
 {
     CommandDialog::showEvent(e);
-    FormShow();
+    onShown();
     // After the window is up: the check never holds the window back.
-    QTimer::singleShot(0, this, &SettingsWindow::FormActivate);
+    QTimer::singleShot(0, this, &SettingsWindow::onActivated);
 }
 
 void SettingsWindow::changeEvent(QEvent *e)
 {
     CommandDialog::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        onActivated();
 }
 
-void SettingsWindow::FormShow()
+void SettingsWindow::onShown()
 {
     const Settings &s = appState().settings;
-    Edit1->setText(QString::number(s.kmforint));
-    Edit2->setText(s.money);
-    Edit3->setText(s.shortmoney);
-    CheckBox1->setChecked(s.printpartner);
-    CheckBox2->setChecked(s.printliter);
-    CheckBox3->setChecked(s.printkm);
-    CheckBox4->setChecked(s.printforint);
-    CheckBox6->setChecked(s.printcommentutazas);
-    CheckBox7->setChecked(s.printcommentpartner);
-    CheckBox8->setChecked(s.csokk_fejlec);
-    CheckBox5->setChecked(s.idezet);
-    PageControl1->setCurrentIndex(0);
+    kmRateEdit->setText(QString::number(s.kmforint));
+    currencyNameEdit->setText(s.money);
+    currencyShortEdit->setText(s.shortmoney);
+    printPartnerCheck->setChecked(s.printpartner);
+    printLitresCheck->setChecked(s.printliter);
+    printDistanceCheck->setChecked(s.printkm);
+    printCostCheck->setChecked(s.printforint);
+    printTripNotesCheck->setChecked(s.printcommentutazas);
+    printPartnerNotesCheck->setChecked(s.printcommentpartner);
+    shortHeaderCheck->setChecked(s.csokk_fejlec);
+    sayingAtStartCheck->setChecked(s.idezet);
+    tabs->setCurrentIndex(0);
     ownVersion->setText(appState().version);
     upgradeLog->clear();
     m_progressLineOpen = false;
 }
 
-void SettingsWindow::FormActivate()
+void SettingsWindow::onActivated()
 {
     // Asked again on each activation until an answer came, one request at a time.
     if (m_versionFound || m_versionCheck->isRunning())
@@ -346,26 +352,26 @@ void SettingsWindow::FormActivate()
     m_versionCheck->start(m_versionUrl, m_versionTimeoutMs);
 }
 
-void SettingsWindow::saveClick()
+void SettingsWindow::onSaveClicked()
 {
     PreferencesInput in;
-    in.kmforint = Edit1->text();
-    in.money = Edit2->text();
-    in.shortmoney = Edit3->text();
-    in.printpartner = CheckBox1->isChecked();
-    in.printliter = CheckBox2->isChecked();
-    in.printkm = CheckBox3->isChecked();
-    in.printforint = CheckBox4->isChecked();
-    in.printcommentutazas = CheckBox6->isChecked();
-    in.printcommentpartner = CheckBox7->isChecked();
-    in.csokk_fejlec = CheckBox8->isChecked();
-    in.idezet = CheckBox5->isChecked();
+    in.kmforint = kmRateEdit->text();
+    in.money = currencyNameEdit->text();
+    in.shortmoney = currencyShortEdit->text();
+    in.printpartner = printPartnerCheck->isChecked();
+    in.printliter = printLitresCheck->isChecked();
+    in.printkm = printDistanceCheck->isChecked();
+    in.printforint = printCostCheck->isChecked();
+    in.printcommentutazas = printTripNotesCheck->isChecked();
+    in.printcommentpartner = printPartnerNotesCheck->isChecked();
+    in.csokk_fejlec = shortHeaderCheck->isChecked();
+    in.idezet = sayingAtStartCheck->isChecked();
     const PreferencesCheck c = checkPreferences(in);
     if (!c.ok()) {
         QLineEdit *field = findChild<QLineEdit *>(c.check.field);
         if (!field)
-            field = Edit1;
-        PageControl1->setCurrentIndex(1);
+            field = kmRateEdit;
+        tabs->setCurrentIndex(1);
         prompt::error(this, c.check.message);
         field->setFocus();
         field->selectAll();
@@ -379,7 +385,7 @@ void SettingsWindow::saveClick()
     leave(QDialog::Accepted);
 }
 
-void SettingsWindow::cancelClick()
+void SettingsWindow::onCancelClicked()
 {
     // While the upgrade runs, "Mégsem" stops it (the job view listens to it); nothing of it stays.
     if (m_upgrading)
@@ -398,7 +404,7 @@ bool SettingsWindow::compact()
     return true;
 }
 
-void SettingsWindow::Button1Click()
+void SettingsWindow::onCompactClicked()
 {
     m_busy = true;
     setEnabled(false);
@@ -429,7 +435,7 @@ void SettingsWindow::wipeAndCompact(const QString &question, bool (*wipe)(QStrin
     m_busy = false;
 }
 
-void SettingsWindow::Button2Click()
+void SettingsWindow::onDeleteAllDataClicked()
 {
     wipeAndCompact(QStringLiteral("Az összes gépjármű törlődik a tankolásaival, szervizeléseivel, autópálya matricáival, "
                                   "úticéljaival, figyelmeztetéseivel és könyvelt útjaival együtt; csak az üzemanyagárak "
@@ -437,14 +443,14 @@ void SettingsWindow::Button2Click()
                    &deleteAllUserData);
 }
 
-void SettingsWindow::Button4Click()
+void SettingsWindow::onDeleteTripsClicked()
 {
     wipeAndCompact(QStringLiteral("Minden gépjármű összes könyvelt útja törlődik. A törlés nem vonható vissza. Biztosan "
                                   "törli a könyveléseket?"),
                    &deleteAllTrips);
 }
 
-void SettingsWindow::setMemoProgressLine(const QString &text)
+void SettingsWindow::setUpgradeProgressLine(const QString &text)
 {
     if (!m_progressLineOpen) {
         upgradeLog->appendPlainText(text);
@@ -456,7 +462,7 @@ void SettingsWindow::setMemoProgressLine(const QString &text)
     c.insertText(text);
 }
 
-void SettingsWindow::Button3Click()
+void SettingsWindow::onUpgradeClicked()
 {
     const QString file = prompt::openFileName(this, QStringLiteral("Frissítés"), appState().databaseFolder(),
                                               QStringLiteral("ZIRP adatfájl (*.zsd)"), QStringLiteral("zsd"));
@@ -492,7 +498,8 @@ void SettingsWindow::Button3Click()
         return;
 
     m_upgrading = true;
-    for (QWidget *w : std::initializer_list<QWidget *>{save, Button1, Button2, Button3, Button4, Button5})
+    for (QWidget *w : std::initializer_list<QWidget *>{saveButton, compactButton, deleteAllDataButton, upgradeButton,
+                                                       deleteTripsButton, sendDistancesButton})
         w->setEnabled(false);
     UpgradeResult result;
     {
@@ -503,12 +510,13 @@ void SettingsWindow::Button3Click()
         view.showWith([this](const JobProgress &p) {
             if (p.done == 0)
                 m_progressLineOpen = false;
-            setMemoProgressLine(p.text);
-        }).stopWith(cancel);
+            setUpgradeProgressLine(p.text);
+        }).stopWith(cancelButton);
         result = source.copyInto(&job);
     }
     m_upgrading = false;
-    for (QWidget *w : std::initializer_list<QWidget *>{save, cancel, Button1, Button2, Button3, Button4, Button5})
+    for (QWidget *w : std::initializer_list<QWidget *>{saveButton, cancelButton, compactButton, deleteAllDataButton,
+                                                       upgradeButton, deleteTripsButton, sendDistancesButton})
         w->setEnabled(true);
     m_progressLineOpen = false;
     upgradeLog->appendPlainText(result.message);
@@ -518,7 +526,7 @@ void SettingsWindow::Button3Click()
         prompt::error(this, result.message);
 }
 
-void SettingsWindow::Button5Click()
+void SettingsWindow::onSendDistancesClicked()
 {
     BusyCursor busy;
     const QString text = typedDistancesText();

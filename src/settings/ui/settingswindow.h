@@ -24,30 +24,32 @@ public:
     explicit SettingsWindow(QWidget *parent = nullptr);
     ~SettingsWindow() override;
 
-    QTabWidget *PageControl1;
+    QTabWidget *tabs;
     // "Verzió"
     QLabel *ownVersion;
     QLabel *latestVersion;
     QLabel *downloadLink;
     QLabel *newsLink;
     QLabel *mailLink;
-    QPushButton *Button5;  // "Küldés"
-    QPushButton *arfrissites;  // "Üzemanyagárak frissítése": uzemanyagarak.csv from the web address
-    QToolButton *Image1;
+    QPushButton *sendDistancesButton;
+    // Fetches uzemanyagarak.csv from the program's web address.
+    QPushButton *updatePricesButton;
+    QToolButton *helpButton;
     // "Testreszabás"
-    QLineEdit *Edit1;  // kmforint
-    QLineEdit *Edit2;  // money
-    QLineEdit *Edit3;  // shortmoney
-    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox6, *CheckBox7, *CheckBox8, *CheckBox5;
+    QLineEdit *kmRateEdit;
+    QLineEdit *currencyNameEdit;
+    QLineEdit *currencyShortEdit;
+    QCheckBox *printPartnerCheck, *printLitresCheck, *printDistanceCheck, *printCostCheck, *printTripNotesCheck,
+        *printPartnerNotesCheck, *shortHeaderCheck, *sayingAtStartCheck;
     // "Karbantartás"
-    QPushButton *Button1;  // "Adatbázis tömörítése"
-    QPushButton *Button2;  // "Adatbázis törlése"
-    QPushButton *Button4;  // "Könyvelések törlése"
+    QPushButton *compactButton;
+    QPushButton *deleteAllDataButton;
+    QPushButton *deleteTripsButton;
     // "Program frissítése"
-    QPushButton *Button3;  // "Frissítés"
+    QPushButton *upgradeButton;
     QPlainTextEdit *upgradeLog;
-    QPushButton *cancel;
-    QPushButton *save;
+    QPushButton *cancelButton;
+    QPushButton *saveButton;
 
     // Where the version file is fetched from, and how long to wait (tests use a local server).
     void setVersionUrl(const QUrl &url, int timeoutMs = 5000);
@@ -58,17 +60,17 @@ public:
     bool upgradeRunning() const { return m_upgrading; }
 
 public slots:
-    void FormShow();
-    void FormActivate();
-    void saveClick();
-    void cancelClick();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
+    void onShown();
+    void onActivated();
+    void onSaveClicked();
+    void onCancelClicked();
+    void onCompactClicked();
+    void onDeleteAllDataClicked();
+    void onUpgradeClicked();
+    void onDeleteTripsClicked();
+    void onSendDistancesClicked();
     // Fetches the price file; its table is then shown in the preview of "Beolvasás...".
-    void arfrissitesClick();
+    void onUpdatePricesClicked();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -78,7 +80,7 @@ protected:
 private:
     bool compact();
     void wipeAndCompact(const QString &question, bool (*wipe)(QString *));
-    void setMemoProgressLine(const QString &text);
+    void setUpgradeProgressLine(const QString &text);
 
     void showFetchedPrices(bool read);
 

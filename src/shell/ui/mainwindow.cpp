@@ -13,7 +13,7 @@
 #include "data/database.h"
 #include "data/dbcheck.h"
 #include "data/valuerules.h"
-#include "exchange/package.h"
+#include "exchange/packageformat.h"
 #include "expenses/ui/warningcheck.h"
 
 #include <QApplication>
@@ -71,16 +71,16 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Tmainform"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    m_fileMenu = MainMenu1->addMenu(QStringLiteral("Fájl"));
+    mainMenu = menuBar();
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    m_fileMenu = mainMenu->addMenu(QStringLiteral("Fájl"));
     m_fileMenu->menuAction()->setObjectName(menu::File);
     items.insert(menu::File, m_fileMenu->menuAction());
     addItem(m_fileMenu, QStringLiteral("Új adatbázis..."), menu::NewDatabase);
     addItem(m_fileMenu, QStringLiteral("Adatbázis megnyitása..."), menu::OpenDatabase);
     m_fileMenu->addSeparator();
     addItem(nullptr, QStringLiteral("Üzemanyagok"), menu::FuelPrices);
-    QMenu *cars = MainMenu1->addMenu(QStringLiteral("Autók"));
+    QMenu *cars = mainMenu->addMenu(QStringLiteral("Autók"));
     cars->menuAction()->setObjectName(menu::Cars);
     items.insert(menu::Cars, cars->menuAction());
     addItem(cars, QStringLiteral("Gépjárművek nyilvántartása"), menu::CarRegister);
@@ -100,13 +100,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     addItem(nullptr, QStringLiteral("Segítség"), menu::Help);
     addItem(nullptr, QStringLiteral("Kilépés"), menu::Exit);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    Label1->setMinimumHeight(16);
-    Label1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setCentralWidget(Label1);
+    statusLine = new QLabel(this);
+    statusLine->setObjectName(QStringLiteral("Label1"));
+    statusLine->setAlignment(Qt::AlignCenter);
+    statusLine->setWordWrap(true);
+    statusLine->setMinimumHeight(16);
+    statusLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCentralWidget(statusLine);
     setFixedWidth(1016);
 
     installDefaultFactories();
@@ -114,7 +114,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
 QAction *MainWindow::addItem(QMenu *menu, const QString &caption, const QString &name)
 {
-    QAction *a = menu ? menu->addAction(caption) : MainMenu1->addAction(caption);
+    QAction *a = menu ? menu->addAction(caption) : mainMenu->addAction(caption);
     a->setObjectName(name);
     items.insert(name, a);
     connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
@@ -150,7 +150,7 @@ bool MainWindow::beginStart(const QStringList &arguments)
     return true;
 }
 
-bool MainWindow::FormCreate(const QString &databaseFolder, const QStringList &arguments, bool showDescription)
+bool MainWindow::startInFolder(const QString &databaseFolder, const QStringList &arguments, bool showDescription)
 {
     return beginStart(arguments) && startOn(databaseFolder + QStringLiteral("/rdb.zsd"), showDescription);
 }
@@ -164,7 +164,7 @@ bool MainWindow::startOn(const QString &path, bool showDescription)
     }
     databaseOpened(opened);
     if (showDescription)
-        Segtsg1Click();
+        onHelpClicked();
     return true;
 }
 
@@ -215,7 +215,7 @@ bool MainWindow::startProgram(const QString &programDir, const QStringList &argu
         if (index >= 0)
             prompt::information(this, sayingMessage(sayings[index]));
     }
-    Segtsg1Click();
+    onHelpClicked();
     return true;
 }
 
@@ -306,7 +306,7 @@ bool MainWindow::switchToDatabase(const QString &path)
     return true;
 }
 
-void MainWindow::openDatabaseClick()
+void MainWindow::onOpenDatabaseClicked()
 {
     const QString file = prompt::openFileName(this, QStringLiteral("Adatbázis megnyitása"), appState().databaseFolder(),
                                               QStringLiteral("Zirpenda adatbázis (*.zsd)"), QStringLiteral("zsd"));
@@ -314,7 +314,7 @@ void MainWindow::openDatabaseClick()
         switchToDatabase(file);
 }
 
-void MainWindow::newDatabaseClick()
+void MainWindow::onNewDatabaseClicked()
 {
     if (m_referenceDatabase.isEmpty()) {
         prompt::error(this, noReferenceDatabaseMessage());
@@ -364,7 +364,7 @@ void MainWindow::refreshMainWindow()
     items[menu::Generation]->setEnabled(m.booking);
     items[menu::Reports]->setEnabled(m.reports);
     items[menu::Check]->setEnabled(m.reports);
-    Label1->setText(statusLineText(counts, m_referenceCounts));
+    statusLine->setText(statusLineText(counts, m_referenceCounts));
 
     for (const QString &plate : carsWithExpiringDocuments())
         prompt::information(this, expiringDocumentMessage(plate));
@@ -375,15 +375,15 @@ void MainWindow::refreshMainWindow()
 void MainWindow::runCommand(const QString &itemName)
 {
     if (itemName == menu::Exit)
-        Kilps1Click();
+        onExitClicked();
     else if (itemName == menu::NewDatabase)
-        newDatabaseClick();
+        onNewDatabaseClicked();
     else if (itemName == menu::OpenDatabase)
-        openDatabaseClick();
+        onOpenDatabaseClicked();
     else if (itemName == menu::Help)
-        Segtsg1Click();
+        onHelpClicked();
     else if (itemName == menu::Import)
-        Importls1Click();
+        onImportClicked();
     else
         standardCommand(itemName);
 }
@@ -415,7 +415,7 @@ void MainWindow::standardCommand(const QString &itemName)
         standardCommand(followUp);
 }
 
-void MainWindow::Importls1Click()
+void MainWindow::onImportClicked()
 {
     const QString file = prompt::openFileName(this, QStringLiteral("Importálás"), QString(),
                                               QString::fromUtf8(exchange::packageFileFilter),
@@ -426,7 +426,7 @@ void MainWindow::Importls1Click()
     standardCommand(menu::Import);
 }
 
-void MainWindow::Segtsg1Click()
+void MainWindow::onHelpClicked()
 {
     QAction *item = items.value(menu::Help);
     item->setEnabled(false);
@@ -435,7 +435,7 @@ void MainWindow::Segtsg1Click()
     item->setEnabled(true);
 }
 
-void MainWindow::Kilps1Click()
+void MainWindow::onExitClicked()
 {
     // The database file alone is then complete: a copy of it holds every change. A step that
     // fails is told, and the program still ends: the lock goes, and the log is read at the next start.

@@ -29,7 +29,7 @@ public:
 
     // Start-up checks and connection on the rdb.zsd in `databaseFolder`, in order; false when
     // the program must end. `showDescription` runs the description window as every start does.
-    bool FormCreate(const QString &databaseFolder, const QStringList &arguments, bool showDescription = true);
+    bool startInFolder(const QString &databaseFolder, const QStringList &arguments, bool showDescription = true);
 
     // Opens the database file `path` in place of the current one, checked and refused as at
     // start-up; the current one stays open when the other is refused.
@@ -51,18 +51,18 @@ public:
     // The file handed to the import window by "Importálás".
     QString importFileName() const { return m_importFile; }
 
-    QLabel *Label1;
-    QMenuBar *MainMenu1;
+    QLabel *statusLine;
+    QMenuBar *mainMenu;
     QHash<QString, QAction *> items;  // menu items by name (see menuitems.h)
 
     void setWindowFactory(const QString &itemName, WindowFactory factory);
 
 public slots:
-    void newDatabaseClick();   // "Új adatbázis..."
-    void openDatabaseClick();  // "Adatbázis megnyitása..."
-    void Kilps1Click();
-    void Segtsg1Click();
-    void Importls1Click();
+    void onNewDatabaseClicked();
+    void onOpenDatabaseClicked();
+    void onExitClicked();
+    void onHelpClicked();
+    void onImportClicked();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

@@ -64,71 +64,71 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, ChartKind kind, const QStrin
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Chart1 = new ChartWidget(this);
-    layout->addWidget(Chart1, 0, 0);
-    closing = new QPushButton(QStringLiteral("Kilépés"), this);
-    closing->setObjectName(QStringLiteral("closing"));
-    closing->setAutoDefault(false);
-    layout->addWidget(closing, 0, 0, Qt::AlignTop | Qt::AlignRight);
-    connect(closing, &QPushButton::clicked, this, &StatisticsWindow::closingClick);
+    chart = new ChartWidget(this);
+    layout->addWidget(chart, 0, 0);
+    closeButton = new QPushButton(QStringLiteral("Kilépés"), this);
+    closeButton->setObjectName(QStringLiteral("closing"));
+    closeButton->setAutoDefault(false);
+    layout->addWidget(closeButton, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    connect(closeButton, &QPushButton::clicked, this, &StatisticsWindow::onCloseClicked);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QMenu *view = PopupMenu1->addMenu(QStringLiteral("Nézet"));
+    chartMenu = new QMenu(this);
+    chartMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    QMenu *view = chartMenu->addMenu(QStringLiteral("Nézet"));
     auto *viewGroup = new QActionGroup(this);
     view2D = checkItem(view, viewGroup, QStringLiteral("2D"), "view2D");
     view3D = checkItem(view, viewGroup, QStringLiteral("3D"), "view3D");
-    QMenu *marks = PopupMenu1->addMenu(QStringLiteral("Érték"));
+    QMenu *marks = chartMenu->addMenu(QStringLiteral("Érték"));
     auto *marksGroup = new QActionGroup(this);
     marksShown = checkItem(marks, marksGroup, QStringLiteral("Mutatva"), "marksShown");
     marksHidden = checkItem(marks, marksGroup, QStringLiteral("Elrejtve"), "marksHidden");
-    QMenu *scale = PopupMenu1->addMenu(QStringLiteral("Lépték"));
+    QMenu *scale = chartMenu->addMenu(QStringLiteral("Lépték"));
     auto *scaleGroup = new QActionGroup(this);
     scaleLinear = checkItem(scale, scaleGroup, QStringLiteral("Normál"), "scaleLinear");
     scaleLog = checkItem(scale, scaleGroup, QStringLiteral("Logaritmikus"), "scaleLog");
-    QMenu *saveMenu = PopupMenu1->addMenu(QStringLiteral("Mentés"));
+    QMenu *saveMenu = chartMenu->addMenu(QStringLiteral("Mentés"));
     saveBmp = item(saveMenu, QStringLiteral("BMP"), "saveBmp");
     saveJpg = item(saveMenu, QStringLiteral("JPG"), "saveJpg");
     saveWmf = item(saveMenu, QStringLiteral("WMF"), "saveWmf");
     saveCsv = item(saveMenu, QStringLiteral("CSV"), "saveCsv");
     saveXml = item(saveMenu, QStringLiteral("XML"), "saveXml");
-    printChart = item(PopupMenu1, QStringLiteral("Nyomtatás"), "printChart");
+    printChart = item(chartMenu, QStringLiteral("Nyomtatás"), "printChart");
 
-    connect(view2D, &QAction::triggered, this, [this] { Chart1->setThreeD(false); });
-    connect(view3D, &QAction::triggered, this, [this] { Chart1->setThreeD(true); });
-    connect(marksShown, &QAction::triggered, this, [this] { Chart1->setMarks(true); });
-    connect(marksHidden, &QAction::triggered, this, [this] { Chart1->setMarks(false); });
-    connect(scaleLinear, &QAction::triggered, this, [this] { Chart1->setLogarithmic(false); });
-    connect(scaleLog, &QAction::triggered, this, [this] { Chart1->setLogarithmic(true); });
+    connect(view2D, &QAction::triggered, this, [this] { chart->setThreeD(false); });
+    connect(view3D, &QAction::triggered, this, [this] { chart->setThreeD(true); });
+    connect(marksShown, &QAction::triggered, this, [this] { chart->setMarks(true); });
+    connect(marksHidden, &QAction::triggered, this, [this] { chart->setMarks(false); });
+    connect(scaleLinear, &QAction::triggered, this, [this] { chart->setLogarithmic(false); });
+    connect(scaleLog, &QAction::triggered, this, [this] { chart->setLogarithmic(true); });
     connect(saveBmp, &QAction::triggered, this, [this] { save(SaveFormat::Bmp); });
     connect(saveJpg, &QAction::triggered, this, [this] { save(SaveFormat::Jpg); });
     connect(saveWmf, &QAction::triggered, this, [this] { save(SaveFormat::Wmf); });
     connect(saveCsv, &QAction::triggered, this, [this] { save(SaveFormat::Csv); });
     connect(saveXml, &QAction::triggered, this, [this] { save(SaveFormat::Xml); });
-    connect(printChart, &QAction::triggered, this, &StatisticsWindow::printClick);
+    connect(printChart, &QAction::triggered, this, &StatisticsWindow::onPrintClicked);
 
-    Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Chart1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(Chart1->mapToGlobal(pos)); });
+    chart->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(chart, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { chartMenu->popup(chart->mapToGlobal(pos)); });
 
     // The chart covers the screen the window opens on.
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen)
         setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
-    FormShow();
+    fillChart();
 }
 
-void StatisticsWindow::FormShow()
+void StatisticsWindow::fillChart()
 {
     BusyCursor busy;
     QString error;
     ChartData data = loadChart(m_kind, m_plate, m_month, appState().settings.money, appState().settings.shortmoney,
                                &error);
-    Chart1->setData(data);
-    Chart1->setThreeD(true);
-    Chart1->setLogarithmic(false);
-    Chart1->setMarks(false);
+    chart->setData(data);
+    chart->setThreeD(true);
+    chart->setLogarithmic(false);
+    chart->setMarks(false);
     view3D->setChecked(true);
     scaleLinear->setChecked(true);
     marksHidden->setChecked(true);
@@ -136,7 +136,7 @@ void StatisticsWindow::FormShow()
         prompt::error(this, QStringLiteral("A grafikon adatai nem olvashatók be, a grafikon üres marad.\n") + error);
 }
 
-void StatisticsWindow::closingClick()
+void StatisticsWindow::onCloseClicked()
 {
     leave();
 }
@@ -163,19 +163,19 @@ void StatisticsWindow::save(SaveFormat format)
     QString error;
     {
         BusyCursor busy;
-        const ChartData &data = Chart1->data();
+        const ChartData &data = chart->data();
         QByteArray bytes;
         switch (format) {
         case SaveFormat::Bmp:
         case SaveFormat::Jpg: {
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            if (!Chart1->picture().save(&buffer, d.suffix, format == SaveFormat::Jpg ? 90 : -1))
+            if (!chart->picture().save(&buffer, d.suffix, format == SaveFormat::Jpg ? 90 : -1))
                 error = QStringLiteral("A kép nem alakítható át.");
             break;
         }
         case SaveFormat::Wmf:
-            bytes = chartWmf(data, Chart1->view(), QSizeF(Chart1->size()), &error);
+            bytes = chartWmf(data, chart->view(), QSizeF(chart->size()), &error);
             break;
         case SaveFormat::Csv:
             bytes = chartCsv(data.kind, data.bars, &error);
@@ -209,10 +209,10 @@ void StatisticsWindow::paintOnPrinter(QPrinter *printer) const
     const double scale = printer->resolution() / 96.0;
     painter.translate(area.topLeft());
     painter.scale(scale, scale);
-    ChartPainter(Chart1->data(), Chart1->view(), area.size() / scale).draw(painter);
+    ChartPainter(chart->data(), chart->view(), area.size() / scale).draw(painter);
 }
 
-void StatisticsWindow::printClick()
+void StatisticsWindow::onPrintClicked()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);

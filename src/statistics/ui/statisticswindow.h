@@ -26,9 +26,9 @@ class StatisticsWindow : public CommandDialog {
 public:
     StatisticsWindow(QWidget *parent, statistics::ChartKind kind, const QString &plate, const QDate &month = {});
 
-    statistics::ChartWidget *Chart1;
-    QPushButton *closing;
-    QMenu *PopupMenu1;
+    statistics::ChartWidget *chart;
+    QPushButton *closeButton;
+    QMenu *chartMenu;
     QAction *view2D, *view3D;
     QAction *marksShown, *marksHidden;
     QAction *scaleLinear, *scaleLog;
@@ -40,12 +40,12 @@ public:
     void paintOnPrinter(QPrinter *printer) const;
 
 private:
-    void FormShow();
-    void closingClick();
+    void fillChart();
+    void onCloseClicked();
     enum class SaveFormat { Bmp, Jpg, Wmf, Csv, Xml };
     // Asks for a file name and writes the chart or its data there; a failure says why.
     void save(SaveFormat format);
-    void printClick();
+    void onPrintClicked();
 
     statistics::ChartKind m_kind;
     QString m_plate;
