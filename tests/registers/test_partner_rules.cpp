@@ -209,7 +209,7 @@ TEST_F(PartnerCopy, SameHomeTownCopiesEveryRowAsStored)
     EXPECT_EQ(rowsOf(QStringLiteral("SAME01")), rowsOf(QStringLiteral("SRC001")));
     EXPECT_EQ(progress, (QList<QPair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     // Copying again adds the rows again: nothing is looked for in the target's list.
-    partners::copyDestinations(QStringLiteral("SRC001"), QStringLiteral("SAME01"));
+    EXPECT_EQ(partners::copyDestinations(QStringLiteral("SRC001"), QStringLiteral("SAME01")).copied, 4);
     EXPECT_EQ(rowsOf(QStringLiteral("SAME01")).size(), 8);
 }
 
