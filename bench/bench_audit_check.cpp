@@ -42,7 +42,7 @@ bool fill()
             const qint64 km = 10 + i % 50;
             if (!exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev) "
                                      "VALUES (?, ?, ?, ?, ?, 1, 'Partner')"),
-                      {kPlate, sqlDate(d), km, tripLiters(km, 7.3), tripCost(km, 7.3, price(d), 9)}, err))
+                      {kPlate, sqlDate(d), km, tripLiters(km, 7.3), tripCost(km, 7.3, price(d).value_or(kNoFuelPrice), 9)}, err))
                 return false;
         }
         const qint64 perDay = 1000;  // the odometer runs ahead of the business km (about 700 a day)

@@ -33,10 +33,10 @@ struct Fixture {
         if (!bench::openFixtureDatabaseWithCar(dir.path(), kPlate))
             return false;
         for (int p = 1; p <= 50; ++p)
-            exec(QStringLiteral("INSERT INTO partner (nev, varos, cim, rendszam, rendszamtavolsag, rendszamtavolsag2, "
+            zirp::bench::require(exec(QStringLiteral("INSERT INTO partner (nev, varos, cim, rendszam, rendszamtavolsag, rendszamtavolsag2, "
                                 "prior) VALUES (?,?,?,?,?,?,?)"),
                  {QStringLiteral("Partner %1 Kft.").arg(p), 1 + p % 5, QStringLiteral("Kossuth utca %1.").arg(p),
-                  kPlate, 0, 10 + p, 1});
+                  kPlate, 0, 10 + p, 1}));
         return inTransaction([&](QString *) {
             QSqlQuery q(db());
             q.prepare(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, "

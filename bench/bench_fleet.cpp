@@ -600,7 +600,7 @@ void compareFiles(benchmark::State &state, const char *what, int runs, double ta
             bench::Timing t;
             const bool ok = work(sides[s], &t);
             if (!opens)
-                checkpointAndClose();
+                zirp::bench::require(checkpointAndClose());
             if (!ok) {
                 state.SkipWithError(qPrintable(QStringLiteral("%1 failed on the %2 file").arg(QLatin1String(what),
                                                                                                 QLatin1String(sides[s].name))));
@@ -675,11 +675,11 @@ void BM_MonthIntoGrid(benchmark::State &state)
             const bench::Stopwatch watch;
             const QStringList periods = bookingPeriods(kBenchPlate);
             const std::optional<TripCar> car = loadTripCar(kBenchPlate);
-            const TripTotals month = tripTotals(kBenchPlate, monthRange(kBenchYear, kBenchMonth));
-            const TripTotals year = tripTotals(kBenchPlate, yearRange(kBenchYear));
+            const std::optional<TripTotals> month = tripTotals(kBenchPlate, monthRange(kBenchYear, kBenchMonth), nullptr);
+            const std::optional<TripTotals> year = tripTotals(kBenchPlate, yearRange(kBenchYear), nullptr);
             model.setTrips(loadMonthTrips(kBenchPlate, first));
             watch.addTo(t);
-            return periods.size() == kYears * 12 + 1 && car && month.km > 0 && year.km > month.km
+            return periods.size() == kYears * 12 + 1 && car && month && year && month->km > 0 && year->km > month->km
                 && model.rowCount() > 300;
         });
     }
@@ -704,8 +704,8 @@ void BM_GenerateMonth(benchmark::State &state)
     for (auto _ : state) {
         compareFiles(state, "generating a month for one car", 5, 1.5, [&](const Side &, bench::Timing *t) {
             // The month starts empty every time: the run books the same trips on both files.
-            exec(QStringLiteral("DELETE FROM utazas WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
-                 {kBenchPlate, sqlDate(month.first), sqlDate(month.last)});
+            zirp::bench::require(exec(QStringLiteral("DELETE FROM utazas WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
+                 {kBenchPlate, sqlDate(month.first), sqlDate(month.last)}));
             const bench::Stopwatch watch;
             const GenerationResult r = runGeneration(req);
             watch.addTo(t);
@@ -811,7 +811,7 @@ void BM_BackupFleet(benchmark::State &state)
             runs.push_back(t);
             QFile::remove(target);
         }
-        checkpointAndClose();
+        zirp::bench::require(checkpointAndClose());
         printAgainstFloor("backup", "plain copy + fsync", runs, floors, 2.0);
     }
 }
@@ -847,7 +847,7 @@ void BM_CompactFleet(benchmark::State &state)
             const bench::Stopwatch watch;
             const bool ok = compactDatabase(&error);
             watch.addTo(&t);
-            checkpointAndClose();
+            zirp::bench::require(checkpointAndClose());
             if (!ok) {
                 state.SkipWithError(qPrintable(error));
                 return;

@@ -24,12 +24,12 @@ bool prepareDatabase(const QString &path)
     // The fixture prices cover January to March; the rest of the year gets its own.
     for (int month = 4; month <= 12; ++month) {
         const zirp::DateRange r = zirp::monthRange(2024, month);
-        zirp::exec(QStringLiteral("INSERT INTO uzemanyag (megnevezes, kdatum, vdatum, ar, tipus) VALUES (?,?,?,?,1)"),
-                   {QStringLiteral("95-ös ólommentes"), zirp::sqlDate(r.first), zirp::sqlDate(r.last), 560 + 5 * month});
+        zirp::bench::require(zirp::exec(QStringLiteral("INSERT INTO uzemanyag (megnevezes, kdatum, vdatum, ar, tipus) VALUES (?,?,?,?,1)"),
+                   {QStringLiteral("95-ös ólommentes"), zirp::sqlDate(r.first), zirp::sqlDate(r.last), 560 + 5 * month}));
     }
-    zirp::exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim) "
+    zirp::bench::require(zirp::exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim) "
                               "VALUES (?, 'Skoda Octavia', 1600, 1, 6.8, 'Teszt Elek', 1, 'Fő utca 1.')"),
-               {kPlate});
+               {kPlate}));
     return zirp::inTransaction([](QString *err) {
         for (int i = 0; i < 300; ++i) {
             if (!zirp::exec(QStringLiteral("INSERT INTO partner (nev, varos, cim, rendszam, rendszamtavolsag, "
@@ -65,7 +65,7 @@ void runYear(benchmark::State &state, zirp::DayChoice choice)
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        zirp::exec(QStringLiteral("DELETE FROM utazas"));
+        zirp::bench::require(zirp::exec(QStringLiteral("DELETE FROM utazas")));
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();

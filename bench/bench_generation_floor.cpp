@@ -202,7 +202,7 @@ void runCase(benchmark::State &state, const Case &c)
     closeDatabase();
     const QString pristine = dir.path() + QStringLiteral("/pristine.zsd");
     QFile::copy(path, pristine);
-    openDatabase(path);
+    zirp::bench::require(openDatabase(path));
 
     const qint64 startKm = scalarInt(QStringLiteral("SELECT COALESCE(SUM(km), 0) FROM utazas"));
     GenerationRequest req;
@@ -241,8 +241,8 @@ void runCase(benchmark::State &state, const Case &c)
         QFile::remove(copy + QStringLiteral("-shm"));
         QFile::copy(pristine, copy);
         floors.push_back(floorInsertGenerated(path, before, copy));
-        openDatabase(path);
-        exec(QStringLiteral("DELETE FROM utazas WHERE id > ?"), {before});
+        zirp::bench::require(openDatabase(path));
+        zirp::bench::require(exec(QStringLiteral("DELETE FROM utazas WHERE id > ?"), {before}));
         state.ResumeTiming();
     }
     state.counters["trips"] = trips;

@@ -58,7 +58,7 @@ bool buildOldFile()
             std::fprintf(stderr, "old file: %s\n", qPrintable(error));
             return false;
         }
-        inTransaction(old, [&](QString *why) {
+        zirp::bench::require(inTransaction(old, [&](QString *why) {
             for (int c = 0; c < kCars; ++c)
                 run(old, QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, "
                                         "embercim) VALUES (?,?,?,?,?,?,?,?)"),
@@ -95,7 +95,7 @@ bool buildOldFile()
                     return false;
             }
             return true;
-        }, &error);
+        }, &error));
         old.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_old"));
@@ -264,7 +264,7 @@ void BM_CompactReferenceDatabase(benchmark::State &state)
         QFile::remove(copy);
         QFile::copy(referenceDatabase(), copy);
         QString error;
-        openDatabase(copy, &error);
+        zirp::bench::require(openDatabase(copy, &error));
         state.ResumeTiming();
         rc.start();
         if (!compactDatabase(&error)) {

@@ -54,7 +54,7 @@ void BM_Generate500AroundBudapest(benchmark::State &state)
     int written = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        zirp::exec(QStringLiteral("DELETE FROM partner WHERE rendszam = ?"), {kPlate});
+        zirp::bench::require(zirp::exec(QStringLiteral("DELETE FROM partner WHERE rendszam = ?"), {kPlate}));
         const qint64 before = zirp::scalarInt(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM partner"));
         state.ResumeTiming();
         QElapsedTimer clock;
@@ -80,7 +80,7 @@ void BM_Generate500AroundBudapest(benchmark::State &state)
             rows.push_back(row);
         }
         q.finish();
-        zirp::exec(QStringLiteral("DELETE FROM partner WHERE rendszam = ?"), {kPlate});
+        zirp::bench::require(zirp::exec(QStringLiteral("DELETE FROM partner WHERE rendszam = ?"), {kPlate}));
         zirp::bench::Timing floor;
         const bool floorOk = zirp::bench::floorRead(plain, candidateSql.constData(), candidateValues, &floor) > 0
             && zirp::bench::floorInsertOn(plain, insertSql.constData(), rows, &floor);

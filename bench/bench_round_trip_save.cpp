@@ -57,7 +57,7 @@ void BM_RoundTripSave(benchmark::State &state)
         }
         rows = r.rows.size();
         state.PauseTiming();
-        exec(QStringLiteral("DELETE FROM utazas"));
+        zirp::bench::require(exec(QStringLiteral("DELETE FROM utazas")));
         state.ResumeTiming();
     }
     state.counters["rows"] = double(rows);

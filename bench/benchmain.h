@@ -11,8 +11,19 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zirp::bench {
+
+// A step of a benchmark's set-up that must work: a measurement over a half-prepared file would
+// mean nothing, so a failed step ends the program, named.
+inline void require(bool ok, const char *what = "a set-up step")
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "%s failed; the benchmark cannot go on\n", what);
+    std::exit(1);
+}
 
 // A fresh database file in `dir`, opened as the program's connection, with the schema.
 inline bool openScratchDatabase(const QString &dir)

@@ -10,7 +10,7 @@ class QTimer;
 namespace zirp {
 
 // What came of one capped fetch.
-struct FetchResult {
+struct [[nodiscard]] FetchResult {
     enum class Outcome { Ok, HttpError, TooLarge, TimedOut, NetworkError };
     Outcome outcome = Outcome::NetworkError;
     int status = 0;          // the HTTP status of the last answer, 0 when none came

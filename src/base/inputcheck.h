@@ -6,7 +6,7 @@ namespace zirp {
 
 // What a rule says of one typed value before anything is stored: nothing (all is well), or the
 // field it refuses (the control's objectName) with the message to show there.
-struct InputCheck {
+struct [[nodiscard]] InputCheck {
     QString field;
     QString message;
 

@@ -13,8 +13,8 @@ namespace zirp {
 // is left under the target's name (an older file there stays as it was) and `error` holds a
 // Hungarian sentence naming the file and the reason, a full disk named as such.
 using DeviceWriter = std::function<bool(QIODevice &device, QString *reason)>;
-bool saveFileWith(const QString &path, const DeviceWriter &write, QString *error);
-bool saveFileBytes(const QString &path, const QByteArray &bytes, QString *error);
+[[nodiscard]] bool saveFileWith(const QString &path, const DeviceWriter &write, QString *error);
+[[nodiscard]] bool saveFileBytes(const QString &path, const QByteArray &bytes, QString *error);
 
 // The reason a file operation failed, as the end of a Hungarian sentence ("megtelt a lemez …").
 QString fileFailureReason(const QFileDevice &file);

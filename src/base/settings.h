@@ -35,7 +35,7 @@ struct Settings {
     // Writes the eleven keys into the one [CONFIG] section, keeping every other line of the
     // file and its encoding. Returns false (and leaves the file alone) when a value is not
     // valid or the file could not be written; callers ignore it.
-    bool write(const QString &iniPath) const;
+    [[nodiscard]] bool write(const QString &iniPath) const;
 
     // Why these settings cannot be written (the field's Hungarian message); empty when they can.
     QString problem() const;

@@ -1,4 +1,5 @@
 #include "booking/triprules.h"
+#include "base/failuremessage.h"
 #include "booking/pricecover.h"
 #include "base/regional.h"
 #include "base/textrules.h"
@@ -99,6 +100,13 @@ TripRows failure(TripError error, const QString &message)
     return r;
 }
 
+// A price that could not be read is not a missing price: the database's reason is shown.
+TripRows priceFailure(const QString &reason)
+{
+    return failure(TripError::DatabaseError,
+                   failureMessage(QStringLiteral("Az üzemanyagár lekérdezése nem sikerült"), reason));
+}
+
 TripRow legRow(const TripCar &car, const QDate &day, qint64 km, int price, int kmforint, const QString &comment)
 {
     TripRow row;
@@ -132,15 +140,17 @@ const char *const kFuelPriceSql =
     "SELECT ar FROM uzemanyag WHERE tipus = ? AND kdatum <= ? AND vdatum >= ? ORDER BY rowid LIMIT 1";
 } // namespace
 
-int lookupFuelPrice(int fuelType, const QDate &day)
+std::optional<int> lookupFuelPrice(int fuelType, const QDate &day, QString *error)
 {
-    return FuelPriceLookup(fuelType)(day);
+    return FuelPriceLookup(fuelType)(day, error);
 }
 
 FuelPriceLookup::FuelPriceLookup(int fuelType) : m_fuelType(fuelType), m_query(db())
 {
     m_query.setForwardOnly(true);
     m_prepared = m_query.prepare(QLatin1String(kFuelPriceSql));
+    if (!m_prepared)
+        m_prepareError = databaseReason(m_query.lastError());
 }
 
 FuelPriceLookup::FuelPriceLookup(int fuelType, const DateRange &period) : FuelPriceLookup(fuelType)
@@ -167,25 +177,41 @@ FuelPriceLookup::FuelPriceLookup(int fuelType, const DateRange &period) : FuelPr
     m_period = period;
 }
 
-int FuelPriceLookup::operator()(const QDate &day)
+std::optional<int> FuelPriceLookup::operator()(const QDate &day, QString *error)
 {
-    if (!day.isValid() || !m_prepared)
-        return -1;
+    if (!m_prepared) {
+        if (error)
+            *error = m_prepareError;
+        return std::nullopt;
+    }
+    if (!day.isValid())
+        return kNoFuelPrice;
     if (m_period.first.isValid() && day >= m_period.first && day <= m_period.last) {
         const QByteArray d = sqlDate(day).toUtf8();
         for (const PriceRow &row : m_rows) {
             if (row.first <= d && row.last >= d)
                 return row.price;
         }
-        return -1;
+        return kNoFuelPrice;
     }
     const QString d = sqlDate(day);
     m_query.bindValue(0, m_fuelType);
     m_query.bindValue(1, d);
     m_query.bindValue(2, d);
-    int price = -1;
-    if (m_query.exec() && m_query.next() && !m_query.value(0).isNull())
+    if (!m_query.exec()) {
+        if (error)
+            *error = databaseReason(m_query.lastError());
+        return std::nullopt;
+    }
+    int price = kNoFuelPrice;
+    if (m_query.next() && !m_query.value(0).isNull())
         price = m_query.value(0).toInt();
+    else if (m_query.lastError().isValid()) {
+        if (error)
+            *error = databaseReason(m_query.lastError());
+        m_query.finish();
+        return std::nullopt;
+    }
     m_query.finish();
     return price;
 }
@@ -278,12 +304,15 @@ TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &d
 {
     if (stop.restDay)
         return failure(TripError::BadStops, QStringLiteral("Egyedi utazáshoz partnert kell választani."));
-    const int price = lookupFuelPrice(car.fuelType, day);
-    if (price < 0)
+    QString reason;
+    const std::optional<int> price = lookupFuelPrice(car.fuelType, day, &reason);
+    if (!price)
+        return priceFailure(reason);
+    if (*price < 0)
         return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, day));
 
     const qint64 km = thereAndBack ? 2 * qint64(stop.homeKm) : qint64(stop.homeKm);
-    TripRow row = legRow(car, day, km, price, kmforint, firstLine(comment));
+    TripRow row = legRow(car, day, km, *price, kmforint, firstLine(comment));
     row.thereAndBack = thereAndBack;
     setPartner(&row, stop);
 
@@ -317,7 +346,11 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
     const bool hasRest = std::any_of(stops.begin(), stops.end(), [](const TripStop &s) { return s.restDay; });
     if (hasRest && repeat != RepeatChoice::None)
         return failure(TripError::BadStops, QStringLiteral("Pihenőnapot tartalmazó körút nem ismételhető."));
-    if (lookupFuelPrice(car.fuelType, firstDay) < 0)
+    QString reason;
+    const std::optional<int> firstPrice = lookupFuelPrice(car.fuelType, firstDay, &reason);
+    if (!firstPrice)
+        return priceFailure(reason);
+    if (*firstPrice < 0)
         return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, firstDay));
 
     const QList<QDate> dates = stopDays(firstDay, stops);
@@ -328,14 +361,16 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
     // Every leg is written once per repeated day; the k-th day's round trip is base + k.
     // Without a repeat the leg keeps its stop's own date.
     QDate unpricedDay;
+    bool priceFailed = false;
     auto writeLeg = [&](const QString &leg, const QDate &stopDay, qint64 km, const TripStop &partner,
                         const TripCar *home) -> bool {
-        const int price = lookupFuelPrice(car.fuelType, stopDay);
-        if (price < 0) {
+        const std::optional<int> price = lookupFuelPrice(car.fuelType, stopDay, &reason);
+        if (!price || *price < 0) {
+            priceFailed = !price;
             unpricedDay = stopDay;
             return false;
         }
-        TripRow row = legRow(car, stopDay, km, price, kmforint, note);
+        TripRow row = legRow(car, stopDay, km, *price, kmforint, note);
         row.leg = leg;
         setPartner(&row, partner);
         if (home) {
@@ -355,7 +390,10 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
         }
         return true;
     };
-    auto noPrice = [&] { return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, unpricedDay)); };
+    auto noPrice = [&] {
+        return priceFailed ? priceFailure(reason)
+                           : failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, unpricedDay));
+    };
 
     if (!writeLeg(QStringLiteral("E"), dates[0], stops[0].homeKm, stops[0], nullptr))
         return noPrice();
@@ -412,13 +450,15 @@ bool deleteTrip(qint64 tripId, QString *error)
         error);
 }
 
-TripTotals tripTotals(const QString &plate, const DateRange &range)
+std::optional<TripTotals> tripTotals(const QString &plate, const DateRange &range, QString *error)
 {
     TripTotals t;
     QSqlQuery q = run(QStringLiteral("SELECT COALESCE(SUM(km), 0), COALESCE(SUM(liter), 0), COALESCE(SUM(forint), 0) "
                                      "FROM utazas WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
-                      {plate, sqlDate(range.first), sqlDate(range.last)});
-    if (q.isActive() && q.next()) {
+                      {plate, sqlDate(range.first), sqlDate(range.last)}, error);
+    if (!q.isActive())
+        return std::nullopt;
+    if (q.next()) {
         t.km = q.value(0).toLongLong();
         // Every row holds two decimals, so the sum does too once float noise is gone.
         t.liters = std::round(q.value(1).toDouble() * 100.0) / 100.0;

@@ -16,8 +16,10 @@ namespace zirp {
 // ---- Pricing -------------------------------------------------------------------------------
 
 // Fuel price of a fuel type on a day: the `ar` of the first price row of that type whose
-// period covers the day; -1 when there is none.
-int lookupFuelPrice(int fuelType, const QDate &day);
+// period covers the day; kNoFuelPrice when there is none. A failed statement is no answer:
+// nothing comes back and `error` holds the database's reason.
+constexpr int kNoFuelPrice = -1;
+[[nodiscard]] std::optional<int> lookupFuelPrice(int fuelType, const QDate &day, QString *error);
 
 // The same lookup with its statement prepared once, for runs that ask day after day.
 class FuelPriceLookup {
@@ -26,16 +28,18 @@ public:
     // For a run over `period` that asks for thousands of days: the price rows of the fuel that
     // touch the period are read once and each day is answered from them by the same rule.
     FuelPriceLookup(int fuelType, const DateRange &period);
-    int operator()(const QDate &day);
+    // As lookupFuelPrice.
+    [[nodiscard]] std::optional<int> operator()(const QDate &day, QString *error = nullptr);
 
 private:
     struct PriceRow {
         QByteArray first, last;  // as stored: ISO texts compare as SQLite compares them
-        int price = -1;          // -1 for a row without a price
+        int price = kNoFuelPrice;
     };
     int m_fuelType;
     QSqlQuery m_query;
     bool m_prepared = false;
+    QString m_prepareError;
     DateRange m_period;              // the days answered from m_rows (none when not valid)
     std::vector<PriceRow> m_rows;    // in the order they were entered
 };
@@ -78,10 +82,10 @@ std::optional<TripStop> loadTripStop(int partnerId);
 // the day itself is written out when `showDay` is set.
 QString noFuelPriceMessage(int fuelType, const QDate &day, bool showDay = false);
 
-enum class TripError { None, NoFuelPrice, NoStops, BadStops, MissingDistance };
+enum class TripError { None, NoFuelPrice, NoStops, BadStops, MissingDistance, DatabaseError };
 
 // Rows to write, or why there are none (`message` is the Hungarian text to show).
-struct TripRows {
+struct [[nodiscard]] TripRows {
     QList<TripRow> rows;
     TripError error = TripError::None;
     QString message;
@@ -108,7 +112,7 @@ QList<QDate> stopDays(const QDate &firstDay, const QList<TripStop> &stops);
 qint64 largestRoundTripNumber();
 
 // Deletes a trip by its id; a leg of a round trip takes every row of its number with it.
-bool deleteTrip(qint64 tripId, QString *error = nullptr);
+[[nodiscard]] bool deleteTrip(qint64 tripId, QString *error = nullptr);
 
 // ---- Totals --------------------------------------------------------------------------------
 
@@ -118,7 +122,8 @@ struct TripTotals {
     qint64 cost = 0;
 };
 
-// Sums of a car's trips in a date range (monthRange / yearRange); no trips read as 0.
-TripTotals tripTotals(const QString &plate, const DateRange &range);
+// Sums of a car's trips in a date range (monthRange / yearRange); no trips read as 0. A failed
+// statement gives nothing back, with the database's reason in `error`.
+[[nodiscard]] std::optional<TripTotals> tripTotals(const QString &plate, const DateRange &range, QString *error);
 
 } // namespace zirp

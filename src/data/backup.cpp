@@ -1,6 +1,7 @@
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/dbcheck.h"
+#include "data/fileswap.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,28 +29,6 @@ QString temporarySibling(const QString &target)
     const QFileInfo fi(target);
     return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".")
         + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
-}
-
-// The data reach the disk before the name points at them.
-bool syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// rename(2) replaces the target in one step; QFile::rename would refuse an existing one.
-bool replaceFile(const QString &from, const QString &to, QString *error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (error)
-        *error = QStringLiteral("A(z) %1 fájl nem írható felül. Kérem ellenőrizze, hogy a mappa írható!")
-                     .arg(QDir::toNativeSeparators(to));
-    return false;
 }
 
 // A copy of our own is turned into a rollback-journal file: it then stands alone, and checking
@@ -200,12 +179,6 @@ bool copyCheckpointedFile(QSqlDatabase conn, const QString &target, bool *tried,
     return snapshot && *code == SQLITE_OK;
 }
 
-void removeWithJournals(const QString &path)
-{
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
 void setError(QString *error, const QString &text)
 {
     if (error)
@@ -220,7 +193,7 @@ QString checkedCopyBeside(const QString &source, const QString &target, const QS
                           const QString &refused, QString *error)
 {
     const QString temp = temporarySibling(target);
-    if (!QFile::copy(source, temp) || !syncFile(temp)) {
+    if (!QFile::copy(source, temp) || !syncToDisk(temp)) {
         removeWithJournals(temp);
         setError(error, notCopied);
         return {};
@@ -295,25 +268,17 @@ bool createDatabaseFrom(const QString &templatePath, const QString &target, bool
         return false;
     if (!replace) {
         // Never over a file that appeared meanwhile (another copy starting at the same moment).
-        if (!QFile::rename(copy, target)) {
-            removeWithJournals(copy);
+        if (!swapFileInto(copy, target, SwapMode::KeepExisting, TargetJournals::Keep)) {
             if (QFileInfo(target).isFile())
                 return true;
             setError(error, QStringLiteral("Az új adatbázis (%1) nem készült el. ").arg(QDir::toNativeSeparators(target))
                                 + copyFailureReason(templatePath, folder));
             return false;
         }
-    } else {
-        // A journal of the file given up must never be replayed into the new one.
-        QFile::remove(target + QStringLiteral("-wal"));
-        QFile::remove(target + QStringLiteral("-shm"));
-        if (!replaceFile(copy, target, error)) {
-            removeWithJournals(copy);
-            return false;
-        }
+        return true;
     }
-    syncFile(folder);
-    return true;
+    // The caller holds the lock of the file given up; what its journals hold is given up with it.
+    return swapFileInto(copy, target, SwapMode::Replace, TargetJournals::Drop, error);
 }
 
 QString compactionTempPath(const QString &databasePath)
@@ -395,7 +360,7 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
                                              "mappa írható és van elég hely! (%1)").arg(reason));
         return false;
     }
-    // The disk writes the copy while it is looked at; the fsync below only waits for the rest.
+    // The disk writes the copy while it is looked at; the swap's fsync only waits for the rest.
     startWriteBack(temp);
     makeStandalone(temp);
     // The copy must be one the restore would take back: an SQLite file with the program's tables.
@@ -403,17 +368,13 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
     // whole file once more (longer than the copy itself); the restore runs it before it swaps
     // a backup in, and the start-up after an unclean end runs it on the live file.
     const DatabaseFileCheck check = checkDatabaseFile(temp, false, false, QFileInfo(target).fileName());
-    if (!check.ok() || !syncFile(temp)) {
+    if (!check.ok()) {
         removeWithJournals(temp);
         setError(error, QStringLiteral("A biztonsági mentés nem készült el: az elkészült másolat ellenőrzése "
                                        "nem sikerült. ") + check.message);
         return false;
     }
-    if (!replaceFile(temp, target, error)) {
-        removeWithJournals(temp);
-        return false;
-    }
-    return true;
+    return swapFileInto(temp, target, SwapMode::Replace, TargetJournals::Keep, error);
 }
 
 bool checkpointAndClose(QString *error)
@@ -425,9 +386,12 @@ bool checkpointAndClose(QString *error)
             QSqlQuery q(conn);
             // Row: busy flag, frames in the log, frames checkpointed. Busy means a reader kept
             // part of the log; the close below still folds what it can.
-            if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || (q.next() && q.value(0).toInt() != 0)) {
+            if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) {
                 ok = false;
-                setError(error, q.lastError().databaseText());
+                setError(error, databaseReason(q.lastError()));
+            } else if (q.next() && q.value(0).toInt() != 0) {
+                ok = false;
+                setError(error, QStringLiteral("egy másik kapcsolat még olvassa a naplót"));
             }
         }
     }
@@ -451,19 +415,24 @@ bool restoreDatabase(const QString &source, const QString &livePath, QString *er
         return false;
 
     // After the checkpoint the old file is complete on its own: if anything below fails,
-    // opening it again loses nothing.
+    // opening it again loses nothing. A checkpoint that did not fold the whole log leaves rows
+    // only in the -wal, so the file stays as it is and the backup is not swapped in.
     const bool wasOpen = db().isOpen() && isSameFile(db().databaseName(), livePath);
-    if (wasOpen)
-        checkpointAndClose();
-    // A journal of the old file must never be replayed into the restored one.
-    QFile::remove(livePath + QStringLiteral("-wal"));
-    QFile::remove(livePath + QStringLiteral("-shm"));
     QString reason;
-    const bool swapped = replaceFile(temp, livePath, &reason);
-    if (!swapped)
+    if (wasOpen && !checkpointAndClose(&reason)) {
         removeWithJournals(temp);
-    else
-        syncFile(QFileInfo(livePath).absolutePath());
+        QString openError;
+        if (!openDatabase(livePath, &openError)) {
+            setError(error, databaseErrorMessage(QFileInfo(livePath).fileName(), openError));
+            return false;
+        }
+        setError(error, QStringLiteral("A visszaállítás nem sikerült, az adatbázis változatlan maradt: a "
+                                       "naplófájl (-wal) tartalma nem írható vissza az adatbázisba. Kérem zárja be a "
+                                       "többi programot, amely az adatbázist használja, és próbálja újra! (%1)")
+                            .arg(reason));
+        return false;
+    }
+    const bool swapped = swapFileInto(temp, livePath, SwapMode::Replace, TargetJournals::Drop, &reason);
     QString openError;
     if (wasOpen && !openDatabase(livePath, &openError)) {
         setError(error, databaseErrorMessage(QFileInfo(livePath).fileName(), openError));

@@ -15,24 +15,24 @@ QString defaultBackupFileName(const QDate &day = QDate::currentDate());
 // into `target` as one self-contained file. The copy is made beside the target under a
 // temporary name, checked, and only then renamed over it, so a failed backup never leaves a
 // half file under the chosen name. The live database itself is refused as a target.
-bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error = nullptr);
+[[nodiscard]] bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error = nullptr);
 
 // Puts the backup `source` in place of the database at `livePath`: the source is checked
 // first (layout and quick_check) and nothing is touched when it fails; otherwise the program's
 // connection is checkpointed and closed, the copy is swapped in with one rename, the stale
 // -wal and -shm are removed and the connection is opened again on the restored file.
-bool restoreDatabase(const QString &source, const QString &livePath, QString *error = nullptr);
+[[nodiscard]] bool restoreDatabase(const QString &source, const QString &livePath, QString *error = nullptr);
 
 // Makes `target` a new database: a copy of the reference database `templatePath` is written
 // beside it under a temporary name, checked as a restore checks a backup, and renamed into place.
 // With `replace` an existing file gives way (its -wal and -shm are removed first, so they are never
 // replayed into the new one; the caller holds its lock); without it an existing target is kept
 // and counts as success. Failures (a full disk named as such) come back as a Hungarian sentence.
-bool createDatabaseFrom(const QString &templatePath, const QString &target, bool replace, QString *error = nullptr);
+[[nodiscard]] bool createDatabaseFrom(const QString &templatePath, const QString &target, bool replace, QString *error = nullptr);
 
 // Folds the -wal into the database file (wal_checkpoint(TRUNCATE)) so that the file alone is
 // complete, then closes the program's connection. Every clean exit ends with this.
-bool checkpointAndClose(QString *error = nullptr);
+[[nodiscard]] bool checkpointAndClose(QString *error = nullptr);
 
 // The compaction's work copy beside the database ("TEMPrdb.zsd").
 QString compactionTempPath(const QString &databasePath);

@@ -1,26 +1,24 @@
 #include "data/batchwriter.h"
 
 #include <QSqlError>
+#include <QtGlobal>
 
 namespace zirp {
-
-namespace {
-QString reasonOf(const QSqlError &e)
-{
-    return (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
-}
-} // namespace
 
 BatchWriter::BatchWriter(QSqlDatabase conn, const QString &insertSql, BatchPolicy policy)
     : m_conn(conn), m_query(conn), m_policy(policy)
 {
     if (!m_query.prepare(insertSql))
-        m_prepareError = reasonOf(m_query.lastError());
+        m_prepareError = databaseReason(m_query.lastError());
 }
 
 BatchWriter::~BatchWriter()
 {
-    commit();
+    // The owner keeps the rows by committing; one that did not has nobody left to hear of a
+    // failed last commit, so the log gets it.
+    QString reason;
+    if (!commit(&reason))
+        qWarning("A nyitott adagolt írás lezárása nem sikerült: %s", qPrintable(reason));
 }
 
 bool BatchWriter::isReady(QString *error) const
@@ -52,7 +50,7 @@ bool BatchWriter::writeBound(QString *error)
     return writeWith([this](QString *reason) {
         if (m_query.exec())
             return true;
-        if (reason) *reason = reasonOf(m_query.lastError());
+        if (reason) *reason = databaseReason(m_query.lastError());
         return false;
     }, error);
 }

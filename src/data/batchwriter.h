@@ -33,16 +33,16 @@ public:
 
     // Runs the insert with the values bound now. A refused row leaves the rows before it in the
     // open batch, for the caller to keep (`commit`) or take back (`discard`).
-    bool writeBound(QString *error = nullptr);
+    [[nodiscard]] bool writeBound(QString *error = nullptr);
     // The same for a row that `step` writes itself (on the connection's own handle); `step`
     // returns false with the database's reason when the row is refused.
-    bool writeWith(const std::function<bool(QString *)> &step, QString *error = nullptr);
-    bool write(const QVariantList &values, QString *error = nullptr);
+    [[nodiscard]] bool writeWith(const std::function<bool(QString *)> &step, QString *error = nullptr);
+    [[nodiscard]] bool write(const QVariantList &values, QString *error = nullptr);
     QVariant lastInsertId() const { return m_query.lastInsertId(); }
 
     // Keeps the rows of the open batch. A failed commit takes them back: `committedRows` then
     // tells how far the write got.
-    bool commit(QString *error = nullptr);
+    [[nodiscard]] bool commit(QString *error = nullptr);
     // Takes back the rows of the open batch.
     void discard();
 

@@ -38,12 +38,12 @@ std::optional<QList<Car>> loadCars(QString *error = nullptr);
 // embervaros, embercim, forgalmi, forgalmierv, zoldk, zoldkerv. An empty certificate number is
 // kept as empty text, and its date is null.
 QVariantList carInsertValues(const Car &car);
-bool insertCar(const Car &car, QString *error = nullptr);
+[[nodiscard]] bool insertCar(const Car &car, QString *error = nullptr);
 
 // Values of the documents' update: forgalmi, forgalmierv, zoldk, zoldkerv, then the plate. An
 // empty certificate number becomes null here, and so does its date.
 QVariantList carDocumentValues(const Car &car);
-bool updateCarDocuments(const Car &car, QString *error = nullptr);
+[[nodiscard]] bool updateCarDocuments(const Car &car, QString *error = nullptr);
 
 // Every plate, sorted.
 QStringList carPlates();

@@ -49,12 +49,13 @@ bool applyPragmas(QSqlDatabase &conn, QString *error)
     return true;
 }
 
-QString errorText(const QSqlError &e)
+} // namespace
+
+QString databaseReason(const QSqlError &e)
 {
     QString t = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     return t.trimmed();
 }
-} // namespace
 
 namespace {
 // The connection `connectionName` opened on `path`, nothing set on it yet; closed on failure.
@@ -67,7 +68,7 @@ QSqlDatabase openPlain(const QString &path, const QString &connectionName, QStri
         conn.close();
     conn.setDatabaseName(path);
     if (!conn.open() && error)
-        *error = errorText(conn.lastError());
+        *error = databaseReason(conn.lastError());
     return conn;
 }
 } // namespace
@@ -134,13 +135,13 @@ QSqlQuery run(QSqlDatabase conn, const QString &sql, const QVariantList &binds, 
     QSqlQuery q(conn);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        if (error) *error = errorText(q.lastError());
+        if (error) *error = databaseReason(q.lastError());
         return q;
     }
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec() && error)
-        *error = errorText(q.lastError());
+        *error = databaseReason(q.lastError());
     return q;
 }
 
@@ -208,7 +209,7 @@ bool runPlain(QSqlDatabase conn, const QString &sql, QString *error)
     QSqlQuery q(conn);
     if (q.exec(sql))
         return true;
-    if (error) *error = errorText(q.lastError());
+    if (error) *error = databaseReason(q.lastError());
     return false;
 }
 } // namespace
@@ -229,7 +230,7 @@ Transaction::Transaction(QSqlDatabase conn, QString *error) : m_conn(conn)
     m_level = depth;
     if (m_level == 0) {
         if (!conn.transaction()) {
-            if (error) *error = errorText(conn.lastError());
+            if (error) *error = databaseReason(conn.lastError());
             return;
         }
     } else if (!runPlain(conn, QStringLiteral("SAVEPOINT ") + savepointName(m_level), error)) {
@@ -263,7 +264,7 @@ bool Transaction::commit(QString *error)
         }
         if (m_conn.commit())
             return true;
-        if (error) *error = errorText(m_conn.lastError());
+        if (error) *error = databaseReason(m_conn.lastError());
         m_conn.rollback();
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -17,7 +18,7 @@ namespace zirp {
 
 // The program's one connection (Qt's default connection), opened on rdb.zsd.
 QSqlDatabase db();
-bool openDatabase(const QString &path, QString *error = nullptr);
+[[nodiscard]] bool openDatabase(const QString &path, QString *error = nullptr);
 void closeDatabase();
 
 // Opens a separate named connection with the program's pragmas (builder, tests, upgrade source).
@@ -27,13 +28,16 @@ QSqlDatabase openNamedDatabase(const QString &path, const QString &connectionNam
 // The query comes back active on success; on failure `error` holds the database's reason.
 QSqlQuery run(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);
 QSqlQuery run(QSqlDatabase conn, const QString &sql, const QVariantList &binds, QString *error = nullptr);
-bool exec(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);
+[[nodiscard]] bool exec(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);
 // Deletes the rows of `table` whose `column` equals `value`, a bounded number at a time: SQLite
 // keeps the row ids of a deleting statement with a trigger in memory, and the count triggers sit
 // on every large table, so one statement over a million trips would hold them all. Run it inside
 // a transaction when the rows must go all or none. `table` and `column` are the program's own names.
-bool deleteRowsWhere(const QString &table, const QString &column, const QVariant &value, QString *error = nullptr);
+[[nodiscard]] bool deleteRowsWhere(const QString &table, const QString &column, const QVariant &value, QString *error = nullptr);
 
+
+// The database's own words for a failed statement, as `error` of the functions here holds them.
+QString databaseReason(const QSqlError &e);
 
 // First column of the first row; a missing row or a null (a sum over no rows) reads as `fallback`.
 QVariant scalar(const QString &sql, const QVariantList &binds = {}, const QVariant &fallback = 0);
@@ -45,8 +49,8 @@ double scalarDouble(const QString &sql, const QVariantList &binds = {});
 // Runs `work` inside one transaction: commits when it returns true, rolls back otherwise.
 // Inside an open transaction of the same connection it runs in a savepoint instead, so an
 // inner failure takes back only the inner work and the outer work decides on the rest.
-bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work, QString *error = nullptr);
-bool inTransaction(const std::function<bool(QString *)> &work, QString *error = nullptr);
+[[nodiscard]] bool inTransaction(QSqlDatabase conn, const std::function<bool(QString *)> &work, QString *error = nullptr);
+[[nodiscard]] bool inTransaction(const std::function<bool(QString *)> &work, QString *error = nullptr);
 // How many transaction levels (inTransaction or Transaction) are open on the connection (0: none).
 int transactionDepth(QSqlDatabase conn);
 
@@ -65,7 +69,7 @@ public:
     // True when this level is the connection's own transaction, not a savepoint.
     bool isOutermost() const { return m_level == 0; }
     // Keeps the work (COMMIT or RELEASE); on a failed COMMIT the work is rolled back.
-    bool commit(QString *error = nullptr);
+    [[nodiscard]] bool commit(QString *error = nullptr);
     void rollback();
 
 private:

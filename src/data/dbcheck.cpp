@@ -314,8 +314,9 @@ DatabaseFileCheck openCheckedDatabase(const QString &path, bool quickCheck, bool
         && writableByMode(QFileInfo(fi.absolutePath()));
     if (!readWriteIsHarmless) {
         const DatabaseFileCheck check = checkDatabaseFile(path, quickCheck, forWriting);
-        if (check.ok())
-            openDatabase(path, openError);
+        // A file that passed the look but does not open is told through `openError`.
+        if (check.ok() && !openDatabase(path, openError) && openError->isEmpty())
+            *openError = QStringLiteral("Az adatbázis nem nyitható meg.");
         return check;
     }
     const QString name = displayName(path);

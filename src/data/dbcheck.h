@@ -8,7 +8,7 @@ struct sqlite3;
 namespace zirp {
 
 // What was found when a database file was looked at without touching it.
-struct DatabaseFileCheck {
+struct [[nodiscard]] DatabaseFileCheck {
     enum class Verdict {
         Usable,
         Missing,          // no such file

@@ -65,7 +65,7 @@ std::optional<RefuelledLitres> refuelledLitres(const QString &plate, const QDate
 
 // ---- the car's own readings (`kmora`) ----
 // Stores one reading; the caller has checked it (expenses::checkOwnReading).
-bool insertOwnReading(const QString &plate, const QDate &date, qint64 km, QString *error = nullptr);
-bool deleteOwnReading(qint64 id, QString *error = nullptr);
+[[nodiscard]] bool insertOwnReading(const QString &plate, const QDate &date, qint64 km, QString *error = nullptr);
+[[nodiscard]] bool deleteOwnReading(qint64 id, QString *error = nullptr);
 
 } // namespace zirp

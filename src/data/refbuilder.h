@@ -22,7 +22,7 @@ int roadDistanceKm(double lat1, double lon1, double lat2, double lon2);
 // Builds a complete database file (schema, reference tables, first fuel prices) from the
 // CSV sources in `dataDir`. `outFile` must not exist yet. Distances are computed from the
 // towns' coordinates: every domestic pair, and every pair within 300 km where one is foreign.
-bool buildReferenceDatabase(const QString &dataDir, const QString &outFile, QString *error = nullptr,
+[[nodiscard]] bool buildReferenceDatabase(const QString &dataDir, const QString &outFile, QString *error = nullptr,
                             ReferenceBuildStats *stats = nullptr);
 
 } // namespace zirp

@@ -9,12 +9,12 @@ namespace zirp {
 QStringList schemaStatements();
 
 // Creates the whole schema on an empty database, in one transaction.
-bool createSchema(QSqlDatabase db, QString *error = nullptr);
+[[nodiscard]] bool createSchema(QSqlDatabase db, QString *error = nullptr);
 
 // Tables newer than the program's first layout: a database without them is an older one, not a
 // wrong one. `addLaterTables` creates those missing (with their indexes) in one transaction.
 QStringList laterTables();
-bool addLaterTables(QSqlDatabase db, QString *error = nullptr);
+[[nodiscard]] bool addLaterTables(QSqlDatabase db, QString *error = nullptr);
 
 // The width a VARCHAR column of the schema holds; 0 for a column without one.
 int columnWidth(const QString &table, const QString &column);

@@ -46,8 +46,8 @@ public:
 
     bool isReady(QString *error = nullptr) const;
     // Writes one row; a refused row leaves the rows before it in the open batch.
-    bool write(const TripRow &row, QString *error = nullptr);
-    bool commit(QString *error = nullptr) { return m_writer.commit(error); }
+    [[nodiscard]] bool write(const TripRow &row, QString *error = nullptr);
+    [[nodiscard]] bool commit(QString *error = nullptr) { return m_writer.commit(error); }
     // The id of the row written last.
     qint64 lastInsertId() const { return m_lastId; }
     void discard() { m_writer.discard(); }
@@ -58,7 +58,7 @@ public:
     TripWriter &operator=(const TripWriter &) = delete;
 
 private:
-    bool step(const TripRow &row, QString *error);
+    [[nodiscard]] bool step(const TripRow &row, QString *error);
 
     BatchWriter m_writer;
     // The insert runs once per generated trip: it is bound and stepped on SQLite's own handle
@@ -77,7 +77,7 @@ int deleteTripsById(const QList<qint64> &ids, QString *error = nullptr);
 QString tripRowProblem(const TripRow &r);
 // Writes all rows as one: either every row is stored or none; a row the rule set refuses stops
 // it before anything is written.
-bool writeTripRows(const QList<TripRow> &rows, QString *error = nullptr);
+[[nodiscard]] bool writeTripRows(const QList<TripRow> &rows, QString *error = nullptr);
 
 } // namespace zirp
 

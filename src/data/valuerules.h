@@ -45,7 +45,7 @@ using ColumnValues = QList<QPair<QString, QVariant>>;
 QString rowProblem(const QString &table, const ColumnValues &values);
 // Stores the row when rowProblem finds nothing; false with its sentence or the database's reason.
 // The table and column names are the program's own, never a user's text. `id` gets the new row's id.
-bool insertCheckedRow(const QString &table, const ColumnValues &values, QString *error = nullptr, qint64 *id = nullptr);
+[[nodiscard]] bool insertCheckedRow(const QString &table, const ColumnValues &values, QString *error = nullptr, qint64 *id = nullptr);
 
 // A stored row whose value the rules refuse (another tool changed the file).
 struct OutOfRangeRow {

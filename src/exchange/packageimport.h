@@ -17,8 +17,8 @@ namespace zirp::exchange {
 // one). Each row is reported to `job` as the line reached of the last line, with the text
 // "Feldolgozott sorok száma: i/n"; a cancelled job stops the import and nothing changes. `in`
 // must be able to seek back to its start.
-bool importPackageFrom(QIODevice *in, PackageError *error, LongJob *job = nullptr);
-bool importPackageFile(const QString &path, PackageError *error, LongJob *job = nullptr);
-bool importPackageBytes(const QByteArray &file, PackageError *error, LongJob *job = nullptr);
+[[nodiscard]] bool importPackageFrom(QIODevice *in, PackageError *error, LongJob *job = nullptr);
+[[nodiscard]] bool importPackageFile(const QString &path, PackageError *error, LongJob *job = nullptr);
+[[nodiscard]] bool importPackageBytes(const QByteArray &file, PackageError *error, LongJob *job = nullptr);
 
 } // namespace zirp::exchange

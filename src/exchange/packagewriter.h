@@ -10,7 +10,7 @@ namespace zirp::exchange {
 // be carried; the message names the table and row.
 bool packageBytes(const QString &plate, const QDateTime &made, QByteArray *out, QString *error);
 // Writes the package through a temporary file renamed into place.
-bool writePackage(const QString &plate, const QString &path, QString *error,
+[[nodiscard]] bool writePackage(const QString &plate, const QString &path, QString *error,
                   const QDateTime &made = QDateTime::currentDateTime());
 
 } // namespace zirp::exchange

@@ -11,7 +11,7 @@ class LongJob;
 namespace zirp::exchange {
 
 // Why an export stopped; empty when it finished.
-struct ExportResult {
+struct [[nodiscard]] ExportResult {
     bool ok = false;
     bool cancelled = false;
     QString error;  // a Hungarian sentence, the system's reason after it
@@ -30,6 +30,6 @@ ExportResult writeXml(const ExportTable &table, const QString &path, LongJob *jo
 ExportResult writeXlsx(const ExportTable &table, const QString &path, LongJob *job = nullptr);
 
 // Writes bytes through a temporary file renamed into place; false with a Hungarian reason.
-bool saveWhole(const QString &path, const QByteArray &bytes, QString *error);
+[[nodiscard]] bool saveWhole(const QString &path, const QByteArray &bytes, QString *error);
 
 } // namespace zirp::exchange

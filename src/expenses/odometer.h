@@ -19,7 +19,7 @@ constexpr int kMaxReading = limits::kMaxReading;  // six digits
 // The odometer field's text as a whole number: digits only, at most six of them.
 std::optional<int> parseReading(const QString &text);
 
-struct ReadingCheck {
+struct [[nodiscard]] ReadingCheck {
     bool notAfterEarlier = false;  // not greater than the last earlier reading
     bool notBeforeLater = false;   // not less than the first later reading
     QString error;                 // the database's reason when the readings could not be read
@@ -45,6 +45,6 @@ struct NewOwnReading {
 };
 QStringList checkOwnReading(const NewOwnReading &r);
 // Checks and stores; false with the messages (or the database's reason) in `errors`.
-bool addOwnReading(const NewOwnReading &r, QStringList *errors);
+[[nodiscard]] bool addOwnReading(const NewOwnReading &r, QStringList *errors);
 
 } // namespace zirp::expenses

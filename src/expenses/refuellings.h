@@ -35,8 +35,8 @@ QString checkAmount(const QString &text);  // zero is accepted
 // of what is wrong, none when the row can be stored.
 QStringList checkRefuelling(const NewRefuelling &r);
 // Checks and inserts; false with the reason (the messages of the checks, or the database's).
-bool insertRefuelling(const NewRefuelling &r, QString *error = nullptr);
-bool deleteRefuelling(qint64 id, QString *error = nullptr);
+[[nodiscard]] bool insertRefuelling(const NewRefuelling &r, QString *error = nullptr);
+[[nodiscard]] bool deleteRefuelling(qint64 id, QString *error = nullptr);
 
 // The fuel types of refuellings by name, keyed by their code.
 ChoiceList fuelTypes();

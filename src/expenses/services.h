@@ -26,8 +26,8 @@ struct NewService {
 
 // The messages of what is wrong (the odometer check with the date as it is now included).
 QStringList checkService(const NewService &s);
-bool insertService(const NewService &s, QString *error = nullptr);
-bool deleteService(qint64 id, QString *error = nullptr);
+[[nodiscard]] bool insertService(const NewService &s, QString *error = nullptr);
+[[nodiscard]] bool deleteService(qint64 id, QString *error = nullptr);
 QString workRequiredMessage();
 
 // The grid shows the first line of the work text.

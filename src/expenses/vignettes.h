@@ -40,7 +40,7 @@ std::optional<bool> overlapsStored(const QString &plate, const QDate &from, QStr
 enum class VignetteSave { Stored, Overlap, Invalid, Failed };
 // Checks every value and the overlap, then inserts; the message of what went wrong in `error`.
 VignetteSave insertVignette(const NewVignette &v, QString *error = nullptr);
-bool deleteVignette(qint64 id, QString *error = nullptr);
+[[nodiscard]] bool deleteVignette(qint64 id, QString *error = nullptr);
 
 // A stored vignette as the listing and the export show it; null stays empty as with refuellings.
 struct Vignette {

@@ -28,8 +28,8 @@ struct NewWarning {
 QString readingRequiredMessage();
 QString warningTextRequiredMessage();
 QStringList checkWarning(const NewWarning &w);
-bool insertWarning(const NewWarning &w, QString *error = nullptr);
-bool deleteWarning(qint64 id, QString *error = nullptr);
+[[nodiscard]] bool insertWarning(const NewWarning &w, QString *error = nullptr);
+[[nodiscard]] bool deleteWarning(qint64 id, QString *error = nullptr);
 // The window's list: the car's warnings by odometer reading.
 std::optional<report::DataTable> warningListRows(const QString &plate, QString *error = nullptr);
 
@@ -58,7 +58,7 @@ QList<DueWarning> activeWarnings(const QDate &today = QDate(), QString *error = 
 QList<DueWarning> dueWarnings(const QDateTime &now, QString *error = nullptr);
 // The eleven lines of the question asked for a due warning.
 QString warningQuestion(const DueWarning &w, const QDate &today);
-bool deactivateWarning(qint64 id, QString *error = nullptr);
+[[nodiscard]] bool deactivateWarning(qint64 id, QString *error = nullptr);
 
 // The whole check: for every due warning of every car asks `keepActive` (with the question
 // text); a warning not kept is deactivated at once. Returns the reasons of what failed.

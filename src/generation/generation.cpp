@@ -356,9 +356,18 @@ bool Run::bookTrip(int p)
             candidates[drawIndex(m_rng, candidates.size())];
 
         auto cached = m_priceOfDay.constFind(day.toJulianDay());
-        const int price = cached != m_priceOfDay.constEnd()
-            ? *cached
-            : *m_priceOfDay.insert(day.toJulianDay(), (*m_fuelPrice)(day));
+        int price = kNoFuelPrice;
+        if (cached != m_priceOfDay.constEnd()) {
+            price = *cached;
+        } else {
+            QString reason;
+            const std::optional<int> read = (*m_fuelPrice)(day, &reason);
+            if (!read) {
+                stop(GenerationStatus::DatabaseError, QStringLiteral("Hiba! ") + reason + kEndLine + kGenerationOver);
+                return false;
+            }
+            price = *m_priceOfDay.insert(day.toJulianDay(), *read);
+        }
         if (price < 0) {
             stop(GenerationStatus::NoFuelPrice, noFuelPriceText(day));
             return false;
@@ -470,12 +479,14 @@ public:
     }
     ~SettingsForRun()
     {
+        // Deliberately unchecked: these only tune the connection; one left as the run set it
+        // costs memory or a later checkpoint, never a row, and the run's result is already known.
         if (m_cacheSet)
-            exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previousCache));
+            static_cast<void>(exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previousCache)));
         if (m_checkpointSet)
-            exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_previousCheckpoint));
+            static_cast<void>(exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_previousCheckpoint)));
         if (m_tempStoreSet)
-            exec(QStringLiteral("PRAGMA temp_store = %1").arg(m_previousTempStore));
+            static_cast<void>(exec(QStringLiteral("PRAGMA temp_store = %1").arg(m_previousTempStore)));
     }
     bool large() const { return m_large; }
     SettingsForRun(const SettingsForRun &) = delete;

@@ -58,7 +58,7 @@ struct GenerationProgress {
     int tripsBooked = 0;
 };
 
-struct GenerationResult {
+struct [[nodiscard]] GenerationResult {
     GenerationStatus status = GenerationStatus::Finished;
     QString message;        // the Hungarian text the window shows at the end
     int tripsBooked = 0;
@@ -86,7 +86,7 @@ GenerationResult runGeneration(const GenerationRequest &request, LongJob &job);
 // driven between the readings on the period's first and last day. `totalKm` = (end − start) ×
 // share, rounded down; `missingKm` = totalKm − the business km already booked in the period.
 // Without a reading on either day `message` names the missing one(s) and nothing is computed.
-struct ShareTarget {
+struct [[nodiscard]] ShareTarget {
     qint64 startKm = 0, endKm = 0;
     qint64 totalKm = 0;
     qint64 bookedKm = 0;
@@ -110,7 +110,7 @@ struct GenerationInputs {
 
 // The window's checks, in their fixed order. `message` is empty when all pass, and `target`
 // then holds the typed whole number; `focusTarget` says the message is about the target field.
-struct GenerationInputCheck {
+struct [[nodiscard]] GenerationInputCheck {
     QString message;
     bool focusTarget = false;
     qint64 target = 0;

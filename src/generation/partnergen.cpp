@@ -1,4 +1,5 @@
 #include "generation/partnergen.h"
+#include "base/failuremessage.h"
 
 #include "base/uniformdraw.h"
 #include "data/batchwriter.h"
@@ -243,6 +244,21 @@ PartnerGenerationResult PartnerGenerator::run(const QString &plate, int homeTown
     return r;
 }
 
+namespace {
+// Commits what the run wrote. A commit that fails takes the rows back: the run then counts as
+// failed with the commit's reason (after a refused row's, when there was one), and only the
+// committed partners count as generated.
+void keepWritten(BatchWriter &insert, PartnerGenerationResult *result)
+{
+    QString reason;
+    if (insert.commit(&reason))
+        return;
+    result->failed = true;
+    result->error = result->error.isEmpty() ? reason : result->error + u'\n' + reason;
+    result->generated = insert.committedRows();
+}
+} // namespace
+
 PartnerGenerationResult PartnerGenerator::runWith(const QString &plate, int homeTown, int maxKm, int total,
                                                   const std::function<bool(const PartnerGenerationProgress &)> &step)
 {
@@ -283,28 +299,28 @@ PartnerGenerationResult PartnerGenerator::runWith(const QString &plate, int home
             if (!insert.write(destinationInsertValues(p.toDestination(plate)), &result.error)) {
                 // Going on after a refused row would only repeat the failure: stop, keep what is written.
                 result.failed = true;
-                insert.commit();
+                keepWritten(insert, &result);
                 return result;
             }
             ++result.generated;
             if (!step({result.generated, p, planned})) {
                 // Stopped by the user: what is written stays.
                 result.cancelled = true;
-                insert.commit();
+                keepWritten(insert, &result);
                 return result;
             }
         }
     }
-    if (!insert.commit(&result.error)) {
-        result.failed = true;
-        result.generated = insert.committedRows();
-    }
+    keepWritten(insert, &result);
     return result;
 }
 
-QString partnerGenerationFailedMessage()
+QString partnerGenerationFailedMessage(const QString &reason)
 {
-    return QStringLiteral("Valami bibi történt a generálásnál...");
+    const QString sentence = QStringLiteral("Valami bibi történt a generálásnál...");
+    if (reason.trimmed().isEmpty())
+        return sentence;
+    return sentence + u'\n' + failureMessage(QStringLiteral("Az adatbázis hibát jelzett"), reason);
 }
 
 } // namespace zirp

@@ -87,7 +87,7 @@ struct PartnerGenerationProgress {
     int planned = 0;    // partners the run means to write
 };
 
-struct PartnerGenerationResult {
+struct [[nodiscard]] PartnerGenerationResult {
     int generated = 0;
     bool failed = false;  // an insert failed: the run stopped there, earlier partners stay
     bool cancelled = false;  // the long job was stopped: earlier partners stay
@@ -124,7 +124,7 @@ private:
     std::mt19937 m_engine;
 };
 
-// The message shown when a generation run had to stop.
-QString partnerGenerationFailedMessage();
+// The message shown when a generation run had to stop, the database's `reason` after it.
+QString partnerGenerationFailedMessage(const QString &reason);
 
 } // namespace zirp

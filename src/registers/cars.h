@@ -61,16 +61,16 @@ Car toCar(const NewCar &car, int ccm, double norm);
 // kept as empty text, and its date is null; texts keep their first line. ok=false (with the
 // reason) when a number is not one or checkNewCar refuses the car.
 QVariantList insertValues(const NewCar &car, bool *ok = nullptr, QString *reason = nullptr);
-bool insertCar(const NewCar &car, QString *error = nullptr);
+[[nodiscard]] bool insertCar(const NewCar &car, QString *error = nullptr);
 
 // Values of the update: forgalmi, forgalmierv, zoldk, zoldkerv, then the plate. An empty
 // certificate number becomes null here, and so does its date.
 QVariantList updateValues(const QString &rsz, const CarDocuments &docs);
-bool updateDocuments(const QString &rsz, const CarDocuments &docs, QString *error = nullptr);
+[[nodiscard]] bool updateDocuments(const QString &rsz, const CarDocuments &docs, QString *error = nullptr);
 
 // Deletes the car with its destinations, trips, refuellings, services and vignettes, all or
 // nothing. Its warnings stay.
-bool deleteCar(const QString &rsz, QString *error = nullptr);
+[[nodiscard]] bool deleteCar(const QString &rsz, QString *error = nullptr);
 
 // The grid's statement and its rows: every car with the name of its fuel (tip), a row for each
 // fuel name its price periods carry, sorted by plate; nothing, with the database's reason,

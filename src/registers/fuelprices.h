@@ -37,12 +37,12 @@ int parsePrice(const QString &typed, bool *ok, QString *message = nullptr);
 QString priceMessage(const QString &typed);
 
 // Refuses a price out of range (whoever calls it) with the field's message.
-bool insertPeriod(const QString &name, const QDate &from, const QDate &to, int price, int tipus,
+[[nodiscard]] bool insertPeriod(const QString &name, const QDate &from, const QDate &to, int price, int tipus,
                   QString *error = nullptr);
 
 // Deletes the price rows of that type and dates together with every trip inside the period of
 // every car running on that fuel, in one transaction.
-bool deletePeriod(const QDate &from, const QDate &to, int tipus, QString *error = nullptr);
+[[nodiscard]] bool deletePeriod(const QDate &from, const QDate &to, int tipus, QString *error = nullptr);
 
 // Every row of the price table, in the order the database keeps them (the listing prints this order).
 QString listSql();

@@ -8,15 +8,19 @@
 
 namespace zirp::listings {
 
-report::DataTable fuelPrices()
+std::optional<report::DataTable> fuelPrices(QString *error)
 {
-    QSqlQuery q = run(fuelprices::listSql());
+    QSqlQuery q = run(fuelprices::listSql(), {}, error);
+    if (!q.isActive())
+        return std::nullopt;
     return report::tableFromQuery(q, {QStringLiteral("kdatum"), QStringLiteral("vdatum")});
 }
 
-report::DataTable cars()
+std::optional<report::DataTable> cars(QString *error)
 {
-    QSqlQuery q = run(cars::listingSql());
+    QSqlQuery q = run(cars::listingSql(), {}, error);
+    if (!q.isActive())
+        return std::nullopt;
     return report::tableFromQuery(q, {QStringLiteral("forgalmierv"), QStringLiteral("zoldkerv")});
 }
 

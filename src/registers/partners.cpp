@@ -211,7 +211,9 @@ CopyResult copyDestinations(const QString &sourcePlate, const QString &targetPla
         if (!insert.write(destinationInsertValues(d), &result.error)) {
             // The rows copied before the refused one stay.
             result.failed = true;
-            insert.commit();
+            QString reason;
+            if (!insert.commit(&reason))
+                result.error += u'\n' + reason;
             result.copied = insert.committedRows();
             return result;
         }
@@ -289,14 +291,16 @@ std::optional<report::DataTable> listRows(const QString &plate, QString *error)
     return queryTable(listSql(), {plate}, error);
 }
 
-report::DataTable listing(const QString &plate)
+std::optional<report::DataTable> listing(const QString &plate, QString *error)
 {
     QSqlQuery q = run(QStringLiteral(
         "SELECT p.id, p.nev, v.megnevezes AS varosnev, v.orszagkod, p.cim, p.prior, ") + destinationDistanceSql()
         + QStringLiteral(" AS tav, p.comment FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? "
                          "ORDER BY p.nev COLLATE HU, p.id"),
-        {plate});
-    return q.isActive() ? report::tableFromQuery(q) : report::DataTable{};
+        {plate}, error);
+    if (!q.isActive())
+        return std::nullopt;
+    return report::tableFromQuery(q);
 }
 
 QString eraseWarningText()

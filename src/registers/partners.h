@@ -53,9 +53,9 @@ InputCheck checkNewDestination(const NewDestination &d);
 // comment. Returns the new id, or -1 with the rule's message or the database's reason.
 int insertDestination(const NewDestination &d, QString *error = nullptr);
 // A stored destination changes only its priority and comment.
-bool updateDestination(int id, int prior, const QString &comment, QString *error = nullptr);
+[[nodiscard]] bool updateDestination(int id, int prior, const QString &comment, QString *error = nullptr);
 // The destination and every trip booked to it, all or nothing.
-bool deleteDestination(int id, QString *error = nullptr);
+[[nodiscard]] bool deleteDestination(int id, QString *error = nullptr);
 
 // After a new destination: the maker would like the distance when the table lacked it and the
 // town is not the car's own home town.
@@ -72,7 +72,7 @@ QString missingDistanceByHandText(int homeTown, int town, int typedKm, const QSt
 // copied as it is; otherwise only destinations whose town has a stored positive distance from
 // the target's home town, with that distance in both distance columns. A failing insert stops
 // the copy; the rows copied so far stay.
-struct CopyResult {
+struct [[nodiscard]] CopyResult {
     int total = 0;   // destinations of the source car
     int copied = 0;
     int noDistance = 0;  // left out: no known distance from the target's home town
@@ -102,8 +102,9 @@ QString listSql();
 std::optional<report::DataTable> listRows(const QString &plate, QString *error = nullptr);
 
 // The listing's rows: the car's destinations sorted by name with their town's name (varosnev)
-// and country code, and the distance `tav` (entered, or found when none was entered).
-report::DataTable listing(const QString &plate);
+// and country code, and the distance `tav` (entered, or found when none was entered); nothing,
+// with the database's reason in `error`, when they cannot be read.
+std::optional<report::DataTable> listing(const QString &plate, QString *error);
 
 // Messages of the window.
 QString eraseWarningText();

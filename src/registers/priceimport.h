@@ -51,7 +51,7 @@ struct PriceImportOutcome {
 // period reaching past the month keeps its days outside it), everything else left as it is. Trips
 // already booked keep their cost. The plan is weighed again inside the transaction, so a price
 // stored meanwhile is never overwritten unasked.
-bool applyPriceImport(const PriceImportPlan &plan, PriceImportOutcome *outcome, QString *error = nullptr);
+[[nodiscard]] bool applyPriceImport(const PriceImportPlan &plan, PriceImportOutcome *outcome, QString *error = nullptr);
 
 // "2024. március" and the like for one line of a preview: "95-ös ólommentes: 601 Ft (tárolva: 600 Ft)".
 QString stateText(const PlannedPrice &item, const QString &money);

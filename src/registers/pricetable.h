@@ -17,7 +17,7 @@ struct TablePrice {
 };
 
 // What the reader made of NAV's table (or of a CSV file of the same prices).
-struct PriceTable {
+struct [[nodiscard]] PriceTable {
     QList<TablePrice> prices;
     QStringList leftOut;  // headings of the columns the program has no fuel for ("CNG autógáz (Ft/kg)")
     QString error;        // why the table was refused, naming the line and its text; empty when read

@@ -24,7 +24,7 @@ struct AuditFinding {
     QString line() const;
 };
 
-struct AuditResult {
+struct [[nodiscard]] AuditResult {
     QList<AuditFinding> findings;
     QString error;  // the database's reason when the data could not be read
     bool ok() const { return error.isEmpty(); }

@@ -18,7 +18,7 @@ constexpr int kMaxMailLinkLength = 2000;
 // "ujutak.txt" in the given folder.
 QString distancesFilePath(const QString &folder);
 // Writes the text (Windows-1250) through a temporary file; false with a Hungarian reason.
-bool writeDistancesFile(const QString &path, const QString &text, QString *error = nullptr);
+[[nodiscard]] bool writeDistancesFile(const QString &path, const QString &text, QString *error = nullptr);
 QString distancesSavedMessage(const QString &path, const QString &address);
 
 } // namespace zirp

@@ -1,5 +1,6 @@
 #include "settings/maintenance.h"
 #include "data/database.h"
+#include "data/fileswap.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,11 +8,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zirp {
 
@@ -26,27 +22,6 @@ bool fail(QString *error, const QString &text)
 QString withReason(const QString &sentence, const QString &reason)
 {
     return reason.isEmpty() ? sentence : sentence + QStringLiteral(" (") + reason + QLatin1Char(')');
-}
-
-// Pushes a file's or a folder's contents to the disk, so a rename is not undone by a power cut.
-bool syncPath(const QString &path, bool directory, QString *reason)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
-    if (fd < 0) {
-        *reason = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok)
-        *reason = QString::fromLocal8Bit(std::strerror(errno));
-    ::close(fd);
-    return ok;
-}
-
-void removeWorkFile(const QString &temp)
-{
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(temp + QLatin1String(suffix));
 }
 
 bool deleteAll(const QStringList &tables, QString *error)
@@ -104,16 +79,16 @@ bool compactDatabase(QString *error)
         return fail(error, QStringLiteral("Az adatbázis tömörítése nem sikerült: az előző tömörítésből maradt %1 file nem "
                                           "törölhető. Törölje ki, majd próbálja újra.")
                                .arg(QDir::toNativeSeparators(temp)));
-    removeWorkFile(temp);
+    removeWithJournals(temp);
 
     QString reason;
     if (!exec(QStringLiteral("VACUUM INTO ?"), {temp}, &reason)) {
-        removeWorkFile(temp);
+        removeWithJournals(temp);
         return fail(error, withReason(unchanged, reason));
     }
     // The copy must be on the disk before it takes the database's name.
-    if (!syncPath(temp, false, &reason)) {
-        removeWorkFile(temp);
+    if (!syncToDisk(temp, &reason)) {
+        removeWithJournals(temp);
         return fail(error, withReason(unchanged, reason));
     }
 
@@ -129,17 +104,12 @@ bool compactDatabase(QString *error)
     // still there means someone else holds the database, and its pages are not in the copy.
     const QFileInfo wal(dbPath + QStringLiteral("-wal"));
     if (wal.exists() && wal.size() > 0) {
-        removeWorkFile(temp);
+        removeWithJournals(temp);
         return reopen(unchanged + QStringLiteral(" Az adatbázist egy másik program is használja, zárja be azt."));
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dbPath).constData()) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-        removeWorkFile(temp);
+    // The log is empty, so the file given up is complete without its journals.
+    if (!swapFileInto(temp, dbPath, SwapMode::Replace, TargetJournals::Drop, &reason))
         return reopen(withReason(unchanged, reason));
-    }
-    QFile::remove(dbPath + QStringLiteral("-shm"));
-    QFile::remove(dbPath + QStringLiteral("-wal"));
-    syncPath(QFileInfo(dbPath).absolutePath(), true, &reason);
 
     QString openError;
     if (!openDatabase(dbPath, &openError))

@@ -11,12 +11,12 @@ namespace zirp {
 // A leftover work file of an earlier run is removed first. On failure the database file is
 // as it was, the connection is open again when it can be, and `error` holds a Hungarian
 // sentence (the database's reason may follow).
-bool compactDatabase(QString *error = nullptr);
+[[nodiscard]] bool compactDatabase(QString *error = nullptr);
 
 // Deletes every row of the users' tables but the fuel prices, in one transaction.
-bool deleteAllUserData(QString *error = nullptr);
+[[nodiscard]] bool deleteAllUserData(QString *error = nullptr);
 // Deletes every booked trip, in one transaction.
-bool deleteAllTrips(QString *error = nullptr);
+[[nodiscard]] bool deleteAllTrips(QString *error = nullptr);
 
 // The tables a wipe or an upgrade empties, in the order they are emptied.
 QStringList wipedTables();

@@ -15,7 +15,7 @@ struct PreferencesInput {
          printcommentpartner = true, csokk_fejlec = false, idezet = false;
 };
 
-struct PreferencesCheck {
+struct [[nodiscard]] PreferencesCheck {
     InputCheck check;   // the field to fix ("Edit1", "Edit2", "Edit3") and why, when refused
     Settings settings;  // what to store, when all is well
     bool ok() const { return check.ok(); }

@@ -825,16 +825,24 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         // the table's index of rows out of range, which the database keeps as the rows go in, so
         // asking it afterwards costs nothing. Otherwise the chunk is read again through the
         // conversion, which finds the first refused row.
-        exec(QStringLiteral("SAVEPOINT zirp_upgrade_plain"));
+        // A savepoint that cannot be set, taken back or let go leaves the chunk's rows in an
+        // unknown state: the upgrade stops there and the outer transaction takes everything back.
+        const auto savepointFailed = [&](const QString &reason) {
+            *error = QStringLiteral("A régi file %1 táblája nem írható be az adatbázisba. (%2)").arg(spec.table, reason);
+            return false;
+        };
+        if (!exec(QStringLiteral("SAVEPOINT zirp_upgrade_plain"), {}, &why))
+            return savepointFailed(why);
         bool plain = insertRows(t, plainRows, {after, last}, true, &why);
         const qint64 plainRowsIn = plain ? scalarInt(QStringLiteral("SELECT changes()")) : 0;
         if (plain && rulesByIndex) {
             QString lookup;
             plain = outOfRangeRows(spec.table, QString(), 1, &lookup).isEmpty() && lookup.isEmpty();
         }
-        if (!plain)
-            exec(QStringLiteral("ROLLBACK TO zirp_upgrade_plain"));
-        exec(QStringLiteral("RELEASE zirp_upgrade_plain"));
+        if (!plain && !exec(QStringLiteral("ROLLBACK TO zirp_upgrade_plain"), {}, &why))
+            return savepointFailed(why);
+        if (!exec(QStringLiteral("RELEASE zirp_upgrade_plain"), {}, &why))
+            return savepointFailed(why);
         bool refused = false;
         qint64 refusedRow = 0;
         if (!plain) {
@@ -849,10 +857,13 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
             refusedRow = refused ? bad.value(0).toLongLong() : 0;
         }
         const qint64 upTo = refused ? refusedRow - 1 : last;
-        exec(QStringLiteral("SAVEPOINT zirp_upgrade_chunk"));
+        if (!exec(QStringLiteral("SAVEPOINT zirp_upgrade_chunk"), {}, &why))
+            return savepointFailed(why);
         if (!plain && !insertRows(t, QStringLiteral("s.rowid > ? AND s.rowid <= ?"), {after, upTo}, false, &why)) {
             // The database refused a row (a second car of one plate): row by row, to name it.
-            exec(QStringLiteral("ROLLBACK TO zirp_upgrade_chunk"));
+            QString undo;
+            if (!exec(QStringLiteral("ROLLBACK TO zirp_upgrade_chunk"), {}, &undo))
+                return savepointFailed(undo);
             const QList<qint64> ids = [&] {
                 QList<qint64> list;
                 QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1.%2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
@@ -863,18 +874,24 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
             }();
             for (qint64 rowid : ids) {
                 if (!insertRows(t, QStringLiteral("s.rowid = ?"), {rowid}, false, &why)) {
-                    exec(QStringLiteral("RELEASE zirp_upgrade_chunk"));
+                    // The outer transaction takes the chunk back whether or not the release went.
+                    QString release;
+                    if (!exec(QStringLiteral("RELEASE zirp_upgrade_chunk"), {}, &release))
+                        why += QStringLiteral("; ") + release;
                     *error = QStringLiteral("A régi file %1 táblájának %2. sora nem írható be az adatbázisba. (%3)")
                                  .arg(spec.table, rowNumberText(t, rowid), why);
                     return false;
                 }
             }
-            exec(QStringLiteral("RELEASE zirp_upgrade_chunk"));
+            QString release;
+            if (!exec(QStringLiteral("RELEASE zirp_upgrade_chunk"), {}, &release))
+                why += QStringLiteral("; ") + release;
             *error = QStringLiteral("A régi file %1 táblája nem írható be az adatbázisba. (%2)").arg(spec.table, why);
             return false;
         }
         const qint64 inserted = plain ? plainRowsIn : scalarInt(QStringLiteral("SELECT changes()"));
-        exec(QStringLiteral("RELEASE zirp_upgrade_chunk"));
+        if (!exec(QStringLiteral("RELEASE zirp_upgrade_chunk"), {}, &why))
+            return savepointFailed(why);
         const bool first = done == 0;
         done += inserted;
         const bool finished = !refused && last == std::numeric_limits<qint64>::max();
@@ -934,8 +951,10 @@ UpgradeResult UpgradeSource::copyInto(LongJob *job)
         return failed(QStringLiteral("A régi file nem csatolható. (%1)").arg(reason));
     bool stopped = false;
     const bool ok = inTransaction([&](QString *why) {
-        for (const char *temp : {"zirp_upgrade_partners", "zirp_upgrade_round_trips"})
-            exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(temp));
+        for (const char *temp : {"zirp_upgrade_partners", "zirp_upgrade_round_trips"}) {
+            if (!exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(temp), {}, why))
+                return false;
+        }
         // The count triggers would update the counts once for every row deleted and copied: they
         // rest during the copy (the transaction puts them back if it fails) and are made again
         // as they were, and the tables counted once.
@@ -974,7 +993,9 @@ UpgradeResult UpgradeSource::copyInto(LongJob *job)
         return exec(QStringLiteral("DROP TABLE temp.zirp_upgrade_partners"), {}, why)
             && exec(QStringLiteral("DROP TABLE IF EXISTS temp.zirp_upgrade_round_trips"), {}, why);
     }, &reason);
-    exec(QStringLiteral("DETACH DATABASE ") + kOld);
+    // Deliberately unchecked: an old file left attached is let go with the connection and changes
+    // nothing that was copied or refused.
+    static_cast<void>(exec(QStringLiteral("DETACH DATABASE ") + kOld));
     if (ok)
         return {UpgradeStatus::Finished, QStringLiteral("A frissítés befejeződött...")};
     if (stopped)

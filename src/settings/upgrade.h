@@ -23,7 +23,7 @@ struct UpgradeCounts {
 QString upgradeProgressText(const QString &label, qint64 row, qint64 total);
 
 enum class UpgradeStatus { Finished, Failed, Stopped };
-struct UpgradeResult {
+struct [[nodiscard]] UpgradeResult {
     UpgradeStatus status = UpgradeStatus::Failed;
     QString message;
 };

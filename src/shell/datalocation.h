@@ -36,7 +36,7 @@ QString sayingsFilePath(const QString &programDir);
 
 // The default database, ready to be opened: in installed use it is copied from the reference
 // database when it is not there yet (`created` then says so, for the one message).
-struct PreparedDatabase {
+struct [[nodiscard]] PreparedDatabase {
     QString path;
     bool created = false;
     QString error;  // a Hungarian sentence; empty when the file is there
@@ -57,7 +57,7 @@ public:
     QString storePath() const { return m_storePath; }
     QStringList files() const;
     // Puts `databasePath` first. False (with a Hungarian sentence) when the list could not be written.
-    bool remember(const QString &databasePath, QString *error = nullptr);
+    [[nodiscard]] bool remember(const QString &databasePath, QString *error = nullptr);
 
 private:
     QString m_storePath;

@@ -84,14 +84,17 @@ DatabaseSession::Result DatabaseSession::openLocked(const QString &path, std::un
         return {Outcome::Refused, check.message};
 
     const QString previous = m_path;
-    if (isOpen())
-        appState().settings.write(appState().iniPath);
-    // The file given up is complete on its own from here on.
-    checkpointAndClose();
+    // The file given up is complete on its own from here on (when its checkpoint could not fold
+    // the log, the -wal stays beside it and is read again when it is opened next).
+    QString closeNotice;
+    const bool closedCleanly = closeCurrent(&closeNotice);
     QString error;
     if (!openDatabase(absolute, &error)) {
-        if (isOpen())
-            openDatabase(previous);
+        QString reopenError;
+        if (isOpen() && !openDatabase(previous, &reopenError))
+            error += QStringLiteral("\nAz előző adatbázist (%1) sem sikerült újra megnyitni (%2). Kérem lépjen ki a "
+                                    "programból, és indítsa el újra!")
+                         .arg(QDir::toNativeSeparators(previous), reopenError);
         return {Outcome::OpenFailed, error};
     }
     m_lock = std::move(held);  // the previous file's lock goes here
@@ -102,18 +105,37 @@ DatabaseSession::Result DatabaseSession::openLocked(const QString &path, std::un
     state.databasePath = absolute;
     state.iniPath = settingsPathForDatabase(absolute);
     Result result{Outcome::Opened, {}};
+    if (!closedCleanly)
+        result.closeNotice = closeNotice;
     result.uncleanEndChecked = uncleanEnd;
     state.settings = Settings::read(state.iniPath, &result.settingsNotice);
     return result;
 }
 
-void DatabaseSession::close()
+bool DatabaseSession::closeCurrent(QString *problem)
 {
-    if (isOpen())
-        appState().settings.write(appState().iniPath);
-    checkpointAndClose();
+    QStringList problems;
+    if (isOpen() && !appState().settings.write(appState().iniPath))
+        problems << QStringLiteral("A beállításokat nem sikerült a(z) %1 fájlba menteni. Kérem ellenőrizze, hogy a "
+                                   "mappa írható és van elég hely!")
+                        .arg(QDir::toNativeSeparators(appState().iniPath));
+    QString reason;
+    if (!checkpointAndClose(&reason))
+        problems << QStringLiteral("Az adatbázis naplófájlját (-wal) nem sikerült az adatbázisba visszaírni, ezért "
+                                   "az adatbázist ne másolja a naplófájl nélkül; a következő indításkor a program "
+                                   "befejezi. (%1)")
+                        .arg(reason);
+    if (problem)
+        *problem = problems.join(u'\n');
+    return problems.isEmpty();
+}
+
+bool DatabaseSession::close(QString *problem)
+{
+    const bool clean = closeCurrent(problem);
     m_lock.reset();
     m_path.clear();
+    return clean;
 }
 
 } // namespace zirp

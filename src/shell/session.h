@@ -25,11 +25,12 @@ public:
         OpenFailed,        // SQLite could not open it: `message` holds SQLite's text
         NotCreated,        // a new database could not be made: `message` says why
     };
-    struct Result {
+    struct [[nodiscard]] Result {
         Outcome outcome = Outcome::Opened;
         QString message;
         bool uncleanEndChecked = false;  // the last run on it did not end cleanly; it was checked
         QString settingsNotice;          // what reading its settings file had to say, once
+        QString closeNotice;             // what went wrong closing the file given up, if anything
         bool opened() const { return outcome == Outcome::Opened; }
     };
 
@@ -40,8 +41,10 @@ public:
     // Makes `path` a fresh copy of the reference database `templatePath` and opens it. An
     // existing file there gives way only when no other copy is working on it.
     Result create(const QString &templatePath, const QString &path);
-    // Writes the settings, checkpoints and closes the database and lets the lock go.
-    void close();
+    // Writes the settings, checkpoints and closes the database and lets the lock go; all of it
+    // happens even when a step fails. False when the settings could not be written or the
+    // checkpoint did not fold the whole log, with Hungarian sentences saying so in `problem`.
+    [[nodiscard]] bool close(QString *problem);
 
     bool isOpen() const { return m_lock != nullptr; }
     QString path() const { return m_path; }
@@ -49,6 +52,8 @@ public:
 private:
     struct HeldLock;
     Result openLocked(const QString &path, std::unique_ptr<HeldLock> lock, bool unclean);
+    // Writes the settings and checkpoints and closes the database; the lock stays.
+    bool closeCurrent(QString *problem);
     Outcome lock(const QString &path, std::unique_ptr<HeldLock> *held);
 
     std::unique_ptr<HeldLock> m_lock;

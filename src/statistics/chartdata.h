@@ -62,6 +62,6 @@ QByteArray chartCsv(ChartKind kind, const QList<Bar> &bars, QString *error = nul
 QByteArray chartXml(ChartKind kind, const QList<Bar> &bars);
 
 // Writes `bytes` through a temporary file renamed into place; false with the reason on failure.
-bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+[[nodiscard]] bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace zirp::statistics

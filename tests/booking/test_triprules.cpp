@@ -129,8 +129,8 @@ protected:
     {
         DbTest::SetUp();
         // Győr–Szeged stored only the other way round, with a value of our own.
-        exec(QStringLiteral("DELETE FROM tavolsag WHERE (honnan = 2 AND hova = 3) OR (honnan = 3 AND hova = 2)"));
-        exec(QStringLiteral("INSERT INTO tavolsag (honnan, hova, km) VALUES (3, 2, 250)"));
+        EXPECT_TRUE(exec(QStringLiteral("DELETE FROM tavolsag WHERE (honnan = 2 AND hova = 3) OR (honnan = 3 AND hova = 2)")));
+        EXPECT_TRUE(exec(QStringLiteral("INSERT INTO tavolsag (honnan, hova, km) VALUES (3, 2, 250)")));
         zirp::test::addCar(QStringLiteral("ABC123"), 1, 7.5, 1, QStringLiteral("Kiss Béla"),
                            QStringLiteral("Fő utca 1."));
         idA = zirp::test::addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa Kft."), 2, 120);
@@ -171,7 +171,7 @@ TEST_F(TripRulesTest, FuelPriceOfTheCoveringPeriod)
         {2, QDate(2024, 6, 1), 710},  {1, QDate(), -1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(lookupFuelPrice(c.type, c.day), c.price) << c.type << " " << sqlDate(c.day).toStdString();
+        EXPECT_EQ(lookupFuelPrice(c.type, c.day, nullptr), c.price) << c.type << " " << sqlDate(c.day).toStdString();
 }
 
 // A long run reads its period's price rows once; every day, inside the period or not, gets what
@@ -193,7 +193,7 @@ TEST_F(TripRulesTest, ARunsLookupAnswersEveryDayAsTheStatementDoes)
     auto compare = [&] {
         FuelPriceLookup run(2, period);
         for (QDate day(2024, 4, 28); day <= QDate(2024, 7, 6); day = day.addDays(1))
-            EXPECT_EQ(run(day), lookupFuelPrice(2, day)) << sqlDate(day).toStdString();
+            EXPECT_EQ(run(day), lookupFuelPrice(2, day, nullptr)) << sqlDate(day).toStdString();
     };
     compare();
     FuelPriceLookup run(2, period);
@@ -235,7 +235,7 @@ TEST_F(TripRulesTest, SingleTripRowsAndTheirStoredColumns)
         qint64 cost;
     } cases[] = {{false, 37, 2.78, 1027}, {true, 74, 5.55, 2054}};
     for (const Case &c : cases) {
-        exec(QStringLiteral("DELETE FROM utazas"));
+        EXPECT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
         const TripRows r = singleTripRows(single, dest, QDate(2024, 5, 15), c.thereAndBack, RepeatChoice::SameWeekday,
                                           QStringLiteral("Tárgyalás\r\nrészletek"), 9);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
@@ -280,10 +280,30 @@ TEST_F(TripRulesTest, NoFuelPriceOnTheFirstDayRefusesTheTrip)
     EXPECT_TRUE(round.rows.isEmpty());
 }
 
+// A price table that cannot be read is a fault, not a missing price: no answer comes back, the
+// database's reason does, and a trip is refused with that reason instead of "no price".
+TEST_F(TripRulesTest, AnUnreadablePriceTableIsAFaultNotAMissingPrice)
+{
+    ASSERT_TRUE(exec(QStringLiteral("DROP TABLE uzemanyag")));
+    QString error;
+    EXPECT_EQ(lookupFuelPrice(1, QDate(2024, 1, 15), &error), std::nullopt);
+    EXPECT_TRUE(error.contains(QStringLiteral("uzemanyag"))) << error.toStdString();
+
+    const TripRows rows[] = {singleTripRows(car, a, QDate(2024, 1, 15), false, RepeatChoice::None, {}, 9),
+                             roundTrip({a, b}, QDate(2024, 1, 15))};
+    for (const TripRows &r : rows) {
+        EXPECT_EQ(r.error, TripError::DatabaseError);
+        EXPECT_TRUE(r.rows.isEmpty());
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Az üzemanyagár lekérdezése nem sikerült: ")))
+            << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QStringLiteral("uzemanyag"))) << r.message.toStdString();
+    }
+}
+
 TEST_F(TripRulesTest, RoundTripHomeAThenBThenHome)
 {
-    writeTripRows({TripRow{QStringLiteral("OTHER1"), QDate(2023, 5, 5), 10, 0.75, 100, false, QStringLiteral("X"), 2,
-                           QStringLiteral("Y"), 1, QStringLiteral("E"), 41, QString()}});
+    EXPECT_TRUE(writeTripRows({TripRow{QStringLiteral("OTHER1"), QDate(2023, 5, 5), 10, 0.75, 100, false, QStringLiteral("X"), 2,
+                           QStringLiteral("Y"), 1, QStringLiteral("E"), 41, QString()}}));
     const TripRows r = roundTrip({a, b}, QDate(2024, 1, 10));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     QString err;
@@ -397,8 +417,8 @@ TEST_F(TripRulesTest, RepeatedRoundTripNumbersEachDayAndIsPricedOnItsStopDate)
 
 TEST_F(TripRulesTest, DeletingOneDaysLegDeletesOnlyThatDaysRoundTrip)
 {
-    writeTripRows({TripRow{QStringLiteral("OTHER1"), QDate(2023, 5, 5), 10, 0.75, 100, false, QStringLiteral("X"), 2,
-                           QStringLiteral("Y"), 1, QStringLiteral("E"), 7, QString()}});
+    EXPECT_TRUE(writeTripRows({TripRow{QStringLiteral("OTHER1"), QDate(2023, 5, 5), 10, 0.75, 100, false, QStringLiteral("X"), 2,
+                           QStringLiteral("Y"), 1, QStringLiteral("E"), 7, QString()}}));
     const TripRows r = roundTrip({a, b}, QDate(2024, 1, 10), RepeatChoice::EveryDay);
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.rows.size(), 93);
@@ -495,9 +515,23 @@ TEST_F(TripRulesTest, MonthAndYearTotals)
         {yearRange(2023), 0, 0.0, 0},
     };
     for (const Case &c : cases) {
-        const TripTotals t = tripTotals(QStringLiteral("ABC123"), c.range);
+        QString error;
+        const std::optional<TripTotals> totals = tripTotals(QStringLiteral("ABC123"), c.range, &error);
+        ASSERT_TRUE(totals) << error.toStdString();
+        const TripTotals &t = *totals;
         EXPECT_EQ(t.km, c.km) << sqlDate(c.range.first).toStdString();
         EXPECT_DOUBLE_EQ(t.liters, c.liters) << sqlDate(c.range.first).toStdString();
         EXPECT_EQ(t.cost, c.cost) << sqlDate(c.range.first).toStdString();
+    }
+}
+
+// Totals that cannot be read are not zero totals: nothing comes back but the reason.
+TEST_F(TripRulesTest, TotalsOfAnUnreadableTableGiveTheReasonNotZero)
+{
+    ASSERT_TRUE(exec(QStringLiteral("DROP TABLE utazas")));
+    for (const DateRange &range : {monthRange(2024, 1), yearRange(2024)}) {
+        QString error;
+        EXPECT_EQ(tripTotals(QStringLiteral("ABC123"), range, &error), std::nullopt);
+        EXPECT_TRUE(error.contains(QStringLiteral("utazas"))) << error.toStdString();
     }
 }

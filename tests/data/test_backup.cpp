@@ -227,9 +227,9 @@ TEST_F(BackupTest, RestoreSwapsInACheckedBackupAndDropsTheStaleJournal)
     ASSERT_TRUE(backupDatabase(db(), backup));
 
     // Work after the backup, kept in the -wal only.
-    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    EXPECT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
     test::addCar(QStringLiteral("UTANA1"));
-    exec(QStringLiteral("DELETE FROM auto WHERE rsz = 'MENT01'"));
+    EXPECT_TRUE(exec(QStringLiteral("DELETE FROM auto WHERE rsz = 'MENT01'")));
 
     QString error;
     ASSERT_TRUE(restoreDatabase(backup, live, &error)) << error.toStdString();
@@ -238,6 +238,42 @@ TEST_F(BackupTest, RestoreSwapsInACheckedBackupAndDropsTheStaleJournal)
     EXPECT_TRUE(checkDatabaseFile(live, true, true).ok());
     // The backup was only read.
     EXPECT_EQ(countIn(backup, QStringLiteral("auto")), 1);
+    EXPECT_EQ(QDir(database->dir()).entryList({QStringLiteral(".*tmp*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A restore whose checkpoint cannot fold the log (a reader holds it) must keep the -wal: the
+// rows that live only there would be gone if the swap then failed. Nothing is swapped, the
+// database stays open with every row.
+TEST_F(BackupTest, RestoreKeepsTheLogWhenTheCheckpointCannotEmptyIt)
+{
+    const QString live = database->path();
+    test::addCar(QStringLiteral("MENT01"));
+    const QString backup = database->dir() + QStringLiteral("/mentes.zsd");
+    ASSERT_TRUE(backupDatabase(db(), backup));
+    ASSERT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+    const QString readerName = QStringLiteral("reader");
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readerName);
+        reader.setDatabaseName(live);
+        ASSERT_TRUE(reader.open());
+        QSqlQuery hold(reader);
+        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(hold.exec(QStringLiteral("SELECT COUNT(*) FROM auto")) && hold.next());
+        test::addCar(QStringLiteral("UTANA1"));  // after the reader's snapshot: only in the log
+
+        QString error;
+        EXPECT_FALSE(restoreDatabase(backup, live, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("A visszaállítás nem sikerült, az adatbázis változatlan maradt")))
+            << error.toStdString();
+        EXPECT_GT(QFileInfo(live + QStringLiteral("-wal")).size(), 0) << "the log must stay";
+        hold.finish();
+        EXPECT_TRUE(hold.exec(QStringLiteral("COMMIT")));
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(readerName);
+    ASSERT_TRUE(db().isOpen());
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto ORDER BY rsz")),
+              (QStringList{QStringLiteral("MENT01"), QStringLiteral("UTANA1")}));
     EXPECT_EQ(QDir(database->dir()).entryList({QStringLiteral(".*tmp*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -252,7 +288,7 @@ TEST_F(BackupTest, RestoreRefusesADamagedOrForeignFileAndChangesNothing)
     writeBytes(foreign, "SQLite format 3");
 
     for (const QString &source : {damaged, foreign}) {
-        exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        EXPECT_TRUE(exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         const QByteArray before = test::fileChecksum(live);
         const QByteArray sourceBefore = test::fileChecksum(source);
         QString error;
@@ -272,7 +308,7 @@ TEST_F(BackupTest, RestoreRefusesADamagedOrForeignFileAndChangesNothing)
 TEST_F(BackupTest, CleanCloseLeavesTheFileComplete)
 {
     const QString live = database->path();
-    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    EXPECT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
     test::addCar(QStringLiteral("ZARAS1"));
     ASSERT_TRUE(checkpointAndClose());
     EXPECT_FALSE(db().isOpen());
@@ -287,7 +323,7 @@ TEST_F(BackupTest, CleanCloseLeavesTheFileComplete)
 TEST_F(BackupTest, OnlyAJournalWithContentMeansAnUncleanEnd)
 {
     const QString live = database->path();
-    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    EXPECT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
     test::addCar(QStringLiteral("URES01"));
     ASSERT_TRUE(checkpointAndClose());
     writeBytes(live + QStringLiteral("-wal"), QByteArray());

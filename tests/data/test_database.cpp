@@ -119,8 +119,8 @@ TEST_F(SchemaTest, ReferenceBuildFillsTablesAndDistancesAreFoundBothWays)
 TEST_F(SchemaTest, MonthAndYearSelectionAndEmptySums)
 {
     test::addCar("ABC123");
-    exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123', '2024-01-31', 10)");
-    exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123', '2024-02-01', 20)");
+    EXPECT_TRUE(exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123', '2024-01-31', 10)"));
+    EXPECT_TRUE(exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123', '2024-02-01', 20)"));
     const QString sum = "SELECT SUM(km) FROM utazas WHERE rendszam = 'ABC123' AND datum BETWEEN ? AND ?";
     EXPECT_EQ(scalarInt(sum, monthRange(2024, 1).binds()), 10);
     EXPECT_EQ(scalarInt(sum, yearRange(2024).binds()), 30);

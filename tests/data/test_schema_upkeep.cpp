@@ -104,7 +104,7 @@ TEST_F(SchemaUpkeep, KeptCountsFollowEveryWayRowsComeAndGo)
 
     // Taken back in a transaction that fails: the count goes back with the rows.
     EXPECT_FALSE(inTransaction([](QString *why) {
-        exec(QStringLiteral("DELETE FROM utazas WHERE rendszam = 'XYZ789'"), {}, why);
+        EXPECT_TRUE(exec(QStringLiteral("DELETE FROM utazas WHERE rendszam = 'XYZ789'"), {}, why));
         *why = QStringLiteral("vissza");
         return false;
     }));

@@ -545,10 +545,10 @@ TEST_F(Generation, FixedSeedRepeatsTheRun)
             out << t.day.toString(Qt::ISODate) + QString::number(t.partnerId);
         return out;
     };
-    runGeneration(request(LimitKind::Money, 300000));
+    const GenerationStatus firstStatus = runGeneration(request(LimitKind::Money, 300000)).status;
     const QStringList first = signature();
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
-    runGeneration(request(LimitKind::Money, 300000));
+    EXPECT_EQ(runGeneration(request(LimitKind::Money, 300000)).status, firstStatus);
     EXPECT_EQ(signature(), first);
 }
 
@@ -594,7 +594,7 @@ TEST_F(Generation, ARangeCoveringAMonthBooksWhatTheMonthBooks)
     };
     GenerationRequest month = request(LimitKind::Money, 200000);
     month.dayChoice = DayChoice::WorkingDaysOnly;
-    runGeneration(month);
+    EXPECT_NE(runGeneration(month).status, GenerationStatus::DatabaseError);
     const QStringList first = signature();
     ASSERT_FALSE(first.isEmpty());
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));

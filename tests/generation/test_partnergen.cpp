@@ -261,6 +261,40 @@ TEST_F(PartnerGenDb, FailingInsertStopsOnceAndKeepsWhatWasWritten)
     EXPECT_LT(r.generated, 143);
 }
 
+// The run's one commit can fail too (here a deferred reference that the commit checks): then
+// nothing was kept, and the run must say so with the reason instead of counting its rows.
+TEST_F(PartnerGenDb, AFailedCommitIsAFailureWithItsReason)
+{
+    ASSERT_TRUE(exec(QStringLiteral("PRAGMA foreign_keys=ON")));
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TABLE kotes (partner INTEGER REFERENCES partner_nincs(id) "
+                                    "DEFERRABLE INITIALLY DEFERRED)")));
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TABLE partner_nincs (id INTEGER PRIMARY KEY)")));
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER partner_kotes AFTER INSERT ON partner "
+                                    "BEGIN INSERT INTO kotes VALUES (NEW.id); END")));
+    PartnerGenerator gen(tables, 3u);
+    const PartnerGenerationResult r = gen.run(QStringLiteral("ABC123"), 1, 0);
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("FOREIGN KEY constraint failed"))) << r.error.toStdString();
+    EXPECT_EQ(r.generated, 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner")), 0);
+    ASSERT_TRUE(exec(QStringLiteral("PRAGMA foreign_keys=OFF")));
+}
+
+TEST(PartnerGenMessage, TheSentenceStaysAndTheReasonFollows)
+{
+    const struct {
+        const char *reason;
+        const char *shown;
+    } cases[] = {
+        {"", "Valami bibi történt a generálásnál..."},
+        {"disk I/O error", "Valami bibi történt a generálásnál...\nAz adatbázis hibát jelzett: disk I/O error"},
+        {"database is locked", "Valami bibi történt a generálásnál...\nAz adatbázist éppen egy másik program használja. "
+                               "Kérem, próbálja újra egy kicsit később."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(partnerGenerationFailedMessage(QString::fromUtf8(c.reason)), QString::fromUtf8(c.shown)) << c.reason;
+}
+
 } // namespace
 
 TEST_F(PartnerGenDb, OneCandidateQueryGivesWhatTheQueriesPerClassGave)

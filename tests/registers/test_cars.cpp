@@ -381,8 +381,8 @@ TEST_F(CarTest, CarDeleteIsWholeOrNothing)
 {
     addCar(QStringLiteral("AAA111"), 3);
     addCarRows(QStringLiteral("AAA111"));
-    exec(QStringLiteral("CREATE TRIGGER keep_vignettes BEFORE DELETE ON matrica "
-                        "BEGIN SELECT RAISE(ABORT, 'vignettes are locked'); END"));
+    EXPECT_TRUE(exec(QStringLiteral("CREATE TRIGGER keep_vignettes BEFORE DELETE ON matrica "
+                        "BEGIN SELECT RAISE(ABORT, 'vignettes are locked'); END")));
     QString reason;
     EXPECT_FALSE(cars::deleteCar(QStringLiteral("AAA111"), &reason));
     EXPECT_EQ(reason, QStringLiteral("vignettes are locked"));

@@ -47,7 +47,7 @@ protected:
     {
         DbTest::SetUp();
         // One stored period: diesel in January.
-        exec(QStringLiteral("DELETE FROM uzemanyag"));
+        EXPECT_TRUE(exec(QStringLiteral("DELETE FROM uzemanyag")));
         addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 614);
     }
 
@@ -242,8 +242,8 @@ TEST_F(FuelPriceTest, DeleteIsWholeOrNothing)
     addCar(QStringLiteral("DIE001"), 3);
     addTrip(QStringLiteral("DIE001"), QStringLiteral("2024-01-15"));
     // The second statement fails: the first must not stay in force.
-    exec(QStringLiteral("CREATE TRIGGER no_trip_delete BEFORE DELETE ON utazas "
-                        "BEGIN SELECT RAISE(ABORT, 'trips are locked'); END"));
+    EXPECT_TRUE(exec(QStringLiteral("CREATE TRIGGER no_trip_delete BEFORE DELETE ON utazas "
+                        "BEGIN SELECT RAISE(ABORT, 'trips are locked'); END")));
     FuelPricesWindow w;
     showWindow(w);
     clickRow(w.cxGrid1, 0);
@@ -256,8 +256,8 @@ TEST_F(FuelPriceTest, DeleteIsWholeOrNothing)
 
 TEST_F(FuelPriceTest, FailedInsertShowsTheReasonAndKeepsTheEntry)
 {
-    exec(QStringLiteral("CREATE TRIGGER no_price BEFORE INSERT ON uzemanyag "
-                        "BEGIN SELECT RAISE(ABORT, 'prices are locked'); END"));
+    EXPECT_TRUE(exec(QStringLiteral("CREATE TRIGGER no_price BEFORE INSERT ON uzemanyag "
+                        "BEGIN SELECT RAISE(ABORT, 'prices are locked'); END")));
     FuelPricesWindow w;
     showWindow(w);
     enterPeriod(w, d("2024-02-01"), d("2024-02-29"), QStringLiteral("Gázolaj"), QStringLiteral("606"));
@@ -267,7 +267,7 @@ TEST_F(FuelPriceTest, FailedInsertShowsTheReasonAndKeepsTheEntry)
     EXPECT_EQ(w.fuelChoice->currentText(), QStringLiteral("Gázolaj"));
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
     // A price the table cannot hold as a number is refused the same way.
-    exec(QStringLiteral("DROP TRIGGER no_price"));
+    EXPECT_TRUE(exec(QStringLiteral("DROP TRIGGER no_price")));
     w.priceEdit->setText(QStringLiteral("6.0,"));
     w.save->click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("Az üzemanyag ára (6.0,) nem szám. Kérem, egész forintban adja meg..."));
@@ -290,7 +290,7 @@ TEST_F(FuelPriceTest, PriceWithAFractionIsRefusedNotCut)
         {"612", "", 612},
     };
     for (const Case &c : cases) {
-        exec(QStringLiteral("DELETE FROM uzemanyag WHERE tipus = 2"));
+        EXPECT_TRUE(exec(QStringLiteral("DELETE FROM uzemanyag WHERE tipus = 2")));
         prompt::clearShown();
         FuelPricesWindow w;
         showWindow(w);

@@ -6,9 +6,14 @@
 #include "data/database.h"
 #include "registers/ui/carswindow.h"
 #include "registers/ui/fuelpriceswindow.h"
+#include "registers/listings.h"
+#include "registers/partners.h"
+#include "base/ui/prompt.h"
 #include "base/engine/report.h"
 
 #include <QProcess>
+#include <functional>
+#include <memory>
 #include <QRegularExpression>
 
 using namespace zirp;
@@ -58,7 +63,7 @@ protected:
 TEST_F(ListingTest, FuelPriceListingPrintsRowsInStoredOrderWithThePriceHeading)
 {
     appState().settings.shortmoney = QStringLiteral("EUR");
-    exec(QStringLiteral("DELETE FROM uzemanyag"));
+    EXPECT_TRUE(exec(QStringLiteral("DELETE FROM uzemanyag")));
     // Stored out of date order: the grid sorts, the listing does not.
     addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29"), 606);
     addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 583);
@@ -91,8 +96,8 @@ TEST_F(ListingTest, CarListingIsLandscapeWithTwoLinesPerCar)
     appState().settings.csokk_fejlec = true;
     addCar(QStringLiteral("BBB222"), 1, 5.5, 2, QStringLiteral("Tóth Ede"), QStringLiteral("Kossuth u. 3."));
     addCar(QStringLiteral("AAA111"), 3, 6.5, 1, QStringLiteral("Kiss Anna"), QStringLiteral("Fő utca 1."));
-    exec(QStringLiteral("UPDATE auto SET forgalmi = 'FE123', forgalmierv = '2026-05-31', zoldk = 'ZK9', "
-                        "zoldkerv = '2025-12-31' WHERE rsz = 'AAA111'"));
+    EXPECT_TRUE(exec(QStringLiteral("UPDATE auto SET forgalmi = 'FE123', forgalmierv = '2026-05-31', zoldk = 'ZK9', "
+                        "zoldkerv = '2025-12-31' WHERE rsz = 'AAA111'")));
     addCar(QStringLiteral("NOTOWN"), 3, 6.0, 999);  // owner's town unknown: not listed
     CarsWindow w;
     showWindow(w);
@@ -114,4 +119,57 @@ TEST_F(ListingTest, CarListingIsLandscapeWithTwoLinesPerCar)
     EXPECT_EQ(text.mid(0, expected.size()), expected) << text.join(u'\n').toStdString();
     const QSizeF size = pageSize(pdf);
     EXPECT_GT(size.width(), size.height()) << "landscape";
+}
+
+// A listing whose table cannot be read is no empty listing: its rows do not come back, the
+// database's reason does.
+TEST_F(ListingTest, AnUnreadableTableGivesTheReasonNotAnEmptyListing)
+{
+    addCar(QStringLiteral("AAA111"));
+    addPartner(QStringLiteral("AAA111"), QStringLiteral("Alfa Kft."), 2, 25);
+    const struct {
+        const char *table;
+        std::function<std::optional<report::DataTable>(QString *)> read;
+    } cases[] = {
+        {"uzemanyag", [](QString *error) { return listings::fuelPrices(error); }},
+        {"auto", [](QString *error) { return listings::cars(error); }},
+        {"partner", [](QString *error) { return partners::listing(QStringLiteral("AAA111"), error); }},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        ASSERT_TRUE(c.read(&error)) << c.table << ": " << error.toStdString();
+        ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_el").arg(QLatin1String(c.table))));
+        EXPECT_EQ(c.read(&error), std::nullopt) << c.table;
+        EXPECT_TRUE(error.contains(QLatin1String(c.table))) << c.table << ": " << error.toStdString();
+        ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE %1_el RENAME TO %1").arg(QLatin1String(c.table))));
+    }
+}
+
+// "Nyomtatás" over a table that cannot be read says why, as the expense listings do, and
+// previews nothing.
+TEST_F(ListingTest, PrintingAnUnreadableListingShowsTheReason)
+{
+    addCar(QStringLiteral("AAA111"));
+    const struct {
+        const char *table;
+        std::function<std::unique_ptr<RegisterWindow>()> open;
+        const char *saying;
+    } cases[] = {
+        {"uzemanyag", [] { return std::make_unique<FuelPricesWindow>(); }, "Az üzemanyagárak beolvasása nem sikerült: "},
+        {"auto", [] { return std::make_unique<CarsWindow>(); }, "A gépjárművek beolvasása nem sikerült: "},
+    };
+    for (const auto &c : cases) {
+        const std::unique_ptr<RegisterWindow> w = c.open();
+        showWindow(*w);
+        ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_el").arg(QLatin1String(c.table))));
+        prompt::clearShown();
+        const int before = report::Report::previewCount();
+        w->allprint->click();
+        EXPECT_EQ(report::Report::previewCount(), before) << c.table;
+        const QStringList shown = prompt::shownTexts();
+        ASSERT_EQ(shown.size(), 1) << c.table;
+        EXPECT_TRUE(shown.first().startsWith(QString::fromUtf8(c.saying))) << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(QLatin1String(c.table))) << shown.first().toStdString();
+        ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE %1_el RENAME TO %1").arg(QLatin1String(c.table))));
+    }
 }

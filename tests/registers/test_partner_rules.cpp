@@ -209,7 +209,7 @@ TEST_F(PartnerCopy, SameHomeTownCopiesEveryRowAsStored)
     EXPECT_EQ(rowsOf(QStringLiteral("SAME01")), rowsOf(QStringLiteral("SRC001")));
     EXPECT_EQ(progress, (QList<QPair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     // Copying again adds the rows again: nothing is looked for in the target's list.
-    partners::copyDestinations(QStringLiteral("SRC001"), QStringLiteral("SAME01"));
+    EXPECT_EQ(partners::copyDestinations(QStringLiteral("SRC001"), QStringLiteral("SAME01")).copied, 4);
     EXPECT_EQ(rowsOf(QStringLiteral("SAME01")).size(), 8);
 }
 
@@ -265,7 +265,10 @@ TEST_F(PartnerRules, ListingShowsEnteredOrFoundDistance)
     test::addCar(QStringLiteral("ABC123"));
     test::addPartner(QStringLiteral("ABC123"), QStringLiteral("Béta"), 2, 0, 1, 120);
     test::addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa"), 3, 175, 1, 170);
-    const report::DataTable t = partners::listing(QStringLiteral("ABC123"));
+    QString error;
+    const std::optional<report::DataTable> listed = partners::listing(QStringLiteral("ABC123"), &error);
+    ASSERT_TRUE(listed) << error.toStdString();
+    const report::DataTable &t = *listed;
     QStringList seen;
     for (int r = 0; r < t.rowCount(); ++r)
         seen << t.value(r, QStringLiteral("nev")).toString() + u':' + t.value(r, QStringLiteral("tav")).toString();

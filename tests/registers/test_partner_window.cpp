@@ -442,7 +442,8 @@ TEST_F(PartnerWindow, GeneratorFailureIsReportedOnceAndClosesTheWindow)
     w.actionChoice->setItemIndex(1);
     w.nextButton->click();
     w.generateButton->click();
-    EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("Valami bibi történt a generálásnál...")});
+    EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("Valami bibi történt a generálásnál...\n"
+                                                               "Az adatbázis hibát jelzett: no")});
     EXPECT_EQ(w.generatedCountLabel->text(), QStringLiteral("5"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner")), 5);
     EXPECT_FALSE(w.isVisible());
@@ -464,8 +465,8 @@ protected:
         addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 583);
         const int entered = addPartner(QStringLiteral("BUD111"), QStringLiteral("Alfa Kft."), 3, 175, 2, 170);
         const int found = addPartner(QStringLiteral("BUD111"), QStringLiteral("Béta Bt."), 2, 0, 4, 120);
-        partners::updateDestination(entered, 2, QStringLiteral("csak hétfőn"));
-        partners::updateDestination(found, 4, QStringLiteral("portán jelentkezni"));
+        EXPECT_TRUE(partners::updateDestination(entered, 2, QStringLiteral("csak hétfőn")));
+        EXPECT_TRUE(partners::updateDestination(found, 4, QStringLiteral("portán jelentkezni")));
     }
 };
 

@@ -62,7 +62,7 @@ TEST_F(RegisterRuleSet, Cars)
 
 TEST_F(RegisterRuleSet, FuelPrices)
 {
-    exec(QStringLiteral("DELETE FROM uzemanyag"));
+    EXPECT_TRUE(exec(QStringLiteral("DELETE FROM uzemanyag")));
     const RuleCase cases[] = {{"ar", "10000", false}, {"ar", "9999", true}};
     int month = 0;
     checkRuleCases(cases, "SELECT COUNT(*) FROM uzemanyag", [&](const RuleCase &c) {

@@ -350,7 +350,7 @@ TEST_F(ReportData, ATripLogStopsAtARowOutOfRangeAndNamesIt)
         {"negative forint", "UPDATE utazas SET forint = -40 WHERE datum = '2006-05-10'", "„forint”", "2006-05-10"},
     };
     for (const Case &c : cases) {
-        exec(QStringLiteral("DELETE FROM utazas"));
+        EXPECT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
         addTrip({.date = "2006-05-03", .km = 10, .liter = 1, .forint = 100});
         addTrip({.date = "2006-05-10", .km = 20, .liter = 2, .forint = 200});
         ASSERT_TRUE(exec(QString::fromUtf8(c.change))) << c.what;
@@ -363,10 +363,10 @@ TEST_F(ReportData, ATripLogStopsAtARowOutOfRangeAndNamesIt)
         EXPECT_TRUE(error.contains(QStringLiteral("nem készült el"))) << c.what;
     }
     // Another car's broken row does not stop this car's log.
-    exec(QStringLiteral("DELETE FROM utazas"));
+    EXPECT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
     addTrip({.date = "2006-05-03", .km = 10, .liter = 1, .forint = 100});
     addTrip({.date = "2006-05-04", .km = 10, .plate = "XYZ999"});
-    exec(QStringLiteral("UPDATE utazas SET km = -1 WHERE rendszam = 'XYZ999'"));
+    EXPECT_TRUE(exec(QStringLiteral("UPDATE utazas SET km = -1 WHERE rendszam = 'XYZ999'")));
     QString error;
     EXPECT_EQ(tripLogRows("ABC123", month("2006.05"), &error).rowCount(), 1);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();

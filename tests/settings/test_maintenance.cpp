@@ -20,18 +20,20 @@ protected:
         addCar(QStringLiteral("ABC123"));
         const int p = addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa Kft."), 2, 25);
         // Enough rows that deleting them leaves free pages for the compaction to drop.
-        inTransaction([&](QString *) {
-            for (int i = 0; i < 2000; ++i)
-                exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, "
-                                "partnervaros, partnercim, partnerid, comment) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
-                 {"ABC123", "2024-01-02", 50, 3.75, 2400, 1, "Alfa Kft.", 2, "Petőfi utca 1.", p,
-                  QString(200, u'x')});
+        EXPECT_TRUE(inTransaction([&](QString *) {
+            for (int i = 0; i < 2000; ++i) {
+                if (!exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, odavissza, partnernev, "
+                                         "partnervaros, partnercim, partnerid, comment) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                          {"ABC123", "2024-01-02", 50, 3.75, 2400, 1, "Alfa Kft.", 2, "Petőfi utca 1.", p,
+                           QString(200, u'x')}))
+                    return false;
+            }
             return true;
-        });
-        exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, uzemanyagtipus, liter) VALUES "
-                            "('ABC123', '2024-01-03', 1000, 1, 30)"));
-        exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, tipus, aktiv) VALUES "
-                            "('ABC123', 5000, 'Olaj', 1, 1)"));
+        }));
+        EXPECT_TRUE(exec(QStringLiteral("INSERT INTO tankolas (rsz, datum, kmoraallas, uzemanyagtipus, liter) VALUES "
+                            "('ABC123', '2024-01-03', 1000, 1, 30)")));
+        EXPECT_TRUE(exec(QStringLiteral("INSERT INTO figyelmeztetes (rsz, kmoraallas, szoveg, tipus, aktiv) VALUES "
+                            "('ABC123', 5000, 'Olaj', 1, 1)")));
         addFuelPrice(1, QStringLiteral("Benzin"), QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"), 600);
         fuelPrices = count("uzemanyag");
     }
@@ -60,7 +62,7 @@ TEST_F(MaintenanceTest, CompactionShrinksTheFileKeepsTheDataAndLeavesNoWorkFile)
         left.write("félbemaradt tömörítés");
     }
     ASSERT_TRUE(deleteAllTrips());
-    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    EXPECT_TRUE(exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     const qint64 before = QFileInfo(database->path()).size();
 
     QString error;
@@ -81,7 +83,7 @@ TEST_F(MaintenanceTest, CompactionShrinksTheFileKeepsTheDataAndLeavesNoWorkFile)
 
 TEST_F(MaintenanceTest, AFailedCompactionLeavesTheDatabaseFileAsItWas)
 {
-    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    EXPECT_TRUE(exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     const QByteArray before = digest(database->path());
     // A folder where the work file would go cannot be cleared away.
     ASSERT_TRUE(QDir().mkpath(temp() + QStringLiteral("/belul")));
@@ -98,10 +100,10 @@ TEST_F(MaintenanceTest, CompactionWaitsForAnOpenChange)
 {
     QString error;
     bool inner = true;
-    inTransaction([&](QString *) {
+    EXPECT_TRUE(inTransaction([&](QString *) {
         inner = compactDatabase(&error);
         return true;
-    });
+    }));
     EXPECT_FALSE(inner);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(temp()));
@@ -131,7 +133,7 @@ TEST_F(MaintenanceTest, DeletingAllTripsKeepsEverythingElse)
 TEST_F(MaintenanceTest, AFailingDeleteTakesBackTheWholeWipe)
 {
     // A trigger that refuses the last table's delete stands in for a failing statement.
-    exec(QStringLiteral("CREATE TRIGGER no_wipe BEFORE DELETE ON figyelmeztetes BEGIN SELECT RAISE(ABORT, 'tilos'); END"));
+    EXPECT_TRUE(exec(QStringLiteral("CREATE TRIGGER no_wipe BEFORE DELETE ON figyelmeztetes BEGIN SELECT RAISE(ABORT, 'tilos'); END")));
     QString error;
     EXPECT_FALSE(deleteAllUserData(&error));
     EXPECT_TRUE(error.contains(QStringLiteral("változatlanok"))) << error.toStdString();

@@ -197,7 +197,7 @@ TEST_F(SettingsWindowTest, TheDeletesAskFirstAndCompactAfterwards)
 {
     addCar(QStringLiteral("ABC123"));
     const int p = addPartner(QStringLiteral("ABC123"), QStringLiteral("Alfa"), 2, 125);
-    exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, partnerid) VALUES ('ABC123', '2024-02-01', 250, ?)"), {p});
+    EXPECT_TRUE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, partnerid) VALUES ('ABC123', '2024-02-01', 250, ?)"), {p}));
     showWindow(*window);
     window->tabs->setCurrentIndex(2);
 

@@ -565,7 +565,7 @@ TEST_F(UpgradeTest, TheKeptRowCountsAreRightAfterTheUpgradeAndFollowWhatComesLat
     EXPECT_TRUE(after.contains(QStringLiteral("auto 2/2")));
 
     addCar(QStringLiteral("NEW001"));
-    exec(QStringLiteral("DELETE FROM utazas WHERE datum = '2023-01-01'"));
+    EXPECT_TRUE(exec(QStringLiteral("DELETE FROM utazas WHERE datum = '2023-01-01'")));
     EXPECT_TRUE(keptAndRealCounts().contains(QStringLiteral("auto 3/3")));
     EXPECT_TRUE(keptAndRealCounts().contains(QStringLiteral("utazas 2/2")));
 
@@ -635,7 +635,7 @@ TEST_F(UpgradeTest, ARefusedRowIsNamedWhateverBecameOfTheIndexOfRowsOutOfRange)
         "CREATE INDEX utazas_kivul ON utazas(datum) WHERE km < -1000",
     };
     for (const char *change : changes) {
-        exec(QStringLiteral("DROP INDEX IF EXISTS utazas_kivul"));
+        EXPECT_TRUE(exec(QStringLiteral("DROP INDEX IF EXISTS utazas_kivul")));
         if (QByteArray(change).startsWith("CREATE"))
             ASSERT_TRUE(exec(QString::fromLatin1(change)));
         const QString before = userData();

@@ -21,6 +21,10 @@
 #include <QTimer>
 #include <QFile>
 #include <QDialog>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
 #include <QTest>
 
 using namespace zirp;
@@ -52,7 +56,7 @@ TEST_F(MainformTest, MenuFollowsTheData)
 {
     MainWindow w;
     ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
-    exec("DELETE FROM uzemanyag");
+    EXPECT_TRUE(exec("DELETE FROM uzemanyag"));
 
     struct Step {
         const char *what;
@@ -69,13 +73,13 @@ TEST_F(MainformTest, MenuFollowsTheData)
          {true, true, true, true}},
         {"no fuel price", [] { exec("DELETE FROM uzemanyag"); }, {false, true, false, true}},
         {"only a service", [] {
-             exec("DELETE FROM utazas");
-             exec("INSERT INTO szerviz (rsz, datum) VALUES ('ABC123','2024-01-05')");
+             EXPECT_TRUE(exec("DELETE FROM utazas"));
+             EXPECT_TRUE(exec("INSERT INTO szerviz (rsz, datum) VALUES ('ABC123','2024-01-05')"));
          }, {false, true, false, true}},
         {"car deleted", [] {
-             exec("DELETE FROM auto");
-             exec("DELETE FROM partner");
-             exec("DELETE FROM szerviz");
+             EXPECT_TRUE(exec("DELETE FROM auto"));
+             EXPECT_TRUE(exec("DELETE FROM partner"));
+             EXPECT_TRUE(exec("DELETE FROM szerviz"));
          }, {false, false, false, false}},
     };
     for (const Step &s : steps) {
@@ -99,7 +103,7 @@ TEST_F(MainformTest, StatusLineCountsUserAndReferenceTables)
               "15 város - 88 távolságadat - 3 utcanév - 4 vezetéknév - 4 keresztnév");
     test::addCar("ABC123");
     test::addPartner("ABC123", "Kft", 2, 120);
-    exec("INSERT INTO figyelmeztetes (rsz, szoveg) VALUES ('ABC123', 'olajcsere')");
+    EXPECT_TRUE(exec("INSERT INTO figyelmeztetes (rsz, szoveg) VALUES ('ABC123', 'olajcsere')"));
     w.refreshMainWindow();
     EXPECT_TRUE(w.statusLine->text().startsWith("1 gépjármű - 1 partner - 0 könyvelt út - 0 tankolás - 0 szervizelés - "
                                             "0 matrica - 1 figyelmeztetés - 15 város"));
@@ -114,10 +118,10 @@ TEST_F(MainformTest, ExpiringDocumentsAreReportedAtEveryRefresh)
     test::addCar("SOON22");
     test::addCar("FAR333");
     test::addCar("NONE44");
-    exec("UPDATE auto SET zoldkerv = ? WHERE rsz = 'OLD111'", {sqlDate(today.addYears(-1))});
-    exec("UPDATE auto SET forgalmierv = ? WHERE rsz = 'SOON22'", {sqlDate(today.addDays(29))});
-    exec("UPDATE auto SET forgalmierv = ?, zoldkerv = ? WHERE rsz = 'FAR333'",
-         {sqlDate(today.addDays(31)), sqlDate(today.addDays(60))});
+    EXPECT_TRUE(exec("UPDATE auto SET zoldkerv = ? WHERE rsz = 'OLD111'", {sqlDate(today.addYears(-1))}));
+    EXPECT_TRUE(exec("UPDATE auto SET forgalmierv = ? WHERE rsz = 'SOON22'", {sqlDate(today.addDays(29))}));
+    EXPECT_TRUE(exec("UPDATE auto SET forgalmierv = ?, zoldkerv = ? WHERE rsz = 'FAR333'",
+         {sqlDate(today.addDays(31)), sqlDate(today.addDays(60))}));
     for (int round = 0; round < 2; ++round) {
         prompt::clearShown();
         w.refreshMainWindow();
@@ -169,6 +173,61 @@ TEST_F(MainformTest, ExitWritesTheSettingsFile)
     QFile f(appState().iniPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("[CONFIG]\r\nkmforint=9\r\n"));
+}
+
+// "Kilépés" ends the program even when a step of closing fails, and says which step in Hungarian:
+// a settings file that cannot be written (a folder in its place), a log a reader keeps.
+TEST_F(MainformTest, ExitTellsWhatFailedAndStillCloses)
+{
+    const QString readerName = QStringLiteral("reader");
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        std::function<void()> cleanUp;
+        const char *saying;
+    };
+    std::optional<QSqlQuery> hold;
+    const Case cases[] = {
+        {"settings file",
+         [] {
+             QFile::remove(appState().iniPath);
+             ASSERT_TRUE(QDir().mkpath(appState().iniPath + QStringLiteral("/belul")));
+         },
+         [] { QDir(appState().iniPath).removeRecursively(); }, "A beállításokat nem sikerült"},
+        {"checkpoint",
+         [&] {
+             ASSERT_TRUE(exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+             QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readerName);
+             reader.setDatabaseName(database->path());
+             ASSERT_TRUE(reader.open());
+             hold.emplace(reader);
+             ASSERT_TRUE(hold->exec(QStringLiteral("BEGIN")));
+             ASSERT_TRUE(hold->exec(QStringLiteral("SELECT COUNT(*) FROM auto")) && hold->next());
+             zirp::test::addCar(QStringLiteral("NAPLO1"));  // after the reader's snapshot: only in the log
+         },
+         [&] {
+             hold->finish();
+             hold.reset();
+             QSqlDatabase::database(readerName).close();
+             QSqlDatabase::removeDatabase(readerName);
+         },
+         "naplófájlját"},
+    };
+    for (const Case &c : cases) {
+        {
+            MainWindow w;
+            ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false)) << c.what;
+            c.arrange();
+            prompt::clearShown();
+            w.onExitClicked();
+            const QStringList shown = prompt::shownTexts();
+            ASSERT_EQ(shown.size(), 1) << c.what;
+            EXPECT_TRUE(shown.first().contains(QString::fromUtf8(c.saying))) << shown.first().toStdString();
+            EXPECT_FALSE(db().isOpen()) << c.what;
+            EXPECT_FALSE(w.isVisible()) << c.what;
+        }
+        c.cleanUp();
+    }
 }
 
 TEST_F(MainformTest, AltF4IsSwallowed)
@@ -302,7 +361,7 @@ TEST_F(MainformTest, EveryMenuItemOpensItsWindowOrRunsItsAction)
 {
     test::addCar("ABC123");
     test::addPartner("ABC123", "Alfa Kft.", 2, 30);
-    exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123','2024-01-05',10)");
+    EXPECT_TRUE(exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123','2024-01-05',10)"));
     MainWindow w;
     ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.setReferenceDatabase(test::fixtureDatabaseTemplate());

@@ -68,7 +68,7 @@ TEST_F(ReportOutOfRange, TheCommandStopsNamesTheRowAndWritesNoFile)
 {
     QTemporaryDir out;
     // With good rows alone every one of them is made: the refusals below are the bad row's.
-    exec(QStringLiteral("DELETE FROM utazas"));
+    EXPECT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
     addGoodRows();
     for (const Case &c : kCases) {
         const QString pdf = out.filePath(QStringLiteral("jo-%1-%2.pdf").arg(QLatin1String(c.report), QLatin1String(c.period)));
@@ -77,9 +77,9 @@ TEST_F(ReportOutOfRange, TheCommandStopsNamesTheRowAndWritesNoFile)
         EXPECT_EQ(o.code, 0) << c.report << " " << c.period << ": " << o.err.toStdString();
     }
     for (const Case &c : kCases) {
-        exec(QStringLiteral("DELETE FROM utazas"));
+        EXPECT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
         for (const char *t : {"tankolas", "szerviz", "matrica", "kmora"})
-            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+            EXPECT_TRUE(exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
         addGoodRows();
         ASSERT_TRUE(exec(QString::fromUtf8(c.change))) << c.change;
         const QString pdf = out.filePath(QStringLiteral("rossz.pdf"));
@@ -119,9 +119,9 @@ TEST_F(ReportOutOfRange, TheWindowsPrintoutsStopWithTheSameMessage)
     report::Report::setPreviewSink([&](const report::Report &) { ++previews; });
     QWidget parent;
     for (const WindowCase &c : cases) {
-        exec(QStringLiteral("DELETE FROM utazas"));
+        EXPECT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
         for (const char *t : {"tankolas", "szerviz", "matrica", "kmora"})
-            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+            EXPECT_TRUE(exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
         addGoodRows();
         ASSERT_TRUE(exec(QString::fromUtf8(c.change))) << c.change;
         prompt::clearShown();
@@ -141,7 +141,7 @@ TEST_F(ReportOutOfRange, TheWindowsPrintoutsStopWithTheSameMessage)
 // The check adds up trips, litres and readings as well: it names the row instead of a finding.
 TEST_F(ReportOutOfRange, TheCheckStopsAtARowOutOfRange)
 {
-    exec(QStringLiteral("DELETE FROM utazas"));
+    EXPECT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
     addGoodRows();
     const QStringList check{QStringLiteral("check"), QStringLiteral("--car"), plate(), QStringLiteral("--period"),
                             QStringLiteral("2024")};

@@ -89,7 +89,7 @@ TEST_F(StartupSafetyTest, OneFailingCountDoesNotZeroTheOthers)
 {
     test::addCar(QStringLiteral("SZAM01"));
     test::addPartner(QStringLiteral("SZAM01"), QStringLiteral("Kft"), 2, 10);
-    exec(QStringLiteral("INSERT INTO matrica (rsz, datum) VALUES ('SZAM01', '2024-01-05')"));
+    EXPECT_TRUE(exec(QStringLiteral("INSERT INTO matrica (rsz, datum) VALUES ('SZAM01', '2024-01-05')")));
     ASSERT_TRUE(exec(QStringLiteral("DROP TABLE tankolas")));
     const TableCounts c = countUserTables();
     EXPECT_EQ(c.tankolas, 0);

@@ -150,8 +150,8 @@ TEST_F(ChartDataTest, AChartStopsAtARowOutOfRange)
     };
     const QString plate = QStringLiteral("BAD001");
     for (const Case &c : cases) {
-        exec(QStringLiteral("DELETE FROM tankolas"));
-        exec(QStringLiteral("DELETE FROM utazas"));
+        EXPECT_TRUE(exec(QStringLiteral("DELETE FROM tankolas")));
+        EXPECT_TRUE(exec(QStringLiteral("DELETE FROM utazas")));
         addRefuelling(plate, QStringLiteral("2024-05-01"), 12000, 40, 600, 24000, QStringLiteral("Shell"));
         addRefuelling(plate, QStringLiteral("2024-05-20"), 12650, 52, 600, 31200, QStringLiteral("Shell"));
         addTrip(plate, QStringLiteral("2024-05-02"), 120, 9000);

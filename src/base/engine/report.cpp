@@ -1044,8 +1044,9 @@ void Report::setPreviewSink(PreviewSink sink)
 void Report::setPreviewCaptureFile(const QString &pdfPath)
 {
     setPreviewSink([pdfPath](const Report &r) {
-        if (!pdfPath.isEmpty())
-            r.renderPdf(pdfPath);
+        QString error;
+        if (!pdfPath.isEmpty() && !r.renderPdf(pdfPath, &error))
+            qWarning("A nyomtatási kép nem menthető: %s", qPrintable(error));
     });
 }
 

@@ -199,9 +199,9 @@ public:
     // Applies `page` to the printer, then renders (only the printer's page range, when one was chosen).
     int print(QPrinter *printer) const;
     // Writes a PDF file; false (and the reason) when the file cannot be written.
-    bool renderPdf(const QString &path, QString *error = nullptr) const;
+    [[nodiscard]] bool renderPdf(const QString &path, QString *error = nullptr) const;
     // The same with the pages the sink asks for (a printed page range into a file).
-    bool renderPdf(const QString &path, PageSink &sink, QString *error = nullptr) const;
+    [[nodiscard]] bool renderPdf(const QString &path, PageSink &sink, QString *error = nullptr) const;
     // The modal print preview (printing and PDF start from there); returns when it closes.
     // With a preview sink set, the report goes to the sink instead and the call returns at once.
     void preview(QWidget *parent = nullptr) const;

@@ -22,7 +22,7 @@ class CarSelectPage;
 class ChoiceField;
 
 // What a register's save came to.
-struct SaveResult {
+struct [[nodiscard]] SaveResult {
     enum Kind {
         Stored,   // written: back to browsing, the list reloaded
         Refused,  // a rule said no (its message in `text` is shown): back to browsing, nothing written

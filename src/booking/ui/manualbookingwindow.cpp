@@ -1,5 +1,6 @@
 #include "booking/ui/manualbookingwindow.h"
 #include "base/appstate.h"
+#include "base/failuremessage.h"
 #include "base/regional.h"
 #include "base/ui/busy.h"
 #include "base/ui/datepicker.h"
@@ -538,10 +539,13 @@ void ManualBookingWindow::onHelpClicked()
 void ManualBookingWindow::showMonthTotals(const QString &plate, const QDate &day)
 {
     const QString money = appState().settings.money;
-    const TripTotals month = tripTotals(plate, monthRange(day.year(), day.month()));
-    monthTotalsLabel->setText(monthTotalsLine(month.km, month.liters, month.cost, money));
-    const TripTotals year = tripTotals(plate, yearRange(day.year()));
-    yearTotalsLabel->setText(yearTotalsLine(year.km, year.liters, year.cost, money));
+    QString reason;
+    const std::optional<TripTotals> month = tripTotals(plate, monthRange(day.year(), day.month()), &reason);
+    const std::optional<TripTotals> year = month ? tripTotals(plate, yearRange(day.year()), &reason) : std::nullopt;
+    if (!month || !year)
+        prompt::error(this, failureMessage(QStringLiteral("Az összesítés lekérdezése nem sikerült"), reason));
+    monthTotalsLabel->setText(month ? monthTotalsLine(month->km, month->liters, month->cost, money) : QString());
+    yearTotalsLabel->setText(year ? yearTotalsLine(year->km, year->liters, year->cost, money) : QString());
     monthGrid->monthModel()->setTrips(loadMonthTrips(plate, day));
     m_shownMonth = QDate(day.year(), day.month(), 1);
 }
@@ -671,9 +675,11 @@ void ManualBookingWindow::onNewClicked()
     roundTripRepeatChoice->setItemIndex(-1);
     clearPreview();
 
-    m_dayPrice = lookupFuelPrice(carFuelType(), tripDateEdit->date());
+    bool priceFailed = false;
+    m_dayPrice = fuelPriceOn(tripDateEdit->date(), &priceFailed);
     if (m_dayPrice == -1) {
-        prompt::information(this, noFuelPriceMessage(carFuelType(), tripDateEdit->date(), true));
+        if (!priceFailed)
+            prompt::information(this, noFuelPriceMessage(carFuelType(), tripDateEdit->date(), true));
         leave(QDialog::Rejected);
         return;
     }
@@ -724,7 +730,7 @@ bool ManualBookingWindow::comboTextIsItem() const
 
 void ManualBookingWindow::onTripDateChanged()
 {
-    m_dayPrice = lookupFuelPrice(carFuelType(), tripDateEdit->date());
+    m_dayPrice = fuelPriceOn(tripDateEdit->date());
     repeatChoice->setItems(repeatItemTexts(tripDateEdit->date()));
     roundTripRepeatChoice->setItems(repeatItemTexts(roundTripDateEdit->date()));
     // The cost shown is the cost that will be stored: a new day may have another price.
@@ -808,8 +814,10 @@ void ManualBookingWindow::onRestDayClicked()
     roundTripRepeatChoice->setItemIndex(-1);
     roundTripRepeatChoice->setVisible(false);
     const QDate next = m_stops->days(roundTripDateEdit->date()).last().addDays(1);
-    if (lookupFuelPrice(carFuelType(), next) == -1) {
-        prompt::information(this, noRestDayPriceMessage(next));
+    bool priceFailed = false;
+    if (fuelPriceOn(next, &priceFailed) == -1) {
+        if (!priceFailed)
+            prompt::information(this, noRestDayPriceMessage(next));
     } else {
         m_stops->addRestDay();
     }
@@ -860,12 +868,27 @@ void ManualBookingWindow::onSaveClicked()
         saveRoundTrip();
 }
 
+int ManualBookingWindow::fuelPriceOn(const QDate &day, bool *failed)
+{
+    QString reason;
+    const std::optional<int> price = lookupFuelPrice(carFuelType(), day, &reason);
+    if (failed)
+        *failed = !price;
+    if (!price) {
+        prompt::error(this, failureMessage(QStringLiteral("Az üzemanyagár lekérdezése nem sikerült"), reason));
+        return kNoFuelPrice;
+    }
+    return *price;
+}
+
 bool ManualBookingWindow::saveSingleTrip()
 {
     const QDate day = tripDateEdit->date();
-    m_dayPrice = lookupFuelPrice(carFuelType(), day);
+    bool priceFailed = false;
+    m_dayPrice = fuelPriceOn(day, &priceFailed);
     if (m_dayPrice == -1) {
-        prompt::information(this, noFuelPriceMessage(carFuelType(), day));
+        if (!priceFailed)
+            prompt::information(this, noFuelPriceMessage(carFuelType(), day));
         onCancelClicked();
         return false;
     }
@@ -888,8 +911,10 @@ bool ManualBookingWindow::saveSingleTrip()
 bool ManualBookingWindow::saveRoundTrip()
 {
     const QDate firstDay = roundTripDateEdit->date();
-    if (lookupFuelPrice(carFuelType(), firstDay) == -1) {
-        prompt::information(this, noFuelPriceMessage(carFuelType(), firstDay));
+    bool priceFailed = false;
+    if (fuelPriceOn(firstDay, &priceFailed) == -1) {
+        if (!priceFailed)
+            prompt::information(this, noFuelPriceMessage(carFuelType(), firstDay));
         onCancelClicked();
         return false;
     }

@@ -165,6 +165,9 @@ private:
     std::optional<TripCar> m_tripCar;  // the chosen car; its norm and fuel are read from here only
     double carNorm() const { return m_tripCar ? m_tripCar->norm : 0; }
     int carFuelType() const { return m_tripCar ? m_tripCar->fuelType : 0; }
+    // The car's fuel price on `day`; a price that cannot be read is shown here, sets `failed`
+    // and reads as no price, so the caller stops as it does without one.
+    int fuelPriceOn(const QDate &day, bool *failed = nullptr);
     int m_dayPrice = -1;
     std::optional<TripStop> m_partner;  // the single trip's chosen destination
     qint64 m_tripKm = 0;

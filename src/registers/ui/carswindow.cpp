@@ -236,6 +236,10 @@ void CarsWindow::printListing()
         BusyCursor busy;
         listing = std::make_unique<CarListPrintout>();
     }
+    if (!listing->loadError.isEmpty()) {
+        prompt::error(this, QStringLiteral("A gépjárművek beolvasása nem sikerült: ") + listing->loadError);
+        return;
+    }
     listing->preview(this);
 }
 

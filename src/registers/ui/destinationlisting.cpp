@@ -81,7 +81,8 @@ DestinationListPrintout::DestinationListPrintout(const QString &plate, bool prin
         comment.hidden();
     detail.height = printComments ? 7.5 : 4.2;
 
-    data = partners::listing(plate);
+    if (auto rows = partners::listing(plate, &loadError))
+        data = std::move(*rows);
 }
 
 } // namespace zirp

@@ -10,6 +10,7 @@ namespace zirp {
 class DestinationListPrintout : public report::Report {
 public:
     DestinationListPrintout(const QString &plate, bool printComments);
+    QString loadError;  // the database's reason when the rows could not be read
 };
 
 } // namespace zirp

@@ -362,7 +362,7 @@ void DestinationsWindow::onGenerateClicked()
     generateButton->setEnabled(true);
     if (result.failed) {
         // Once, not per partner: the run stops at the first refused row, what was written stays.
-        prompt::error(this, partnerGenerationFailedMessage());
+        prompt::error(this, partnerGenerationFailedMessage(result.error));
         exitClick();
     }
 }
@@ -527,6 +527,10 @@ void DestinationsWindow::printListing()
     {
         BusyCursor busy;
         listing = std::make_unique<DestinationListPrintout>(m_car, appState().settings.printcommentpartner);
+    }
+    if (!listing->loadError.isEmpty()) {
+        prompt::error(this, QStringLiteral("Az úticélok beolvasása nem sikerült: ") + listing->loadError);
+        return;
     }
     listing->preview(this);
 }

@@ -5,6 +5,7 @@
 #include "base/regional.h"
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
+#include "base/ui/prompt.h"
 #include "base/storeddate.h"
 #include "registers/fuelprices.h"
 #include "base/ui/choicefield.h"
@@ -159,6 +160,10 @@ void FuelPricesWindow::printListing()
     {
         BusyCursor busy;
         listing = std::make_unique<FuelPriceListPrintout>(priceCaption());
+    }
+    if (!listing->loadError.isEmpty()) {
+        prompt::error(this, QStringLiteral("Az üzemanyagárak beolvasása nem sikerült: ") + listing->loadError);
+        return;
     }
     listing->preview(this);
 }

@@ -22,7 +22,8 @@ FuelPriceListPrintout::FuelPriceListPrintout(const QString &priceHeading)
     detail.add(Item::field(QStringLiteral("megnevezes"), 88, 0.7)).box(55).centred();
     detail.add(Item::field(QStringLiteral("ar"), 150, 0.7)).box(30);
 
-    data = listings::fuelPrices();
+    if (auto rows = listings::fuelPrices(&loadError))
+        data = std::move(*rows);
 }
 
 CarListPrintout::CarListPrintout()
@@ -61,7 +62,8 @@ CarListPrintout::CarListPrintout()
     field("orszagkod", town, 4.2, 8);
     field("megye", town + 9, 4.2, 58);
 
-    data = listings::cars();
+    if (auto rows = listings::cars(&loadError))
+        data = std::move(*rows);
 }
 
 } // namespace zirp

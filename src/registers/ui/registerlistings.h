@@ -8,6 +8,7 @@ namespace zirp {
 class FuelPriceListPrintout : public report::Report {
 public:
     explicit FuelPriceListPrintout(const QString &priceHeading);
+    QString loadError;  // the database's reason when the rows could not be read
 };
 
 // The car listing: A4 landscape, 15 mm margins, two lines per car (the car, then its documents
@@ -15,6 +16,7 @@ public:
 class CarListPrintout : public report::Report {
 public:
     CarListPrintout();
+    QString loadError;  // the database's reason when the rows could not be read
 };
 
 } // namespace zirp

@@ -257,6 +257,8 @@ void MainWindow::databaseOpened(const DatabaseSession::Result &opened)
         prompt::information(this, outOfRangeListing(broken));
     if (!opened.settingsNotice.isEmpty())
         prompt::information(this, opened.settingsNotice);
+    if (!opened.closeNotice.isEmpty())
+        prompt::warning(this, opened.closeNotice);
     setWindowTitle(m_caption + QStringLiteral(" - ") + QFileInfo(m_session.path()).fileName());
     QString error;
     if (!m_recent.remember(m_session.path(), &error))
@@ -435,8 +437,11 @@ void MainWindow::onHelpClicked()
 
 void MainWindow::onExitClicked()
 {
-    // The database file alone is then complete: a copy of it holds every change.
-    m_session.close();
+    // The database file alone is then complete: a copy of it holds every change. A step that
+    // fails is told, and the program still ends: the lock goes, and the log is read at the next start.
+    QString problem;
+    if (!m_session.close(&problem))
+        prompt::warning(isVisible() ? this : nullptr, problem);
     m_quitting = true;
     close();
     QApplication::quit();
