@@ -655,9 +655,10 @@ void BM_StartupToCounts(benchmark::State &state)
                                                                  [](const QString &) { return true; });
             lap();
             watch.addTo(t);
-            session.close();
+            QString closeProblem;
+            const bool closed = session.close(&closeProblem);
             benchmark::DoNotOptimize(menus);
-            return broken.isEmpty() && !line.isEmpty() && expiring.isEmpty() && failures.isEmpty()
+            return closed && broken.isEmpty() && !line.isEmpty() && expiring.isEmpty() && failures.isEmpty()
                 && counts.autok > 0;
         }, true);
     }

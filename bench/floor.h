@@ -2,6 +2,8 @@
 // The floor a benchmark is measured against: the same rows written by the plain SQLite C API
 // (one transaction, one prepared statement, the program's pragmas) into a copy of the same
 // database, so the ratio tells what the program adds on top of SQLite itself.
+#include <benchmark/benchmark.h>
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
@@ -170,8 +172,7 @@ inline qint64 floorRead(sqlite3 *handle, const char *sql, const Row &binds, Timi
     }
     sqlite3_finalize(stmt);
     watch.addTo(t);
-    static volatile qint64 sink;
-    sink = sum;
+    benchmark::DoNotOptimize(sum);
     return rc == SQLITE_DONE ? rows : -1;
 }
 

@@ -58,11 +58,11 @@ inline int writeFloorPdf(sqlite3 *handle, const char *sql, const QString &plate,
     const double width = writer.width();
     // Texts other than the rows, in their own size; the painter is left with the rows' font.
     auto printTexts = [&](const std::vector<FloorText> &list, double topMm) {
-        for (const FloorText &t : list) {
+        for (const FloorText &item : list) {
             QFont f(QStringLiteral("Liberation Sans"));
-            f.setPointSizeF(t.pointSize);
+            f.setPointSizeF(item.pointSize);
             p.setFont(f);
-            p.drawText(QPointF(t.xMm * pxPerMm, (topMm + t.yMm) * pxPerMm), t.text);
+            p.drawText(QPointF(item.xMm * pxPerMm, (topMm + item.yMm) * pxPerMm), item.text);
         }
         p.setFont(font);
     };

@@ -50,12 +50,12 @@ std::optional<StreamedRows> statementRows(const QString &sql, const QVariantList
     }
     StreamedRows out;
     out.count = count.value(0).toLongLong();
-    out.stream = [sql, binds](const ExportRowVisitor &visit, QString *error) {
-        QString reason;
-        QSqlQuery q = run(sql, binds, &reason);
+    out.stream = [sql, binds](const ExportRowVisitor &visit, QString *streamError) {
+        QString streamReason;
+        QSqlQuery q = run(sql, binds, &streamReason);
         if (!q.isActive()) {
-            if (error)
-                *error = reason;
+            if (streamError)
+                *streamError = streamReason;
             return false;
         }
         const int n = q.record().count();
@@ -68,8 +68,8 @@ std::optional<StreamedRows> statementRows(const QString &sql, const QVariantList
                 return false;
         }
         if (q.lastError().isValid()) {
-            if (error)
-                *error = q.lastError().text();
+            if (streamError)
+                *streamError = q.lastError().text();
             return false;
         }
         return true;
@@ -99,9 +99,9 @@ std::optional<StreamedRows> expenseRows(ForEach forEach, Count countOf, const QS
         return std::nullopt;
     StreamedRows out;
     out.count = *count;
-    out.stream = [forEach, plate, cells](const ExportRowVisitor &visit, QString *error) {
+    out.stream = [forEach, plate, cells](const ExportRowVisitor &visit, QString *streamError) {
         qsizetype r = 0;
-        return forEach(plate, std::nullopt, [&](const Row &row) { return visit(r++, cells(row)); }, error);
+        return forEach(plate, std::nullopt, [&](const Row &row) { return visit(r++, cells(row)); }, streamError);
     };
     return out;
 }

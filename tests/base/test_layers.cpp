@@ -83,9 +83,10 @@ TEST(Layers, IncludesRunDownward)
             continue;
         EXPECT_NE(to, QStringLiteral("shell")) << inc.file.toStdString() << " includes the shell: "
                                                << inc.target.toStdString();
-        if (allowed.contains(from))
+        if (allowed.contains(from)) {
             EXPECT_TRUE(allowed.value(from).contains(to))
                 << inc.file.toStdString() << " reaches up to " << inc.target.toStdString();
+        }
     }
 }
 
@@ -94,9 +95,10 @@ TEST(Layers, RulesNeverIncludeWindows)
     for (const Include &inc : projectIncludes()) {
         if (inc.file == QLatin1String("shell/main.cpp") || inc.file == QLatin1String("shell/fullmain.cpp"))
             continue;  // the entries of the programs linked with the windows (zirpenda-cli is not)
-        if (!isUi(inc.file))
+        if (!isUi(inc.file)) {
             EXPECT_FALSE(isUi(inc.target)) << inc.file.toStdString() << " (a rule) includes the window file "
                                            << inc.target.toStdString();
+        }
     }
 }
 

@@ -358,8 +358,9 @@ TEST_F(ExportWriters, ALoadedTableIsReadAsItIsWrittenAndWritesWhatHeldRowsWrite)
             return true;
         }));
         EXPECT_EQ(held.size(), streamed.size());
-        if (kind != ExportKind::Partners)
+        if (kind != ExportKind::Partners) {
             EXPECT_TRUE(streamed.rows.isEmpty()) << "a car's rows are not held";
+        }
         // The same bytes, or the same refusal (a destination's letter the code page lacks).
         QByteArray a, b;
         QString errA, errB;

@@ -36,7 +36,7 @@ void openFor(RegisterWindow &w)
     QListWidget *list = w.carPage()->plateList;
     list->setCurrentItem(list->findItems(kCar, Qt::MatchExactly).value(0));
     w.carPage()->nextButton->click();
-    ASSERT_EQ(w.PageControl1->currentWidget(), w.registerPage);
+    ASSERT_EQ(w.pages->currentWidget(), w.registerPage);
 }
 
 // Clears a field the window may have filled, then types into it as the user does.
@@ -87,8 +87,9 @@ TEST_F(ExpenseRuleSet, Refuellings)
         typeAndEnter(w.placeCombo, QStringLiteral("MOL Győr"));
         typeAndEnter(w.remarkEdit, QStringLiteral("tele"));
         clickIfEnabled(w.save);
-        if (c.stored)
-            EXPECT_FALSE(w.Panel2->isVisible()) << c.field;
+        if (c.stored) {
+            EXPECT_FALSE(w.entryPanel->isVisible()) << c.field;
+        }
     });
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM tankolas WHERE fizetendo = 9999999999")), 1);
 }

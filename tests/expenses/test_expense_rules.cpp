@@ -188,8 +188,9 @@ TEST_F(ExpenseRules, OneOrderOverTheThreeRegistersNamesTheNeighbour)
         EXPECT_EQ(addOwnReading(r, &errors), c.message.isEmpty());
         EXPECT_EQ(errors.value(0), c.message);
         EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM kmora")), before + (c.message.isEmpty() ? 1 : 0));
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             ASSERT_TRUE(exec(QStringLiteral("DELETE FROM kmora WHERE id = (SELECT MAX(id) FROM kmora)")));
+        }
     }
     // The refuelling window's check now sees the own readings too.
     EXPECT_TRUE(checkReading(ReadingRegister::Refuellings, kCar, QDate(2024, 3, 31), 12999).notAfterEarlier);

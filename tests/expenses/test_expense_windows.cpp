@@ -40,7 +40,7 @@ void openFor(RegisterWindow &w, const QString &plate = kCar)
     ASSERT_EQ(items.size(), 1);
     list->setCurrentItem(items.first());
     w.carPage()->nextButton->click();
-    ASSERT_EQ(w.PageControl1->currentWidget(), w.registerPage);
+    ASSERT_EQ(w.pages->currentWidget(), w.registerPage);
 }
 
 void refuelling(const QString &date, int km, double litres)
@@ -70,7 +70,7 @@ TEST_F(ExpenseWindows, RefuellingIsEnteredFieldByFieldAndTheAmountProposed)
     EXPECT_EQ(w.model()->rowCount(), 1);
 
     w.new_->click();
-    EXPECT_FALSE(w.Panel1->isEnabled());
+    EXPECT_FALSE(w.listPanel->isEnabled());
     w.dateEdit->setDate(QDate(2024, 3, 25));
     typeAndEnter(w.kmEdit, QStringLiteral("12x000"));  // the letter never arrives
     EXPECT_EQ(w.kmEdit->text(), QString());  // 12000 is not more than the reading before: emptied
@@ -100,7 +100,7 @@ TEST_F(ExpenseWindows, RefuellingIsEnteredFieldByFieldAndTheAmountProposed)
     ASSERT_TRUE(w.save->isEnabled());
     w.save->click();
 
-    EXPECT_FALSE(w.Panel2->isVisible());
+    EXPECT_FALSE(w.entryPanel->isVisible());
     ASSERT_EQ(w.model()->rowCount(), 2);
     EXPECT_EQ(w.model()->displayText(1, 3), QStringLiteral("35,50 L"));
     EXPECT_EQ(w.model()->displayText(1, 5), QStringLiteral("10646,00 Ft"));
@@ -130,7 +130,7 @@ TEST_F(ExpenseWindows, DateChangedAfterTheReadingIsCheckedAgainOnSave)
     w.dateEdit->setDate(QDate(2024, 3, 25));
     w.save->click();
     EXPECT_TRUE(lastPrompt().contains(QStringLiteral("nagyobbnak kell lennie")));
-    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_TRUE(w.entryPanel->isVisible());
     EXPECT_EQ(w.kmEdit->text(), QStringLiteral("11000"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM tankolas")), 2);
 }
@@ -154,7 +154,7 @@ TEST_F(ExpenseWindows, ConsumptionLabelsFollowTheList)
 
     // Erasing rows down to one empties the labels again.
     for (int i = 0; i < 2; ++i) {
-        clickRow(again.cxGrid1, 0);
+        clickRow(again.registerGrid, 0);
         prompt::queueAnswer(true);
         again.erase->click();
     }
@@ -249,14 +249,14 @@ TEST_F(ExpenseWindows, RefusedVignetteKeepsWhatWasTyped)
     // April lies before the stored June vignette: refused, the entry stays as typed.
     EXPECT_EQ(lastPrompt(), QStringLiteral("Sajnálom, de már van olyan matrica az adatbázisban ehhez a gépjárműhöz, "
                                            "ami erre az időszakra szól!!"));
-    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_TRUE(w.entryPanel->isVisible());
     EXPECT_EQ(w.placeEdit->text(), QStringLiteral("Online"));
     EXPECT_EQ(w.model()->rowCount(), 1);
     // Put right, it is stored.
     w.validFromEdit->setDate(QDate(2024, 7, 1));
     w.validToEdit->setDate(QDate(2024, 7, 31));
     w.save->click();
-    EXPECT_FALSE(w.Panel2->isVisible());
+    EXPECT_FALSE(w.entryPanel->isVisible());
     EXPECT_EQ(w.model()->rowCount(), 2);
 }
 

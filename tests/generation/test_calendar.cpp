@@ -186,8 +186,9 @@ TEST(Calendar, DaysBetweenTwoDates)
         } else {
             EXPECT_GE(drawn, c.first);
             EXPECT_LE(drawn, c.last);
-            if (c.choice == DayChoice::WorkingDaysOnly)
+            if (c.choice == DayChoice::WorkingDaysOnly) {
                 EXPECT_FALSE(isNonWorkingDay(drawn));
+            }
         }
     }
     // One working day in a long free stretch is still found.

@@ -133,8 +133,9 @@ TEST_F(GenerationWindowTest, AMonthWithoutPriceBooksNothingAndOffersThePriceWind
         EXPECT_EQ(w.isVisible(), !open);
         EXPECT_EQ(w.property("followUpCommand").toString(), open ? QString(menu::FuelPrices) : QString());
         // No keeps it open for another period.
-        if (!open)
+        if (!open) {
             EXPECT_TRUE(w.generateButton->isEnabled());
+        }
     }
 }
 

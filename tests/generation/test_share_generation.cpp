@@ -108,8 +108,9 @@ TEST_F(ShareGeneration, GeneratedTripsPassTheCheckByConstruction)
         EXPECT_EQ(r.status == GenerationStatus::Finished, c.reachesTarget) << r.message.toStdString();
         EXPECT_GT(r.tripsBooked, 0);
         EXPECT_LE(scalarInt(QStringLiteral("SELECT SUM(km) FROM utazas WHERE datum <= '2024-02-01'")), 400);
-        if (c.reachesTarget)
+        if (c.reachesTarget) {
             EXPECT_GE(r.finalTotal, 5100 * 0.995);
+        }
         EXPECT_EQ(findings({kFirst, kLast}), QStringList{});
         EXPECT_EQ(findings(yearRange(2024)), QStringList{});
         for (int m = 1; m <= 3; ++m)

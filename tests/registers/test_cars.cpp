@@ -59,7 +59,7 @@ protected:
     // A new car's chain up to the owner's town, which is focused then.
     void enterUpToTown(CarsWindow &w, const QString &plate, const QString &norm = QStringLiteral("6.5"))
     {
-        w.newClick();
+        w.onNewClicked();
         typeAndEnter(w.plateEdit, plate);
         typeAndEnter(w.carTypeEdit, QStringLiteral("Opel Astra"));
         typeAndEnter(w.engineSizeEdit, QStringLiteral("1598"));
@@ -90,12 +90,13 @@ TEST_F(CarTest, FieldChainChecksEachFieldInTurn)
 {
     CarsWindow w;
     showWindow(w);
-    w.newClick();
+    w.onNewClicked();
     EXPECT_EQ(w.focusWidget(), w.plateEdit);
     for (QWidget *f : w.findChildren<QWidget *>()) {
-        if (f != w.plateEdit && (f->parent() == w.Panel2) && (qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f)
-                                                        || qobject_cast<QDateEdit *>(f)))
+        if (f != w.plateEdit && (f->parent() == w.entryPanel) && (qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f)
+                                                        || qobject_cast<QDateEdit *>(f))) {
             EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
+        }
     }
 
     struct Step {
@@ -224,7 +225,7 @@ TEST_F(CarTest, NewCarIsStoredWithEmptyNumbersAsEmptyTextAndNoDates)
     EXPECT_EQ(q.value(10).toString(), QStringLiteral("ZK-1"));
     EXPECT_EQ(q.value(11).toString(), QStringLiteral("2025-12-31"));
     // Back to browsing, the grid shows the stored car.
-    EXPECT_FALSE(w.Panel2->isVisible());
+    EXPECT_FALSE(w.entryPanel->isVisible());
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_EQ(w.model()->index(0, 2).data().toString(), QStringLiteral("1598 Ccm"));
     EXPECT_EQ(w.model()->index(0, 3).data().toString(), QStringLiteral("Gázolaj"));
@@ -278,7 +279,7 @@ TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
     addCar(QStringLiteral("ABC123"), 3, 6.5, 2);
     CarsWindow w;
     showWindow(w);
-    clickRow(w.cxGrid1, 0);
+    clickRow(w.registerGrid, 0);
     ASSERT_TRUE(w.modify->isEnabled());
     w.modify->click();
     EXPECT_EQ(w.state(), RegisterWindow::State::Changing);
@@ -306,7 +307,7 @@ TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
     EXPECT_EQ(q.value(4).toString(), QStringLiteral("Opel Astra"));
 
     // The stored date shows when loaded again; emptying the number drops both.
-    clickRow(w.cxGrid1, 0);
+    clickRow(w.registerGrid, 0);
     w.modify->click();
     EXPECT_EQ(w.registrationExpiryPicker->date(), QDate(2027, 4, 30));
     w.registrationEdit->clear();
@@ -324,7 +325,7 @@ TEST_F(CarTest, DuplicatePlateShowsTheReasonAndKeepsTheEntry)
     ASSERT_EQ(prompt::shown().size(), 1);
     // The user's own words, not the database's "UNIQUE constraint failed: auto.rsz".
     EXPECT_EQ(lastPrompt(), QStringLiteral("Ez a rendszám már szerepel az adatbázisban."));
-    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_TRUE(w.entryPanel->isVisible());
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
     EXPECT_EQ(w.plateEdit->text(), QStringLiteral("ABC123"));
     EXPECT_EQ(w.ownerNameEdit->text(), QStringLiteral("Kiss Anna"));
@@ -334,7 +335,7 @@ TEST_F(CarTest, DuplicatePlateShowsTheReasonAndKeepsTheEntry)
     w.plateEdit->setText(QStringLiteral("ABC124"));
     w.save->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 2);
-    EXPECT_FALSE(w.Panel2->isVisible());
+    EXPECT_FALSE(w.entryPanel->isVisible());
 }
 
 TEST_F(CarTest, DeletingACarTakesItsRowsAndLeavesItsWarnings)
@@ -345,7 +346,7 @@ TEST_F(CarTest, DeletingACarTakesItsRowsAndLeavesItsWarnings)
     addCarRows(QStringLiteral("BBB222"));
     CarsWindow w;
     showWindow(w);
-    clickRow(w.cxGrid1, rowWithText(w.cxGrid1, 0, QStringLiteral("AAA111")));
+    clickRow(w.registerGrid, rowWithText(w.registerGrid, 0, QStringLiteral("AAA111")));
     prompt::queueAnswer(true);
     w.erase->click();
     EXPECT_EQ(prompt::shownTexts(), (QStringList{CarsWindow::eraseWarningText(), QStringLiteral("Én szóltam!"),
@@ -365,7 +366,7 @@ TEST_F(CarTest, AnsweringNoAtTheLastQuestionDeletesNothing)
     addCarRows(QStringLiteral("AAA111"));
     CarsWindow w;
     showWindow(w);
-    clickRow(w.cxGrid1, 0);
+    clickRow(w.registerGrid, 0);
     prompt::queueAnswer(false);
     w.erase->click();
     EXPECT_EQ(prompt::shown().size(), 3);
@@ -403,26 +404,26 @@ TEST_F(CarTest, GridListsOnlyCarsWhoseFuelHasPricesAndSearchesByPlate)
         plates << w.model()->index(r, 0).data().toString();
     EXPECT_EQ(plates, (QStringList{"AAA111", "ABC123", "ABD999", "BCD234"}));
     for (const char *hidden : {"embercim", "embervaros", "uzemanyagtipus"})
-        EXPECT_TRUE(w.cxGrid1->isColumnHidden(w.model()->columnOf(QString::fromLatin1(hidden))));
+        EXPECT_TRUE(w.registerGrid->isColumnHidden(w.model()->columnOf(QString::fromLatin1(hidden))));
 
-    w.cxGrid1->setFocus();
+    w.registerGrid->setFocus();
     struct Step {
         QString typed;
         QString row;
     } steps[] = {{"a", "AAA111"}, {"b", "ABC123"}, {"d", "ABD999"}, {"x", "ABD999"}};
     for (const Step &s : steps) {
-        typeInto(w.cxGrid1, s.typed);
-        EXPECT_EQ(w.model()->index(w.cxGrid1->currentRow(), 0).data().toString(), s.row) << s.typed.toStdString();
+        typeInto(w.registerGrid, s.typed);
+        EXPECT_EQ(w.model()->index(w.registerGrid->currentRow(), 0).data().toString(), s.row) << s.typed.toStdString();
     }
-    EXPECT_EQ(w.cxGrid1->searchText(), QStringLiteral("abd"));
-    QTest::keyClick(w.cxGrid1, Qt::Key_Backspace);
-    QTest::keyClick(w.cxGrid1, Qt::Key_Backspace);
-    typeInto(w.cxGrid1, QStringLiteral("b"));
-    EXPECT_EQ(w.model()->index(w.cxGrid1->currentRow(), 0).data().toString(), QStringLiteral("ABC123"));
-    QTest::keyClick(w.cxGrid1, Qt::Key_Backspace);
-    QTest::keyClick(w.cxGrid1, Qt::Key_Backspace);
-    typeInto(w.cxGrid1, QStringLiteral("b"));
-    EXPECT_EQ(w.model()->index(w.cxGrid1->currentRow(), 0).data().toString(), QStringLiteral("BCD234"));
+    EXPECT_EQ(w.registerGrid->searchText(), QStringLiteral("abd"));
+    QTest::keyClick(w.registerGrid, Qt::Key_Backspace);
+    QTest::keyClick(w.registerGrid, Qt::Key_Backspace);
+    typeInto(w.registerGrid, QStringLiteral("b"));
+    EXPECT_EQ(w.model()->index(w.registerGrid->currentRow(), 0).data().toString(), QStringLiteral("ABC123"));
+    QTest::keyClick(w.registerGrid, Qt::Key_Backspace);
+    QTest::keyClick(w.registerGrid, Qt::Key_Backspace);
+    typeInto(w.registerGrid, QStringLiteral("b"));
+    EXPECT_EQ(w.model()->index(w.registerGrid->currentRow(), 0).data().toString(), QStringLiteral("BCD234"));
     // Searching moves the row but is not a click: erase waits for one.
     EXPECT_FALSE(w.erase->isEnabled());
 }
@@ -482,7 +483,7 @@ TEST_F(CarTest, GridColumnsShowTheirWholeHeaderAndContentWithinTheWidth)
     CarsWindow w;
     showWindow(w);
     QCoreApplication::processEvents();  // the window takes the width its grid asked for
-    QTableView *grid = w.cxGrid1;
+    QTableView *grid = w.registerGrid;
     ASSERT_EQ(grid->model()->rowCount(), 1);
     const QFontMetrics header = grid->horizontalHeader()->fontMetrics();
     const QFontMetrics cell = grid->fontMetrics();
@@ -581,7 +582,7 @@ TEST_F(CarTest, ReadingsOfTheChosenCarAreListedAddedInOrderAndDeletedWithTheCar)
     w.odometerButton->click();
     EXPECT_EQ(prompt::shownTexts(), QStringList{QStringLiteral("Kérem válassza ki a listából a gépjárművet, amelynek "
                                                                "km-óra állásait látni szeretné!")});
-    clickRow(w.cxGrid1, rowWithText(w.cxGrid1, 0, QStringLiteral("AAA111")));
+    clickRow(w.registerGrid, rowWithText(w.registerGrid, 0, QStringLiteral("AAA111")));
 
     OdometerReadingsWindow readings(QStringLiteral("AAA111"));
     readings.show();

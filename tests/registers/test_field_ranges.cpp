@@ -99,7 +99,7 @@ TEST_F(FieldRanges, APastedNegativeNormIsRefusedThroughTheWindowToo)
     test::addFuelPrice(3, QStringLiteral("Gázolaj"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 600);
     CarsWindow w;
     test::showWindow(w);
-    w.newClick();
+    w.onNewClicked();
     test::typeAndEnter(w.plateEdit, QStringLiteral("NEG123"));
     test::typeAndEnter(w.carTypeEdit, QStringLiteral("Opel Astra"));
     test::typeAndEnter(w.engineSizeEdit, QStringLiteral("1598"));

@@ -54,7 +54,7 @@ protected:
     // Types a whole period into the window and saves it.
     void enterPeriod(FuelPricesWindow &w, const QDate &from, const QDate &to, const QString &fuel, const QString &price)
     {
-        w.newClick();
+        w.onNewClicked();
         w.fromDatePicker->setDate(from);
         pressEnter(w.fromDatePicker);
         w.toDatePicker->setDate(to);
@@ -111,7 +111,7 @@ TEST_F(FuelPriceTest, WindowStoresAPeriodWithTheNumberOfItsName)
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("2024-03-01"));
     EXPECT_EQ(q.value(2).toString(), QStringLiteral("2024-03-31"));
     EXPECT_EQ(q.value(3).toInt(), 640);
-    EXPECT_FALSE(w.Panel2->isVisible());
+    EXPECT_FALSE(w.entryPanel->isVisible());
     EXPECT_EQ(w.model()->rowCount(), 2);
 }
 
@@ -132,7 +132,7 @@ TEST_F(FuelPriceTest, RefusedPeriodsShowTheirMessageAndStoreNothing)
         enterPeriod(w, d(c.from), d(c.to), QStringLiteral("Gázolaj"), QStringLiteral("600"));
         EXPECT_EQ(prompt::shownTexts(), QStringList{c.message}) << c.from;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 1) << c.from;
-        EXPECT_FALSE(w.Panel2->isVisible()) << c.from;
+        EXPECT_FALSE(w.entryPanel->isVisible()) << c.from;
         EXPECT_TRUE(w.new_->isEnabled()) << c.from;
     }
 }
@@ -141,7 +141,7 @@ TEST_F(FuelPriceTest, EnterInStartDateMovesEndToTheFollowingDay)
 {
     FuelPricesWindow w;
     showWindow(w);
-    w.newClick();
+    w.onNewClicked();
     // All four fields are open at once; save waits for the price.
     EXPECT_TRUE(w.fromDatePicker->isEnabled() && w.toDatePicker->isEnabled() && w.fuelChoice->isEnabled() && w.priceEdit->isEnabled());
     EXPECT_FALSE(w.save->isEnabled());
@@ -159,7 +159,7 @@ TEST_F(FuelPriceTest, FuelAndPriceChecksKeepTheFocus)
 {
     FuelPricesWindow w;
     showWindow(w);
-    w.newClick();
+    w.onNewClicked();
     typeAndEnter(w.fuelChoice, QStringLiteral("Dízel"));
     EXPECT_EQ(lastPrompt(), QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
     EXPECT_EQ(w.focusWidget(), w.fuelChoice);
@@ -190,7 +190,7 @@ TEST_F(FuelPriceTest, PriceCaptionAndPricesFollowTheShortCurrencyName)
     EXPECT_EQ(w.model()->index(0, priceColumn).data().toString(), QStringLiteral("583 EUR"));
     EXPECT_EQ(w.model()->index(1, 2).data().toString(), QStringLiteral("Gázolaj"));
     EXPECT_EQ(w.model()->index(1, 0).data().toString(), QStringLiteral("2024.01.01"));
-    EXPECT_TRUE(w.cxGrid1->isColumnHidden(w.model()->columnOf(QStringLiteral("tipus"))));
+    EXPECT_TRUE(w.registerGrid->isColumnHidden(w.model()->columnOf(QStringLiteral("tipus"))));
 }
 
 TEST_F(FuelPriceTest, DeletingAPeriodTakesThatFuelsTripsOfThePeriodForEveryCar)
@@ -208,7 +208,7 @@ TEST_F(FuelPriceTest, DeletingAPeriodTakesThatFuelsTripsOfThePeriodForEveryCar)
 
     FuelPricesWindow w;
     showWindow(w);
-    const int row = rowWithText(w.cxGrid1, 2, QStringLiteral("Gázolaj"));
+    const int row = rowWithText(w.registerGrid, 2, QStringLiteral("Gázolaj"));
     ASSERT_GE(row, 0);
     int febDiesel = -1;
     for (int r = 0; r < w.model()->rowCount(); ++r) {
@@ -217,7 +217,7 @@ TEST_F(FuelPriceTest, DeletingAPeriodTakesThatFuelsTripsOfThePeriodForEveryCar)
             febDiesel = r;
     }
     ASSERT_GE(febDiesel, 0);
-    clickRow(w.cxGrid1, febDiesel);
+    clickRow(w.registerGrid, febDiesel);
     ASSERT_TRUE(w.erase->isEnabled());
     prompt::queueAnswer(true);
     w.erase->click();
@@ -246,7 +246,7 @@ TEST_F(FuelPriceTest, DeleteIsWholeOrNothing)
                         "BEGIN SELECT RAISE(ABORT, 'trips are locked'); END")));
     FuelPricesWindow w;
     showWindow(w);
-    clickRow(w.cxGrid1, 0);
+    clickRow(w.registerGrid, 0);
     prompt::queueAnswer(true);
     w.erase->click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("A tétel törlése nem sikerült: trips are locked"));
@@ -262,7 +262,7 @@ TEST_F(FuelPriceTest, FailedInsertShowsTheReasonAndKeepsTheEntry)
     showWindow(w);
     enterPeriod(w, d("2024-02-01"), d("2024-02-29"), QStringLiteral("Gázolaj"), QStringLiteral("606"));
     EXPECT_EQ(lastPrompt(), QStringLiteral("Az adatok mentése nem sikerült: prices are locked"));
-    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_TRUE(w.entryPanel->isVisible());
     EXPECT_EQ(w.priceEdit->text(), QStringLiteral("606"));
     EXPECT_EQ(w.fuelChoice->currentText(), QStringLiteral("Gázolaj"));
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
@@ -271,7 +271,7 @@ TEST_F(FuelPriceTest, FailedInsertShowsTheReasonAndKeepsTheEntry)
     w.priceEdit->setText(QStringLiteral("6.0,"));
     w.save->click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("Az üzemanyag ára (6.0,) nem szám. Kérem, egész forintban adja meg..."));
-    EXPECT_TRUE(w.Panel2->isVisible());
+    EXPECT_TRUE(w.entryPanel->isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 1);
 }
 
@@ -301,6 +301,6 @@ TEST_F(FuelPriceTest, PriceWithAFractionIsRefusedNotCut)
         if (c.stored)
             EXPECT_EQ(count(QStringLiteral("SELECT ar FROM uzemanyag WHERE tipus = 2")), c.stored);
         else
-            EXPECT_TRUE(w.Panel2->isVisible()) << c.typed << ": the entry stays to be put right";
+            EXPECT_TRUE(w.entryPanel->isVisible()) << c.typed << ": the entry stays to be put right";
     }
 }

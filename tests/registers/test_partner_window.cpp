@@ -60,7 +60,7 @@ protected:
     // The chain of a new destination up to the chosen town.
     static void enterUpToTown(DestinationsWindow &w, const QString &code, const QString &town)
     {
-        w.newClick();
+        w.onNewClicked();
         typeAndEnter(w.nameEdit, QStringLiteral("Alfa Kft."));
         typeAndEnter(w.countryChoice, code);
         typeAndEnter(w.townChoice, town);
@@ -159,7 +159,7 @@ TEST_F(PartnerWindow, ATownAbroadIsFoundByTheNamesUsersKnow)
     // Typed in part: the list offers the town under the other name, and taking it names the town.
     DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
-    w.newClick();
+    w.onNewClicked();
     typeAndEnter(w.nameEdit, QStringLiteral("Alfa Kft."));
     typeAndEnter(w.countryChoice, QStringLiteral("AUT"));
     typeInto(w.townChoice, QStringLiteral("Bé"));
@@ -247,7 +247,7 @@ TEST_F(PartnerWindow, MailOfferOnlyForAMissingDistanceToAnotherTown)
         EXPECT_EQ(q.value(7).toString(), QStringLiteral("első"));
         EXPECT_FALSE(q.next());
         EXPECT_EQ(w.model()->rowCount(), 1);
-        EXPECT_FALSE(w.Panel2->isVisible());
+        EXPECT_FALSE(w.entryPanel->isVisible());
     }
 }
 
@@ -283,8 +283,8 @@ TEST_F(PartnerWindow, ChangeOnlyPriorityAndComment)
     const int id = addPartner(QStringLiteral("BUD111"), QStringLiteral("Alfa"), 2, 125, 1, 120);
     DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
-    clickRow(w.cxGrid1, 0);
-    w.modifyClick();
+    clickRow(w.registerGrid, 0);
+    w.onModifyClicked();
     EXPECT_EQ(w.nameEdit->text(), QStringLiteral("Alfa"));
     EXPECT_EQ(w.countryChoice->currentText(), QStringLiteral("HUN"));
     EXPECT_EQ(w.townChoice->currentText(), QStringLiteral("Győr"));
@@ -320,19 +320,19 @@ TEST_F(PartnerWindow, DeleteTakesTheDestinationsTripsAfterThreeQuestions)
                                         "VALUES ('BUD111', '2024-01-10', 250, ?)"), {p}));
     DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
-    const int row = rowWithText(w.cxGrid1, 0, QStringLiteral("Alfa"));
+    const int row = rowWithText(w.registerGrid, 0, QStringLiteral("Alfa"));
     ASSERT_GE(row, 0);
 
-    clickRow(w.cxGrid1, row);
+    clickRow(w.registerGrid, row);
     prompt::clearShown();
-    w.eraseClick();  // No to the last question
+    w.onEraseClicked();  // No to the last question
     EXPECT_EQ(prompt::shownTexts(), (QStringList{partners::eraseWarningText(), QStringLiteral("Én szóltam!"),
                                                  QStringLiteral("Biztosan törli a tételt?")}));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM utazas")), 3);
 
-    clickRow(w.cxGrid1, row);
+    clickRow(w.registerGrid, row);
     prompt::queueAnswer(true);
-    w.eraseClick();
+    w.onEraseClicked();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner WHERE id = ?"), {alfa}), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM utazas WHERE partnerid = ?"), {alfa}), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM utazas WHERE partnerid = ?"), {beta}), 1);
@@ -508,7 +508,7 @@ TEST_F(PartnerListing, PrintButtonFollowsTheSetting)
     appState().settings.printcommentpartner = false;
     DestinationsWindow w;
     openRegister(w, QStringLiteral("BUD111"));
-    w.allprintClick();
+    w.onPrintAllClicked();
     report::Report::setPreviewCaptureFile(QString());
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Béta Bt.")));

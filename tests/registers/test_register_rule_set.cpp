@@ -42,7 +42,7 @@ TEST_F(RegisterRuleSet, Cars)
     checkRuleCases(cases, "SELECT COUNT(*) FROM auto", [&](const RuleCase &c) {
         CarsWindow w;
         showWindow(w);
-        w.newClick();
+        w.onNewClicked();
         const bool ccm = QByteArray(c.field) == "ccm";
         typeAndEnter(w.plateEdit, QStringLiteral("RUL%1").arg(++n, 3, 10, QChar(u'0')));
         typeAndEnter(w.carTypeEdit, QStringLiteral("Opel Astra"));
@@ -68,7 +68,7 @@ TEST_F(RegisterRuleSet, FuelPrices)
     checkRuleCases(cases, "SELECT COUNT(*) FROM uzemanyag", [&](const RuleCase &c) {
         FuelPricesWindow w;
         showWindow(w);
-        w.newClick();
+        w.onNewClicked();
         ++month;
         w.fromDatePicker->setDate(QDate(2030, month, 1));
         pressEnter(w.fromDatePicker);
@@ -95,7 +95,7 @@ TEST_F(RegisterRuleSet, Destinations)
         w.actionChoice->setItemIndex(0);
         w.nextButton->click();
         ASSERT_EQ(w.currentPage(), w.registerPage);
-        w.newClick();
+        w.onNewClicked();
         typeAndEnter(w.nameEdit, QStringLiteral("Alfa %1 Kft.").arg(++n));
         typeAndEnter(w.countryChoice, QStringLiteral("HUN"));
         typeAndEnter(w.townChoice, QStringLiteral("Győr (HUN - Győr-Moson-Sopron - megyeszékhely)"));

@@ -28,11 +28,11 @@ QString controls(const RegisterWindow &w)
 {
     const auto on = [](const QWidget *x) { return x->isEnabled() ? u'1' : u'0'; };
     QString s;
-    for (const QWidget *x : {(QWidget *)w.cxGrid1, (QWidget *)w.new_, (QWidget *)w.erase, (QWidget *)w.modify,
+    for (const QWidget *x : {(QWidget *)w.registerGrid, (QWidget *)w.new_, (QWidget *)w.erase, (QWidget *)w.modify,
                              (QWidget *)w.allprint, (QWidget *)w.exit})
         s += on(x);
     s += u' ';
-    if (w.Panel2->isVisible()) {
+    if (w.entryPanel->isVisible()) {
         s += u'1';
         s += on(w.save);
         s += on(w.cancel);
@@ -90,22 +90,22 @@ TEST_F(RegisterWindowTest, ControlsFollowTheStatesOfTheWindow)
     // grid new erase modify allprint exit | panel save cancel
     EXPECT_EQ(controls(w), QStringLiteral("110011 0--")) << "shown, rows listed, none clicked";
     EXPECT_EQ(w.focusWidget(), w.exit);
-    clickRow(w.cxGrid1, 1);
+    clickRow(w.registerGrid, 1);
     EXPECT_EQ(controls(w), QStringLiteral("111111 0--")) << "row selected";
-    w.newClick();
+    w.onNewClicked();
     EXPECT_EQ(controls(w), QStringLiteral("000000 101")) << "entering";
-    w.cancelClick();
+    w.onCancelClicked();
     EXPECT_EQ(controls(w), QStringLiteral("110011 0--")) << "cancelled";
     EXPECT_EQ(w.focusWidget(), w.exit);
-    clickRow(w.cxGrid1, 0);
-    w.modifyClick();
+    clickRow(w.registerGrid, 0);
+    w.onModifyClicked();
     EXPECT_EQ(controls(w), QStringLiteral("000000 111")) << "changing";
-    w.cancelClick();
+    w.onCancelClicked();
     // A register without changes has no modify button at all.
     FuelPricesWindow f;
     showWindow(f);
     EXPECT_FALSE(f.modify->isVisible());
-    clickRow(f.cxGrid1, 0);
+    clickRow(f.registerGrid, 0);
     EXPECT_TRUE(f.erase->isEnabled());
     EXPECT_FALSE(f.modify->isEnabled());
 }
@@ -114,12 +114,12 @@ TEST_F(RegisterWindowTest, CancelForgetsWhatWasTyped)
 {
     CarsWindow w;
     showWindow(w);
-    w.newClick();
+    w.onNewClicked();
     typeAndEnter(w.plateEdit, QStringLiteral("ABC123"));
     typeInto(w.carTypeEdit, QStringLiteral("Skoda"));
     w.cancel->click();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 0);
-    w.newClick();
+    w.onNewClicked();
     EXPECT_EQ(w.plateEdit->text(), QString());
     EXPECT_EQ(w.carTypeEdit->text(), QString());
     EXPECT_FALSE(w.carTypeEdit->isEnabled());
@@ -131,7 +131,7 @@ TEST_F(RegisterWindowTest, EscapeCancelsAnOpenEntryFirstThenLeavesAndAltF4DoesNo
     showWindow(w);
     QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(w.isVisible());
-    w.newClick();
+    w.onNewClicked();
     typeAndEnter(w.plateEdit, QStringLiteral("ABC123"));
     typeInto(w.carTypeEdit, QStringLiteral("Skoda"));
     QTest::keyClick(w.carTypeEdit, Qt::Key_F4, Qt::AltModifier);
@@ -144,7 +144,7 @@ TEST_F(RegisterWindowTest, EscapeCancelsAnOpenEntryFirstThenLeavesAndAltF4DoesNo
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 0);
 
     // Escape again: the window goes as "Kilépés" takes it.
-    QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
+    QTest::keyClick(w.registerGrid, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
@@ -166,8 +166,8 @@ TEST_F(RegisterWindowTest, HelpImagesOpenTheirTopics)
         QAbstractButton *image;
         int topic;
     } cases[] = {
-        {fuel.Image1, TopicFuelPrices},
-        {cars.Image1, TopicCars},
+        {fuel.registerHelpButton, TopicFuelPrices},
+        {cars.registerHelpButton, TopicCars},
         {cars.normHelpButton, TopicNorm},
     };
     for (const Case &c : cases) {
@@ -193,7 +193,7 @@ TEST_F(RegisterWindowTest, CarSelectionPageListsSortedPlatesAndShowsTheOwner)
     ProbeRegister w;
     showWindow(w);
     CarSelectPage *page = w.carPage();
-    ASSERT_EQ(w.PageControl1->currentWidget(), page);
+    ASSERT_EQ(w.pages->currentWidget(), page);
     QStringList plates;
     for (int i = 0; i < page->plateList->count(); ++i)
         plates << page->plateList->item(i)->text();
@@ -206,7 +206,7 @@ TEST_F(RegisterWindowTest, CarSelectionPageListsSortedPlatesAndShowsTheOwner)
     EXPECT_EQ(page->ownerLabel->text(), QStringLiteral("Tóth Ede (Opel Astra)"));
     ASSERT_TRUE(page->nextButton->isEnabled());
     page->nextButton->click();
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.registerPage);
+    EXPECT_EQ(w.pages->currentWidget(), w.registerPage);
     EXPECT_EQ(w.plate(), QStringLiteral("BBB222"));
     ASSERT_EQ(w.model()->rowCount(), 2);
     EXPECT_EQ(w.model()->index(0, 1).data().toString(), QStringLiteral("olaj"));
@@ -241,22 +241,22 @@ TEST_F(RegisterWindowTest, SingleQuestionRegistersDisableEraseBeforeAsking)
     showWindow(w);
     w.carPage()->plateList->setCurrentRow(0);
     w.carPage()->nextButton->click();
-    clickRow(w.cxGrid1, 1);
+    clickRow(w.registerGrid, 1);
     ASSERT_TRUE(w.erase->isEnabled());
     w.erase->click();  // answered No
     EXPECT_EQ(prompt::shownTexts(), QStringList{"Biztosan törli a tételt?"});
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz")), 2);
     EXPECT_FALSE(w.erase->isEnabled());
-    clickRow(w.cxGrid1, 1);
+    clickRow(w.registerGrid, 1);
     prompt::queueAnswer(true);
     w.erase->click();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz WHERE munka = 'fék'")), 0);
     EXPECT_EQ(w.model()->rowCount(), 1);
     // Entering disables the whole list panel, help image included.
-    w.newClick();
-    EXPECT_FALSE(w.Panel1->isEnabled());
-    w.cancelClick();
-    EXPECT_TRUE(w.Panel1->isEnabled());
+    w.onNewClicked();
+    EXPECT_FALSE(w.listPanel->isEnabled());
+    w.onCancelClicked();
+    EXPECT_TRUE(w.listPanel->isEnabled());
 }
 
 TEST_F(RegisterWindowTest, AListThatCannotBeReadEmptiesTheGridAndSaysWhy)
@@ -268,7 +268,7 @@ TEST_F(RegisterWindowTest, AListThatCannotBeReadEmptiesTheGridAndSaysWhy)
     w.carPage()->plateList->setCurrentRow(0);
     w.carPage()->nextButton->click();
     ASSERT_EQ(w.model()->rowCount(), 1);
-    clickRow(w.cxGrid1, 0);
+    clickRow(w.registerGrid, 0);
     ASSERT_TRUE(exec(QStringLiteral("DROP TABLE szerviz")));
     EXPECT_FALSE(w.reloadList());
     EXPECT_EQ(w.model()->rowCount(), 0);

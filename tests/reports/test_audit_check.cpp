@@ -270,7 +270,7 @@ TEST_F(AuditWindows, TheWindowListsAndPrintsTheFindings)
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("check.pdf"));
-    report::Report::setPreviewSink([&](const report::Report &r) { r.renderPdf(pdf); });
+    report::Report::setPreviewSink([&](const report::Report &r) { EXPECT_TRUE(r.renderPdf(pdf)); });
     QTest::mouseClick(w.printButton, Qt::LeftButton);
     report::Report::setPreviewSink({});
     const QString text = pdfText(pdf);
@@ -287,7 +287,7 @@ TEST_F(AuditWindows, PrintingATripLogChecksFirstAndShowsTheFindingsByDefault)
     reading("tankolas", "2024-03-10", 10500);
     const QString question = printAnywayQuestion(1);
     QTemporaryDir dir;
-    report::Report::setPreviewSink([&](const report::Report &r) { r.renderPdf(dir.filePath(QStringLiteral("log.pdf"))); });
+    report::Report::setPreviewSink([&](const report::Report &r) { EXPECT_TRUE(r.renderPdf(dir.filePath(QStringLiteral("log.pdf")))); });
     for (const bool printAnyway : {false, true}) {
         SCOPED_TRACE(printAnyway);
         ReportSelectionWindow w;

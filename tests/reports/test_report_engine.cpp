@@ -247,8 +247,9 @@ TEST_F(ReportEngine, LongListingRepeatsColumnHeaderOnEveryPage)
     const PdfLayout pdf = pdfLayout(path);
     const double footerTop = pdf.pages[0].height() - (10 + 6.5) * kPtPerMm;
     for (const Word &w : pdf.words) {
-        if (w.text.startsWith(QStringLiteral("Sor")))
+        if (w.text.startsWith(QStringLiteral("Sor"))) {
             EXPECT_LT(w.yMax, footerTop) << w.text.toStdString() << " on page " << w.page;
+        }
     }
 }
 
@@ -383,8 +384,9 @@ TEST_F(ReportEngine, FixedCellCutsWhatDoesNotFit)
     EXPECT_FALSE(text.contains(QStringLiteral("Vegszo")));
     const PdfLayout pdf = pdfLayout(path);
     for (const Word &w : pdf.words) {
-        if (w.text.startsWith(QStringLiteral("Eleje")) || w.text.startsWith(QStringLiteral("xx")))
+        if (w.text.startsWith(QStringLiteral("Eleje")) || w.text.startsWith(QStringLiteral("xx"))) {
             EXPECT_LE(w.xMin, (10 + 100) * kPtPerMm);
+        }
     }
     // A fixed band does not grow: the next row stands one band height lower.
     const Word alfa = pdf.find(QStringLiteral("Alfa")).value(0);
@@ -525,8 +527,9 @@ TEST_F(ReportEngine, ACutTextEndsInsideItsOwnBox)
     const QList<Word> capacity = pdf.find(QStringLiteral("1298"));
     ASSERT_EQ(capacity.size(), 1) << zirp::test::pdfText(path).toStdString();
     for (const Word &w : pdf.words) {
-        if (w.text != QStringLiteral("1298") && w.text != QStringLiteral("ccm"))
+        if (w.text != QStringLiteral("1298") && w.text != QStringLiteral("ccm")) {
             EXPECT_LE(w.xMax, (10 + 60) * kPtPerMm + 0.1) << w.text.toStdString();
+        }
     }
 }
 

@@ -30,10 +30,10 @@ public:
                         return;
                     }
                     const bool found = m_mode == Mode::Serve && m_request.startsWith("GET /" + m_file + ' ');
-                    const QByteArray body = found ? m_body : QByteArray("<html>Not Found</html>");
+                    const QByteArray reply = found ? m_body : QByteArray("<html>Not Found</html>");
                     s->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
                              + QByteArray("Content-Type: text/plain\r\nConnection: close\r\nContent-Length: ")
-                             + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                             + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
                     s->disconnectFromHost();
                 });
             }

@@ -636,8 +636,9 @@ TEST_F(UpgradeTest, ARefusedRowIsNamedWhateverBecameOfTheIndexOfRowsOutOfRange)
     };
     for (const char *change : changes) {
         EXPECT_TRUE(exec(QStringLiteral("DROP INDEX IF EXISTS utazas_kivul")));
-        if (QByteArray(change).startsWith("CREATE"))
+        if (QByteArray(change).startsWith("CREATE")) {
             ASSERT_TRUE(exec(QString::fromLatin1(change)));
+        }
         const QString before = userData();
         const UpgradeResult refused = upgrade(oldPath(QStringLiteral("rossz.zsd")));
         EXPECT_EQ(refused.status, UpgradeStatus::Failed) << change;

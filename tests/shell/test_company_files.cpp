@@ -285,7 +285,7 @@ TEST_F(CompanyFiles, TheLastFileIsOpenedAtTheNextStart)
     // A remembered file that is gone is passed over without a word.
     QFile::remove(kovacs);
     prompt::clearShown();
-    RecentFiles(programDir + QStringLiteral("/recent-files.txt")).remember(kovacs);
+    ASSERT_TRUE(RecentFiles(programDir + QStringLiteral("/recent-files.txt")).remember(kovacs));
     {
         MainWindow w;
         ASSERT_TRUE(w.startProgram(programDir, {"zirpenda"}));

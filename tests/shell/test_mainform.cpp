@@ -69,9 +69,9 @@ TEST_F(MainformTest, MenuFollowsTheData)
          {true, false, false, false}},
         {"a car", [] { test::addCar("ABC123"); }, {true, true, false, false}},
         {"a destination", [] { test::addPartner("ABC123", "Kft", 2, 120); }, {true, true, true, false}},
-        {"a booking", [] { exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123','2024-01-05',10)"); },
+        {"a booking", [] { EXPECT_TRUE(exec("INSERT INTO utazas (rendszam, datum, km) VALUES ('ABC123','2024-01-05',10)")); },
          {true, true, true, true}},
-        {"no fuel price", [] { exec("DELETE FROM uzemanyag"); }, {false, true, false, true}},
+        {"no fuel price", [] { EXPECT_TRUE(exec("DELETE FROM uzemanyag")); }, {false, true, false, true}},
         {"only a service", [] {
              EXPECT_TRUE(exec("DELETE FROM utazas"));
              EXPECT_TRUE(exec("INSERT INTO szerviz (rsz, datum) VALUES ('ABC123','2024-01-05')"));

@@ -89,14 +89,14 @@ TEST_F(WindowSizeTest, EveryWindowFitsTheSmallestScreenInEveryState)
                 p->nextButton->click();
                 if (choice == 0) {
                     check(p.get(), c.itemName + QStringLiteral("-register"));
-                    p->newClick();
+                    p->onNewClicked();
                     check(p.get(), c.itemName + QStringLiteral("-new"));
                 } else {
                     check(p.get(), c.itemName + QStringLiteral("-generator"));
                 }
             }
         } else if (auto *reg = qobject_cast<RegisterWindow *>(w.get())) {
-            reg->newClick();
+            reg->onNewClicked();
             check(w.get(), c.itemName + QStringLiteral("-new"));
         }
         prompt::clearShown();

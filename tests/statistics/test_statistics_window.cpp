@@ -170,8 +170,9 @@ TEST_F(StatisticsWindowTest, PicturesShowTheBarsWhereTheDataSay)
             ASSERT_FALSE(r.isNull());
             heights[i] = redHeight(image, int(r.center().x()));
             // Between two bars the plot shows no bar colour.
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(redHeight(image, int((chart.barRect(i - 1).right() + r.left()) / 2)), 0);
+            }
         }
         ASSERT_GT(heights[2], 100);
         for (int i = 0; i < 3; ++i)
@@ -270,8 +271,9 @@ TEST_F(StatisticsWindowTest, ZoomedBarsStayInsideThePlotAndTheHoverFollowsThem)
     EXPECT_GE(cut.left(), plot.left());
     for (int i = 0; i < 3; ++i) {
         const QRectF r = zoomed.barRect(i);
-        if (!r.isNull())
+        if (!r.isNull()) {
             EXPECT_LE(r.right(), plot.right()) << i;
+        }
     }
     // Nothing red left of the axis: the axis labels are not painted over.
     const QImage picture = chart->picture();

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QDialog>
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QQueue>
 
@@ -93,8 +94,8 @@ bool question(QWidget *parent, const QString &text, const QString &title)
         return script().answers.isEmpty() ? false : script().answers.dequeue();
     }
     QMessageBox mb(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No, parent);
-    mb.setButtonText(QMessageBox::Yes, QStringLiteral("Igen"));
-    mb.setButtonText(QMessageBox::No, QStringLiteral("Nem"));
+    mb.button(QMessageBox::Yes)->setText(QStringLiteral("Igen"));
+    mb.button(QMessageBox::No)->setText(QStringLiteral("Nem"));
     mb.setDefaultButton(QMessageBox::No);
     fitTitle(mb);
     return mb.exec() == QMessageBox::Yes;

@@ -115,7 +115,7 @@ private:
     std::unique_ptr<GridRows> m_typed;
 };
 
-// The read-only grid `cxGrid1`: whole rows selected, columns neither moved nor resized by the
+// The read-only grid `registerGrid`: whole rows selected, columns neither moved nor resized by the
 // user and sized to header and content within the width, one line per cell, headers centred. Typing searches incrementally in the
 // search column: the first row whose text starts with what was typed becomes the current one.
 class RegisterGrid : public QTableView {

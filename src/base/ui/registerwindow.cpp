@@ -36,67 +36,67 @@ RegisterWindow::RegisterWindow(QWidget *parent)
     : CommandDialog(parent, true)
 {
 
-    PageControl1 = named(new QStackedWidget(this), QStringLiteral("PageControl1"));
-    registerPage = named(new QWidget(PageControl1), QStringLiteral("registerPage"));
-    PageControl1->addWidget(registerPage);
+    pages = named(new QStackedWidget(this), QStringLiteral("PageControl1"));
+    registerPage = named(new QWidget(pages), QStringLiteral("registerPage"));
+    pages->addWidget(registerPage);
 
     // The list panel: grid over the button row.
-    Panel1 = colourPanel(QStringLiteral("Panel1"), QColor(0xC0, 0xDC, 0xC0), registerPage);  // money green
-    cxGrid1 = new RegisterGrid(Panel1);
-    cxGrid1->setMinimumSize(900, 280);
-    Image1 = makeHelpImage(Panel1);
-    new_ = makeButton(QStringLiteral("Új"), QStringLiteral("new"), Panel1, QStringLiteral("Új bejegyzés felvitele"));
-    erase = makeButton(QStringLiteral("Törlés"), QStringLiteral("erase"), Panel1);
-    modify = makeButton(QStringLiteral("Módosítás"), QStringLiteral("modify"), Panel1);
-    allprint = makeButton(QStringLiteral("Nyomtatás"), QStringLiteral("allprint"), Panel1,
+    listPanel = colourPanel(QStringLiteral("Panel1"), QColor(0xC0, 0xDC, 0xC0), registerPage);  // money green
+    registerGrid = new RegisterGrid(listPanel);
+    registerGrid->setMinimumSize(900, 280);
+    registerHelpButton = makeHelpImage(listPanel);
+    new_ = makeButton(QStringLiteral("Új"), QStringLiteral("new"), listPanel, QStringLiteral("Új bejegyzés felvitele"));
+    erase = makeButton(QStringLiteral("Törlés"), QStringLiteral("erase"), listPanel);
+    modify = makeButton(QStringLiteral("Módosítás"), QStringLiteral("modify"), listPanel);
+    allprint = makeButton(QStringLiteral("Nyomtatás"), QStringLiteral("allprint"), listPanel,
                           QStringLiteral("Az ÖSSZES bejegyzés nyomtatása"));
-    exit = makeButton(QStringLiteral("Kilépés"), QStringLiteral("exit"), Panel1);
+    exit = makeButton(QStringLiteral("Kilépés"), QStringLiteral("exit"), listPanel);
     modify->setVisible(false);
 
     m_buttonRow = new QHBoxLayout;
-    m_buttonRow->addWidget(Image1);
+    m_buttonRow->addWidget(registerHelpButton);
     m_buttonRow->addStretch(1);
     for (QPushButton *b : {new_, erase, modify, allprint, exit})
         m_buttonRow->addWidget(b);
-    m_listLayout = new QVBoxLayout(Panel1);
-    m_listLayout->addWidget(cxGrid1, 1);
+    m_listLayout = new QVBoxLayout(listPanel);
+    m_listLayout->addWidget(registerGrid, 1);
     m_listLayout->addLayout(m_buttonRow);
 
     // The entry panel: fields over "Mentés" and "Mégsem". While it is hidden the grid takes its
     // place; the page keeps room for both, so the window does not jump (see reserveEntryRoom).
-    Panel2 = colourPanel(QStringLiteral("Panel2"), QColor(0xA6, 0xCA, 0xF0), registerPage);  // sky blue
-    save = makeButton(QStringLiteral("Mentés"), QStringLiteral("save"), Panel2);
-    cancel = makeButton(QStringLiteral("Mégsem"), QStringLiteral("cancel"), Panel2);
+    entryPanel = colourPanel(QStringLiteral("Panel2"), QColor(0xA6, 0xCA, 0xF0), registerPage);  // sky blue
+    save = makeButton(QStringLiteral("Mentés"), QStringLiteral("save"), entryPanel);
+    cancel = makeButton(QStringLiteral("Mégsem"), QStringLiteral("cancel"), entryPanel);
     m_entryGrid = new QGridLayout;
     auto *entryButtons = new QHBoxLayout;
     entryButtons->addStretch(1);
     entryButtons->addWidget(save);
     entryButtons->addWidget(cancel);
-    auto *entryLayout = new QVBoxLayout(Panel2);
+    auto *entryLayout = new QVBoxLayout(entryPanel);
     entryLayout->addLayout(m_entryGrid);
     entryLayout->addLayout(entryButtons);
 
     auto *pageLayout = new QVBoxLayout(registerPage);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(Panel1, 1);
-    pageLayout->addWidget(Panel2);
+    pageLayout->addWidget(listPanel, 1);
+    pageLayout->addWidget(entryPanel);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(PageControl1);
+    layout->addWidget(pages);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // single border: not resizable
 
-    connect(cxGrid1, &QTableView::clicked, this, &RegisterWindow::cxGrid1DBTableView1CellClick);
-    connect(new_, &QPushButton::clicked, this, &RegisterWindow::newClick);
-    connect(erase, &QPushButton::clicked, this, &RegisterWindow::eraseClick);
-    connect(modify, &QPushButton::clicked, this, &RegisterWindow::modifyClick);
-    connect(allprint, &QPushButton::clicked, this, &RegisterWindow::allprintClick);
-    connect(exit, &QPushButton::clicked, this, &RegisterWindow::exitClick);
-    connect(save, &QPushButton::clicked, this, &RegisterWindow::saveClick);
-    connect(cancel, &QPushButton::clicked, this, &RegisterWindow::cancelClick);
-    connect(Image1, &QToolButton::clicked, this, &RegisterWindow::Image1Click);
+    connect(registerGrid, &QTableView::clicked, this, &RegisterWindow::onGridRowClicked);
+    connect(new_, &QPushButton::clicked, this, &RegisterWindow::onNewClicked);
+    connect(erase, &QPushButton::clicked, this, &RegisterWindow::onEraseClicked);
+    connect(modify, &QPushButton::clicked, this, &RegisterWindow::onModifyClicked);
+    connect(allprint, &QPushButton::clicked, this, &RegisterWindow::onPrintAllClicked);
+    connect(exit, &QPushButton::clicked, this, &RegisterWindow::onExitClicked);
+    connect(save, &QPushButton::clicked, this, &RegisterWindow::onSaveClicked);
+    connect(cancel, &QPushButton::clicked, this, &RegisterWindow::onCancelClicked);
+    connect(registerHelpButton, &QToolButton::clicked, this, &RegisterWindow::onHelpClicked);
 
-    Panel2->setVisible(false);
+    entryPanel->setVisible(false);
 }
 
 RegisterWindow::~RegisterWindow() = default;
@@ -106,15 +106,15 @@ RegisterWindow::~RegisterWindow() = default;
 void RegisterWindow::setColumns(const QList<GridColumn> &columns, const QString &searchField)
 {
     model()->setColumns(columns);
-    cxGrid1->setSearchColumn(qMax(0, model()->columnOf(searchField)));
-    cxGrid1->applyColumns();
+    registerGrid->setSearchColumn(qMax(0, model()->columnOf(searchField)));
+    registerGrid->applyColumns();
 }
 
 void RegisterWindow::setColumns(const QList<GridColumn> &columns, int searchColumn)
 {
     model()->setColumns(columns);
-    cxGrid1->setSearchColumn(qMax(0, searchColumn));
-    cxGrid1->applyColumns();
+    registerGrid->setSearchColumn(qMax(0, searchColumn));
+    registerGrid->applyColumns();
 }
 
 void RegisterWindow::setListSource(ListSource source)
@@ -159,13 +159,13 @@ std::function<bool()> RegisterWindow::isChoice(ChoiceField *field)
 
 CarSelectPage *RegisterWindow::addCarSelectionPage(const QString &heading, CarSource cars)
 {
-    m_carPage = new CarSelectPage(heading, PageControl1);
+    m_carPage = new CarSelectPage(heading, pages);
     m_carPage->setCarSource(std::move(cars));
-    PageControl1->insertWidget(0, m_carPage);
-    Image1->setObjectName(QStringLiteral("Image2"));
+    pages->insertWidget(0, m_carPage);
+    registerHelpButton->setObjectName(QStringLiteral("Image2"));
     connect(m_carPage, &CarSelectPage::carChosen, this, [this](const QString &p) { carChosen(p); });
-    connect(m_carPage, &CarSelectPage::exitRequested, this, &RegisterWindow::exitClick);
-    connect(m_carPage, &CarSelectPage::helpRequested, this, &RegisterWindow::Image1Click);
+    connect(m_carPage, &CarSelectPage::exitRequested, this, &RegisterWindow::onExitClicked);
+    connect(m_carPage, &CarSelectPage::helpRequested, this, &RegisterWindow::onHelpClicked);
     return m_carPage;
 }
 
@@ -179,7 +179,7 @@ void RegisterWindow::carChosen(const QString &plate)
 
 int RegisterWindow::selectedRow() const
 {
-    return cxGrid1->currentRow();
+    return registerGrid->currentRow();
 }
 
 QVariant RegisterWindow::selectedValue(const QString &field) const
@@ -192,15 +192,15 @@ void RegisterWindow::applyState(State s)
     m_state = s;
     const bool browsing = s == State::Browsing || s == State::RowSelected;
     if (m_wholePanel)
-        Panel1->setEnabled(browsing);
-    cxGrid1->setEnabled(browsing);
+        listPanel->setEnabled(browsing);
+    registerGrid->setEnabled(browsing);
     for (QWidget *w : {static_cast<QWidget *>(new_), static_cast<QWidget *>(allprint), static_cast<QWidget *>(exit)})
         w->setEnabled(browsing);
     for (QWidget *w : m_extraBrowse)
         w->setEnabled(browsing);
     erase->setEnabled(s == State::RowSelected);
     modify->setEnabled(s == State::RowSelected && m_hasModify);
-    Panel2->setVisible(!browsing);
+    entryPanel->setVisible(!browsing);
     cancel->setEnabled(!browsing);
     if (browsing)
         save->setEnabled(false);
@@ -295,11 +295,11 @@ void RegisterWindow::enterPressed(QWidget *field)
 
 // ---------------------------------------------------------------- handlers
 
-void RegisterWindow::FormShow()
+void RegisterWindow::onShown()
 {
     prepareShow();
     if (m_carPage) {
-        PageControl1->setCurrentWidget(m_carPage);
+        pages->setCurrentWidget(m_carPage);
         m_carPage->fill();
         m_carPage->exitButton->setFocus();
         return;
@@ -309,7 +309,7 @@ void RegisterWindow::FormShow()
 
 void RegisterWindow::showRegisterPage()
 {
-    PageControl1->setCurrentWidget(registerPage);
+    pages->setCurrentWidget(registerPage);
     reloadList();
     endEntry();
 }
@@ -329,20 +329,20 @@ bool RegisterWindow::reloadList()
     return ok;
 }
 
-void RegisterWindow::cxGrid1DBTableView1CellClick()
+void RegisterWindow::onGridRowClicked()
 {
     if ((m_state == State::Browsing || m_state == State::RowSelected) && selectedRow() >= 0)
         applyState(State::RowSelected);
 }
 
-void RegisterWindow::newClick()
+void RegisterWindow::onNewClicked()
 {
     if (!new_->isEnabled())
         return;
     startEntry(Mode::New);
 }
 
-void RegisterWindow::modifyClick()
+void RegisterWindow::onModifyClicked()
 {
     if (!m_hasModify || !modify->isEnabled() || selectedRow() < 0)
         return;
@@ -350,7 +350,7 @@ void RegisterWindow::modifyClick()
     loadSelectedForChange();
 }
 
-void RegisterWindow::saveClick()
+void RegisterWindow::onSaveClicked()
 {
     if (!save->isEnabled() || (m_state != State::Entering && m_state != State::Changing))
         return;
@@ -382,14 +382,14 @@ void RegisterWindow::saveClick()
     }
 }
 
-void RegisterWindow::cancelClick()
+void RegisterWindow::onCancelClicked()
 {
     if (m_state != State::Entering && m_state != State::Changing)
         return;
     endEntry();
 }
 
-void RegisterWindow::eraseClick()
+void RegisterWindow::onEraseClicked()
 {
     if (!erase->isEnabled() || selectedRow() < 0)
         return;
@@ -418,7 +418,7 @@ void RegisterWindow::eraseClick()
     applyState(State::Browsing);
 }
 
-void RegisterWindow::allprintClick()
+void RegisterWindow::onPrintAllClicked()
 {
     if (!allprint->isEnabled())
         return;
@@ -427,12 +427,12 @@ void RegisterWindow::allprintClick()
     allprint->setEnabled(m_state == State::Browsing || m_state == State::RowSelected);
 }
 
-void RegisterWindow::Image1Click()
+void RegisterWindow::onHelpClicked()
 {
     showHelpTopic(this, m_helpTopic);
 }
 
-void RegisterWindow::exitClick()
+void RegisterWindow::onExitClicked()
 {
     leave(QDialog::Accepted);
 }
@@ -445,7 +445,7 @@ void RegisterWindow::escapePressed()
     }
     // Every page has its own "Kilépés" (the car list, the register, a register's own pages);
     // one that is disabled (work under way) keeps the window open.
-    QWidget *page = PageControl1->currentWidget();
+    QWidget *page = pages->currentWidget();
     if (!page)
         return;
     for (QPushButton *b : page->findChildren<QPushButton *>()) {
@@ -462,7 +462,7 @@ void RegisterWindow::showEvent(QShowEvent *e)
     if (!m_shown) {
         m_shown = true;
         reserveEntryRoom();
-        FormShow();
+        onShown();
     }
 }
 
@@ -471,7 +471,7 @@ void RegisterWindow::reserveEntryRoom()
     // The register page is as tall as the list and the entry panel together; browsing, the
     // grid has all of it and shows as many rows as it can.
     const int spacing = qMax(0, registerPage->layout()->spacing());
-    registerPage->setMinimumHeight(Panel1->minimumSizeHint().height() + spacing + Panel2->sizeHint().height());
+    registerPage->setMinimumHeight(listPanel->minimumSizeHint().height() + spacing + entryPanel->sizeHint().height());
 }
 
 bool RegisterWindow::eventFilter(QObject *watched, QEvent *event)

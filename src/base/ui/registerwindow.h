@@ -53,23 +53,23 @@ public:
     explicit RegisterWindow(QWidget *parent = nullptr);
     ~RegisterWindow() override;
 
-    QStackedWidget *PageControl1;  // pages without tabs; the register page is always there
+    QStackedWidget *pages;  // pages without tabs; the register page is always there
     QWidget *registerPage;
-    QWidget *Panel1;               // list panel
-    RegisterGrid *cxGrid1;
-    QToolButton *Image1;
+    QWidget *listPanel;
+    RegisterGrid *registerGrid;
+    QToolButton *registerHelpButton;
     QPushButton *new_;             // objectName "new"
     QPushButton *erase;
     QPushButton *modify;           // hidden unless the register changes rows
     QPushButton *allprint;
     QPushButton *exit;
-    QWidget *Panel2;               // entry panel
+    QWidget *entryPanel;
     QPushButton *save;
     QPushButton *cancel;
 
     State state() const { return m_state; }
     Mode mode() const { return m_mode; }
-    RegisterModel *model() const { return cxGrid1->registerModel(); }
+    RegisterModel *model() const { return registerGrid->registerModel(); }
     // The grid's focused row (-1 when none) and its values by field name.
     int selectedRow() const;
     QVariant selectedValue(const QString &field) const;
@@ -86,16 +86,16 @@ public:
     CarSelectPage *carPage() const { return m_carPage; }
 
 public slots:
-    void FormShow();
-    void cxGrid1DBTableView1CellClick();
-    void newClick();
-    void saveClick();
-    void cancelClick();
-    void eraseClick();
-    void modifyClick();
-    void allprintClick();
-    void Image1Click();
-    void exitClick();
+    void onShown();
+    void onGridRowClicked();
+    void onNewClicked();
+    void onSaveClicked();
+    void onCancelClicked();
+    void onEraseClicked();
+    void onModifyClicked();
+    void onPrintAllClicked();
+    void onHelpClicked();
+    void onExitClicked();
     // Reads the list afresh from its source; a failure is shown and leaves the grid empty.
     bool reloadList();
 
@@ -161,7 +161,7 @@ protected:
     // Change mode: fill the fields from the selected row, enable what may change, maybe `save`.
     virtual void loadSelectedForChange() {}
     virtual void printListing() {}
-    // FormShow's own part, before the list opens (captions that follow settings and the like).
+    // onShown's own part, before the list opens (captions that follow settings and the like).
     virtual void prepareShow() {}
     // A plate was chosen on the car selection page: set the list query for it here, then call
     // the base, which opens the register page.

@@ -59,7 +59,7 @@ void ExpenseRegister::entryStarted()
 
 QLabel *ExpenseRegister::caption(const QString &text, const QString &name)
 {
-    auto *l = new QLabel(text, Panel2);
+    auto *l = new QLabel(text, entryPanel);
     if (!name.isEmpty())
         l->setObjectName(name);
     return l;

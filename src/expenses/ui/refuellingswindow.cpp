@@ -70,7 +70,7 @@ RefuellingsWindow::RefuellingsWindow(QWidget *parent)
     // Consumption figures under the grid, and the four chart buttons.
     auto *figures = new QHBoxLayout;
     for (QLabel **l : {&leastConsumptionLabel, &greatestConsumptionLabel, &averageConsumptionLabel}) {
-        *l = new QLabel(Panel1);
+        *l = new QLabel(listPanel);
         QPalette p = (*l)->palette();
         p.setColor(QPalette::WindowText, Qt::red);
         (*l)->setPalette(p);
@@ -84,7 +84,7 @@ RefuellingsWindow::RefuellingsWindow(QWidget *parent)
     averageConsumptionLabel->setObjectName(QStringLiteral("Label16"));
     figures->addStretch(1);
     const auto chartButton = [this](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, Panel1);
+        auto *b = new QPushButton(text, listPanel);
         b->setObjectName(name);
         return b;
     };
@@ -103,27 +103,27 @@ RefuellingsWindow::RefuellingsWindow(QWidget *parent)
     connect(model(), &QAbstractItemModel::modelReset, this, &RefuellingsWindow::showConsumptionFigures);
 
     // The entry panel.
-    dateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
+    dateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), entryPanel);
     // Every number field holds one digit past the rule set's range (and two decimals): a longer
     // number is refused with the rule set's message, never cut short unseen.
-    kmEdit = kit::lineEdit(QStringLiteral("km"), 7, Panel2);
+    kmEdit = kit::lineEdit(QStringLiteral("km"), 7, entryPanel);
     installKeyFilter(kmEdit, KeyFilter::Numeric);
-    fuelTypeField = new ChoiceField(Panel2);
+    fuelTypeField = new ChoiceField(entryPanel);
     fuelTypeField->setObjectName(QStringLiteral("uzemanyag"));
     fuelTypeField->setPlaceholderText(QStringLiteral("Válasszon üzemanyagot!"));
-    litresEdit = kit::lineEdit(QStringLiteral("liter"), 10, Panel2);
-    unitPriceEdit = kit::lineEdit(QStringLiteral("ear"), 14, Panel2);
-    amountEdit = kit::lineEdit(QStringLiteral("fizet"), 14, Panel2);
+    litresEdit = kit::lineEdit(QStringLiteral("liter"), 10, entryPanel);
+    unitPriceEdit = kit::lineEdit(QStringLiteral("ear"), 14, entryPanel);
+    amountEdit = kit::lineEdit(QStringLiteral("fizet"), 14, entryPanel);
     for (QLineEdit *e : {litresEdit, unitPriceEdit, amountEdit})
         installKeyFilter(e, KeyFilter::DecimalComma);
-    receiptEdit = kit::lineEdit(QStringLiteral("bizonylat"), 50, Panel2);
-    placeCombo = new QComboBox(Panel2);
+    receiptEdit = kit::lineEdit(QStringLiteral("bizonylat"), 50, entryPanel);
+    placeCombo = new QComboBox(entryPanel);
     placeCombo->setObjectName(QStringLiteral("ComboBox1"));
     placeCombo->setEditable(true);
     placeCombo->setInsertPolicy(QComboBox::NoInsert);
     placeCombo->lineEdit()->setMaxLength(50);
     placeCombo->setMinimumContentsLength(25);
-    remarkEdit = kit::lineEdit(QStringLiteral("Edit2"), 50, Panel2);
+    remarkEdit = kit::lineEdit(QStringLiteral("Edit2"), 50, entryPanel);
     unitPriceCurrencyLabel = caption(QString(), QStringLiteral("earUnit"));
     amountCurrencyLabel = caption(QString(), QStringLiteral("fizetUnit"));
 

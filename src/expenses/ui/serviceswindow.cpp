@@ -58,20 +58,20 @@ ServicesWindow::ServicesWindow(QWidget *parent)
                 GridColumn::typed(QStringLiteral("Bizonylat/Számlaszám"))},
                Date);
 
-    dateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
-    kmEdit = kit::lineEdit(QStringLiteral("km"), 7, Panel2);  // one digit past the rule set's range
+    dateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), entryPanel);
+    kmEdit = kit::lineEdit(QStringLiteral("km"), 7, entryPanel);  // one digit past the rule set's range
     installKeyFilter(kmEdit, KeyFilter::Numeric);
-    workDoneEdit = kit::memo(QStringLiteral("edit1"), Panel2);
+    workDoneEdit = kit::memo(QStringLiteral("edit1"), entryPanel);
     workDoneEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     workDoneEdit->setFixedHeight(60);
     limitLength(workDoneEdit, expenses::kWorkLength);
-    workshopEdit = kit::lineEdit(QStringLiteral("liter"), 50, Panel2);
-    workshopAddressEdit = kit::lineEdit(QStringLiteral("ear"), 50, Panel2);
+    workshopEdit = kit::lineEdit(QStringLiteral("liter"), 50, entryPanel);
+    workshopAddressEdit = kit::lineEdit(QStringLiteral("ear"), 50, entryPanel);
     // One digit past the rule set's range (and two decimals): a longer amount is refused with its
     // message, never cut short unseen.
-    costEdit = kit::lineEdit(QStringLiteral("fizet"), 14, Panel2);
+    costEdit = kit::lineEdit(QStringLiteral("fizet"), 14, entryPanel);
     installKeyFilter(costEdit, KeyFilter::DecimalComma);
-    receiptEdit = kit::lineEdit(QStringLiteral("bizonylat"), 50, Panel2);
+    receiptEdit = kit::lineEdit(QStringLiteral("bizonylat"), 50, entryPanel);
     costCurrencyLabel = caption(QString(), QStringLiteral("fizetUnit"));
 
     QGridLayout *g = entryGrid();

@@ -49,24 +49,24 @@ VignettesWindow::VignettesWindow(QWidget *parent)
                 GridColumn::typed(QStringLiteral("Fizetés módja"))},
                Bought);
 
-    purchaseDateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
-    typeField = new ChoiceField(Panel2);
+    purchaseDateEdit = makeDatePicker(QStringLiteral("DateTimePicker1"), entryPanel);
+    typeField = new ChoiceField(entryPanel);
     typeField->setObjectName(QStringLiteral("tipus"));
     typeField->setItems(expenses::vignetteTypes());
     typeField->setPlaceholderText(QStringLiteral("Válasszon típust!"));
-    validFromEdit = makeDatePicker(QStringLiteral("tol"), Panel2);
-    validToEdit = makeDatePicker(QStringLiteral("ig"), Panel2);
-    placeEdit = new QLineEdit(Panel2);
+    validFromEdit = makeDatePicker(QStringLiteral("tol"), entryPanel);
+    validToEdit = makeDatePicker(QStringLiteral("ig"), entryPanel);
+    placeEdit = new QLineEdit(entryPanel);
     placeEdit->setObjectName(QStringLiteral("helyszin"));
     placeEdit->setMaxLength(50);
-    receiptEdit = new QLineEdit(Panel2);
+    receiptEdit = new QLineEdit(entryPanel);
     receiptEdit->setObjectName(QStringLiteral("bizonylat"));
     receiptEdit->setMaxLength(50);
-    amountEdit = new QLineEdit(Panel2);
+    amountEdit = new QLineEdit(entryPanel);
     amountEdit->setObjectName(QStringLiteral("osszeg"));
     amountEdit->setMaxLength(13);  // room for a value past the rule set's range, which refuses it with its message
     installKeyFilter(amountEdit, KeyFilter::DecimalComma);
-    paymentMethodField = new ChoiceField(Panel2);
+    paymentMethodField = new ChoiceField(entryPanel);
     paymentMethodField->setObjectName(QStringLiteral("modja"));
     paymentMethodField->setItems(expenses::paymentMethods());
     paymentMethodField->setPlaceholderText(QStringLiteral("Válasszon típust!"));

@@ -37,18 +37,18 @@ WarningsWindow::WarningsWindow(QWidget *parent)
                QStringLiteral("kmoraallas"));
     allprint->setVisible(false);
 
-    kmEdit = new QLineEdit(Panel2);
+    kmEdit = new QLineEdit(entryPanel);
     kmEdit->setObjectName(QStringLiteral("km"));
     // One digit past the rule set's range: a longer reading is refused with its message, never cut.
     kmEdit->setMaxLength(7);
     installKeyFilter(kmEdit, KeyFilter::Numeric);
-    dateEdit = makeDatePicker(QStringLiteral("DateTimePicker2"), Panel2);
-    warningTextEdit = kit::memo(QStringLiteral("edit1"), Panel2);
+    dateEdit = makeDatePicker(QStringLiteral("DateTimePicker2"), entryPanel);
+    warningTextEdit = kit::memo(QStringLiteral("edit1"), entryPanel);
     warningTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     warningTextEdit->setFixedHeight(60);
     limitLength(warningTextEdit, expenses::kWarningTextLength);
     kindChoice = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Figyelmeztetés"),
-                                expenses::warningKindChoices(), Panel2);
+                                expenses::warningKindChoices(), entryPanel);
     kindChoice->setColumns(3);
 
     QGridLayout *g = entryGrid();

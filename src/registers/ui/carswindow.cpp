@@ -76,30 +76,30 @@ CarsWindow::CarsWindow(QWidget *parent)
                QStringLiteral("rsz"));
     setListSource(&cars::listRows);
 
-    plateEdit = lineEdit(QStringLiteral("rsz"), 9, Panel2);
+    plateEdit = lineEdit(QStringLiteral("rsz"), 9, entryPanel);
     installKeyFilter(plateEdit, KeyFilter::Plate);
-    carTypeEdit = lineEdit(QStringLiteral("tipus"), 50, Panel2);
+    carTypeEdit = lineEdit(QStringLiteral("tipus"), 50, entryPanel);
     // One digit past the rule set's range: a longer number is refused with its message, never cut.
-    engineSizeEdit = lineEdit(QStringLiteral("ccm"), 6, Panel2);
+    engineSizeEdit = lineEdit(QStringLiteral("ccm"), 6, entryPanel);
     installKeyFilter(engineSizeEdit, KeyFilter::Numeric);
-    fuelChoice = named(new ChoiceField(Panel2), QStringLiteral("uzemanyag"));
+    fuelChoice = named(new ChoiceField(entryPanel), QStringLiteral("uzemanyag"));
     fuelChoice->setItems(pricedFuelChoices());
-    normEdit = lineEdit(QStringLiteral("norma"), 4, Panel2);
+    normEdit = lineEdit(QStringLiteral("norma"), 4, entryPanel);
     installKeyFilter(normEdit, KeyFilter::Decimal);
-    ownerNameEdit = lineEdit(QStringLiteral("nev"), 50, Panel2);
-    ownerTownChoice = named(new ChoiceField(Panel2), QStringLiteral("varos"));
+    ownerNameEdit = lineEdit(QStringLiteral("nev"), 50, entryPanel);
+    ownerTownChoice = named(new ChoiceField(entryPanel), QStringLiteral("varos"));
     ownerTownChoice->setMinimumContentsLength(40);
     ownerTownChoice->setItems(townChoices(QStringLiteral("HUN")));
-    ownerAddressEdit = lineEdit(QStringLiteral("cim"), 50, Panel2);
-    registrationEdit = lineEdit(QStringLiteral("forg"), 25, Panel2);
-    registrationExpiryPicker = makeDatePicker(QStringLiteral("DateTimePicker1"), Panel2);
-    greenCardEdit = lineEdit(QStringLiteral("zold"), 25, Panel2);
-    greenCardExpiryPicker = makeDatePicker(QStringLiteral("DateTimePicker2"), Panel2);
-    normHelpButton = makeHelpImage(Panel2, QStringLiteral("Image2"));
+    ownerAddressEdit = lineEdit(QStringLiteral("cim"), 50, entryPanel);
+    registrationEdit = lineEdit(QStringLiteral("forg"), 25, entryPanel);
+    registrationExpiryPicker = makeDatePicker(QStringLiteral("DateTimePicker1"), entryPanel);
+    greenCardEdit = lineEdit(QStringLiteral("zold"), 25, entryPanel);
+    greenCardExpiryPicker = makeDatePicker(QStringLiteral("DateTimePicker2"), entryPanel);
+    normHelpButton = makeHelpImage(entryPanel, QStringLiteral("Image2"));
     connect(normHelpButton, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicNorm); });
 
     QGridLayout *g = entryGrid();
-    const auto label = [this](const QString &t) { return new QLabel(t, Panel2); };
+    const auto label = [this](const QString &t) { return new QLabel(t, entryPanel); };
     g->addWidget(label(QStringLiteral("Rendszám:")), 0, 0);
     g->addWidget(plateEdit, 0, 1);
     g->addWidget(label(QStringLiteral("Gépjármű típusa:")), 0, 2);
@@ -137,7 +137,7 @@ CarsWindow::CarsWindow(QWidget *parent)
     addStep({registrationEdit, registrationExpiryPicker});
     addStep({greenCardEdit, greenCardExpiryPicker});
 
-    odometerButton = new QPushButton(QStringLiteral("Km-óra állások"), Panel1);
+    odometerButton = new QPushButton(QStringLiteral("Km-óra állások"), listPanel);
     odometerButton->setObjectName(QStringLiteral("kmora"));
     buttonRow()->insertWidget(buttonRow()->count() - 1, odometerButton);
     connect(odometerButton, &QPushButton::clicked, this, &CarsWindow::onOdometerClicked);

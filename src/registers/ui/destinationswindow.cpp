@@ -100,14 +100,14 @@ void DestinationsWindow::setGeneratorSeed(unsigned seed)
 
 QWidget *DestinationsWindow::currentPage() const
 {
-    return PageControl1->currentWidget();
+    return pages->currentWidget();
 }
 
 // ---------------------------------------------------------------- pages
 
 void DestinationsWindow::buildChoicePage()
 {
-    choicePage = named(new QWidget(PageControl1), QStringLiteral("choicePage"));
+    choicePage = named(new QWidget(pages), QStringLiteral("choicePage"));
     actionChoice = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Művelet?"),
                                  {QStringLiteral("A partnertörzs kézi kezelése (felvitel, törlés, nyomtatás...)"),
                                   QStringLiteral("A partnertörzs elemeinek automatikus generálása")},
@@ -123,15 +123,15 @@ void DestinationsWindow::buildChoicePage()
     layout->addWidget(actionChoice);
     layout->addStretch(1);
     layout->addLayout(buttons);
-    PageControl1->addWidget(choicePage);
+    pages->addWidget(choicePage);
 
     connect(nextButton, &QPushButton::clicked, this, &DestinationsWindow::onNextClicked);
-    connect(choiceExitButton, &QPushButton::clicked, this, &DestinationsWindow::exitClick);
+    connect(choiceExitButton, &QPushButton::clicked, this, &DestinationsWindow::onExitClicked);
 }
 
 void DestinationsWindow::buildGeneratorPage()
 {
-    generatorPage = named(new QWidget(PageControl1), QStringLiteral("generatorPage"));
+    generatorPage = named(new QWidget(pages), QStringLiteral("generatorPage"));
     auto *warning = wrapLabel(QStringLiteral(
         "A program most a kiválasztott gépjármű számára fog generálni egy partnertörzset. Mivel az így létrehozott "
         "partnertörzs valótlan adatokat tartalmaz, így annak felhasználhatósága teljes mértékben az aktuális "
@@ -181,16 +181,16 @@ void DestinationsWindow::buildGeneratorPage()
     layout->addLayout(grid);
     layout->addStretch(1);
     layout->addLayout(buttons);
-    PageControl1->addWidget(generatorPage);
+    pages->addWidget(generatorPage);
 
     connect(generatorTownChoice, &ChoiceField::enterPressed, this, [this] { maxDistanceSpin->setFocus(); });
     connect(generateButton, &QPushButton::clicked, this, &DestinationsWindow::onGenerateClicked);
-    connect(generatorExitButton, &QPushButton::clicked, this, &DestinationsWindow::exitClick);
+    connect(generatorExitButton, &QPushButton::clicked, this, &DestinationsWindow::onExitClicked);
 }
 
 void DestinationsWindow::buildCopyPage()
 {
-    copyPage = named(new QWidget(PageControl1), QStringLiteral("copyPage"));
+    copyPage = named(new QWidget(pages), QStringLiteral("copyPage"));
     // The target list is the car list of the step windows: sorted plates, a click shows the owner.
     m_copyTargets = new CarList(QString(), copyPage);
     copyHeading = named(m_copyTargets->heading, QStringLiteral("copyHeading"));
@@ -215,39 +215,39 @@ void DestinationsWindow::buildCopyPage()
     layout->addLayout(listRow, 1);
     layout->addLayout(progressRow);
     layout->addLayout(buttons);
-    PageControl1->addWidget(copyPage);
+    pages->addWidget(copyPage);
 
     // Clicks and keys both end in a chosen car.
     connect(m_copyTargets, &CarList::carChosen, this, &DestinationsWindow::onCopyTargetChosen);
     connect(copyButton, &QPushButton::clicked, this, &DestinationsWindow::onCopyClicked);
-    connect(copyExitButton, &QPushButton::clicked, this, &DestinationsWindow::exitClick);
+    connect(copyExitButton, &QPushButton::clicked, this, &DestinationsWindow::onExitClicked);
 }
 
 void DestinationsWindow::buildEntryFields()
 {
-    nameEdit = lineEdit(QStringLiteral("pnev"), 50, Panel2);
+    nameEdit = lineEdit(QStringLiteral("pnev"), 50, entryPanel);
     nameEdit->setToolTip(QStringLiteral("A partner megnevezése"));
-    countryChoice = named(new ChoiceField(Panel2), QStringLiteral("ComboBox5"));
+    countryChoice = named(new ChoiceField(entryPanel), QStringLiteral("ComboBox5"));
     countryChoice->setMinimumContentsLength(5);
     countryChoice->setToolTip(QStringLiteral("A partner címének országkódja"));
     installKeyFilter(countryChoice, KeyFilter::UpperCase);
-    townChoice = named(new ChoiceField(Panel2), QStringLiteral("varos"));
+    townChoice = named(new ChoiceField(entryPanel), QStringLiteral("varos"));
     townChoice->setMinimumContentsLength(40);
     townChoice->setToolTip(QStringLiteral("A partner településének megnevezése"));
-    addressEdit = lineEdit(QStringLiteral("cim"), 50, Panel2);
+    addressEdit = lineEdit(QStringLiteral("cim"), 50, entryPanel);
     // One digit past the rule set's range: a longer distance is refused with its message, never cut.
-    distanceEdit = lineEdit(QStringLiteral("ptavolsag"), 6, Panel2);
+    distanceEdit = lineEdit(QStringLiteral("ptavolsag"), 6, entryPanel);
     installKeyFilter(distanceEdit, KeyFilter::Decimal);
-    priorityChoice = named(new ChoiceField(Panel2), QStringLiteral("ComboBox2"));
+    priorityChoice = named(new ChoiceField(entryPanel), QStringLiteral("ComboBox2"));
     priorityChoice->setMinimumContentsLength(3);
     priorityChoice->setItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                          QStringLiteral("5")},
                         {1, 2, 3, 4, 5});
-    commentEdit = kit::memo(QStringLiteral("Memo2"), Panel2);
+    commentEdit = kit::memo(QStringLiteral("Memo2"), entryPanel);
     commentEdit->setFixedHeight(60);
 
     QGridLayout *g = entryGrid();
-    const auto label = [this](const QString &t) { return new QLabel(t, Panel2); };
+    const auto label = [this](const QString &t) { return new QLabel(t, entryPanel); };
     g->addWidget(label(QStringLiteral("Partner neve:")), 0, 0);
     g->addWidget(nameEdit, 0, 1, 1, 3);
     g->addWidget(label(QStringLiteral("Országkód:")), 1, 0);
@@ -300,7 +300,7 @@ void DestinationsWindow::carChosen(const QString &plate)
     m_destinations = partners::countDestinations(plate);
     // No choice is preset: "Tovább" asks for one.
     actionChoice->setItemIndex(-1);
-    PageControl1->setCurrentWidget(choicePage);
+    pages->setCurrentWidget(choicePage);
     nextButton->setFocus();
 }
 
@@ -331,7 +331,7 @@ void DestinationsWindow::openGeneratorPage()
         generatorTownChoice->setItems(townChoices(QStringLiteral("HUN")));
     }
     generatorTownChoice->selectKey(m_homeTown);
-    PageControl1->setCurrentWidget(generatorPage);
+    pages->setCurrentWidget(generatorPage);
     generatorTownChoice->setFocus();
 }
 
@@ -363,7 +363,7 @@ void DestinationsWindow::onGenerateClicked()
     if (result.failed) {
         // Once, not per partner: the run stops at the first refused row, what was written stays.
         prompt::error(this, partnerGenerationFailedMessage(result.error));
-        exitClick();
+        onExitClicked();
     }
 }
 
@@ -384,7 +384,7 @@ void DestinationsWindow::onOpenCopyPageClicked()
                          + QStringLiteral(" gépjármű partnertörzsét?"));
     copyButton->setEnabled(false);
     copyExitButton->setEnabled(true);
-    PageControl1->setCurrentWidget(copyPage);
+    pages->setCurrentWidget(copyPage);
     copyTargetList->setFocus();
 }
 

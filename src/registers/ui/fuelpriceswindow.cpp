@@ -61,26 +61,26 @@ FuelPricesWindow::FuelPricesWindow(QWidget *parent)
     model()->setSortFields({QStringLiteral("kdatum"), QStringLiteral("megnevezes")});
     setListSource(&fuelprices::listRows);
 
-    fromDatePicker = makeDatePicker(QStringLiteral("tol"), Panel2);
-    toDatePicker = makeDatePicker(QStringLiteral("ig"), Panel2);
-    fuelChoice = kit::named(new ChoiceField(Panel2), QStringLiteral("uzemanyag"));
+    fromDatePicker = makeDatePicker(QStringLiteral("tol"), entryPanel);
+    toDatePicker = makeDatePicker(QStringLiteral("ig"), entryPanel);
+    fuelChoice = kit::named(new ChoiceField(entryPanel), QStringLiteral("uzemanyag"));
     fuelChoice->setItems(fuelprices::fuelNames(), {});
     // Room for a typed fraction, so that the rule can refuse it instead of the field cutting it off.
-    priceEdit = kit::lineEdit(QStringLiteral("ar"), 7, Panel2);
+    priceEdit = kit::lineEdit(QStringLiteral("ar"), 7, entryPanel);
     installKeyFilter(priceEdit, KeyFilter::DecimalComma);
-    priceLabel = kit::namedLabel(QStringLiteral("arLabel"), Panel2, priceCaption());
+    priceLabel = kit::namedLabel(QStringLiteral("arLabel"), entryPanel, priceCaption());
 
     QGridLayout *g = entryGrid();
-    g->addWidget(new QLabel(QStringLiteral("Dátumtól:"), Panel2), 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Dátumtól:"), entryPanel), 0, 0);
     g->addWidget(fromDatePicker, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Dátumig:"), Panel2), 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("Dátumig:"), entryPanel), 0, 2);
     g->addWidget(toDatePicker, 0, 3);
-    g->addWidget(new QLabel(QStringLiteral("Üzemanyag típusa:"), Panel2), 1, 0);
+    g->addWidget(new QLabel(QStringLiteral("Üzemanyag típusa:"), entryPanel), 1, 0);
     g->addWidget(fuelChoice, 1, 1);
     g->addWidget(priceLabel, 1, 2);
     g->addWidget(priceEdit, 1, 3);
 
-    importButton = kit::quietButton(QStringLiteral("Beolvasás..."), QStringLiteral("beolvas"), Panel1,
+    importButton = kit::quietButton(QStringLiteral("Beolvasás..."), QStringLiteral("beolvas"), listPanel,
                                QStringLiteral("A NAV havi üzemanyagár-táblázatának beolvasása (beillesztve vagy "
                                               "fájlból)"));
     buttonRow()->insertWidget(buttonRow()->indexOf(allprint), importButton);

@@ -90,8 +90,8 @@ MonthExpensesPrintout::MonthExpensesPrintout(const ReportSelection &selection, c
 {
     expenseFrame(*this, selection, car, figure(figures, 0, QStringLiteral("osszesen")), 123.8, 127.0, false, o);
 
-    Band &data = addBand(BandKind::Detail, 33.3);
-    data.ruleAbove = data.ruleBelow = true;
+    Band &detail = addBand(BandKind::Detail, 33.3);
+    detail.ruleAbove = detail.ruleBelow = true;
     struct Line {
         QString caption, amountColumn, quantityColumn, unit;
         double y;
@@ -104,23 +104,23 @@ MonthExpensesPrintout::MonthExpensesPrintout(const ReportSelection &selection, c
         {QStringLiteral("Szervizelések:"), QStringLiteral("szerviz"), QString(), QString(), 23.8},
     };
     for (const Line &l : lines) {
-        data.add(Item::label(l.caption, 50.8, l.y));
-        data.add(Item::label(regional::formatInt(figure(figures, 0, l.amountColumn)), 123.8 - kFigureWidth, l.y))
+        detail.add(Item::label(l.caption, 50.8, l.y));
+        detail.add(Item::label(regional::formatInt(figure(figures, 0, l.amountColumn)), 123.8 - kFigureWidth, l.y))
             .box(kFigureWidth)
             .alignRight()
             .named(l.amountColumn);
-        data.add(Item::label(o.shortmoney, 127.0, l.y));
+        detail.add(Item::label(o.shortmoney, 127.0, l.y));
         if (!l.quantityColumn.isEmpty()) {
-            data.add(Item::label(regional::formatInt(figure(figures, 0, l.quantityColumn)), 178.8 - kFigureWidth, l.y))
+            detail.add(Item::label(regional::formatInt(figure(figures, 0, l.quantityColumn)), 178.8 - kFigureWidth, l.y))
                 .box(kFigureWidth)
                 .alignRight()
                 .named(l.quantityColumn);
-            data.add(Item::label(l.unit, 181.5, l.y));
+            detail.add(Item::label(l.unit, 181.5, l.y));
         }
     }
     // The data band prints once: one row stands for the page.
-    this->data.columns = {QStringLiteral("page")};
-    this->data.addRow({1});
+    data.columns = {QStringLiteral("page")};
+    data.addRow({1});
 }
 
 YearExpensesPrintout::YearExpensesPrintout(const ReportSelection &selection, const CarHeading &car,

@@ -139,9 +139,9 @@ YearSummaryReport::YearSummaryReport(SummaryKind kind, const QString &plate, int
         summary.add(Item::label(amountLine(yearCost, o.money), 2.0, 8.9)).box(273.5).named(QStringLiteral("amountLine"));
         // The year against the odometer: km driven, business, private and the share.
         // The business km are the year's own total, the same figure as on the "Összesen:" line.
-        PeriodReadings year = readings;
-        year.businessKm = figures.rowCount() > 12 ? figures.value(12, QStringLiteral("km")).toLongLong() : 0;
-        const ShareLines share = shareLines(year);
+        PeriodReadings wholeYear = readings;
+        wholeYear.businessKm = figures.rowCount() > 12 ? figures.value(12, QStringLiteral("km")).toLongLong() : 0;
+        const ShareLines share = shareLines(wholeYear);
         summary.add(Item::label(share.driven, 2.0, 14.2)).box(135).size(8).named(QStringLiteral("drivenLine"));
         summary.add(Item::label(share.business, 140.0, 14.2)).box(135).size(8).named(QStringLiteral("businessLine"));
         summary.add(Item::label(share.privateKm, 2.0, 18.7))

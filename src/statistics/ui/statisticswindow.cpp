@@ -123,9 +123,9 @@ void StatisticsWindow::fillChart()
 {
     BusyCursor busy;
     QString error;
-    ChartData data = loadChart(m_kind, m_plate, m_month, appState().settings.money, appState().settings.shortmoney,
-                               &error);
-    chart->setData(data);
+    ChartData loaded = loadChart(m_kind, m_plate, m_month, appState().settings.money, appState().settings.shortmoney,
+                                 &error);
+    chart->setData(loaded);
     chart->setThreeD(true);
     chart->setLogarithmic(false);
     chart->setMarks(false);
@@ -163,7 +163,7 @@ void StatisticsWindow::save(SaveFormat format)
     QString error;
     {
         BusyCursor busy;
-        const ChartData &data = chart->data();
+        const ChartData &shown = chart->data();
         QByteArray bytes;
         switch (format) {
         case SaveFormat::Bmp:
@@ -175,13 +175,13 @@ void StatisticsWindow::save(SaveFormat format)
             break;
         }
         case SaveFormat::Wmf:
-            bytes = chartWmf(data, chart->view(), QSizeF(chart->size()), &error);
+            bytes = chartWmf(shown, chart->view(), QSizeF(chart->size()), &error);
             break;
         case SaveFormat::Csv:
-            bytes = chartCsv(data.kind, data.bars, &error);
+            bytes = chartCsv(shown.kind, shown.bars, &error);
             break;
         case SaveFormat::Xml:
-            bytes = chartXml(data.kind, data.bars);
+            bytes = chartXml(shown.kind, shown.bars);
             break;
         }
         // The writer's own sentence names the file and the reason (a full disk as such).
