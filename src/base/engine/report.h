@@ -181,6 +181,14 @@ QString displayText(const QVariant &value, const QString &mask = QString());
 
 class Report {
 public:
+    // Printouts are held and deleted as a Report, so the subclass part must go with it.
+    Report() = default;
+    Report(const Report &) = default;
+    Report(Report &&) = default;
+    Report &operator=(const Report &) = default;
+    Report &operator=(Report &&) = default;
+    virtual ~Report() = default;
+
     PageSetup page;
     std::deque<Band> bands;  // printed by kind; bands of one kind in list order (a deque: see addBand)
     DataTable data;
