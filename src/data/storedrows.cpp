@@ -23,24 +23,7 @@ bool forEachCarRow(const CarRows &rows, const std::function<bool(const QSqlQuery
     QVariantList binds;
     const QString sql = QStringLiteral("SELECT ") + rows.columns + selection(rows, &binds) + QStringLiteral(" ORDER BY ")
         + rows.order;
-    QString reason;
-    QSqlQuery q = run(sql, binds, &reason);
-    if (!q.isActive()) {
-        if (error)
-            *error = reason;
-        return false;
-    }
-    // Forward only: a car's rows are handed over one at a time, never held by the query.
-    while (q.next()) {
-        if (!visit(q))
-            return false;
-    }
-    if (q.lastError().isValid()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    return forEachRow(sql, binds, visit, error);
 }
 
 std::optional<qsizetype> countCarRows(const CarRows &rows, QString *error)
@@ -54,6 +37,33 @@ std::optional<qsizetype> countCarRows(const CarRows &rows, QString *error)
         return std::nullopt;
     }
     return q.value(0).toLongLong();
+}
+
+} // namespace zirp::expenses
+
+namespace zirp {
+
+bool forEachRow(const QString &sql, const QVariantList &binds, const std::function<bool(const QSqlQuery &)> &visit,
+                QString *error)
+{
+    QString reason;
+    QSqlQuery q = run(sql, binds, &reason);
+    if (!q.isActive()) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    // Forward only (run's queries are): rows are handed over one at a time, never held.
+    while (q.next()) {
+        if (!visit(q))
+            return false;
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 std::optional<qint64> storedInteger(const QVariant &v)
@@ -71,4 +81,4 @@ QDate storedDate(const QVariant &v)
     return v.isNull() ? QDate() : dateFromSql(v);
 }
 
-} // namespace zirp::expenses
+} // namespace zirp

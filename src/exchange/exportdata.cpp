@@ -3,6 +3,7 @@
 #include "base/regional.h"
 #include "data/car.h"
 #include "data/database.h"
+#include "data/storedrows.h"
 #include "expenses/refuellings.h"
 #include "expenses/services.h"
 #include "expenses/vignettes.h"
@@ -75,12 +76,6 @@ std::optional<StreamedRows> statementRows(const QString &sql, const QVariantList
         return true;
     };
     return out;
-}
-
-template <class T>
-QVariant orNull(const std::optional<T> &v)
-{
-    return v ? QVariant::fromValue(*v) : QVariant();
 }
 
 QVariant storedDate(const QDate &d)

@@ -3,7 +3,7 @@
 #include "data/valuerules.h"
 #include "base/regional.h"
 #include "data/database.h"
-#include "data/datatable.h"
+#include "data/storedrows.h"
 #include "expenses/odometer.h"
 
 #include <QSqlQuery>
@@ -84,11 +84,15 @@ bool deleteWarning(qint64 id, QString *error)
     return exec(QStringLiteral("DELETE FROM figyelmeztetes WHERE id = ?"), {id}, error);
 }
 
-std::optional<report::DataTable> warningListRows(const QString &plate, QString *error)
+std::optional<QList<Warning>> warningList(const QString &plate, QString *error)
 {
-    return queryTable(QStringLiteral("SELECT id, rsz, kmoraallas, datum, szoveg, tipus, aktiv FROM figyelmeztetes WHERE rsz = ? "
-                          "ORDER BY kmoraallas, id"),
-                      {plate}, error);
+    return readRows<Warning>(QStringLiteral("SELECT id, kmoraallas, datum, szoveg, tipus, aktiv FROM figyelmeztetes "
+                                            "WHERE rsz = ? ORDER BY kmoraallas, id"),
+                             {plate}, [](const QSqlQuery &q) {
+                                 return Warning{q.value(0).toLongLong(), storedInteger(q.value(1)),
+                                                storedDate(q.value(2)), q.value(3).toString(), q.value(4).toInt(),
+                                                q.value(5).toInt() != 0};
+                             }, error);
 }
 
 bool isDue(int kind, qint64 warningReading, const QDate &warningDate, qint64 currentReading, const QDateTime &now)

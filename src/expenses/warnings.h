@@ -1,5 +1,4 @@
 #pragma once
-#include "data/datatable.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -30,8 +29,18 @@ QString warningTextRequiredMessage();
 QStringList checkWarning(const NewWarning &w);
 [[nodiscard]] bool insertWarning(const NewWarning &w, QString *error = nullptr);
 [[nodiscard]] bool deleteWarning(qint64 id, QString *error = nullptr);
-// The window's list: the car's warnings by odometer reading.
-std::optional<report::DataTable> warningListRows(const QString &plate, QString *error = nullptr);
+// A stored warning as the window lists it.
+struct Warning {
+    qint64 id = 0;
+    std::optional<qint64> km;
+    QDate date;
+    QString text;
+    int kind = ByReading;
+    bool active = false;
+};
+// The window's list: the car's warnings by odometer reading, then in the order entered; nothing,
+// with the database's reason, when they cannot be read.
+std::optional<QList<Warning>> warningList(const QString &plate, QString *error = nullptr);
 
 // ---- the check ----
 // Thresholds: a reading less than this far ahead is due, and so is a date less than this many

@@ -4,7 +4,9 @@
 #include "base/textrules.h"
 #include "data/database.h"
 #include "data/schema.h"
-#include "data/datatable.h"
+#include "data/storedrows.h"
+
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -215,9 +217,15 @@ QString listSql()
                           "ON a.uzemanyagtipus = u.tipus ORDER BY a.rsz");
 }
 
-std::optional<report::DataTable> listRows(QString *error)
+std::optional<QList<ListedCar>> carList(QString *error)
 {
-    return queryTable(listSql(), {}, error);
+    return readRows<ListedCar>(listSql(), {}, [](const QSqlQuery &q) {
+        return ListedCar{q.value(0).toString(),  q.value(1).toString(),   storedInteger(q.value(2)),
+                         q.value(3).toString(),  storedNumber(q.value(4)), q.value(5).toString(),
+                         q.value(6).toString(),  storedDate(q.value(7)),   q.value(8).toString(),
+                         storedDate(q.value(9)), q.value(10).toString(),   storedInteger(q.value(11)),
+                         storedInteger(q.value(12))};
+    }, error);
 }
 
 QString listingSql()

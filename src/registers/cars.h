@@ -1,10 +1,10 @@
 #pragma once
 #include "data/valuerules.h"
-#include "base/datatable.h"
 #include "base/inputcheck.h"
 #include "data/car.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -72,11 +72,28 @@ QVariantList updateValues(const QString &rsz, const CarDocuments &docs);
 // nothing. Its warnings stay.
 [[nodiscard]] bool deleteCar(const QString &rsz, QString *error = nullptr);
 
-// The grid's statement and its rows: every car with the name of its fuel (tip), a row for each
-// fuel name its price periods carry, sorted by plate; nothing, with the database's reason,
-// when they cannot be read.
+// A car as the grid lists it: the stored values as they are (nothing where the database has
+// null), with the name of its fuel.
+struct ListedCar {
+    QString plate;
+    QString type;
+    std::optional<qint64> ccm;
+    QString fuelName;
+    std::optional<double> norm;
+    QString ownerName;
+    QString registration;
+    QDate registrationValid;
+    QString greenCard;
+    QDate greenCardValid;
+    QString ownerAddress;
+    std::optional<qint64> ownerTown;
+    std::optional<qint64> fuelType;
+};
+// The grid's statement and its rows: every car with the name of its fuel, a row for each fuel
+// name its price periods carry, sorted by plate; nothing, with the database's reason, when they
+// cannot be read.
 QString listSql();
-std::optional<report::DataTable> listRows(QString *error = nullptr);
+std::optional<QList<ListedCar>> carList(QString *error = nullptr);
 // The listing: every car with its fuel name and its owner's town, sorted by plate.
 QString listingSql();
 

@@ -4,7 +4,11 @@
 #include "base/textrules.h"
 #include "data/database.h"
 #include "data/schema.h"
-#include "data/datatable.h"
+#include "data/storedrows.h"
+#include "base/collation.h"
+
+#include <QSqlQuery>
+#include <algorithm>
 
 #include <cmath>
 
@@ -110,9 +114,21 @@ QString listSql()
     return QStringLiteral("SELECT megnevezes, kdatum, vdatum, ar, tipus FROM uzemanyag");
 }
 
-std::optional<report::DataTable> listRows(QString *error)
+std::optional<QList<PricePeriod>> pricePeriodList(QString *error)
 {
-    return queryTable(listSql(), {}, error);
+    std::optional<QList<PricePeriod>> periods = readRows<PricePeriod>(listSql(), {}, [](const QSqlQuery &q) {
+        return PricePeriod{q.value(0).toString(), storedDate(q.value(1)), storedDate(q.value(2)),
+                           storedInteger(q.value(3)), q.value(4).toInt()};
+    }, error);
+    if (periods) {
+        // Stable: rows of one day and name keep the table's order.
+        std::stable_sort(periods->begin(), periods->end(), [](const PricePeriod &a, const PricePeriod &b) {
+            if (a.from != b.from)
+                return a.from < b.from;
+            return lessHungarian(a.fuelName, b.fuelName);
+        });
+    }
+    return periods;
 }
 
 } // namespace zirp::fuelprices

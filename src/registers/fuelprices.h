@@ -1,6 +1,6 @@
 #pragma once
 #include "data/valuerules.h"
-#include "base/datatable.h"
+#include <QList>
 
 #include <QDate>
 #include <QString>
@@ -46,8 +46,16 @@ QString priceMessage(const QString &typed);
 
 // Every row of the price table, in the order the database keeps them (the listing prints this order).
 QString listSql();
-// The grid's rows: the price table's rows (the grid sorts them itself); nothing, with the
-// database's reason, when they cannot be read.
-std::optional<report::DataTable> listRows(QString *error = nullptr);
+// A stored price period as the grid shows it.
+struct PricePeriod {
+    QString fuelName;  // megnevezes
+    QDate from;
+    QDate to;
+    std::optional<qint64> price;  // whole forints a litre
+    int fuelType = 0;
+};
+// The grid's rows: every price period by its first day, then by fuel name in Hungarian order;
+// nothing, with the database's reason, when they cannot be read.
+std::optional<QList<PricePeriod>> pricePeriodList(QString *error = nullptr);
 
 } // namespace zirp::fuelprices

@@ -7,6 +7,7 @@
 #include "data/car.h"
 #include "data/schema.h"
 #include "data/datatable.h"
+#include "data/storedrows.h"
 #include "data/destinations.h"
 
 #include <QRegularExpression>
@@ -281,14 +282,18 @@ QList<QPair<QString, QString>> copyTargets(const QString &sourcePlate)
 
 QString listSql()
 {
-    return QStringLiteral("SELECT p.id, p.nev, p.varos, p.cim, p.rendszam, p.rendszamtavolsag, p.rendszamtavolsag2, "
-                          "p.prior, p.comment, v.megnevezes AS varosnev, v.orszagkod FROM partner p "
-                          "JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? ORDER BY p.nev COLLATE HU, p.id");
+    return QStringLiteral("SELECT p.id, p.nev, v.megnevezes, p.cim, p.prior, v.orszagkod, p.rendszamtavolsag, "
+                          "p.comment FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? "
+                          "ORDER BY p.nev COLLATE HU, p.id");
 }
 
-std::optional<report::DataTable> listRows(const QString &plate, QString *error)
+std::optional<QList<ListedDestination>> destinationList(const QString &plate, QString *error)
 {
-    return queryTable(listSql(), {plate}, error);
+    return readRows<ListedDestination>(listSql(), {plate}, [](const QSqlQuery &q) {
+        return ListedDestination{q.value(0).toLongLong(), q.value(1).toString(),      q.value(2).toString(),
+                                 q.value(3).toString(),   storedInteger(q.value(4)),  q.value(5).toString(),
+                                 storedInteger(q.value(6)), q.value(7).toString()};
+    }, error);
 }
 
 std::optional<report::DataTable> listing(const QString &plate, QString *error)

@@ -96,10 +96,21 @@ int countDestinations(const QString &plate);
 // The cars a copy can go to: every car but the source, with its "owner (type)", in plate order.
 QList<QPair<QString, QString>> copyTargets(const QString &sourcePlate);
 
+// A destination as the grid lists it, with its town's name and country.
+struct ListedDestination {
+    qint64 id = 0;
+    QString name;
+    QString townName;
+    QString address;
+    std::optional<qint64> prior;
+    QString country;
+    std::optional<qint64> enteredKm;  // rendszamtavolsag, as it was typed
+    QString comment;
+};
 // The grid's statement (binds the plate) and its rows: the car's destinations with their towns,
 // sorted by partner name; nothing, with the database's reason, when they cannot be read.
 QString listSql();
-std::optional<report::DataTable> listRows(const QString &plate, QString *error = nullptr);
+std::optional<QList<ListedDestination>> destinationList(const QString &plate, QString *error = nullptr);
 
 // The listing's rows: the car's destinations sorted by name with their town's name (varosnev)
 // and country code, and the distance `tav` (entered, or found when none was entered); nothing,

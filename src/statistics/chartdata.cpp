@@ -66,7 +66,8 @@ struct Reading {
     QString date;
 };
 
-// The refuellings in odometer order (a missing reading first), then by date.
+// The refuellings in odometer order (a missing reading first), then by date. The reader's date
+// order is not enough: imported rows need not rise with the date (only the entry panel checks it).
 QList<Reading> readingsInOdometerOrder(QList<expenses::Refuelling> refuellings)
 {
     std::stable_sort(refuellings.begin(), refuellings.end(),

@@ -403,8 +403,11 @@ TEST_F(CarTest, GridListsOnlyCarsWhoseFuelHasPricesAndSearchesByPlate)
     for (int r = 0; r < w.model()->rowCount(); ++r)
         plates << w.model()->index(r, 0).data().toString();
     EXPECT_EQ(plates, (QStringList{"AAA111", "ABC123", "ABD999", "BCD234"}));
-    for (const char *hidden : {"embercim", "embervaros", "uzemanyagtipus"})
-        EXPECT_TRUE(w.registerGrid->isColumnHidden(w.model()->columnOf(QString::fromLatin1(hidden))));
+    // The owner's address and town and the fuel's number are the row's, never columns of the grid.
+    ASSERT_EQ(w.model()->columnCount(), 10);
+    for (int c = 0; c < w.model()->columnCount(); ++c)
+        EXPECT_FALSE(w.registerGrid->isColumnHidden(c)) << c;
+    EXPECT_EQ(w.model()->headerData(9, Qt::Horizontal).toString(), QStringLiteral("Zöldkártya érv."));
 
     w.registerGrid->setFocus();
     struct Step {
@@ -563,11 +566,11 @@ TEST_F(CarTest, GridRowsAreTheCarOncePerFuelNameOfItsPricePeriods)
     addFuelPrice(7, QStringLiteral("Gáz"), QStringLiteral("2030-01-01"), QStringLiteral("2030-01-31"), 300);
     addFuelPrice(7, QStringLiteral("LPG"), QStringLiteral("2030-02-01"), QStringLiteral("2030-02-28"), 310);
 
-    const std::optional<report::DataTable> rows = cars::listRows();
+    const std::optional<QList<cars::ListedCar>> rows = cars::carList();
     ASSERT_TRUE(rows);
     QStringList seen;
-    for (int r = 0; r < rows->rowCount(); ++r)
-        seen << rows->value(r, QStringLiteral("rsz")).toString() + u'/' + rows->value(r, QStringLiteral("tip")).toString();
+    for (const cars::ListedCar &car : *rows)
+        seen << car.plate + u'/' + car.fuelName;
     seen.sort();
     EXPECT_EQ(seen, (QStringList{"ONE111/98-as", "TWO222/Gáz", "TWO222/LPG"}));
 }

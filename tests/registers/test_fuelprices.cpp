@@ -183,14 +183,15 @@ TEST_F(FuelPriceTest, PriceCaptionAndPricesFollowTheShortCurrencyName)
     FuelPricesWindow w;
     showWindow(w);
     EXPECT_EQ(w.priceLabel->text(), QStringLiteral("Ár [EUR\\liter]:"));
-    const int priceColumn = w.model()->columnOf(QStringLiteral("ar"));
+    const int priceColumn = 3;  // start, end, fuel, price
     EXPECT_EQ(w.model()->headerData(priceColumn, Qt::Horizontal).toString(), QStringLiteral("Ár [EUR\\liter]:"));
     // Sorted by start date, then by name; dates in the regional form.
     EXPECT_EQ(w.model()->index(0, 2).data().toString(), QStringLiteral("95-ös ólommentes"));
     EXPECT_EQ(w.model()->index(0, priceColumn).data().toString(), QStringLiteral("583 EUR"));
     EXPECT_EQ(w.model()->index(1, 2).data().toString(), QStringLiteral("Gázolaj"));
     EXPECT_EQ(w.model()->index(1, 0).data().toString(), QStringLiteral("2024.01.01"));
-    EXPECT_TRUE(w.registerGrid->isColumnHidden(w.model()->columnOf(QStringLiteral("tipus"))));
+    // The fuel's number is the row's, never a column of the grid.
+    EXPECT_EQ(w.model()->columnCount(), 4);
 }
 
 TEST_F(FuelPriceTest, DeletingAPeriodTakesThatFuelsTripsOfThePeriodForEveryCar)
@@ -211,9 +212,10 @@ TEST_F(FuelPriceTest, DeletingAPeriodTakesThatFuelsTripsOfThePeriodForEveryCar)
     const int row = rowWithText(w.registerGrid, 2, QStringLiteral("Gázolaj"));
     ASSERT_GE(row, 0);
     int febDiesel = -1;
-    for (int r = 0; r < w.model()->rowCount(); ++r) {
-        if (w.model()->value(r, QStringLiteral("kdatum")) == QStringLiteral("2024-02-01")
-            && w.model()->value(r, QStringLiteral("tipus")).toInt() == 3)
+    const QList<fuelprices::PricePeriod> *periods = w.model()->rowsOf<fuelprices::PricePeriod>();
+    ASSERT_NE(periods, nullptr);
+    for (int r = 0; r < periods->size(); ++r) {
+        if (periods->at(r).from == QDate(2024, 2, 1) && periods->at(r).fuelType == 3)
             febDiesel = r;
     }
     ASSERT_GE(febDiesel, 0);

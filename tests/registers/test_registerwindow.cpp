@@ -5,7 +5,9 @@
 #include "base/ui/help.h"
 #include "data/car.h"
 #include "data/database.h"
-#include "data/datatable.h"
+#include "data/storedrows.h"
+#include "base/regional.h"
+#include <QSqlQuery>
 #include "base/ui/carselectpage.h"
 #include "registers/ui/carswindow.h"
 #include "registers/ui/fuelpriceswindow.h"
@@ -44,12 +46,17 @@ QString controls(const RegisterWindow &w)
 
 // A per-car register of the plainest kind, over the services: car page first, one question
 // before a delete, the whole list panel off while entering.
+struct ProbeRow {
+    qint64 id = 0;
+    QDate date;
+    QString work;
+};
+
 class ProbeRegister : public RegisterWindow {
 public:
     ProbeRegister()
     {
-        setColumns({GridColumn::date("datum", "Dátum"), GridColumn::text("munka", "Munka"), GridColumn::hiddenField("id")},
-                   "datum");
+        setColumns({GridColumn::typed("Dátum"), GridColumn::typed("Munka")}, 0);
         setDisableWholeListPanel(true);
         addCarSelectionPage(QStringLiteral("Kérem válassza ki a gépjárművet:"), [] { return carChoices(); });
         carPage()->setNextNeedsPlate(true);
@@ -58,16 +65,23 @@ public:
 protected:
     void carChosen(const QString &p) override
     {
-        setListSource([p](QString *error) {
-            return queryTable(QStringLiteral("SELECT id, datum, munka FROM szerviz WHERE rsz = ? ORDER BY datum"), {p},
-                              error);
-        });
+        setRowSource<ProbeRow>(
+            [p](QString *error) {
+                return readRows<ProbeRow>(
+                    QStringLiteral("SELECT id, datum, munka FROM szerviz WHERE rsz = ? ORDER BY datum"), {p},
+                    [](const QSqlQuery &q) {
+                        return ProbeRow{q.value(0).toLongLong(), storedDate(q.value(1)), q.value(2).toString()};
+                    },
+                    error);
+            },
+            [](const ProbeRow &r, int column) { return column == 0 ? regional::formatDate(r.date) : r.work; });
         RegisterWindow::carChosen(p);
     }
     SaveResult saveEntry() override { return SaveResult::stored(); }
     bool eraseSelected(QString *error) override
     {
-        return zirp::exec(QStringLiteral("DELETE FROM szerviz WHERE id = ?"), {selectedValue(QStringLiteral("id"))}, error);
+        const ProbeRow *row = selectedEntry<ProbeRow>();
+        return row && zirp::exec(QStringLiteral("DELETE FROM szerviz WHERE id = ?"), {row->id}, error);
     }
 };
 
@@ -272,7 +286,7 @@ TEST_F(RegisterWindowTest, AListThatCannotBeReadEmptiesTheGridAndSaysWhy)
     ASSERT_TRUE(exec(QStringLiteral("DROP TABLE szerviz")));
     EXPECT_FALSE(w.reloadList());
     EXPECT_EQ(w.model()->rowCount(), 0);
-    EXPECT_FALSE(w.selectedValue(QStringLiteral("munka")).isValid());
+    EXPECT_EQ(w.selectedEntry<ProbeRow>(), nullptr);
     const QStringList shown = prompt::shownTexts();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Az adatok betöltése nem sikerült: ")))

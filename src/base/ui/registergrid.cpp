@@ -15,44 +15,6 @@ namespace zirp {
 
 // ---------------------------------------------------------------- columns
 
-GridColumn GridColumn::text(const QString &field, const QString &caption)
-{
-    GridColumn c;
-    c.field = field;
-    c.caption = caption;
-    return c;
-}
-
-GridColumn GridColumn::date(const QString &field, const QString &caption)
-{
-    GridColumn c = text(field, caption);
-    c.display = [](const QVariant &v) { return regional::formatDate(dateFromSql(v)); };
-    return c;
-}
-
-GridColumn GridColumn::suffixed(const QString &field, const QString &caption, const QString &suffix)
-{
-    GridColumn c = text(field, caption);
-    c.display = [suffix](const QVariant &v) { return v.isNull() ? QString() : v.toString() + suffix; };
-    return c;
-}
-
-GridColumn GridColumn::custom(const QString &field, const QString &caption,
-                              std::function<QString(const QVariant &)> display, Qt::Alignment alignment)
-{
-    GridColumn c = text(field, caption);
-    c.display = std::move(display);
-    c.alignment = alignment;
-    return c;
-}
-
-GridColumn GridColumn::hiddenField(const QString &field)
-{
-    GridColumn c = text(field, QString());
-    c.hidden = true;
-    return c;
-}
-
 GridColumn GridColumn::typed(const QString &caption, Qt::Alignment alignment)
 {
     GridColumn c;
@@ -75,15 +37,6 @@ void RegisterModel::setColumns(const QList<GridColumn> &columns)
     endResetModel();
 }
 
-int RegisterModel::columnOf(const QString &field) const
-{
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].field == field)
-            return i;
-    }
-    return -1;
-}
-
 void RegisterModel::setCaption(int column, const QString &caption)
 {
     if (column < 0 || column >= m_columns.size())
@@ -92,64 +45,9 @@ void RegisterModel::setCaption(int column, const QString &caption)
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-namespace {
-bool lessValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && !b.isNull();
-    bool an = false;
-    bool bn = false;
-    const double ad = a.toDouble(&an);
-    const double bd = b.toDouble(&bn);
-    const auto numeric = [](const QVariant &v) {
-        const int t = v.typeId();
-        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::UInt
-            || t == QMetaType::ULongLong;
-    };
-    if (an && bn && numeric(a) && numeric(b))
-        return ad < bd;
-    return lessHungarian(a.toString(), b.toString());
-}
-} // namespace
-
-bool RegisterModel::load(const ListSource &source, QString *error)
-{
-    beginResetModel();
-    m_rows.clear();
-    m_fields.clear();
-    m_typed.reset();
-    std::optional<report::DataTable> rows = source(error);
-    if (!rows) {
-        endResetModel();
-        return false;
-    }
-    m_fields = std::move(rows->columns);
-    m_rows = std::move(rows->rows);
-    if (!m_sortFields.isEmpty()) {
-        QList<int> keys;
-        for (const QString &f : m_sortFields)
-            keys << int(m_fields.indexOf(f));
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const QVariantList &x, const QVariantList &y) {
-            for (int k : keys) {
-                if (k < 0)
-                    continue;
-                if (lessValue(x[k], y[k]))
-                    return true;
-                if (lessValue(y[k], x[k]))
-                    return false;
-            }
-            return false;
-        });
-    }
-    endResetModel();
-    return true;
-}
-
 bool RegisterModel::loadRows(const std::function<std::unique_ptr<GridRows>(QString *error)> &source, QString *error)
 {
     beginResetModel();
-    m_rows.clear();
-    m_fields.clear();
     m_typed.reset();
     m_typed = source(error);
     endResetModel();
@@ -159,38 +57,22 @@ bool RegisterModel::loadRows(const std::function<std::unique_ptr<GridRows>(QStri
 void RegisterModel::clear()
 {
     beginResetModel();
-    m_rows.clear();
-    m_fields.clear();
     m_typed.reset();
     endResetModel();
-}
-
-QVariant RegisterModel::value(int row, const QString &field) const
-{
-    const int i = int(m_fields.indexOf(field));
-    if (row < 0 || row >= m_rows.size() || i < 0)
-        return {};
-    return m_rows[row][i];
 }
 
 QString RegisterModel::displayText(int row, int column) const
 {
     if (column < 0 || column >= m_columns.size())
         return {};
-    if (m_typed)
-        return row >= 0 && row < m_typed->count() ? m_typed->text(row, column) : QString();
-    const GridColumn &c = m_columns[column];
-    const QVariant v = value(row, c.field);
-    if (c.display)
-        return c.display(v);
-    return v.isNull() ? QString() : v.toString();
+    return m_typed && row >= 0 && row < m_typed->count() ? m_typed->text(row, column) : QString();
 }
 
 int RegisterModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_typed ? m_typed->count() : int(m_rows.size());
+    return m_typed ? m_typed->count() : 0;
 }
 
 int RegisterModel::columnCount(const QModelIndex &parent) const
@@ -205,8 +87,6 @@ QVariant RegisterModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return displayText(index.row(), index.column());
-    case Qt::UserRole:
-        return value(index.row(), m_columns[index.column()].field);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[index.column()].alignment);
     default:
@@ -240,9 +120,6 @@ RegisterGrid::RegisterGrid(QWidget *parent)
 
 void RegisterGrid::applyColumns()
 {
-    const QList<GridColumn> &cols = m_model->columns();
-    for (int i = 0; i < cols.size(); ++i)
-        setColumnHidden(i, cols[i].hidden);
     m_search.clear();
     fitColumns();
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include "base/datatable.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -11,10 +10,6 @@
 #include <optional>
 
 namespace zirp {
-
-// Where a register's grid takes its rows from: the register's rule, which reads them; nothing,
-// with the reason in `error`, when they cannot be read.
-using ListSource = std::function<std::optional<report::DataTable>(QString *error)>;
 
 // A register's rows as its rule reads them, typed: the grid shows a cell by the register's
 // column enumeration (the columns are its values in order), never by a field's name.
@@ -43,32 +38,16 @@ private:
     CellText m_text;
 };
 
-// One column of a register grid: the list's field it shows (none for typed rows), its caption
-// and how a value reads on screen.
+// One column of a register grid: its caption and alignment; the register's typed rows give its
+// text by the column's position.
 struct GridColumn {
-    QString field;
     QString caption;
-    bool hidden = false;
-    std::function<QString(const QVariant &)> display;  // empty: the value as text, null as nothing
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 
-    static GridColumn text(const QString &field, const QString &caption);
-    // The stored YYYY-MM-DD date in the regional short form.
-    static GridColumn date(const QString &field, const QString &caption);
-    // The value followed by a fixed text, as "1600 Ccm".
-    static GridColumn suffixed(const QString &field, const QString &caption, const QString &suffix);
-    // A value through a function of one's own (money, litres, masks).
-    static GridColumn custom(const QString &field, const QString &caption,
-                             std::function<QString(const QVariant &)> display,
-                             Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
-    // Fetched with the row, never shown: handlers read it from the selected row.
-    static GridColumn hiddenField(const QString &field);
-    // A column of typed rows: the rows give its text.
     static GridColumn typed(const QString &caption, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 };
 
-// The rows of a register's list held in memory, shown through the columns' display texts.
-// Display role: the text; Qt::UserRole: the stored value.
+// The typed rows of a register's list held in memory, shown as their cells' texts.
 class RegisterModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -76,19 +55,11 @@ public:
 
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }
-    int columnOf(const QString &field) const;
     void setCaption(int column, const QString &caption);
-    // The grid's own order, kept apart from the order the rows came in.
-    void setSortFields(const QStringList &fields) { m_sortFields = fields; }
-
-    // Takes the rows the source reads (in the grid's order when sort fields are set); the old
-    // rows go first, so the new ones are read into the room they leave. When the source fails
-    // the grid is empty and false comes back with its reason.
-    bool load(const ListSource &source, QString *error = nullptr);
-    // Takes typed rows (the columns set with GridColumn::typed); false with the reason, and an
-    // empty grid, when the source read nothing.
+    // Takes the rows the source reads; the old rows go first, so the new ones are read into the
+    // room they leave. False with the reason, and an empty grid, when the source read nothing.
     bool loadRows(const std::function<std::unique_ptr<GridRows>(QString *error)> &source, QString *error = nullptr);
-    // The typed rows, when the grid holds such; null otherwise.
+    // The rows the grid holds; null when it holds none.
     const GridRows *typedRows() const { return m_typed.get(); }
     template <class Row>
     const QList<Row> *rowsOf() const
@@ -96,10 +67,9 @@ public:
         const auto *typed = dynamic_cast<const TypedRows<Row> *>(m_typed.get());
         return typed ? &typed->rows() : nullptr;
     }
-    // No rows, no fields: the grid is empty.
+    // No rows: the grid is empty.
     void clear();
 
-    QVariant value(int row, const QString &field) const;
     QString displayText(int row, int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -109,9 +79,6 @@ public:
 
 private:
     QList<GridColumn> m_columns;
-    QStringList m_sortFields;
-    QStringList m_fields;            // field names of the rows, by position
-    QList<QVariantList> m_rows;
     std::unique_ptr<GridRows> m_typed;
 };
 
@@ -129,7 +96,7 @@ public:
     QString searchText() const { return m_search; }
     // Current row, -1 when none.
     int currentRow() const;
-    // Shows the hidden columns of the model as hidden and sizes the others to header and content.
+    // Sizes the columns to header and content.
     void applyColumns();
     QSize sizeHint() const override;
 

@@ -103,23 +103,11 @@ RegisterWindow::~RegisterWindow() = default;
 
 // ---------------------------------------------------------------- set-up
 
-void RegisterWindow::setColumns(const QList<GridColumn> &columns, const QString &searchField)
-{
-    model()->setColumns(columns);
-    registerGrid->setSearchColumn(qMax(0, model()->columnOf(searchField)));
-    registerGrid->applyColumns();
-}
-
 void RegisterWindow::setColumns(const QList<GridColumn> &columns, int searchColumn)
 {
     model()->setColumns(columns);
     registerGrid->setSearchColumn(qMax(0, searchColumn));
     registerGrid->applyColumns();
-}
-
-void RegisterWindow::setListSource(ListSource source)
-{
-    m_loadList = [source = std::move(source)](RegisterModel &m, QString *error) { return m.load(source, error); };
 }
 
 void RegisterWindow::setHasModify(bool on)
@@ -180,11 +168,6 @@ void RegisterWindow::carChosen(const QString &plate)
 int RegisterWindow::selectedRow() const
 {
     return registerGrid->currentRow();
-}
-
-QVariant RegisterWindow::selectedValue(const QString &field) const
-{
-    return model()->value(selectedRow(), field);
 }
 
 void RegisterWindow::applyState(State s)

@@ -70,10 +70,9 @@ public:
     State state() const { return m_state; }
     Mode mode() const { return m_mode; }
     RegisterModel *model() const { return registerGrid->registerModel(); }
-    // The grid's focused row (-1 when none) and its values by field name.
+    // The grid's focused row, -1 when none.
     int selectedRow() const;
-    QVariant selectedValue(const QString &field) const;
-    // The grid's focused row of a register with typed rows; null when none is focused.
+    // The focused row's entry; null when none is focused.
     template <class Row>
     const Row *selectedEntry() const
     {
@@ -81,6 +80,9 @@ public:
         const int row = selectedRow();
         return rows && row >= 0 && row < rows->size() ? &rows->at(row) : nullptr;
     }
+    // What a change or a delete says when no row is focused (the buttons need one, so only a
+    // register's own guard shows it).
+    static QString noSelectionMessage() { return QStringLiteral("Kérem válassza ki a listából a tételt!"); }
     // The plate chosen on the car selection page of a per-car register.
     QString plate() const { return m_plate; }
     CarSelectPage *carPage() const { return m_carPage; }
@@ -101,11 +103,9 @@ public slots:
 
 protected:
     // ---- set-up, from a register's constructor ----
-    void setColumns(const QList<GridColumn> &columns, const QString &searchField);
-    // Typed rows: the columns are the register's enumeration in order.
+    // The columns are the register's column enumeration in order; typing searches `searchColumn`.
     void setColumns(const QList<GridColumn> &columns, int searchColumn);
-    void setListSource(ListSource source);
-    // Typed rows read by `read`; `text` gives a cell by the register's column enumeration.
+    // The list's rows, read by `read`; `text` gives a cell by the register's column enumeration.
     template <class Row>
     void setRowSource(std::function<std::optional<QList<Row>>(QString *error)> read,
                       std::function<QString(const Row &, int column)> text)

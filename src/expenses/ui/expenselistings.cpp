@@ -7,6 +7,7 @@
 #include "expenses/services.h"
 #include "expenses/vignettes.h"
 #include "data/valuerules.h"
+#include "data/storedrows.h"
 
 #include <memory>
 
@@ -84,17 +85,6 @@ void addFigures(Band &b, double noteY, const QList<double> &rowsY, const QList<s
             QStringLiteral("figure%1").arg(i + 1));
         b.add(Item::label(figures[i][2], 110.1, rowsY[i])).size(7);
     }
-}
-
-template <class T>
-QVariant orNull(const std::optional<T> &v)
-{
-    return v ? QVariant::fromValue(*v) : QVariant();
-}
-
-QVariant orNull(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant();
 }
 
 expenses::ReadingRow readingRow(const expenses::Refuelling &r)

@@ -30,18 +30,6 @@ ExpenseRegister::ExpenseRegister(const QString &objectName, const QString &capti
     connect(new_, &QPushButton::clicked, this, &ExpenseRegister::entryStarted);
 }
 
-ExpenseRegister::CarList ExpenseRegister::tableList(
-    std::function<std::optional<report::DataTable>(const QString &plate, QString *error)> read)
-{
-    return [read](ExpenseRegister &w, const QString &plate) {
-        w.setListSource([read, plate](QString *error) { return read(plate, error); });
-        w.m_selectedId = [&w]() -> std::optional<qint64> {
-            const QVariant id = w.selectedValue(QStringLiteral("id"));
-            return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
-        };
-    };
-}
-
 void ExpenseRegister::carChosen(const QString &plate)
 {
     m_rules.list(*this, plate);

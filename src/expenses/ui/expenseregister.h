@@ -26,7 +26,7 @@ public:
     static QString moneyText(const std::optional<double> &v, const QString &mask);
 
 protected:
-    // Points the register's list at a car's rows (see typedList and tableList).
+    // Points the register's list at a car's rows (see typedList).
     using CarList = std::function<void(ExpenseRegister &, const QString &plate)>;
     // The rules a register's list stands on.
     struct Rules {
@@ -56,8 +56,6 @@ protected:
             };
         };
     }
-    // A list of a table's rows whose "id" field names the row.
-    static CarList tableList(std::function<std::optional<report::DataTable>(const QString &plate, QString *error)> read);
 
     void carChosen(const QString &plate) override;
     bool eraseSelected(QString *error) final;

@@ -1,5 +1,6 @@
 #include "expenses/ui/warningswindow.h"
 
+#include "base/regional.h"
 #include "base/ui/datepicker.h"
 #include "base/ui/help.h"
 #include "base/ui/keyfilters.h"
@@ -17,24 +18,33 @@
 
 namespace zirp {
 
+namespace {
+enum Column { Km, Date, Text, Kind, Active };
+
+QString cellText(const expenses::Warning &w, int column)
+{
+    switch (Column(column)) {
+    case Km: return w.km ? QString::number(*w.km) : QString();
+    case Date: return regional::formatDate(w.date);
+    case Text: return w.text;
+    case Kind: return expenses::warningKindText(w.kind);
+    case Active: return w.active ? QStringLiteral("Igen") : QStringLiteral("Nem");
+    }
+    return {};
+}
+} // namespace
+
 WarningsWindow::WarningsWindow(QWidget *parent)
     : ExpenseRegister(QStringLiteral("Tfigyelmeztetes"),
                       QStringLiteral("Az egyes gépjárművek figyelmeztetéseinek nyilvántartása"),
                       QStringLiteral("Kérem válassza ki, hogy melyik gépjármű figyelmeztetéseit szeretné kezelni:"),
-                      TopicWarnings, {tableList(&expenses::warningListRows), expenses::deleteWarning, std::nullopt, {}},
+                      TopicWarnings, {typedList<expenses::Warning>(&expenses::warningList, &cellText), expenses::deleteWarning, std::nullopt, {}},
                       QStringLiteral(" rendszámú gépjármű figyelmeztetéseinek nyilvántartása"), parent)
 {
-    setColumns({GridColumn::text(QStringLiteral("kmoraallas"), QStringLiteral("Km óraállás")),
-                GridColumn::date(QStringLiteral("datum"), QStringLiteral("Dátum")),
-                GridColumn::text(QStringLiteral("szoveg"), QStringLiteral("Figyelmeztetés")),
-                GridColumn::custom(QStringLiteral("tipus"), QStringLiteral("Típus"),
-                                   [](const QVariant &v) { return expenses::warningKindText(v.toInt()); }),
-                GridColumn::custom(QStringLiteral("aktiv"), QStringLiteral("Aktív"),
-                                   [](const QVariant &v) {
-                                       return v.toInt() != 0 ? QStringLiteral("Igen") : QStringLiteral("Nem");
-                                   }),
-                GridColumn::hiddenField(QStringLiteral("id")), GridColumn::hiddenField(QStringLiteral("rsz"))},
-               QStringLiteral("kmoraallas"));
+    setColumns({GridColumn::typed(QStringLiteral("Km óraállás")), GridColumn::typed(QStringLiteral("Dátum")),
+                GridColumn::typed(QStringLiteral("Figyelmeztetés")), GridColumn::typed(QStringLiteral("Típus")),
+                GridColumn::typed(QStringLiteral("Aktív"))},
+               Km);
     allprint->setVisible(false);
 
     kmEdit = new QLineEdit(entryPanel);

@@ -4,7 +4,7 @@
 #include "base/regional.h"
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
-#include "base/storeddate.h"
+#include "data/storedrows.h"
 #include "registers/cars.h"
 #include "registers/choices.h"
 #include "base/ui/choicefield.h"
@@ -32,9 +32,28 @@ using kit::named;
 
 namespace {
 // The norm as the grid shows it and as it is typed: decimal comma, no needless zeros.
-QString normText(const QVariant &stored)
+QString normText(const std::optional<double> &norm)
 {
-    return stored.isNull() ? QString() : regional::formatNumber(stored.toDouble(), QStringLiteral("0.##"));
+    return norm ? regional::formatNumber(*norm, QStringLiteral("0.##")) : QString();
+}
+
+enum Column { Plate, Type, Ccm, Fuel, Norm, Owner, Registration, RegistrationValid, GreenCard, GreenCardValid };
+
+QString cellText(const cars::ListedCar &c, int column)
+{
+    switch (Column(column)) {
+    case Plate: return c.plate;
+    case Type: return c.type;
+    case Ccm: return c.ccm ? QString::number(*c.ccm) + QStringLiteral(" Ccm") : QString();
+    case Fuel: return c.fuelName;
+    case Norm: return c.norm ? normText(c.norm) + QStringLiteral(" L/100Km") : QString();
+    case Owner: return c.ownerName;
+    case Registration: return c.registration;
+    case RegistrationValid: return regional::formatDate(c.registrationValid);
+    case GreenCard: return c.greenCard;
+    case GreenCardValid: return regional::formatDate(c.greenCardValid);
+    }
+    return {};
 }
 } // namespace
 
@@ -57,24 +76,13 @@ CarsWindow::CarsWindow(QWidget *parent)
     setHasModify(true);
     setEraseWarning(eraseWarningText());
 
-    const auto norm = [](const QVariant &v) {
-        return v.isNull() ? QString() : normText(v) + QStringLiteral(" L/100Km");
-    };
-    setColumns({GridColumn::text(QStringLiteral("rsz"), QStringLiteral("Rendszám")),
-                GridColumn::text(QStringLiteral("tipus"), QStringLiteral("Gépjármű típus")),
-                GridColumn::suffixed(QStringLiteral("ccm"), QStringLiteral("Hengerűrtartalom"), QStringLiteral(" Ccm")),
-                GridColumn::text(QStringLiteral("tip"), QStringLiteral("Üzemanyag")),
-                GridColumn::custom(QStringLiteral("norma"), QStringLiteral("Norma"), norm),
-                GridColumn::text(QStringLiteral("embernev"), QStringLiteral("Tulajdonos")),
-                GridColumn::text(QStringLiteral("forgalmi"), QStringLiteral("Forgalmi engedély")),
-                GridColumn::date(QStringLiteral("forgalmierv"), QStringLiteral("Forgalmi érv.")),
-                GridColumn::text(QStringLiteral("zoldk"), QStringLiteral("Zöldkártya")),
-                GridColumn::date(QStringLiteral("zoldkerv"), QStringLiteral("Zöldkártya érv.")),
-                GridColumn::hiddenField(QStringLiteral("embercim")),
-                GridColumn::hiddenField(QStringLiteral("embervaros")),
-                GridColumn::hiddenField(QStringLiteral("uzemanyagtipus"))},
-               QStringLiteral("rsz"));
-    setListSource(&cars::listRows);
+    setColumns({GridColumn::typed(QStringLiteral("Rendszám")), GridColumn::typed(QStringLiteral("Gépjármű típus")),
+                GridColumn::typed(QStringLiteral("Hengerűrtartalom")), GridColumn::typed(QStringLiteral("Üzemanyag")),
+                GridColumn::typed(QStringLiteral("Norma")), GridColumn::typed(QStringLiteral("Tulajdonos")),
+                GridColumn::typed(QStringLiteral("Forgalmi engedély")), GridColumn::typed(QStringLiteral("Forgalmi érv.")),
+                GridColumn::typed(QStringLiteral("Zöldkártya")), GridColumn::typed(QStringLiteral("Zöldkártya érv."))},
+               Plate);
+    setRowSource<cars::ListedCar>(&cars::carList, &cellText);
 
     plateEdit = lineEdit(QStringLiteral("rsz"), 9, entryPanel);
     installKeyFilter(plateEdit, KeyFilter::Plate);
@@ -145,7 +153,7 @@ CarsWindow::CarsWindow(QWidget *parent)
 
 void CarsWindow::onOdometerClicked()
 {
-    const QString plate = selectedValue(QStringLiteral("rsz")).toString();
+    const QString plate = selectedPlate();
     if (plate.isEmpty()) {
         prompt::information(this, QStringLiteral("Kérem válassza ki a listából a gépjárművet, amelynek km-óra állásait "
                                                  "látni szeretné!"));
@@ -153,6 +161,12 @@ void CarsWindow::onOdometerClicked()
     }
     OdometerReadingsWindow readings(plate, this);
     prompt::showWindow(readings);
+}
+
+QString CarsWindow::selectedPlate() const
+{
+    const cars::ListedCar *car = selectedEntry<cars::ListedCar>();
+    return car ? car->plate : QString();
 }
 
 void CarsWindow::clearEntry()
@@ -200,25 +214,28 @@ SaveResult CarsWindow::saveEntry()
 
 bool CarsWindow::eraseSelected(QString *error)
 {
-    return cars::deleteCar(selectedValue(QStringLiteral("rsz")).toString(), error);
+    return cars::deleteCar(selectedPlate(), error);
 }
 
 void CarsWindow::loadSelectedForChange()
 {
-    m_loadedPlate = selectedValue(QStringLiteral("rsz")).toString();
+    const cars::ListedCar *car = selectedEntry<cars::ListedCar>();
+    if (!car)
+        return;
+    m_loadedPlate = car->plate;
     plateEdit->setText(m_loadedPlate);
-    carTypeEdit->setText(selectedValue(QStringLiteral("tipus")).toString());
-    engineSizeEdit->setText(selectedValue(QStringLiteral("ccm")).toString());
-    fuelChoice->selectKey(selectedValue(QStringLiteral("uzemanyagtipus")));
-    normEdit->setText(normText(selectedValue(QStringLiteral("norma"))));
-    ownerNameEdit->setText(selectedValue(QStringLiteral("embernev")).toString());
-    ownerTownChoice->selectKey(selectedValue(QStringLiteral("embervaros")));
-    ownerAddressEdit->setText(selectedValue(QStringLiteral("embercim")).toString());
-    registrationEdit->setText(selectedValue(QStringLiteral("forgalmi")).toString());
-    greenCardEdit->setText(selectedValue(QStringLiteral("zoldk")).toString());
+    carTypeEdit->setText(car->type);
+    engineSizeEdit->setText(car->ccm ? QString::number(*car->ccm) : QString());
+    fuelChoice->selectKey(orNull(car->fuelType));
+    normEdit->setText(normText(car->norm));
+    ownerNameEdit->setText(car->ownerName);
+    ownerTownChoice->selectKey(orNull(car->ownerTown));
+    ownerAddressEdit->setText(car->ownerAddress);
+    registrationEdit->setText(car->registration);
+    greenCardEdit->setText(car->greenCard);
     // A missing date shows today; it is stored only when its number is given.
-    const QDate fe = dateFromSql(selectedValue(QStringLiteral("forgalmierv")));
-    const QDate ze = dateFromSql(selectedValue(QStringLiteral("zoldkerv")));
+    const QDate fe = car->registrationValid;
+    const QDate ze = car->greenCardValid;
     registrationExpiryPicker->setDate(fe.isValid() ? fe : QDate::currentDate());
     greenCardExpiryPicker->setDate(ze.isValid() ? ze : QDate::currentDate());
 

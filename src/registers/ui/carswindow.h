@@ -44,6 +44,8 @@ protected:
     void printListing() override;
 
 private:
+    // The plate of the grid's focused car; empty when none is focused.
+    QString selectedPlate() const;
     QString m_loadedPlate;
 };
 

@@ -39,6 +39,22 @@ using kit::named;
 using kit::namedLabel;
 using kit::wrapLabel;
 
+namespace {
+enum Column { Name, Town, Address, Priority, Country };
+
+QString cellText(const partners::ListedDestination &d, int column)
+{
+    switch (Column(column)) {
+    case Name: return d.name;
+    case Town: return d.townName;
+    case Address: return d.address;
+    case Priority: return d.prior ? QString::number(*d.prior) : QString();
+    case Country: return d.country;
+    }
+    return {};
+}
+} // namespace
+
 DestinationsWindow::DestinationsWindow(QWidget *parent)
     : RegisterWindow(parent)
     , urlOpener(openUrl)
@@ -51,18 +67,10 @@ DestinationsWindow::DestinationsWindow(QWidget *parent)
     setDisableWholeListPanel(true);
     setEraseWarning(partners::eraseWarningText());
 
-    setColumns({GridColumn::text(QStringLiteral("nev"), QStringLiteral("Partner neve")),
-                GridColumn::text(QStringLiteral("varosnev"), QStringLiteral("Város")),
-                GridColumn::text(QStringLiteral("cim"), QStringLiteral("Cím")),
-                GridColumn::text(QStringLiteral("prior"), QStringLiteral("Prioritás")),
-                GridColumn::text(QStringLiteral("orszagkod"), QStringLiteral("Ország")),
-                GridColumn::hiddenField(QStringLiteral("id")),
-                GridColumn::hiddenField(QStringLiteral("varos")),
-                GridColumn::hiddenField(QStringLiteral("rendszam")),
-                GridColumn::hiddenField(QStringLiteral("rendszamtavolsag")),
-                GridColumn::hiddenField(QStringLiteral("rendszamtavolsag2")),
-                GridColumn::hiddenField(QStringLiteral("comment"))},
-               QStringLiteral("nev"));
+    setColumns({GridColumn::typed(QStringLiteral("Partner neve")), GridColumn::typed(QStringLiteral("Város")),
+                GridColumn::typed(QStringLiteral("Cím")), GridColumn::typed(QStringLiteral("Prioritás")),
+                GridColumn::typed(QStringLiteral("Ország"))},
+               Name);
 
     // Page 1: the base's car selection, with the copy button and menu item.
     CarSelectPage *page1 = addCarSelectionPage(
@@ -308,7 +316,8 @@ void DestinationsWindow::onNextClicked()
 {
     const int choice = actionChoice->itemIndex();
     if (choice == 0) {
-        setListSource([plate = m_car](QString *error) { return partners::listRows(plate, error); });
+        setRowSource<partners::ListedDestination>(
+            [plate = m_car](QString *error) { return partners::destinationList(plate, error); }, &cellText);
         RegisterWindow::carChosen(m_car);
     } else if (choice == 1) {
         openGeneratorPage();
@@ -457,8 +466,10 @@ SaveResult DestinationsWindow::saveEntry()
         return SaveResult::invalid(priorityChoice->objectName(), QStringLiteral("A partner prioritását kötelező megadni..."));
     const int prior = priorityChoice->currentKey().toInt();
     if (mode() == Mode::Change) {
-        if (!partners::updateDestination(selectedValue(QStringLiteral("id")).toInt(), prior, commentEdit->toPlainText(),
-                                         &error))
+        const partners::ListedDestination *d = selectedEntry<partners::ListedDestination>();
+        if (!d)
+            return SaveResult::refused(noSelectionMessage());
+        if (!partners::updateDestination(int(d->id), prior, commentEdit->toPlainText(), &error))
             return SaveResult::failed(error);
         return SaveResult::stored();
     }
@@ -505,18 +516,27 @@ void DestinationsWindow::offerToMailDistance(int town, int typedKm)
 
 bool DestinationsWindow::eraseSelected(QString *error)
 {
-    return partners::deleteDestination(selectedValue(QStringLiteral("id")).toInt(), error);
+    const partners::ListedDestination *d = selectedEntry<partners::ListedDestination>();
+    if (!d) {
+        if (error)
+            *error = noSelectionMessage();
+        return false;
+    }
+    return partners::deleteDestination(int(d->id), error);
 }
 
 void DestinationsWindow::loadSelectedForChange()
 {
-    nameEdit->setText(selectedValue(QStringLiteral("nev")).toString());
-    countryChoice->setEditText(selectedValue(QStringLiteral("orszagkod")).toString());
-    townChoice->setEditText(selectedValue(QStringLiteral("varosnev")).toString());
-    addressEdit->setText(selectedValue(QStringLiteral("cim")).toString());
-    distanceEdit->setText(selectedValue(QStringLiteral("rendszamtavolsag")).toString());
-    commentEdit->setPlainText(selectedValue(QStringLiteral("comment")).toString());
-    priorityChoice->selectKey(selectedValue(QStringLiteral("prior")).toInt());
+    const partners::ListedDestination *d = selectedEntry<partners::ListedDestination>();
+    if (!d)
+        return;
+    nameEdit->setText(d->name);
+    countryChoice->setEditText(d->country);
+    townChoice->setEditText(d->townName);
+    addressEdit->setText(d->address);
+    distanceEdit->setText(d->enteredKm ? QString::number(*d->enteredKm) : QString());
+    commentEdit->setPlainText(d->comment);
+    priorityChoice->selectKey(int(d->prior.value_or(0)));
     priorityChoice->setEnabled(true);
     priorityChoice->setFocus();
 }

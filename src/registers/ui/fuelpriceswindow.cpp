@@ -24,6 +24,20 @@
 
 namespace zirp {
 
+namespace {
+enum Column { From, To, Fuel, Price };
+
+QString cellText(const fuelprices::PricePeriod &p, int column)
+{
+    switch (Column(column)) {
+    case From: return regional::formatDate(p.from);
+    case To: return regional::formatDate(p.to);
+    case Fuel: return p.fuelName;
+    case Price: return p.price ? QString::number(*p.price) + u' ' + appState().settings.shortmoney : QString();
+    }
+    return {};
+}
+} // namespace
 
 QString FuelPricesWindow::priceCaption()
 {
@@ -48,18 +62,11 @@ FuelPricesWindow::FuelPricesWindow(QWidget *parent)
     setHelpTopic(TopicFuelPrices);
     setEraseWarning(eraseWarningText());
 
-    setColumns({GridColumn::date(QStringLiteral("kdatum"), QStringLiteral("Érvényesség kezdete")),
-                GridColumn::date(QStringLiteral("vdatum"), QStringLiteral("Érvényesség vége")),
-                GridColumn::text(QStringLiteral("megnevezes"), QStringLiteral("Üzemanyag típusa")),
-                GridColumn::custom(QStringLiteral("ar"), priceCaption(),
-                                   [](const QVariant &v) {
-                                       return v.isNull() ? QString()
-                                                         : v.toString() + u' ' + appState().settings.shortmoney;
-                                   }),
-                GridColumn::hiddenField(QStringLiteral("tipus"))},
-               QStringLiteral("kdatum"));
-    model()->setSortFields({QStringLiteral("kdatum"), QStringLiteral("megnevezes")});
-    setListSource(&fuelprices::listRows);
+    setColumns({GridColumn::typed(QStringLiteral("Érvényesség kezdete")),
+                GridColumn::typed(QStringLiteral("Érvényesség vége")), GridColumn::typed(QStringLiteral("Üzemanyag típusa")),
+                GridColumn::typed(priceCaption())},
+               From);
+    setRowSource<fuelprices::PricePeriod>(&fuelprices::pricePeriodList, &cellText);
 
     fromDatePicker = makeDatePicker(QStringLiteral("tol"), entryPanel);
     toDatePicker = makeDatePicker(QStringLiteral("ig"), entryPanel);
@@ -99,7 +106,7 @@ FuelPricesWindow::FuelPricesWindow(QWidget *parent)
 void FuelPricesWindow::prepareShow()
 {
     priceLabel->setText(priceCaption());
-    model()->setCaption(model()->columnOf(QStringLiteral("ar")), priceCaption());
+    model()->setCaption(Price, priceCaption());
 }
 
 void FuelPricesWindow::clearEntry()
@@ -142,9 +149,13 @@ SaveResult FuelPricesWindow::saveEntry()
 
 bool FuelPricesWindow::eraseSelected(QString *error)
 {
-    return fuelprices::deletePeriod(dateFromSql(selectedValue(QStringLiteral("kdatum"))),
-                                    dateFromSql(selectedValue(QStringLiteral("vdatum"))),
-                                    selectedValue(QStringLiteral("tipus")).toInt(), error);
+    const fuelprices::PricePeriod *period = selectedEntry<fuelprices::PricePeriod>();
+    if (!period) {
+        if (error)
+            *error = noSelectionMessage();
+        return false;
+    }
+    return fuelprices::deletePeriod(period->from, period->to, period->fuelType, error);
 }
 
 void FuelPricesWindow::onImportClicked()
