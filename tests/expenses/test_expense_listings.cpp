@@ -179,9 +179,9 @@ TEST_F(ExpenseListings, PrintButtonPreviewsTheCarsListing)
     w.carPage()->plateList->setCurrentRow(0);
     w.carPage()->nextButton->click();
     const int before = report::Report::previewCount();
-    w.allprint->click();
+    w.printAllButton->click();
     report::Report::setPreviewCaptureFile(QString());
     EXPECT_EQ(report::Report::previewCount(), before + 1);
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("rendszámú gépjármű szervizelései")));
-    EXPECT_TRUE(w.allprint->isEnabled());
+    EXPECT_TRUE(w.printAllButton->isEnabled());
 }

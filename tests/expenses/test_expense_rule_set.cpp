@@ -76,7 +76,7 @@ TEST_F(ExpenseRuleSet, Refuellings)
     checkRuleCases(cases, "SELECT COUNT(*) FROM tankolas", [&](const RuleCase &c) {
         RefuellingsWindow w;
         openFor(w);
-        w.new_->click();
+        w.newButton->click();
         w.dateEdit->setDate(QDate(2024, 3, 1).addDays(++day));
         typeAndEnter(w.kmEdit, QByteArray(c.field) == "km" ? QString::fromUtf8(c.typed) : QString::number(12000 + day));
         typeAndEnter(w.fuelTypeField, QStringLiteral("gázolaj"));
@@ -86,7 +86,7 @@ TEST_F(ExpenseRuleSet, Refuellings)
         typeAndEnter(w.receiptEdit, QStringLiteral("B-1"));
         typeAndEnter(w.placeCombo, QStringLiteral("MOL Győr"));
         typeAndEnter(w.remarkEdit, QStringLiteral("tele"));
-        clickIfEnabled(w.save);
+        clickIfEnabled(w.saveButton);
         if (c.stored) {
             EXPECT_FALSE(w.entryPanel->isVisible()) << c.field;
         }
@@ -104,7 +104,7 @@ TEST_F(ExpenseRuleSet, Services)
     checkRuleCases(cases, "SELECT COUNT(*) FROM szerviz", [&](const RuleCase &c) {
         ServicesWindow w;
         openFor(w);
-        w.new_->click();
+        w.newButton->click();
         w.dateEdit->setDate(QDate(2024, 3, 1).addDays(++day));
         typeAndEnter(w.kmEdit, QByteArray(c.field) == "km" ? QString::fromUtf8(c.typed) : QString::number(12000 + day));
         typeAndEnter(w.workDoneEdit, QStringLiteral("Fékbetét"));
@@ -112,7 +112,7 @@ TEST_F(ExpenseRuleSet, Services)
         pressEnter(w.workshopAddressEdit);
         typeAndEnter(w.costEdit, typed(c, "fizet", "15000"));
         pressEnter(w.receiptEdit);
-        clickIfEnabled(w.save);
+        clickIfEnabled(w.saveButton);
     });
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz WHERE fizetendo = 9999999999")), 1);
 }
@@ -124,7 +124,7 @@ TEST_F(ExpenseRuleSet, Vignettes)
     checkRuleCases(cases, "SELECT COUNT(*) FROM matrica", [&](const RuleCase &c) {
         VignettesWindow w;
         openFor(w);
-        w.new_->click();
+        w.newButton->click();
         pressEnter(w.purchaseDateEdit);
         typeAndEnter(w.typeField, QStringLiteral("havi"));
         ++month;
@@ -136,7 +136,7 @@ TEST_F(ExpenseRuleSet, Vignettes)
         pressEnter(w.receiptEdit);
         typeAndEnter(w.amountEdit, QString::fromUtf8(c.typed));
         typeAndEnter(w.paymentMethodField, QStringLiteral("Bankkártya"));
-        clickIfEnabled(w.save);
+        clickIfEnabled(w.saveButton);
     });
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM matrica WHERE osszeg = 9999999999")), 1);
 }
@@ -147,12 +147,12 @@ TEST_F(ExpenseRuleSet, Warnings)
     checkRuleCases(cases, "SELECT COUNT(*) FROM figyelmeztetes", [&](const RuleCase &c) {
         WarningsWindow w;
         openFor(w);
-        w.new_->click();
+        w.newButton->click();
         typeAndEnter(w.kmEdit, QString::fromUtf8(c.typed));
         w.dateEdit->setDate(QDate(2030, 6, 20));
         pressEnter(w.dateEdit);
         typeAndEnter(w.warningTextEdit, QStringLiteral("Vezérlés csere"));
-        clickIfEnabled(w.save);
+        clickIfEnabled(w.saveButton);
     });
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM figyelmeztetes WHERE kmoraallas = 999999")), 1);
 }

@@ -69,7 +69,7 @@ TEST_F(ExpenseWindows, RefuellingIsEnteredFieldByFieldAndTheAmountProposed)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("A(z) ABC123 rendszámú gépjármű tankolásainak nyilvántartása"));
     EXPECT_EQ(w.model()->rowCount(), 1);
 
-    w.new_->click();
+    w.newButton->click();
     EXPECT_FALSE(w.listPanel->isEnabled());
     w.dateEdit->setDate(QDate(2024, 3, 25));
     typeAndEnter(w.kmEdit, QStringLiteral("12x000"));  // the letter never arrives
@@ -95,10 +95,10 @@ TEST_F(ExpenseWindows, RefuellingIsEnteredFieldByFieldAndTheAmountProposed)
     pressEnter(w.amountEdit);
     typeAndEnter(w.receiptEdit, QStringLiteral("B-1"));
     typeAndEnter(w.placeCombo, QStringLiteral("MOL Győr"));
-    EXPECT_FALSE(w.save->isEnabled());
+    EXPECT_FALSE(w.saveButton->isEnabled());
     typeAndEnter(w.remarkEdit, QStringLiteral("tele"));
-    ASSERT_TRUE(w.save->isEnabled());
-    w.save->click();
+    ASSERT_TRUE(w.saveButton->isEnabled());
+    w.saveButton->click();
 
     EXPECT_FALSE(w.entryPanel->isVisible());
     ASSERT_EQ(w.model()->rowCount(), 2);
@@ -116,7 +116,7 @@ TEST_F(ExpenseWindows, DateChangedAfterTheReadingIsCheckedAgainOnSave)
     refuelling(QStringLiteral("2024-03-20"), 12000, 40);
     RefuellingsWindow w;
     openFor(w);
-    w.new_->click();
+    w.newButton->click();
     w.dateEdit->setDate(QDate(2024, 3, 15));
     typeAndEnter(w.kmEdit, QStringLiteral("11000"));
     typeAndEnter(w.fuelTypeField, QStringLiteral("Gázolaj"));
@@ -128,7 +128,7 @@ TEST_F(ExpenseWindows, DateChangedAfterTheReadingIsCheckedAgainOnSave)
     pressEnter(w.remarkEdit);
     // The date stays editable: a date after 20 March no longer fits the reading.
     w.dateEdit->setDate(QDate(2024, 3, 25));
-    w.save->click();
+    w.saveButton->click();
     EXPECT_TRUE(lastPrompt().contains(QStringLiteral("nagyobbnak kell lennie")));
     EXPECT_TRUE(w.entryPanel->isVisible());
     EXPECT_EQ(w.kmEdit->text(), QStringLiteral("11000"));
@@ -156,7 +156,7 @@ TEST_F(ExpenseWindows, ConsumptionLabelsFollowTheList)
     for (int i = 0; i < 2; ++i) {
         clickRow(again.registerGrid, 0);
         prompt::queueAnswer(true);
-        again.erase->click();
+        again.eraseButton->click();
     }
     EXPECT_EQ(again.model()->rowCount(), 1);
     EXPECT_EQ(again.greatestConsumptionLabel->text(), QString());
@@ -195,7 +195,7 @@ TEST_F(ExpenseWindows, ServiceOnTheSameDayMustBeHigher)
                      {kCar}));
     ServicesWindow w;
     openFor(w);
-    w.new_->click();
+    w.newButton->click();
     w.dateEdit->setDate(QDate(2024, 3, 10));
     typeAndEnter(w.kmEdit, QStringLiteral("10000"));
     EXPECT_TRUE(lastPrompt().contains(QStringLiteral("nagyobbnak kell lennie")));
@@ -209,8 +209,8 @@ TEST_F(ExpenseWindows, ServiceOnTheSameDayMustBeHigher)
     pressEnter(w.workshopAddressEdit);
     typeAndEnter(w.costEdit, QStringLiteral("15000"));
     pressEnter(w.receiptEdit);
-    ASSERT_TRUE(w.save->isEnabled());
-    w.save->click();
+    ASSERT_TRUE(w.saveButton->isEnabled());
+    w.saveButton->click();
     ASSERT_EQ(w.model()->rowCount(), 2);
     EXPECT_EQ(w.model()->displayText(1, 5), QStringLiteral("15000 Ft"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz WHERE szerviznev = '' AND szamlaszam = ''")), 2);
@@ -224,7 +224,7 @@ TEST_F(ExpenseWindows, RefusedVignetteKeepsWhatWasTyped)
                      {kCar}));
     VignettesWindow w;
     openFor(w);
-    w.new_->click();
+    w.newButton->click();
     pressEnter(w.purchaseDateEdit);
     typeAndEnter(w.typeField, QStringLiteral("havi"));
     ASSERT_TRUE(w.validFromEdit->isEnabled());
@@ -243,8 +243,8 @@ TEST_F(ExpenseWindows, RefusedVignetteKeepsWhatWasTyped)
     typeAndEnter(w.amountEdit, QStringLiteral("15a00"));
     EXPECT_EQ(w.amountEdit->text(), QStringLiteral("1500,00"));
     typeAndEnter(w.paymentMethodField, QStringLiteral("Bankkártya"));
-    ASSERT_TRUE(w.save->isEnabled());
-    w.save->click();
+    ASSERT_TRUE(w.saveButton->isEnabled());
+    w.saveButton->click();
 
     // April lies before the stored June vignette: refused, the entry stays as typed.
     EXPECT_EQ(lastPrompt(), QStringLiteral("Sajnálom, de már van olyan matrica az adatbázisban ehhez a gépjárműhöz, "
@@ -255,7 +255,7 @@ TEST_F(ExpenseWindows, RefusedVignetteKeepsWhatWasTyped)
     // Put right, it is stored.
     w.validFromEdit->setDate(QDate(2024, 7, 1));
     w.validToEdit->setDate(QDate(2024, 7, 31));
-    w.save->click();
+    w.saveButton->click();
     EXPECT_FALSE(w.entryPanel->isVisible());
     EXPECT_EQ(w.model()->rowCount(), 2);
 }
@@ -264,8 +264,8 @@ TEST_F(ExpenseWindows, WarningIsEnteredAndShownWithItsKind)
 {
     WarningsWindow w;
     openFor(w);
-    EXPECT_FALSE(w.allprint->isVisible());
-    w.new_->click();
+    EXPECT_FALSE(w.printAllButton->isVisible());
+    w.newButton->click();
     EXPECT_TRUE(w.kmEdit->hasFocus());
     EXPECT_FALSE(w.warningTextEdit->isEnabled());
     pressEnter(w.kmEdit);
@@ -280,8 +280,8 @@ TEST_F(ExpenseWindows, WarningIsEnteredAndShownWithItsKind)
     typeAndEnter(w.warningTextEdit, QStringLiteral("Vezérlés csere"));
     EXPECT_EQ(w.warningTextEdit->toPlainText(), QStringLiteral("Vezérlés csere"));
     w.kindChoice->setItemIndex(2);
-    ASSERT_TRUE(w.save->isEnabled());
-    w.save->click();
+    ASSERT_TRUE(w.saveButton->isEnabled());
+    w.saveButton->click();
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_EQ(w.model()->displayText(0, 3), QStringLiteral("Km+Dátum"));
     EXPECT_EQ(w.model()->displayText(0, 4), QStringLiteral("Igen"));
@@ -316,10 +316,10 @@ TEST_F(ExpenseWindows, EveryWindowFitsTheSmallScreenWithItsEntryOpen)
     WarningsWindow f;
     for (RegisterWindow *w : {(RegisterWindow *)&t, (RegisterWindow *)&s, (RegisterWindow *)&m, (RegisterWindow *)&f}) {
         openFor(*w);
-        w->new_->click();
+        w->newButton->click();
         w->adjustSize();
         EXPECT_LE(w->frameGeometry().width(), 1366) << w->objectName().toStdString();
         EXPECT_LE(w->frameGeometry().height(), 740) << w->objectName().toStdString();
-        w->cancel->click();
+        w->cancelButton->click();
     }
 }

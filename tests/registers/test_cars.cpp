@@ -126,17 +126,17 @@ TEST_F(CarTest, FieldChainChecksEachFieldInTurn)
         EXPECT_EQ(prompt::shownTexts(), QStringList{s.message}) << name << ": no second message";
         EXPECT_TRUE(s.next->isEnabled()) << name;
         EXPECT_EQ(w.focusWidget(), s.next) << name;
-        EXPECT_FALSE(w.save->isEnabled()) << name;
+        EXPECT_FALSE(w.saveButton->isEnabled()) << name;
     }
     // The documents are optional and open in pairs.
     EXPECT_TRUE(w.registrationExpiryPicker->isEnabled());
     EXPECT_FALSE(w.greenCardEdit->isEnabled());
     pressEnter(w.registrationExpiryPicker);
     EXPECT_TRUE(w.greenCardEdit->isEnabled() && w.greenCardExpiryPicker->isEnabled());
-    EXPECT_FALSE(w.save->isEnabled());
+    EXPECT_FALSE(w.saveButton->isEnabled());
     pressEnter(w.greenCardEdit);
-    EXPECT_TRUE(w.save->isEnabled());
-    EXPECT_EQ(w.focusWidget(), w.save);
+    EXPECT_TRUE(w.saveButton->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.saveButton);
     // The choices took over their items' own text.
     EXPECT_EQ(w.fuelChoice->currentText(), QStringLiteral("Gázolaj"));
     EXPECT_EQ(w.ownerTownChoice->currentText(), kBudapest);
@@ -208,8 +208,8 @@ TEST_F(CarTest, NewCarIsStoredWithEmptyNumbersAsEmptyTextAndNoDates)
     CarsWindow w;
     showWindow(w);
     enterCar(w, QStringLiteral("xyz 987"), QString(), QStringLiteral("ZK-1"));
-    ASSERT_EQ(w.focusWidget(), w.save);
-    QTest::keyClick(w.save, Qt::Key_Return);  // Enter on the focused button saves
+    ASSERT_EQ(w.focusWidget(), w.saveButton);
+    QTest::keyClick(w.saveButton, Qt::Key_Return);  // Enter on the focused button saves
     EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
     QSqlQuery q = run(QStringLiteral("SELECT rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, embercim, "
                                      "forgalmi, forgalmierv IS NULL, zoldk, zoldkerv FROM auto"));
@@ -280,10 +280,10 @@ TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
     CarsWindow w;
     showWindow(w);
     clickRow(w.registerGrid, 0);
-    ASSERT_TRUE(w.modify->isEnabled());
-    w.modify->click();
+    ASSERT_TRUE(w.modifyButton->isEnabled());
+    w.modifyButton->click();
     EXPECT_EQ(w.state(), RegisterWindow::State::Changing);
-    EXPECT_TRUE(w.save->isEnabled());
+    EXPECT_TRUE(w.saveButton->isEnabled());
     EXPECT_EQ(w.focusWidget(), w.registrationEdit);
     for (QWidget *f : {(QWidget *)w.plateEdit, (QWidget *)w.carTypeEdit, (QWidget *)w.engineSizeEdit, (QWidget *)w.fuelChoice,
                        (QWidget *)w.normEdit, (QWidget *)w.ownerNameEdit, (QWidget *)w.ownerTownChoice, (QWidget *)w.ownerAddressEdit})
@@ -297,7 +297,7 @@ TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
 
     typeInto(w.registrationEdit, QStringLiteral("AB123456"));
     w.registrationExpiryPicker->setDate(QDate(2027, 4, 30));
-    w.save->click();
+    w.saveButton->click();
     QSqlQuery q = run(QStringLiteral("SELECT forgalmi, forgalmierv, zoldk IS NULL, zoldkerv IS NULL, tipus FROM auto"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("AB123456"));
@@ -308,10 +308,10 @@ TEST_F(CarTest, ChangeModeOpensOnlyTheDocumentsAndSavesAtOnce)
 
     // The stored date shows when loaded again; emptying the number drops both.
     clickRow(w.registerGrid, 0);
-    w.modify->click();
+    w.modifyButton->click();
     EXPECT_EQ(w.registrationExpiryPicker->date(), QDate(2027, 4, 30));
     w.registrationEdit->clear();
-    w.save->click();
+    w.saveButton->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM auto WHERE forgalmi IS NULL AND forgalmierv IS NULL"), 1);
 }
 
@@ -321,7 +321,7 @@ TEST_F(CarTest, DuplicatePlateShowsTheReasonAndKeepsTheEntry)
     CarsWindow w;
     showWindow(w);
     enterCar(w, QStringLiteral("abc123"));
-    w.save->click();
+    w.saveButton->click();
     ASSERT_EQ(prompt::shown().size(), 1);
     // The user's own words, not the database's "UNIQUE constraint failed: auto.rsz".
     EXPECT_EQ(lastPrompt(), QStringLiteral("Ez a rendszám már szerepel az adatbázisban."));
@@ -329,11 +329,11 @@ TEST_F(CarTest, DuplicatePlateShowsTheReasonAndKeepsTheEntry)
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
     EXPECT_EQ(w.plateEdit->text(), QStringLiteral("ABC123"));
     EXPECT_EQ(w.ownerNameEdit->text(), QStringLiteral("Kiss Anna"));
-    EXPECT_TRUE(w.save->isEnabled());
+    EXPECT_TRUE(w.saveButton->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 1);
     // Putting the plate right saves.
     w.plateEdit->setText(QStringLiteral("ABC124"));
-    w.save->click();
+    w.saveButton->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM auto"), 2);
     EXPECT_FALSE(w.entryPanel->isVisible());
 }
@@ -348,7 +348,7 @@ TEST_F(CarTest, DeletingACarTakesItsRowsAndLeavesItsWarnings)
     showWindow(w);
     clickRow(w.registerGrid, rowWithText(w.registerGrid, 0, QStringLiteral("AAA111")));
     prompt::queueAnswer(true);
-    w.erase->click();
+    w.eraseButton->click();
     EXPECT_EQ(prompt::shownTexts(), (QStringList{CarsWindow::eraseWarningText(), QStringLiteral("Én szóltam!"),
                                                  QStringLiteral("Biztosan törli a tételt?")}));
     const QMap<QString, qint64> gone{{"auto", 0},   {"partner", 0}, {"utazas", 0},        {"tankolas", 0},
@@ -368,14 +368,14 @@ TEST_F(CarTest, AnsweringNoAtTheLastQuestionDeletesNothing)
     showWindow(w);
     clickRow(w.registerGrid, 0);
     prompt::queueAnswer(false);
-    w.erase->click();
+    w.eraseButton->click();
     EXPECT_EQ(prompt::shown().size(), 3);
     const QMap<QString, qint64> kept{{"auto", 1},   {"partner", 1}, {"utazas", 1},        {"tankolas", 1},
                                      {"szerviz", 1}, {"matrica", 1}, {"figyelmeztetes", 1}};
     EXPECT_EQ(rowsOf(QStringLiteral("AAA111")), kept);
     // Still the selected row, as before asking.
     EXPECT_EQ(w.state(), RegisterWindow::State::RowSelected);
-    EXPECT_TRUE(w.erase->isEnabled());
+    EXPECT_TRUE(w.eraseButton->isEnabled());
 }
 
 TEST_F(CarTest, CarDeleteIsWholeOrNothing)
@@ -428,7 +428,7 @@ TEST_F(CarTest, GridListsOnlyCarsWhoseFuelHasPricesAndSearchesByPlate)
     typeInto(w.registerGrid, QStringLiteral("b"));
     EXPECT_EQ(w.model()->index(w.registerGrid->currentRow(), 0).data().toString(), QStringLiteral("BCD234"));
     // Searching moves the row but is not a click: erase waits for one.
-    EXPECT_FALSE(w.erase->isEnabled());
+    EXPECT_FALSE(w.eraseButton->isEnabled());
 }
 
 TEST_F(CarTest, NormTypedWithADecimalCommaIsStoredAsThatNumber)
@@ -439,7 +439,7 @@ TEST_F(CarTest, NormTypedWithADecimalCommaIsStoredAsThatNumber)
         showWindow(w);
         enterCar(w, QStringLiteral("NRM001"), {}, {}, QString::fromLatin1(typed));
         EXPECT_EQ(w.normEdit->text(), QStringLiteral("7,5"));
-        QTest::keyClick(w.save, Qt::Key_Return);
+        QTest::keyClick(w.saveButton, Qt::Key_Return);
         EXPECT_TRUE(prompt::shown().isEmpty()) << prompt::shownTexts().join(u'|').toStdString();
         EXPECT_DOUBLE_EQ(scalarDouble(QStringLiteral("SELECT norma FROM auto WHERE rsz = 'NRM001'")), 7.5) << typed;
         prompt::clearShown();
@@ -547,7 +547,7 @@ TEST_F(CarTest, RefusedValueShowsItsOwnMessageAndReturnsToItsField)
     // The chain let the norm through; it is changed afterwards, before saving.
     w.normEdit->selectAll();
     QTest::keyClicks(w.normEdit, QStringLiteral("5..5"));
-    w.save->click();
+    w.saveButton->click();
     ASSERT_EQ(prompt::shown().size(), 1);
     EXPECT_EQ(lastPrompt(), QStringLiteral("A megadott norma (5,,5) nem szám. Kérem számot adjon meg, tizedesvesszővel..."));
     EXPECT_EQ(w.state(), RegisterWindow::State::Entering);
@@ -619,7 +619,7 @@ TEST_F(CarTest, ReadingsOfTheChosenCarAreListedAddedInOrderAndDeletedWithTheCar)
 
     // The car's delete takes its readings too.
     prompt::queueAnswer(true);
-    w.erase->click();
+    w.eraseButton->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM kmora WHERE rsz = 'AAA111'"), 0);
     EXPECT_LE(readings.frameGeometry().height(), 768);
 }

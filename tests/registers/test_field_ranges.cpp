@@ -113,9 +113,9 @@ TEST_F(FieldRanges, APastedNegativeNormIsRefusedThroughTheWindowToo)
     test::typeAndEnter(w.ownerAddressEdit, QStringLiteral("Fő tér 2."));
     test::pressEnter(w.registrationEdit);
     test::pressEnter(w.greenCardEdit);
-    ASSERT_TRUE(w.save->isEnabled());
+    ASSERT_TRUE(w.saveButton->isEnabled());
     prompt::clearShown();
-    w.save->click();
+    w.saveButton->click();
     EXPECT_TRUE(test::lastPrompt().startsWith(QStringLiteral("A gépjármű normája 0-nál nagyobb")))
         << test::lastPrompt().toStdString();
     EXPECT_EQ(w.focusWidget(), w.normEdit);

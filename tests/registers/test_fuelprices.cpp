@@ -61,8 +61,8 @@ protected:
         pressEnter(w.toDatePicker);
         typeAndEnter(w.fuelChoice, fuel);
         typeAndEnter(w.priceEdit, price);
-        ASSERT_TRUE(w.save->isEnabled()) << prompt::shownTexts().join(u'|').toStdString();
-        w.save->click();
+        ASSERT_TRUE(w.saveButton->isEnabled()) << prompt::shownTexts().join(u'|').toStdString();
+        w.saveButton->click();
     }
 };
 
@@ -133,7 +133,7 @@ TEST_F(FuelPriceTest, RefusedPeriodsShowTheirMessageAndStoreNothing)
         EXPECT_EQ(prompt::shownTexts(), QStringList{c.message}) << c.from;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 1) << c.from;
         EXPECT_FALSE(w.entryPanel->isVisible()) << c.from;
-        EXPECT_TRUE(w.new_->isEnabled()) << c.from;
+        EXPECT_TRUE(w.newButton->isEnabled()) << c.from;
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(FuelPriceTest, EnterInStartDateMovesEndToTheFollowingDay)
     w.onNewClicked();
     // All four fields are open at once; save waits for the price.
     EXPECT_TRUE(w.fromDatePicker->isEnabled() && w.toDatePicker->isEnabled() && w.fuelChoice->isEnabled() && w.priceEdit->isEnabled());
-    EXPECT_FALSE(w.save->isEnabled());
+    EXPECT_FALSE(w.saveButton->isEnabled());
     EXPECT_EQ(w.focusWidget(), w.fromDatePicker);
     w.fromDatePicker->setDate(d("2024-05-10"));
     w.toDatePicker->setDate(d("2024-12-31"));  // already later: still moved
@@ -169,11 +169,11 @@ TEST_F(FuelPriceTest, FuelAndPriceChecksKeepTheFocus)
     EXPECT_EQ(w.focusWidget(), w.priceEdit);
     pressEnter(w.priceEdit);
     EXPECT_EQ(lastPrompt(), QStringLiteral("Ennyiért még a határ túloldalán se veszed meg..."));
-    EXPECT_FALSE(w.save->isEnabled());
+    EXPECT_FALSE(w.saveButton->isEnabled());
     typeAndEnter(w.priceEdit, QStringLiteral("3x2,5"));
     EXPECT_EQ(w.priceEdit->text(), QStringLiteral("32,5"));
-    EXPECT_TRUE(w.save->isEnabled());
-    EXPECT_EQ(w.focusWidget(), w.save);
+    EXPECT_TRUE(w.saveButton->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.saveButton);
 }
 
 TEST_F(FuelPriceTest, PriceCaptionAndPricesFollowTheShortCurrencyName)
@@ -220,9 +220,9 @@ TEST_F(FuelPriceTest, DeletingAPeriodTakesThatFuelsTripsOfThePeriodForEveryCar)
     }
     ASSERT_GE(febDiesel, 0);
     clickRow(w.registerGrid, febDiesel);
-    ASSERT_TRUE(w.erase->isEnabled());
+    ASSERT_TRUE(w.eraseButton->isEnabled());
     prompt::queueAnswer(true);
-    w.erase->click();
+    w.eraseButton->click();
 
     EXPECT_EQ(prompt::shownTexts(),
               (QStringList{FuelPricesWindow::eraseWarningText(), QStringLiteral("Én szóltam!"),
@@ -236,7 +236,7 @@ TEST_F(FuelPriceTest, DeletingAPeriodTakesThatFuelsTripsOfThePeriodForEveryCar)
         left << q.value(0).toString();
     EXPECT_EQ(left, (QStringList{"DIE001 2024-03-01", "DIE001 2024-01-31", "BEN001 2024-02-15"}));
     EXPECT_EQ(w.model()->rowCount(), 2);
-    EXPECT_FALSE(w.erase->isEnabled());
+    EXPECT_FALSE(w.eraseButton->isEnabled());
 }
 
 TEST_F(FuelPriceTest, DeleteIsWholeOrNothing)
@@ -250,7 +250,7 @@ TEST_F(FuelPriceTest, DeleteIsWholeOrNothing)
     showWindow(w);
     clickRow(w.registerGrid, 0);
     prompt::queueAnswer(true);
-    w.erase->click();
+    w.eraseButton->click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("A tétel törlése nem sikerült: trips are locked"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM utazas")), 1);
@@ -271,7 +271,7 @@ TEST_F(FuelPriceTest, FailedInsertShowsTheReasonAndKeepsTheEntry)
     // A price the table cannot hold as a number is refused the same way.
     EXPECT_TRUE(exec(QStringLiteral("DROP TRIGGER no_price")));
     w.priceEdit->setText(QStringLiteral("6.0,"));
-    w.save->click();
+    w.saveButton->click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("Az üzemanyag ára (6.0,) nem szám. Kérem, egész forintban adja meg..."));
     EXPECT_TRUE(w.entryPanel->isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM uzemanyag")), 1);

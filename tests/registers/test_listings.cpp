@@ -50,9 +50,9 @@ protected:
     QString print(RegisterWindow &w)
     {
         const int before = report::Report::previewCount();
-        w.allprint->click();
+        w.printAllButton->click();
         EXPECT_EQ(report::Report::previewCount(), before + 1);
-        EXPECT_TRUE(w.allprint->isEnabled());
+        EXPECT_TRUE(w.printAllButton->isEnabled());
         return pdfText(pdf);
     }
     QString pdf;
@@ -164,7 +164,7 @@ TEST_F(ListingTest, PrintingAnUnreadableListingShowsTheReason)
         ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_el").arg(QLatin1String(c.table))));
         prompt::clearShown();
         const int before = report::Report::previewCount();
-        w->allprint->click();
+        w->printAllButton->click();
         EXPECT_EQ(report::Report::previewCount(), before) << c.table;
         const QStringList shown = prompt::shownTexts();
         ASSERT_EQ(shown.size(), 1) << c.table;

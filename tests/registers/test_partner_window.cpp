@@ -77,7 +77,7 @@ protected:
         pressEnter(w.distanceEdit);
         typeAndEnter(w.priorityChoice, prior);
         w.commentEdit->setPlainText(comment);  // Enter in the memo belongs to the field chain
-        w.save->click();
+        w.saveButton->click();
     }
 };
 
@@ -190,13 +190,13 @@ TEST_F(PartnerWindow, ZeroDistanceMustBeOverwritten)
     w.distanceEdit->clear();
     typeAndEnter(w.distanceEdit, QStringLiteral("2500"));
     EXPECT_TRUE(w.priorityChoice->isEnabled());
-    EXPECT_FALSE(w.save->isEnabled());
+    EXPECT_FALSE(w.saveButton->isEnabled());
     typeAndEnter(w.priorityChoice, QStringLiteral("6"));
     EXPECT_EQ(lastPrompt(), QStringLiteral("A partner prioritását kötelező megadni..."));
-    EXPECT_FALSE(w.save->isEnabled());
+    EXPECT_FALSE(w.saveButton->isEnabled());
     w.priorityChoice->clearChoice();
     typeAndEnter(w.priorityChoice, QStringLiteral("2"));
-    EXPECT_TRUE(w.save->isEnabled());
+    EXPECT_TRUE(w.saveButton->isEnabled());
     EXPECT_EQ(w.focusWidget(), w.commentEdit);
 }
 
@@ -278,6 +278,25 @@ TEST_F(PartnerWindow, MailOfferDeclinedOpensNothing)
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM partner")), 1);
 }
 
+TEST_F(PartnerWindow, TheGridShowsEachDestinationWithItsTownAndCountryInHungarianOrder)
+{
+    addPartner(QStringLiteral("BUD111"), QStringLiteral("Zénó"), 2, 125, 3, 0, QStringLiteral("Fő tér 2."));
+    addPartner(QStringLiteral("BUD111"), QStringLiteral("Ábel"), 2, 125, 1);
+    addPartner(QStringLiteral("GYO222"), QStringLiteral("Más autóé"), 2, 125);
+    DestinationsWindow w;
+    openRegister(w, QStringLiteral("BUD111"));
+    ASSERT_EQ(w.model()->rowCount(), 2);
+    ASSERT_EQ(w.model()->columnCount(), 5);
+    const auto row = [&w](int r) {
+        QStringList cells;
+        for (int c = 0; c < w.model()->columnCount(); ++c)
+            cells << w.model()->index(r, c).data().toString();
+        return cells;
+    };
+    EXPECT_EQ(row(0), (QStringList{"Ábel", "Győr", "Petőfi utca 1.", "1", "HUN"}));
+    EXPECT_EQ(row(1), (QStringList{"Zénó", "Győr", "Fő tér 2.", "3", "HUN"}));
+}
+
 TEST_F(PartnerWindow, ChangeOnlyPriorityAndComment)
 {
     const int id = addPartner(QStringLiteral("BUD111"), QStringLiteral("Alfa"), 2, 125, 1, 120);
@@ -295,12 +314,12 @@ TEST_F(PartnerWindow, ChangeOnlyPriorityAndComment)
                        static_cast<QWidget *>(w.distanceEdit), static_cast<QWidget *>(w.commentEdit)})
         EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
     EXPECT_TRUE(w.priorityChoice->isEnabled());
-    EXPECT_FALSE(w.save->isEnabled());
+    EXPECT_FALSE(w.saveButton->isEnabled());
     w.priorityChoice->clearChoice();
     typeAndEnter(w.priorityChoice, QStringLiteral("5"));
-    EXPECT_TRUE(w.save->isEnabled());
+    EXPECT_TRUE(w.saveButton->isEnabled());
     typeInto(w.commentEdit, QStringLiteral("hétfőn"));
-    w.save->click();
+    w.saveButton->click();
     QSqlQuery q = run(QStringLiteral("SELECT prior, comment, rendszamtavolsag, rendszamtavolsag2, nev FROM partner "
                                      "WHERE id = ?"), {id});
     ASSERT_TRUE(q.next());
@@ -513,7 +532,7 @@ TEST_F(PartnerListing, PrintButtonFollowsTheSetting)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Béta Bt.")));
     EXPECT_FALSE(text.contains(QStringLiteral("portán jelentkezni")));
-    EXPECT_TRUE(w.allprint->isEnabled());
+    EXPECT_TRUE(w.printAllButton->isEnabled());
 }
 
 } // namespace

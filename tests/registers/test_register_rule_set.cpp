@@ -54,7 +54,7 @@ TEST_F(RegisterRuleSet, Cars)
         typeAndEnter(w.ownerAddressEdit, QStringLiteral("Fő tér 2."));
         pressEnter(w.registrationEdit);
         pressEnter(w.greenCardEdit);
-        clickIfEnabled(w.save);
+        clickIfEnabled(w.saveButton);
     });
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE ccm = 99999")), 1);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto WHERE norma = 99.9")), 1);
@@ -76,7 +76,7 @@ TEST_F(RegisterRuleSet, FuelPrices)
         pressEnter(w.toDatePicker);
         typeAndEnter(w.fuelChoice, QStringLiteral("Gázolaj"));
         typeAndEnter(w.priceEdit, QString::fromUtf8(c.typed));
-        clickIfEnabled(w.save);
+        clickIfEnabled(w.saveButton);
     });
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM uzemanyag WHERE ar = 9999")), 1);
 }
@@ -104,7 +104,7 @@ TEST_F(RegisterRuleSet, Destinations)
         typeInto(w.distanceEdit, QString::fromUtf8(c.typed));
         pressEnter(w.distanceEdit);
         typeAndEnter(w.priorityChoice, QStringLiteral("3"));
-        clickIfEnabled(w.save);
+        clickIfEnabled(w.saveButton);
     });
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM partner WHERE rendszamtavolsag = 99999")), 1);
 }

@@ -25,19 +25,19 @@ using namespace zirp::test;
 namespace {
 
 // Which controls are usable, in the order of the enabling table: grid, new, erase, modify,
-// allprint, exit, then the entry panel (shown or not) with save and cancel ("-" while hidden).
+// print, exit, then the entry panel (shown or not) with save and cancel ("-" while hidden).
 QString controls(const RegisterWindow &w)
 {
     const auto on = [](const QWidget *x) { return x->isEnabled() ? u'1' : u'0'; };
     QString s;
-    for (const QWidget *x : {(QWidget *)w.registerGrid, (QWidget *)w.new_, (QWidget *)w.erase, (QWidget *)w.modify,
-                             (QWidget *)w.allprint, (QWidget *)w.exit})
+    for (const QWidget *x : {(QWidget *)w.registerGrid, (QWidget *)w.newButton, (QWidget *)w.eraseButton, (QWidget *)w.modifyButton,
+                             (QWidget *)w.printAllButton, (QWidget *)w.exitButton})
         s += on(x);
     s += u' ';
     if (w.entryPanel->isVisible()) {
         s += u'1';
-        s += on(w.save);
-        s += on(w.cancel);
+        s += on(w.saveButton);
+        s += on(w.cancelButton);
     } else {
         s += QStringLiteral("0--");
     }
@@ -103,14 +103,14 @@ TEST_F(RegisterWindowTest, ControlsFollowTheStatesOfTheWindow)
     showWindow(w);
     // grid new erase modify allprint exit | panel save cancel
     EXPECT_EQ(controls(w), QStringLiteral("110011 0--")) << "shown, rows listed, none clicked";
-    EXPECT_EQ(w.focusWidget(), w.exit);
+    EXPECT_EQ(w.focusWidget(), w.exitButton);
     clickRow(w.registerGrid, 1);
     EXPECT_EQ(controls(w), QStringLiteral("111111 0--")) << "row selected";
     w.onNewClicked();
     EXPECT_EQ(controls(w), QStringLiteral("000000 101")) << "entering";
     w.onCancelClicked();
     EXPECT_EQ(controls(w), QStringLiteral("110011 0--")) << "cancelled";
-    EXPECT_EQ(w.focusWidget(), w.exit);
+    EXPECT_EQ(w.focusWidget(), w.exitButton);
     clickRow(w.registerGrid, 0);
     w.onModifyClicked();
     EXPECT_EQ(controls(w), QStringLiteral("000000 111")) << "changing";
@@ -118,10 +118,10 @@ TEST_F(RegisterWindowTest, ControlsFollowTheStatesOfTheWindow)
     // A register without changes has no modify button at all.
     FuelPricesWindow f;
     showWindow(f);
-    EXPECT_FALSE(f.modify->isVisible());
+    EXPECT_FALSE(f.modifyButton->isVisible());
     clickRow(f.registerGrid, 0);
-    EXPECT_TRUE(f.erase->isEnabled());
-    EXPECT_FALSE(f.modify->isEnabled());
+    EXPECT_TRUE(f.eraseButton->isEnabled());
+    EXPECT_FALSE(f.modifyButton->isEnabled());
 }
 
 TEST_F(RegisterWindowTest, CancelForgetsWhatWasTyped)
@@ -131,7 +131,7 @@ TEST_F(RegisterWindowTest, CancelForgetsWhatWasTyped)
     w.onNewClicked();
     typeAndEnter(w.plateEdit, QStringLiteral("ABC123"));
     typeInto(w.carTypeEdit, QStringLiteral("Skoda"));
-    w.cancel->click();
+    w.cancelButton->click();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM auto")), 0);
     w.onNewClicked();
     EXPECT_EQ(w.plateEdit->text(), QString());
@@ -256,14 +256,14 @@ TEST_F(RegisterWindowTest, SingleQuestionRegistersDisableEraseBeforeAsking)
     w.carPage()->plateList->setCurrentRow(0);
     w.carPage()->nextButton->click();
     clickRow(w.registerGrid, 1);
-    ASSERT_TRUE(w.erase->isEnabled());
-    w.erase->click();  // answered No
+    ASSERT_TRUE(w.eraseButton->isEnabled());
+    w.eraseButton->click();  // answered No
     EXPECT_EQ(prompt::shownTexts(), QStringList{"Biztosan törli a tételt?"});
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz")), 2);
-    EXPECT_FALSE(w.erase->isEnabled());
+    EXPECT_FALSE(w.eraseButton->isEnabled());
     clickRow(w.registerGrid, 1);
     prompt::queueAnswer(true);
-    w.erase->click();
+    w.eraseButton->click();
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM szerviz WHERE munka = 'fék'")), 0);
     EXPECT_EQ(w.model()->rowCount(), 1);
     // Entering disables the whole list panel, help image included.

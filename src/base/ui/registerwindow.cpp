@@ -45,18 +45,18 @@ RegisterWindow::RegisterWindow(QWidget *parent)
     registerGrid = new RegisterGrid(listPanel);
     registerGrid->setMinimumSize(900, 280);
     registerHelpButton = makeHelpImage(listPanel);
-    new_ = makeButton(QStringLiteral("Új"), QStringLiteral("new"), listPanel, QStringLiteral("Új bejegyzés felvitele"));
-    erase = makeButton(QStringLiteral("Törlés"), QStringLiteral("erase"), listPanel);
-    modify = makeButton(QStringLiteral("Módosítás"), QStringLiteral("modify"), listPanel);
-    allprint = makeButton(QStringLiteral("Nyomtatás"), QStringLiteral("allprint"), listPanel,
+    newButton = makeButton(QStringLiteral("Új"), QStringLiteral("new"), listPanel, QStringLiteral("Új bejegyzés felvitele"));
+    eraseButton = makeButton(QStringLiteral("Törlés"), QStringLiteral("erase"), listPanel);
+    modifyButton = makeButton(QStringLiteral("Módosítás"), QStringLiteral("modify"), listPanel);
+    printAllButton = makeButton(QStringLiteral("Nyomtatás"), QStringLiteral("allprint"), listPanel,
                           QStringLiteral("Az ÖSSZES bejegyzés nyomtatása"));
-    exit = makeButton(QStringLiteral("Kilépés"), QStringLiteral("exit"), listPanel);
-    modify->setVisible(false);
+    exitButton = makeButton(QStringLiteral("Kilépés"), QStringLiteral("exit"), listPanel);
+    modifyButton->setVisible(false);
 
     m_buttonRow = new QHBoxLayout;
     m_buttonRow->addWidget(registerHelpButton);
     m_buttonRow->addStretch(1);
-    for (QPushButton *b : {new_, erase, modify, allprint, exit})
+    for (QPushButton *b : {newButton, eraseButton, modifyButton, printAllButton, exitButton})
         m_buttonRow->addWidget(b);
     m_listLayout = new QVBoxLayout(listPanel);
     m_listLayout->addWidget(registerGrid, 1);
@@ -65,13 +65,13 @@ RegisterWindow::RegisterWindow(QWidget *parent)
     // The entry panel: fields over "Mentés" and "Mégsem". While it is hidden the grid takes its
     // place; the page keeps room for both, so the window does not jump (see reserveEntryRoom).
     entryPanel = colourPanel(QStringLiteral("Panel2"), QColor(0xA6, 0xCA, 0xF0), registerPage);  // sky blue
-    save = makeButton(QStringLiteral("Mentés"), QStringLiteral("save"), entryPanel);
-    cancel = makeButton(QStringLiteral("Mégsem"), QStringLiteral("cancel"), entryPanel);
+    saveButton = makeButton(QStringLiteral("Mentés"), QStringLiteral("save"), entryPanel);
+    cancelButton = makeButton(QStringLiteral("Mégsem"), QStringLiteral("cancel"), entryPanel);
     m_entryGrid = new QGridLayout;
     auto *entryButtons = new QHBoxLayout;
     entryButtons->addStretch(1);
-    entryButtons->addWidget(save);
-    entryButtons->addWidget(cancel);
+    entryButtons->addWidget(saveButton);
+    entryButtons->addWidget(cancelButton);
     auto *entryLayout = new QVBoxLayout(entryPanel);
     entryLayout->addLayout(m_entryGrid);
     entryLayout->addLayout(entryButtons);
@@ -87,13 +87,13 @@ RegisterWindow::RegisterWindow(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);  // single border: not resizable
 
     connect(registerGrid, &QTableView::clicked, this, &RegisterWindow::onGridRowClicked);
-    connect(new_, &QPushButton::clicked, this, &RegisterWindow::onNewClicked);
-    connect(erase, &QPushButton::clicked, this, &RegisterWindow::onEraseClicked);
-    connect(modify, &QPushButton::clicked, this, &RegisterWindow::onModifyClicked);
-    connect(allprint, &QPushButton::clicked, this, &RegisterWindow::onPrintAllClicked);
-    connect(exit, &QPushButton::clicked, this, &RegisterWindow::onExitClicked);
-    connect(save, &QPushButton::clicked, this, &RegisterWindow::onSaveClicked);
-    connect(cancel, &QPushButton::clicked, this, &RegisterWindow::onCancelClicked);
+    connect(newButton, &QPushButton::clicked, this, &RegisterWindow::onNewClicked);
+    connect(eraseButton, &QPushButton::clicked, this, &RegisterWindow::onEraseClicked);
+    connect(modifyButton, &QPushButton::clicked, this, &RegisterWindow::onModifyClicked);
+    connect(printAllButton, &QPushButton::clicked, this, &RegisterWindow::onPrintAllClicked);
+    connect(exitButton, &QPushButton::clicked, this, &RegisterWindow::onExitClicked);
+    connect(saveButton, &QPushButton::clicked, this, &RegisterWindow::onSaveClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &RegisterWindow::onCancelClicked);
     connect(registerHelpButton, &QToolButton::clicked, this, &RegisterWindow::onHelpClicked);
 
     entryPanel->setVisible(false);
@@ -113,7 +113,7 @@ void RegisterWindow::setColumns(const QList<GridColumn> &columns, int searchColu
 void RegisterWindow::setHasModify(bool on)
 {
     m_hasModify = on;
-    modify->setVisible(on);
+    modifyButton->setVisible(on);
 }
 
 void RegisterWindow::addStep(const QList<QWidget *> &fields, std::function<bool()> check, const QString &message,
@@ -177,21 +177,21 @@ void RegisterWindow::applyState(State s)
     if (m_wholePanel)
         listPanel->setEnabled(browsing);
     registerGrid->setEnabled(browsing);
-    for (QWidget *w : {static_cast<QWidget *>(new_), static_cast<QWidget *>(allprint), static_cast<QWidget *>(exit)})
+    for (QPushButton *w : {newButton, printAllButton, exitButton})
         w->setEnabled(browsing);
     for (QWidget *w : m_extraBrowse)
         w->setEnabled(browsing);
-    erase->setEnabled(s == State::RowSelected);
-    modify->setEnabled(s == State::RowSelected && m_hasModify);
+    eraseButton->setEnabled(s == State::RowSelected);
+    modifyButton->setEnabled(s == State::RowSelected && m_hasModify);
     entryPanel->setVisible(!browsing);
-    cancel->setEnabled(!browsing);
+    cancelButton->setEnabled(!browsing);
     if (browsing)
-        save->setEnabled(false);
+        saveButton->setEnabled(false);
 }
 
 void RegisterWindow::focusExit()
 {
-    exit->setFocus();
+    exitButton->setFocus();
 }
 
 void RegisterWindow::clearEntry()
@@ -217,7 +217,7 @@ void RegisterWindow::startEntry(Mode mode)
     m_mode = mode;
     clearEntry();
     applyState(mode == Mode::New ? State::Entering : State::Changing);
-    save->setEnabled(false);
+    saveButton->setEnabled(false);
     const bool allOn = mode == Mode::New && m_allEnabledAtStart;
     for (QWidget *f : chainFields())
         f->setEnabled(allOn);
@@ -271,8 +271,8 @@ void RegisterWindow::enterPressed(QWidget *field)
             f->setEnabled(true);
         next.first()->setFocus();
     } else {
-        save->setEnabled(true);
-        save->setFocus();
+        saveButton->setEnabled(true);
+        saveButton->setFocus();
     }
 }
 
@@ -320,14 +320,14 @@ void RegisterWindow::onGridRowClicked()
 
 void RegisterWindow::onNewClicked()
 {
-    if (!new_->isEnabled())
+    if (!newButton->isEnabled())
         return;
     startEntry(Mode::New);
 }
 
 void RegisterWindow::onModifyClicked()
 {
-    if (!m_hasModify || !modify->isEnabled() || selectedRow() < 0)
+    if (!m_hasModify || !modifyButton->isEnabled() || selectedRow() < 0)
         return;
     startEntry(Mode::Change);
     loadSelectedForChange();
@@ -335,7 +335,7 @@ void RegisterWindow::onModifyClicked()
 
 void RegisterWindow::onSaveClicked()
 {
-    if (!save->isEnabled() || (m_state != State::Entering && m_state != State::Changing))
+    if (!saveButton->isEnabled() || (m_state != State::Entering && m_state != State::Changing))
         return;
     SaveResult r;
     {
@@ -374,7 +374,7 @@ void RegisterWindow::onCancelClicked()
 
 void RegisterWindow::onEraseClicked()
 {
-    if (!erase->isEnabled() || selectedRow() < 0)
+    if (!eraseButton->isEnabled() || selectedRow() < 0)
         return;
     if (!m_eraseWarning.isEmpty()) {
         prompt::warning(this, m_eraseWarning);
@@ -382,7 +382,7 @@ void RegisterWindow::onEraseClicked()
     } else {
         if (model()->rowCount() == 0)
             return;
-        erase->setEnabled(false);
+        eraseButton->setEnabled(false);
     }
     if (!prompt::question(this, QStringLiteral("Biztosan törli a tételt?")))
         return;
@@ -403,11 +403,11 @@ void RegisterWindow::onEraseClicked()
 
 void RegisterWindow::onPrintAllClicked()
 {
-    if (!allprint->isEnabled())
+    if (!printAllButton->isEnabled())
         return;
-    allprint->setEnabled(false);
+    printAllButton->setEnabled(false);
     printListing();
-    allprint->setEnabled(m_state == State::Browsing || m_state == State::RowSelected);
+    printAllButton->setEnabled(m_state == State::Browsing || m_state == State::RowSelected);
 }
 
 void RegisterWindow::onHelpClicked()
@@ -423,7 +423,7 @@ void RegisterWindow::onExitClicked()
 void RegisterWindow::escapePressed()
 {
     if (m_state == State::Entering || m_state == State::Changing) {
-        pressIfUsable(cancel);
+        pressIfUsable(cancelButton);
         return;
     }
     // Every page has its own "Kilépés" (the car list, the register, a register's own pages);

@@ -58,14 +58,15 @@ public:
     QWidget *listPanel;
     RegisterGrid *registerGrid;
     QToolButton *registerHelpButton;
-    QPushButton *new_;             // objectName "new"
-    QPushButton *erase;
-    QPushButton *modify;           // hidden unless the register changes rows
-    QPushButton *allprint;
-    QPushButton *exit;
+    // The buttons' object names are their short English words ("new", "erase", "save", …).
+    QPushButton *newButton;
+    QPushButton *eraseButton;
+    QPushButton *modifyButton;  // hidden unless the register changes rows
+    QPushButton *printAllButton;
+    QPushButton *exitButton;
     QWidget *entryPanel;
-    QPushButton *save;
-    QPushButton *cancel;
+    QPushButton *saveButton;
+    QPushButton *cancelButton;
 
     State state() const { return m_state; }
     Mode mode() const { return m_mode; }

@@ -27,7 +27,7 @@ ExpenseRegister::ExpenseRegister(const QString &objectName, const QString &capti
     addCarSelectionPage(carHeading, [] { return carChoices(); });
     carPage()->setNextNeedsPlate(true);
     // After the base has started the entry (connections run in the order they were made).
-    connect(new_, &QPushButton::clicked, this, &ExpenseRegister::entryStarted);
+    connect(newButton, &QPushButton::clicked, this, &ExpenseRegister::entryStarted);
 }
 
 void ExpenseRegister::carChosen(const QString &plate)

@@ -45,7 +45,7 @@ WarningsWindow::WarningsWindow(QWidget *parent)
                 GridColumn::typed(QStringLiteral("Figyelmeztetés")), GridColumn::typed(QStringLiteral("Típus")),
                 GridColumn::typed(QStringLiteral("Aktív"))},
                Km);
-    allprint->setVisible(false);
+    printAllButton->setVisible(false);
 
     kmEdit = new QLineEdit(entryPanel);
     kmEdit->setObjectName(QStringLiteral("km"));

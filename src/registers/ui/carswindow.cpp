@@ -242,7 +242,7 @@ void CarsWindow::loadSelectedForChange()
     for (QWidget *w : {static_cast<QWidget *>(registrationEdit), static_cast<QWidget *>(registrationExpiryPicker),
                        static_cast<QWidget *>(greenCardEdit), static_cast<QWidget *>(greenCardExpiryPicker)})
         w->setEnabled(true);
-    save->setEnabled(true);
+    saveButton->setEnabled(true);
     registrationEdit->setFocus();
 }
 

@@ -287,7 +287,7 @@ void DestinationsWindow::buildEntryFields()
     }, QStringLiteral("A távolságot kötelező megadni! Km-ben!"));
     // The priority is the last thing required: saving is possible from here on, the memo is optional.
     addStep({priorityChoice}, isChoice(priorityChoice), QStringLiteral("A partner prioritását kötelező megadni..."),
-            [this] { save->setEnabled(true); });
+            [this] { saveButton->setEnabled(true); });
     addStep({commentEdit});
 }
 

@@ -90,7 +90,7 @@ FuelPricesWindow::FuelPricesWindow(QWidget *parent)
     importButton = kit::quietButton(QStringLiteral("Beolvasás..."), QStringLiteral("beolvas"), listPanel,
                                QStringLiteral("A NAV havi üzemanyagár-táblázatának beolvasása (beillesztve vagy "
                                               "fájlból)"));
-    buttonRow()->insertWidget(buttonRow()->indexOf(allprint), importButton);
+    buttonRow()->insertWidget(buttonRow()->indexOf(printAllButton), importButton);
     addBrowseControl(importButton);
     connect(importButton, &QPushButton::clicked, this, &FuelPricesWindow::onImportClicked);
 
