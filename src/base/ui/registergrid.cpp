@@ -1,10 +1,6 @@
 #include "base/ui/registergrid.h"
 #include "base/ui/readonlygrid.h"
 
-#include "base/collation.h"
-#include "base/regional.h"
-#include "base/storeddate.h"
-
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
