@@ -9,6 +9,11 @@ QString sqlDate(const QDate &d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QVariant sqlDateOrNull(const QDate &d)
+{
+    return d.isValid() ? QVariant(sqlDate(d)) : QVariant();
+}
+
 QDate dateFromSql(const QVariant &v)
 {
     if (v.isNull())

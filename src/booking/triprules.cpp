@@ -103,8 +103,7 @@ TripRows failure(TripError error, const QString &message)
 // A price that could not be read is not a missing price: the database's reason is shown.
 TripRows priceFailure(const QString &reason)
 {
-    return failure(TripError::DatabaseError,
-                   failureMessage(QStringLiteral("Az üzemanyagár lekérdezése nem sikerült"), reason));
+    return failure(TripError::DatabaseError, fuelPriceFailedMessage(reason));
 }
 
 TripRow legRow(const TripCar &car, const QDate &day, qint64 km, int price, int kmforint, const QString &comment)
@@ -139,6 +138,11 @@ namespace {
 const char *const kFuelPriceSql =
     "SELECT ar FROM uzemanyag WHERE tipus = ? AND kdatum <= ? AND vdatum >= ? ORDER BY rowid LIMIT 1";
 } // namespace
+
+QString fuelPriceFailedMessage(const QString &reason)
+{
+    return failureMessage(QStringLiteral("Az üzemanyagár lekérdezése nem sikerült"), reason);
+}
 
 std::optional<int> lookupFuelPrice(int fuelType, const QDate &day, QString *error)
 {

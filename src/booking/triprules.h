@@ -20,6 +20,8 @@ namespace zirp {
 // nothing comes back and `error` holds the database's reason.
 constexpr int kNoFuelPrice = -1;
 [[nodiscard]] std::optional<int> lookupFuelPrice(int fuelType, const QDate &day, QString *error);
+// What a window or a run says when the price could not be read, the database's reason included.
+QString fuelPriceFailedMessage(const QString &reason);
 
 // The same lookup with its statement prepared once, for runs that ask day after day.
 class FuelPriceLookup {

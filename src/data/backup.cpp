@@ -14,7 +14,6 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 #include <fcntl.h>
 #include <sqlite3.h>

@@ -36,7 +36,8 @@ DataTable tableFromQuery(QSqlQuery &query, const QStringList &dateColumns)
 
 namespace zirp {
 
-std::optional<report::DataTable> queryTable(const QString &sql, const QVariantList &binds, QString *error)
+std::optional<report::DataTable> queryTable(const QString &sql, const QVariantList &binds, QString *error,
+                                            const QStringList &dateColumns)
 {
     QString reason;
     QSqlQuery q = run(sql, binds, &reason);
@@ -45,7 +46,7 @@ std::optional<report::DataTable> queryTable(const QString &sql, const QVariantLi
             *error = reason;
         return std::nullopt;
     }
-    return report::tableFromQuery(q);
+    return report::tableFromQuery(q, dateColumns);
 }
 
 } // namespace zirp

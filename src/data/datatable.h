@@ -16,10 +16,10 @@ DataTable tableFromQuery(QSqlQuery &query, const QStringList &dateColumns = {});
 
 namespace zirp {
 
-// Runs the statement (values bound) and reads all its rows as they are stored; nothing, with
-// the database's reason in `error`, when the statement fails. The register grids' rules read
-// their lists with it.
+// Runs the statement (values bound) and reads all its rows as they are stored (`dateColumns` as
+// tableFromQuery reads them); nothing, with the database's reason in `error`, when the statement
+// fails. The printed listings read their rows with it.
 std::optional<report::DataTable> queryTable(const QString &sql, const QVariantList &binds = {},
-                                            QString *error = nullptr);
+                                            QString *error = nullptr, const QStringList &dateColumns = {});
 
 } // namespace zirp

@@ -1,5 +1,7 @@
 #include "data/fileswap.h"
 
+#include "base/savedfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,18 +21,12 @@ QString systemText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// A failed step of the swap as the user can act on it: a full disk and a missing permission are
-// named, anything else gets the system's words after the usual advice.
+// A failed step of the swap as the user can act on it: the file, then the reason the other file
+// writers give for the same system error (a full disk and a missing permission named).
 QString swapFailure(const QString &target, int code)
 {
-    const QString name = QDir::toNativeSeparators(target);
-    if (code == ENOSPC || code == EDQUOT)
-        return QStringLiteral("A lemez megtelt, ezért a(z) %1 fájl nem írható felül. Kérem szabadítson fel helyet!")
-            .arg(name);
-    if (code == EACCES || code == EPERM || code == EROFS)
-        return QStringLiteral("A(z) %1 fájl nem írható felül. Kérem ellenőrizze, hogy a mappa írható!").arg(name);
-    return QStringLiteral("A(z) %1 fájl nem írható felül. Kérem ellenőrizze, hogy a mappa írható! (%2)")
-        .arg(name, systemText(code));
+    return QStringLiteral("A(z) %1 fájl nem írható felül: %2")
+        .arg(QDir::toNativeSeparators(target), fileFailureReason(code));
 }
 
 const char *const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};

@@ -33,7 +33,7 @@ std::optional<qsizetype> countCarRows(const CarRows &rows, QString *error)
     QSqlQuery q = run(QStringLiteral("SELECT COUNT(*)") + selection(rows, &binds), binds, &reason);
     if (!q.isActive() || !q.next()) {
         if (error)
-            *error = reason.isEmpty() ? q.lastError().text() : reason;
+            *error = reason.isEmpty() ? databaseReason(q.lastError()) : reason;
         return std::nullopt;
     }
     return q.value(0).toLongLong();
@@ -60,7 +60,7 @@ bool forEachRow(const QString &sql, const QVariantList &binds, const std::functi
     }
     if (q.lastError().isValid()) {
         if (error)
-            *error = q.lastError().text();
+            *error = databaseReason(q.lastError());
         return false;
     }
     return true;
@@ -78,7 +78,7 @@ std::optional<double> storedNumber(const QVariant &v)
 
 QDate storedDate(const QVariant &v)
 {
-    return v.isNull() ? QDate() : dateFromSql(v);
+    return dateFromSql(v);  // null reads as no date
 }
 
 } // namespace zirp

@@ -197,7 +197,7 @@ QString tripRowProblem(const TripRow &r)
 {
     return rowProblem(QStringLiteral("utazas"),
                       {{QStringLiteral("rendszam"), r.plate},
-                       {QStringLiteral("datum"), r.day.isValid() ? QVariant(sqlDate(r.day)) : QVariant()},
+                       {QStringLiteral("datum"), sqlDateOrNull(r.day)},
                        {QStringLiteral("km"), r.km},
                        {QStringLiteral("liter"), r.liters},
                        {QStringLiteral("forint"), r.cost},

@@ -4,7 +4,7 @@
 #include "data/car.h"
 #include "data/database.h"
 #include "data/storedrows.h"
-#include "expenses/refuellings.h"
+#include "data/refuellingrows.h"
 #include "expenses/services.h"
 #include "expenses/vignettes.h"
 
@@ -52,35 +52,16 @@ std::optional<StreamedRows> statementRows(const QString &sql, const QVariantList
     StreamedRows out;
     out.count = count.value(0).toLongLong();
     out.stream = [sql, binds](const ExportRowVisitor &visit, QString *streamError) {
-        QString streamReason;
-        QSqlQuery q = run(sql, binds, &streamReason);
-        if (!q.isActive()) {
-            if (streamError)
-                *streamError = streamReason;
-            return false;
-        }
-        const int n = q.record().count();
-        QVariantList row(n);
+        QVariantList row;
         qsizetype r = 0;
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
+        return forEachRow(sql, binds, [&](const QSqlQuery &q) {
+            row.resize(q.record().count());
+            for (int i = 0; i < row.size(); ++i)
                 row[i] = q.value(i);
-            if (!visit(r++, row))
-                return false;
-        }
-        if (q.lastError().isValid()) {
-            if (streamError)
-                *streamError = q.lastError().text();
-            return false;
-        }
-        return true;
+            return visit(r++, row);
+        }, streamError);
     };
     return out;
-}
-
-QVariant storedDate(const QDate &d)
-{
-    return d.isValid() ? QVariant(sqlDate(d)) : QVariant();
 }
 
 // An expense kind streams from the reader its listing and charts use too; `cells` lays a typed
@@ -225,7 +206,7 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
         rowsOf = [](const QString &car, QString *reason) {
             return expenseRows<expenses::Refuelling>(&expenses::forEachRefuelling, &expenses::refuellingCount, car,
                                                      [](const expenses::Refuelling &r) {
-                return QVariantList{storedDate(r.date), orNull(r.km), r.fuel, orNull(r.litres), orNull(r.unitPrice),
+                return QVariantList{sqlDateOrNull(r.date), orNull(r.km), r.fuel, orNull(r.litres), orNull(r.unitPrice),
                                     orNull(r.amount), r.receipt, r.place, r.remark};
             }, reason);
         };
@@ -242,7 +223,7 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
         rowsOf = [](const QString &car, QString *reason) {
             return expenseRows<expenses::Service>(&expenses::forEachService, &expenses::serviceCount, car,
                                                   [](const expenses::Service &v) {
-                return QVariantList{storedDate(v.date), orNull(v.km), v.work, v.workshop, v.address, orNull(v.cost),
+                return QVariantList{sqlDateOrNull(v.date), orNull(v.km), v.work, v.workshop, v.address, orNull(v.cost),
                                     v.receipt};
             }, reason);
         };
@@ -261,8 +242,8 @@ bool loadExportTable(ExportKind kind, const QString &plate, const Settings &sett
         rowsOf = [](const QString &car, QString *reason) {
             return expenseRows<expenses::Vignette>(&expenses::forEachVignette, &expenses::vignetteCount, car,
                                                    [](const expenses::Vignette &v) {
-                return QVariantList{storedDate(v.bought), v.type, v.place, v.receipt, orNull(v.amount), v.payment,
-                                    storedDate(v.from), storedDate(v.to)};
+                return QVariantList{sqlDateOrNull(v.bought), v.type, v.place, v.receipt, orNull(v.amount), v.payment,
+                                    sqlDateOrNull(v.from), sqlDateOrNull(v.to)};
             }, reason);
         };
         break;

@@ -1,7 +1,6 @@
 #include "expenses/refuellings.h"
 
 #include "data/valuerules.h"
-#include "data/datatable.h"
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
 #include "data/storedrows.h"

@@ -1,13 +1,11 @@
 #pragma once
 #include "data/database.h"
 #include "base/choicelist.h"
-#include "data/datatable.h"
 #include "data/refuellingrows.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace zirp::expenses {

@@ -1,7 +1,6 @@
 #include "expenses/services.h"
 
 #include "data/valuerules.h"
-#include "data/datatable.h"
 #include "expenses/decimals.h"
 #include "expenses/odometer.h"
 #include "expenses/refuellings.h"

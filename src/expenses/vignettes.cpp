@@ -1,7 +1,6 @@
 #include "expenses/vignettes.h"
 
 #include "data/valuerules.h"
-#include "data/datatable.h"
 #include "expenses/decimals.h"
 #include "data/storedrows.h"
 
@@ -127,19 +126,19 @@ bool deleteVignette(qint64 id, QString *error)
 }
 
 namespace {
-CarRows vignetteRows(const QString &plate, const std::optional<DateRange> &period)
+// By purchase date, then entry: the listing's and the export's order. The window's list adds the
+// start of validity before the entry.
+CarRows vignetteRows(const QString &plate, const std::optional<DateRange> &period,
+                     const QString &order = QStringLiteral("datum, id"))
 {
     return {QStringLiteral("id, datum, tipus, helyszin, szamla, osszeg, fizetesmod, start_date, end_date"),
-            QStringLiteral("matrica"), QStringLiteral("rsz"), QStringLiteral("datum"), QStringLiteral("datum, id"),
-            plate, period};
+            QStringLiteral("matrica"), QStringLiteral("rsz"), QStringLiteral("datum"), order, plate, period};
 }
-} // namespace
 
-bool forEachVignette(const QString &plate, const std::optional<DateRange> &period,
-                     const std::function<bool(const Vignette &)> &visit, QString *error)
+bool forEachVignetteOf(const CarRows &rows, const std::function<bool(const Vignette &)> &visit, QString *error)
 {
     Vignette v;
-    return forEachCarRow(vignetteRows(plate, period), [&](const QSqlQuery &q) {
+    return forEachCarRow(rows, [&](const QSqlQuery &q) {
         v.id = q.value(0).toLongLong();
         v.bought = storedDate(q.value(1));
         v.type = q.value(2).toString();
@@ -151,6 +150,13 @@ bool forEachVignette(const QString &plate, const std::optional<DateRange> &perio
         v.to = storedDate(q.value(8));
         return visit(v);
     }, error);
+}
+} // namespace
+
+bool forEachVignette(const QString &plate, const std::optional<DateRange> &period,
+                     const std::function<bool(const Vignette &)> &visit, QString *error)
+{
+    return forEachVignetteOf(vignetteRows(plate, period), visit, error);
 }
 
 std::optional<qsizetype> vignetteCount(const QString &plate, const std::optional<DateRange> &period, QString *error)
@@ -166,13 +172,17 @@ std::optional<QList<Vignette>> readVignettes(const QString &plate, const std::op
 
 std::optional<QList<Vignette>> vignetteList(const QString &plate, QString *error)
 {
-    std::optional<QList<Vignette>> rows = readVignettes(plate, std::nullopt, error);
-    // Rows bought on one day stand in the order of their validity (a null start first).
-    if (rows)
-        std::stable_sort(rows->begin(), rows->end(), [](const Vignette &a, const Vignette &b) {
-            return a.bought != b.bought ? a.bought < b.bought : a.from < b.from;
-        });
-    return rows;
+    // Rows bought on one day stand in the order of their validity (a null start first, as SQLite
+    // orders nulls).
+    QList<Vignette> out;
+    if (!forEachVignetteOf(vignetteRows(plate, std::nullopt, QStringLiteral("datum, start_date, id")),
+                           [&out](const Vignette &v) {
+                               out.append(v);
+                               return true;
+                           },
+                           error))
+        return std::nullopt;
+    return out;
 }
 
 } // namespace zirp::expenses

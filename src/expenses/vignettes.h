@@ -1,6 +1,5 @@
 #pragma once
 #include "data/database.h"
-#include "data/datatable.h"
 
 #include <QDate>
 #include <QString>

@@ -363,7 +363,8 @@ bool Run::bookTrip(int p)
             QString reason;
             const std::optional<int> read = (*m_fuelPrice)(day, &reason);
             if (!read) {
-                stop(GenerationStatus::DatabaseError, QStringLiteral("Hiba! ") + reason + kEndLine + kGenerationOver);
+                stop(GenerationStatus::DatabaseError,
+                     QStringLiteral("Hiba! ") + fuelPriceFailedMessage(reason) + kEndLine + kGenerationOver);
                 return false;
             }
             price = *m_priceOfDay.insert(day.toJulianDay(), *read);

@@ -298,14 +298,11 @@ std::optional<QList<ListedDestination>> destinationList(const QString &plate, QS
 
 std::optional<report::DataTable> listing(const QString &plate, QString *error)
 {
-    QSqlQuery q = run(QStringLiteral(
-        "SELECT p.id, p.nev, v.megnevezes AS varosnev, v.orszagkod, p.cim, p.prior, ") + destinationDistanceSql()
-        + QStringLiteral(" AS tav, p.comment FROM partner p JOIN varos v ON v.id = p.varos WHERE p.rendszam = ? "
-                         "ORDER BY p.nev COLLATE HU, p.id"),
-        {plate}, error);
-    if (!q.isActive())
-        return std::nullopt;
-    return report::tableFromQuery(q);
+    return queryTable(QStringLiteral("SELECT p.id, p.nev, v.megnevezes AS varosnev, v.orszagkod, p.cim, p.prior, ")
+                          + destinationDistanceSql()
+                          + QStringLiteral(" AS tav, p.comment FROM partner p JOIN varos v ON v.id = p.varos "
+                                           "WHERE p.rendszam = ? ORDER BY p.nev COLLATE HU, p.id"),
+                      {plate}, error);
 }
 
 QString eraseWarningText()

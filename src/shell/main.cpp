@@ -32,7 +32,7 @@ void endOnTermination(zirp::MainWindow &mainform)
         [[maybe_unused]] const auto got = ::read(terminationPipe[1], &byte, 1);
         notifier->setEnabled(false);
         terminationRequested = true;
-        mainform.onExitClicked();
+        mainform.endOnSignal();
         // quit() alone leaves a start-up window's own loop running (the main loop is not yet in
         // exec); exit() ends every loop, the start-up windows' included.
         QCoreApplication::exit(0);

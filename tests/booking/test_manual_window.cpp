@@ -321,6 +321,21 @@ TEST_F(ManualWindowTest, NoFuelPriceClosesTheWindow)
     }
 }
 
+TEST_F(ManualWindowTest, AnUnreadablePriceIsToldOnceAndNeverReadsAsAMissingPrice)
+{
+    ManualBookingWindow w;
+    openEntry(w, QStringLiteral("Új időszak"));
+    ASSERT_TRUE(exec(QStringLiteral("DROP TABLE uzemanyag")));
+    prompt::clearShown();
+    w.tripDateEdit->setDate(QDate(2005, 3, 11));
+    chooseDestination(w, alfa);
+    const QStringList shown = prompt::shownTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Az üzemanyagár lekérdezése nem sikerült"))) << shown.first().toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(tripCount(), 0);
+}
+
 TEST_F(ManualWindowTest, OnlyKilepesClosesTheWindow)
 {
     ManualBookingWindow w;

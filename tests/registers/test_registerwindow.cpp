@@ -74,15 +74,13 @@ protected:
                     },
                     error);
             },
-            [](const ProbeRow &r, int column) { return column == 0 ? regional::formatDate(r.date) : r.work; });
+            [](const ProbeRow &r, int column) { return column == 0 ? regional::formatDate(r.date) : r.work; },
+            [](const ProbeRow &r, QString *error) {
+                return zirp::exec(QStringLiteral("DELETE FROM szerviz WHERE id = ?"), {r.id}, error);
+            });
         RegisterWindow::carChosen(p);
     }
     SaveResult saveEntry() override { return SaveResult::stored(); }
-    bool eraseSelected(QString *error) override
-    {
-        const ProbeRow *row = selectedEntry<ProbeRow>();
-        return row && zirp::exec(QStringLiteral("DELETE FROM szerviz WHERE id = ?"), {row->id}, error);
-    }
 };
 
 void addService(const QString &plate, const QString &date, const QString &work)

@@ -187,6 +187,7 @@ TEST_F(MainformTest, ExitTellsWhatFailedAndStillCloses)
         const char *saying;
     };
     std::optional<QSqlQuery> hold;
+    int logged = 0;
     const Case cases[] = {
         {"settings file",
          [] {
@@ -203,7 +204,8 @@ TEST_F(MainformTest, ExitTellsWhatFailedAndStillCloses)
              hold.emplace(reader);
              ASSERT_TRUE(hold->exec(QStringLiteral("BEGIN")));
              ASSERT_TRUE(hold->exec(QStringLiteral("SELECT COUNT(*) FROM auto")) && hold->next());
-             zirp::test::addCar(QStringLiteral("NAPLO1"));  // after the reader's snapshot: only in the log
+             // After the reader's snapshot: only in the log. A car of its own for each way of ending.
+             zirp::test::addCar(QStringLiteral("NAPLO%1").arg(++logged));
          },
          [&] {
              hold->finish();
@@ -213,20 +215,28 @@ TEST_F(MainformTest, ExitTellsWhatFailedAndStillCloses)
          },
          "naplófájlját"},
     };
-    for (const Case &c : cases) {
-        {
-            MainWindow w;
-            ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false)) << c.what;
-            c.arrange();
-            prompt::clearShown();
-            w.onExitClicked();
-            const QStringList shown = prompt::shownTexts();
-            ASSERT_EQ(shown.size(), 1) << c.what;
-            EXPECT_TRUE(shown.first().contains(QString::fromUtf8(c.saying))) << shown.first().toStdString();
-            EXPECT_FALSE(db().isOpen()) << c.what;
-            EXPECT_FALSE(w.isVisible()) << c.what;
+    // A stop signal ends the same way but asks nothing: no one may be there to answer.
+    for (const bool bySignal : {false, true}) {
+        for (const Case &c : cases) {
+            {
+                MainWindow w;
+                ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false)) << c.what;
+                c.arrange();
+                prompt::clearShown();
+                if (bySignal) {
+                    w.endOnSignal();
+                    EXPECT_TRUE(prompt::shownTexts().isEmpty()) << c.what;
+                } else {
+                    w.onExitClicked();
+                    const QStringList shown = prompt::shownTexts();
+                    ASSERT_EQ(shown.size(), 1) << c.what;
+                    EXPECT_TRUE(shown.first().contains(QString::fromUtf8(c.saying))) << shown.first().toStdString();
+                }
+                EXPECT_FALSE(db().isOpen()) << c.what;
+                EXPECT_FALSE(w.isVisible()) << c.what;
+            }
+            c.cleanUp();
         }
-        c.cleanUp();
     }
 }
 

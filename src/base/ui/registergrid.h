@@ -59,8 +59,6 @@ public:
     // Takes the rows the source reads; the old rows go first, so the new ones are read into the
     // room they leave. False with the reason, and an empty grid, when the source read nothing.
     bool loadRows(const std::function<std::unique_ptr<GridRows>(QString *error)> &source, QString *error = nullptr);
-    // The rows the grid holds; null when it holds none.
-    const GridRows *typedRows() const { return m_typed.get(); }
     template <class Row>
     const QList<Row> *rowsOf() const
     {

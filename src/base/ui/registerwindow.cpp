@@ -299,13 +299,13 @@ void RegisterWindow::showRegisterPage()
 
 bool RegisterWindow::reloadList()
 {
-    if (!m_loadList)
+    if (!m_rowSource)
         return false;
     QString reason;
     bool ok = false;
     {
         BusyCursor busy;
-        ok = m_loadList(*model(), &reason);
+        ok = model()->loadRows(m_rowSource, &reason);
     }
     if (!ok)
         prompt::error(this, failureMessage(QStringLiteral("Az adatok betöltése nem sikerült"), reason));
@@ -390,7 +390,7 @@ void RegisterWindow::onEraseClicked()
     bool ok = false;
     {
         BusyCursor busy;
-        ok = eraseSelected(&reason);
+        ok = m_eraseSelected ? m_eraseSelected(&reason) : false;
     }
     if (!ok) {
         prompt::error(this, failureMessage(QStringLiteral("A tétel törlése nem sikerült"), reason));

@@ -43,7 +43,7 @@ struct [[nodiscard]] SaveResult {
 // The common shape of the register windows: the list panel with the read-only grid and its
 // buttons, the entry panel filled field by field with Enter, and the states that enable them.
 // A register sets its columns, list source, fields and chain in its constructor and implements
-// saveEntry and eraseSelected (and loadSelectedForChange, printListing where it has them).
+// saveEntry (and loadSelectedForChange, printListing where it has them).
 class RegisterWindow : public CommandDialog {
     Q_OBJECT
 public:
@@ -81,8 +81,8 @@ public:
         const int row = selectedRow();
         return rows && row >= 0 && row < rows->size() ? &rows->at(row) : nullptr;
     }
-    // What a change or a delete says when no row is focused (the buttons need one, so only a
-    // register's own guard shows it).
+    // What a change or a delete says when no row is focused (the buttons need one, so only the
+    // guards behind them show it).
     static QString noSelectionMessage() { return QStringLiteral("Kérem válassza ki a listából a tételt!"); }
     // The plate chosen on the car selection page of a per-car register.
     QString plate() const { return m_plate; }
@@ -106,18 +106,27 @@ protected:
     // ---- set-up, from a register's constructor ----
     // The columns are the register's column enumeration in order; typing searches `searchColumn`.
     void setColumns(const QList<GridColumn> &columns, int searchColumn);
-    // The list's rows, read by `read`; `text` gives a cell by the register's column enumeration.
+    // The list's rows, read by `read`; `text` gives a cell by the register's column enumeration;
+    // `erase` deletes a row with its dependants (false with the database's reason).
     template <class Row>
     void setRowSource(std::function<std::optional<QList<Row>>(QString *error)> read,
-                      std::function<QString(const Row &, int column)> text)
+                      std::function<QString(const Row &, int column)> text,
+                      std::function<bool(const Row &, QString *error)> erase)
     {
-        m_loadList = [read = std::move(read), text = std::move(text)](RegisterModel &m, QString *error) {
-            return m.loadRows([&](QString *reason) -> std::unique_ptr<GridRows> {
-                std::optional<QList<Row>> rows = read(reason);
-                if (!rows)
-                    return nullptr;
-                return std::make_unique<TypedRows<Row>>(std::move(*rows), text);
-            }, error);
+        m_rowSource = [read = std::move(read), text = std::move(text)](QString *reason) -> std::unique_ptr<GridRows> {
+            std::optional<QList<Row>> rows = read(reason);
+            if (!rows)
+                return nullptr;
+            return std::make_unique<TypedRows<Row>>(std::move(*rows), text);
+        };
+        m_eraseSelected = [this, erase = std::move(erase)](QString *error) {
+            const Row *row = selectedEntry<Row>();
+            if (!row) {
+                if (error)
+                    *error = noSelectionMessage();
+                return false;
+            }
+            return erase(*row, error);
         };
     }
     void setHelpTopic(int topic) { m_helpTopic = topic; }
@@ -157,8 +166,6 @@ protected:
     // Empties the chain's fields (line edits, choices, dates to today, memos).
     virtual void clearEntry();
     virtual SaveResult saveEntry() = 0;
-    // Deletes the selected row and its dependants; false with the database's reason.
-    virtual bool eraseSelected(QString *error) = 0;
     // Change mode: fill the fields from the selected row, enable what may change, maybe `save`.
     virtual void loadSelectedForChange() {}
     virtual void printListing() {}
@@ -195,7 +202,8 @@ private:
     QHBoxLayout *m_buttonRow;
     QVBoxLayout *m_listLayout;
     CarSelectPage *m_carPage = nullptr;
-    std::function<bool(RegisterModel &, QString *error)> m_loadList;
+    std::function<std::unique_ptr<GridRows>(QString *error)> m_rowSource;
+    std::function<bool(QString *error)> m_eraseSelected;
     QString m_eraseWarning;
     QString m_plate;
     State m_state = State::Browsing;

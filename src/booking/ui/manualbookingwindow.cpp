@@ -675,10 +675,9 @@ void ManualBookingWindow::onNewClicked()
     roundTripRepeatChoice->setItemIndex(-1);
     clearPreview();
 
-    bool priceFailed = false;
-    m_dayPrice = fuelPriceOn(tripDateEdit->date(), &priceFailed);
-    if (m_dayPrice == -1) {
-        if (!priceFailed)
+    m_dayPrice = fuelPriceOn(tripDateEdit->date());
+    if (!isPrice(m_dayPrice)) {
+        if (m_dayPrice)
             prompt::information(this, noFuelPriceMessage(carFuelType(), tripDateEdit->date(), true));
         leave(QDialog::Rejected);
         return;
@@ -735,11 +734,11 @@ void ManualBookingWindow::onTripDateChanged()
     roundTripRepeatChoice->setItems(repeatItemTexts(roundTripDateEdit->date()));
     // The cost shown is the cost that will be stored: a new day may have another price.
     if (m_partner) {
-        if (m_dayPrice == -1) {
+        if (!isPrice(m_dayPrice)) {
             m_tripCost = 0;
             tripCostLabel->clear();
         } else {
-            m_tripCost = zirp::tripCost(m_tripKm, carNorm(), m_dayPrice, appState().settings.kmforint);
+            m_tripCost = zirp::tripCost(m_tripKm, carNorm(), *m_dayPrice, appState().settings.kmforint);
             tripCostLabel->setText(regional::formatInt(m_tripCost));
         }
     }
@@ -754,11 +753,13 @@ void ManualBookingWindow::onTripDestinationEdited()
         clearPreview();
         return;
     }
-    if (m_dayPrice == -1) {
+    if (!isPrice(m_dayPrice)) {
         // The entry ends before the message: the completion may change the text again while the
-        // message is up, and that must not bring a second one.
+        // message is up, and that must not bring a second one. A price that could not be read
+        // was reported when the day was set; "no price" would not be true then.
         endEntry();
-        prompt::information(this, noFuelPriceMessage(carFuelType(), tripDateEdit->date()));
+        if (m_dayPrice)
+            prompt::information(this, noFuelPriceMessage(carFuelType(), tripDateEdit->date()));
         leave(QDialog::Rejected);
         return;
     }
@@ -769,7 +770,7 @@ void ManualBookingWindow::onTripDestinationEdited()
     }
     m_partner = stop;
     m_tripKm = returnTripCheck->isChecked() ? 2 * qint64(stop->homeKm) : qint64(stop->homeKm);
-    m_tripCost = zirp::tripCost(m_tripKm, carNorm(), m_dayPrice, appState().settings.kmforint);
+    m_tripCost = zirp::tripCost(m_tripKm, carNorm(), *m_dayPrice, appState().settings.kmforint);
     tripKmLabel->setText(regional::formatInt(m_tripKm));
     tripCostLabel->setText(regional::formatInt(m_tripCost));
 }
@@ -814,9 +815,8 @@ void ManualBookingWindow::onRestDayClicked()
     roundTripRepeatChoice->setItemIndex(-1);
     roundTripRepeatChoice->setVisible(false);
     const QDate next = m_stops->days(roundTripDateEdit->date()).last().addDays(1);
-    bool priceFailed = false;
-    if (fuelPriceOn(next, &priceFailed) == -1) {
-        if (!priceFailed)
+    if (const std::optional<int> price = fuelPriceOn(next); !isPrice(price)) {
+        if (price)
             prompt::information(this, noRestDayPriceMessage(next));
     } else {
         m_stops->addRestDay();
@@ -868,26 +868,21 @@ void ManualBookingWindow::onSaveClicked()
         saveRoundTrip();
 }
 
-int ManualBookingWindow::fuelPriceOn(const QDate &day, bool *failed)
+std::optional<int> ManualBookingWindow::fuelPriceOn(const QDate &day)
 {
     QString reason;
     const std::optional<int> price = lookupFuelPrice(carFuelType(), day, &reason);
-    if (failed)
-        *failed = !price;
-    if (!price) {
-        prompt::error(this, failureMessage(QStringLiteral("Az üzemanyagár lekérdezése nem sikerült"), reason));
-        return kNoFuelPrice;
-    }
-    return *price;
+    if (!price)
+        prompt::error(this, fuelPriceFailedMessage(reason));
+    return price;
 }
 
 bool ManualBookingWindow::saveSingleTrip()
 {
     const QDate day = tripDateEdit->date();
-    bool priceFailed = false;
-    m_dayPrice = fuelPriceOn(day, &priceFailed);
-    if (m_dayPrice == -1) {
-        if (!priceFailed)
+    m_dayPrice = fuelPriceOn(day);
+    if (!isPrice(m_dayPrice)) {
+        if (m_dayPrice)
             prompt::information(this, noFuelPriceMessage(carFuelType(), day));
         onCancelClicked();
         return false;
@@ -911,9 +906,8 @@ bool ManualBookingWindow::saveSingleTrip()
 bool ManualBookingWindow::saveRoundTrip()
 {
     const QDate firstDay = roundTripDateEdit->date();
-    bool priceFailed = false;
-    if (fuelPriceOn(firstDay, &priceFailed) == -1) {
-        if (!priceFailed)
+    if (const std::optional<int> price = fuelPriceOn(firstDay); !isPrice(price)) {
+        if (price)
             prompt::information(this, noFuelPriceMessage(carFuelType(), firstDay));
         onCancelClicked();
         return false;

@@ -42,7 +42,6 @@ public:
     QString selectedPeriod() const;
 
     // The entry state the rules work from.
-    int dayPrice() const { return m_dayPrice; }
     qint64 tripKm() const { return m_tripKm; }
     qint64 tripCost() const { return m_tripCost; }
     QStringList availableIds() const;
@@ -167,8 +166,11 @@ private:
     int carFuelType() const { return m_tripCar ? m_tripCar->fuelType : 0; }
     // The car's fuel price on `day`; a price that cannot be read is shown here, sets `failed`
     // and reads as no price, so the caller stops as it does without one.
-    int fuelPriceOn(const QDate &day, bool *failed = nullptr);
-    int m_dayPrice = -1;
+    // The car's price on a day, kNoFuelPrice when there is none; nothing when it could not be
+    // read (the reason is shown here).
+    std::optional<int> fuelPriceOn(const QDate &day);
+    static bool isPrice(const std::optional<int> &price) { return price && *price != kNoFuelPrice; }
+    std::optional<int> m_dayPrice = kNoFuelPrice;
     std::optional<TripStop> m_partner;  // the single trip's chosen destination
     qint64 m_tripKm = 0;
     qint64 m_tripCost = 0;

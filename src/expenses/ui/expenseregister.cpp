@@ -108,12 +108,6 @@ SaveResult ExpenseRegister::store(const QStringList &problems, const std::functi
     return SaveResult::stored();
 }
 
-bool ExpenseRegister::eraseSelected(QString *error)
-{
-    const std::optional<qint64> id = m_selectedId ? m_selectedId() : std::nullopt;
-    return m_rules.erase(id.value_or(0), error);
-}
-
 void ExpenseRegister::printListing()
 {
     if (!m_rules.listing)

@@ -49,16 +49,12 @@ protected:
                              std::function<QString(const Row &, int column)> text)
     {
         return [read, text](ExpenseRegister &w, const QString &plate) {
-            w.setRowSource<Row>([read, plate](QString *error) { return read(plate, error); }, text);
-            w.m_selectedId = [&w]() -> std::optional<qint64> {
-                const Row *row = w.selectedEntry<Row>();
-                return row ? std::optional<qint64>(row->id) : std::nullopt;
-            };
+            w.setRowSource<Row>([read, plate](QString *error) { return read(plate, error); }, text,
+                                [&w](const Row &row, QString *error) { return w.m_rules.erase(row.id, error); });
         };
     }
 
     void carChosen(const QString &plate) override;
-    bool eraseSelected(QString *error) final;
     void printListing() final;
     // Fields that are open as soon as an entry starts, besides the first of the chain.
     void openOnNew(const QList<QWidget *> &fields) { m_openOnNew = fields; }
@@ -82,7 +78,6 @@ protected:
 private:
     void entryStarted();
     Rules m_rules;
-    std::function<std::optional<qint64>()> m_selectedId;
     QString m_plateCaption;
     QList<QWidget *> m_openOnNew;
 };

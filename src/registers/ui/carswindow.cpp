@@ -82,7 +82,9 @@ CarsWindow::CarsWindow(QWidget *parent)
                 GridColumn::typed(QStringLiteral("Forgalmi engedély")), GridColumn::typed(QStringLiteral("Forgalmi érv.")),
                 GridColumn::typed(QStringLiteral("Zöldkártya")), GridColumn::typed(QStringLiteral("Zöldkártya érv."))},
                Plate);
-    setRowSource<cars::ListedCar>(&cars::carList, &cellText);
+    setRowSource<cars::ListedCar>(&cars::carList, &cellText, [](const cars::ListedCar &car, QString *error) {
+        return cars::deleteCar(car.plate, error);
+    });
 
     plateEdit = lineEdit(QStringLiteral("rsz"), 9, entryPanel);
     installKeyFilter(plateEdit, KeyFilter::Plate);
@@ -210,11 +212,6 @@ SaveResult CarsWindow::saveEntry()
     if (!cars::insertCar(car, &error))
         return SaveResult::failed(error);
     return SaveResult::stored();
-}
-
-bool CarsWindow::eraseSelected(QString *error)
-{
-    return cars::deleteCar(selectedPlate(), error);
 }
 
 void CarsWindow::loadSelectedForChange()

@@ -39,7 +39,6 @@ public slots:
 protected:
     void clearEntry() override;
     SaveResult saveEntry() override;
-    bool eraseSelected(QString *error) override;
     void loadSelectedForChange() override;
     void printListing() override;
 

@@ -317,7 +317,10 @@ void DestinationsWindow::onNextClicked()
     const int choice = actionChoice->itemIndex();
     if (choice == 0) {
         setRowSource<partners::ListedDestination>(
-            [plate = m_car](QString *error) { return partners::destinationList(plate, error); }, &cellText);
+            [plate = m_car](QString *error) { return partners::destinationList(plate, error); }, &cellText,
+            [](const partners::ListedDestination &d, QString *error) {
+                return partners::deleteDestination(int(d.id), error);
+            });
         RegisterWindow::carChosen(m_car);
     } else if (choice == 1) {
         openGeneratorPage();
@@ -512,17 +515,6 @@ void DestinationsWindow::offerToMailDistance(int town, int typedKm)
         prompt::information(this, partners::missingDistanceByHandText(m_homeTown, town, typedKm, address));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-}
-
-bool DestinationsWindow::eraseSelected(QString *error)
-{
-    const partners::ListedDestination *d = selectedEntry<partners::ListedDestination>();
-    if (!d) {
-        if (error)
-            *error = noSelectionMessage();
-        return false;
-    }
-    return partners::deleteDestination(int(d->id), error);
 }
 
 void DestinationsWindow::loadSelectedForChange()

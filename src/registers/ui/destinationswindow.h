@@ -86,7 +86,6 @@ protected:
     void carChosen(const QString &plate) override;
     void clearEntry() override;
     SaveResult saveEntry() override;
-    bool eraseSelected(QString *error) override;
     void loadSelectedForChange() override;
     void printListing() override;
 

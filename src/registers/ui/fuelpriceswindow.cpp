@@ -6,7 +6,6 @@
 #include "base/ui/busy.h"
 #include "base/ui/help.h"
 #include "base/ui/prompt.h"
-#include "base/storeddate.h"
 #include "registers/fuelprices.h"
 #include "base/ui/choicefield.h"
 #include "base/ui/keyfilters.h"
@@ -66,7 +65,11 @@ FuelPricesWindow::FuelPricesWindow(QWidget *parent)
                 GridColumn::typed(QStringLiteral("Érvényesség vége")), GridColumn::typed(QStringLiteral("Üzemanyag típusa")),
                 GridColumn::typed(priceCaption())},
                From);
-    setRowSource<fuelprices::PricePeriod>(&fuelprices::pricePeriodList, &cellText);
+    setRowSource<fuelprices::PricePeriod>(&fuelprices::pricePeriodList, &cellText,
+                                          [](const fuelprices::PricePeriod &period, QString *error) {
+                                              return fuelprices::deletePeriod(period.from, period.to,
+                                                                              period.fuelType, error);
+                                          });
 
     fromDatePicker = makeDatePicker(QStringLiteral("tol"), entryPanel);
     toDatePicker = makeDatePicker(QStringLiteral("ig"), entryPanel);
@@ -145,17 +148,6 @@ SaveResult FuelPricesWindow::saveEntry()
     if (!fuelprices::insertPeriod(name, from, to, price, tipus, &error))
         return SaveResult::failed(error);
     return SaveResult::stored();
-}
-
-bool FuelPricesWindow::eraseSelected(QString *error)
-{
-    const fuelprices::PricePeriod *period = selectedEntry<fuelprices::PricePeriod>();
-    if (!period) {
-        if (error)
-            *error = noSelectionMessage();
-        return false;
-    }
-    return fuelprices::deletePeriod(period->from, period->to, period->fuelType, error);
 }
 
 void FuelPricesWindow::onImportClicked()

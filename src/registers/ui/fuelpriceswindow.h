@@ -35,7 +35,6 @@ protected:
     void prepareShow() override;
     void clearEntry() override;
     SaveResult saveEntry() override;
-    bool eraseSelected(QString *error) override;
     void printListing() override;
 };
 

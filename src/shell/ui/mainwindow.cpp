@@ -442,6 +442,20 @@ void MainWindow::onExitClicked()
     QString problem;
     if (!m_session.close(&problem))
         prompt::warning(isVisible() ? this : nullptr, problem);
+    quitNow();
+}
+
+void MainWindow::endOnSignal()
+{
+    // Nobody may be there to close a message box (a log-out, a kill): what failed goes to the log.
+    QString problem;
+    if (!m_session.close(&problem))
+        qWarning("%s", qPrintable(problem));
+    quitNow();
+}
+
+void MainWindow::quitNow()
+{
     m_quitting = true;
     close();
     QApplication::quit();

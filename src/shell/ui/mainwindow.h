@@ -56,6 +56,8 @@ public:
     QHash<QString, QAction *> items;  // menu items by name (see menuitems.h)
 
     void setWindowFactory(const QString &itemName, WindowFactory factory);
+    // "Kilépés" on a stop signal: the same ending, with nothing to answer.
+    void endOnSignal();
 
 public slots:
     void onNewDatabaseClicked();
@@ -70,6 +72,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void quitNow();
     QAction *addItem(QMenu *menu, const QString &caption, const QString &name);
     void standardCommand(const QString &itemName);
     void installDefaultFactories();
