@@ -1,4 +1,5 @@
 #include "base/settings.h"
+#include "base/settingskey.h"
 #include "base/codepage.h"
 #include "base/textrules.h"
 
@@ -293,6 +294,15 @@ bool Settings::write(const QString &iniPath) const
         return false;
     f.write(encode(out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding));
     return f.commit();
+}
+
+std::optional<QString> readSettingsKey(const QString &iniPath, const QString &key)
+{
+    const QHash<QString, QString> values = readSection(iniPath);
+    const auto it = values.constFind(key.toLower());
+    if (it == values.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 QString settingsPathForDatabase(const QString &databasePath)

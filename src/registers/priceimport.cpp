@@ -91,12 +91,12 @@ int PriceImportPlan::count(PriceState state) const
 
 QList<QDate> PriceImportPlan::conflictMonths() const
 {
-    QList<QDate> months;
+    QList<QDate> conflicts;
     for (const PlannedPrice &p : items) {
-        if (p.state == PriceState::Conflict && !months.contains(p.month))
-            months.append(p.month);
+        if (p.state == PriceState::Conflict && !conflicts.contains(p.month))
+            conflicts.append(p.month);
     }
-    return months;
+    return conflicts;
 }
 
 void PriceImportPlan::replaceAllConflicts(bool replace)
@@ -116,6 +116,8 @@ std::optional<PriceImportPlan> planPriceImport(const PriceTable &table, QString 
     }
     PriceImportPlan plan;
     plan.leftOut = table.leftOut;
+    plan.notes = table.notes;
+    plan.months = table.months;
     const QStringList names = fuelNames();
     QHash<QString, int> types;
     for (const TablePrice &t : table.prices) {
@@ -213,8 +215,9 @@ QString stateText(const PlannedPrice &item, const QString &money)
 
 QString planSummary(const PriceImportPlan &plan)
 {
-    QString text = QStringLiteral("%1 új ár, %2 már tárolva ugyanezzel az árral (kihagyva), %3 ütközik a "
-                                  "tárolttal.")
+    QString text = QStringLiteral("%1 hónap sora beolvasva (%2): ").arg(plan.months.size()).arg(monthsText(plan.months));
+    text += QStringLiteral("%1 új ár, %2 már tárolva ugyanezzel az árral (kihagyva), %3 ütközik a "
+                           "tárolttal.")
                        .arg(plan.count(PriceState::New))
                        .arg(plan.count(PriceState::Same))
                        .arg(plan.count(PriceState::Conflict));
@@ -224,6 +227,8 @@ QString planSummary(const PriceImportPlan &plan)
     if (!plan.unknownFuels.isEmpty())
         text += QStringLiteral(" Kimarad, mert az adatbázis nem ismeri a típusszámát: %1.")
                     .arg(plan.unknownFuels.join(QStringLiteral(", ")));
+    if (!plan.notes.isEmpty())
+        text += QStringLiteral(" Kimaradt, mert nem hónap sora: %1.").arg(plan.notes.join(QStringLiteral("; ")));
     return text;
 }
 

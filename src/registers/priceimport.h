@@ -30,6 +30,8 @@ struct PriceImportPlan {
     QList<PlannedPrice> items;  // by month, then in the order of the fuel names
     QStringList leftOut;        // the table's columns the program has no fuel for
     QStringList unknownFuels;   // fuels without a type number in this database (left out as well)
+    QStringList notes;          // the table's lines left out as notes, and why
+    QList<QDate> months;        // the month rows the table holds
 
     int count(PriceState state) const;
     QList<QDate> conflictMonths() const;

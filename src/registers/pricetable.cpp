@@ -36,19 +36,50 @@ QString fold(const QString &text)
     return out;
 }
 
-// The month (1..12) a cell names ("január", "JANUÁR", "Január:"), or 0.
-int monthOfCell(const QString &cell)
+// The month (1..12) a cell names ("január", "JANUÁR", "Január:", "febr.", "február*",
+// "2025. február"), or 0. A year written before the month is given in `year`.
+int monthOfCell(const QString &cell, int *year = nullptr)
 {
     static const QHash<QString, int> months = [] {
         QHash<QString, int> m;
         for (int i = 1; i <= 12; ++i)
             m.insert(fold(hungarianMonthName(i)), i);
+        // The abbreviations in use ("febr.", "szept.").
+        const std::pair<const char *, int> shortNames[] = {
+            {"jan", 1}, {"feb", 2},  {"febr", 2}, {"marc", 3},  {"apr", 4},  {"maj", 5},  {"jun", 6},
+            {"jul", 7}, {"aug", 8},  {"szep", 9}, {"szept", 9}, {"okt", 10}, {"nov", 11}, {"dec", 12}};
+        for (const auto &[name, month] : shortNames)
+            m.insert(QLatin1String(name), month);
         return m;
     }();
     QString key = fold(cell.trimmed());
-    while (key.endsWith(u'.') || key.endsWith(u':'))
+    static const QRegularExpression yearFirst(QStringLiteral("^((?:19|20)[0-9]{2})(?:\\s*\\.\\s*|\\s+)(\\S.*)$"));
+    int cellYear = 0;
+    if (const QRegularExpressionMatch m = key.isEmpty() || !key.front().isDigit() ? QRegularExpressionMatch()
+                                                                                   : yearFirst.match(key);
+        m.hasMatch()) {
+        cellYear = m.captured(1).toInt();
+        key = m.captured(2);
+    }
+    // Marks after the name: a point, a colon, a footnote's asterisk or number ("március¹").
+    while (!key.isEmpty()
+           && (key.endsWith(u'.') || key.endsWith(u':') || key.endsWith(u'*') || key.endsWith(u' ')
+               || key.back().category() == QChar::Number_Other))
         key.chop(1);
-    return months.value(key, 0);
+    const int month = months.value(key, 0);
+    if (year)
+        *year = month ? cellYear : 0;
+    return month;
+}
+
+bool isControl(QChar c)
+{
+    return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F;
+}
+
+bool hasControlChar(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), isControl);
 }
 
 QString shown(const QString &text)
@@ -56,6 +87,11 @@ QString shown(const QString &text)
     QString s = text.simplified();
     if (s.size() > 80)
         s = s.left(77) + QStringLiteral("...");
+    // A control character is shown by its picture ("␀"), never sent to the screen.
+    for (QChar &c : s) {
+        if (isControl(c))
+            c = QChar(c.unicode() == 0x7F ? 0x2421 : 0x2400 + c.unicode());
+    }
     return QStringLiteral("„") + s + QStringLiteral("”");
 }
 
@@ -135,71 +171,140 @@ Cell priceCell(const QString &text)
     return c;
 }
 
+// One line of a table as it came.
+struct SourceLine {
+    QString text;
+    int number = 0;
+    bool inTable = true;  // stands inside an HTML table (always for plain text)
+    bool html = false;
+    int cells = 0;        // the cells of the HTML row so far
+    bool spans = false;   // a cell of the HTML row spans several columns or rows
+};
+
 // Receives the lines of a table, whatever form they came in.
 class LineReader {
 public:
     virtual ~LineReader() = default;
-    // `inTable`: the line stands inside an HTML table (always true for plain text).
-    virtual void line(const QString &text, int lineNo, bool inTable) = 0;
+    virtual void line(const SourceLine &line) = 0;
     // An HTML table begins or ends.
     virtual void tableBoundary() {}
-    virtual void finish() = 0;
+    // `lastLineEnded`: the input ended with a line break.
+    virtual void finish(bool lastLineEnded) = 0;
 };
 
-// NAV's table as text: a year line, headings, then month rows.
+QString twoYearsText(int yearA, int lineA, const QString &textA, int yearB, int lineB, const QString &textB)
+{
+    return QStringLiteral("A táblázat két különböző évet ír: %1 (a(z) %2. sorban: %3) és %4 (a(z) %5. sorban: %6). "
+                          "Egy táblázat egyetlen év árait tartalmazhatja; kérem, ellenőrizze, melyik év táblázatát "
+                          "másolta vagy mentette!")
+        .arg(QString::number(yearA), QString::number(lineA), shown(textA), QString::number(yearB),
+             QString::number(lineB), shown(textB));
+}
+
+// A line under a table that says something about it and holds no price: a footnote ("* A
+// januári ár módosult"), a remark, a source, or an HTML row of one cell across the table.
+bool isNote(const QString &trimmed, const SourceLine &source)
+{
+    if (trimmed.startsWith(u'*') || trimmed.front().category() == QChar::Number_Other)
+        return true;
+    const QString f = fold(trimmed);
+    static const QStringList words{QStringLiteral("megjegyzes"), QStringLiteral("megj"), QStringLiteral("forras"),
+                                   QStringLiteral("jelmagyarazat"), QStringLiteral("figyelem")};
+    for (const QString &w : words) {
+        if (f.startsWith(w) && (f.size() == w.size() || !f[w.size()].isLetter()))
+            return true;
+    }
+    return source.html && source.cells == 1 && source.spans;
+}
+
+// NAV's table as text: a year line, headings, then month rows; after the last month row the
+// table ends, and whatever follows is named as left out.
 class NavTextReader : public LineReader {
 public:
     NavTextReader(PriceTable &out, bool html) : m_out(out), m_html(html) {}
 
-    void line(const QString &raw, int lineNo, bool inTable) override
+    void line(const SourceLine &source) override
     {
         if (!m_out.ok())
             return;
-        const QString text = QString(raw).replace(QChar(0x00A0), u' ');
+        const int lineNo = source.number;
+        const QString text = QString(source.text).replace(QChar(0x00A0), u' ');
         const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
+            return;
+        if (hasControlChar(trimmed)) {
+            fail(lineMessage(lineNo, trimmed,
+                             QStringLiteral("vezérlőkarakter (például egy NUL bájt) áll benne, ez nem egy táblázat "
+                                            "sora. Kérem, a táblázatot másolja vagy mentse újra a NAV oldaláról!")));
+            return;
+        }
+        // In a row still waiting for its prices a lone "2025" is a price, not a year.
+        const bool waiting = m_state == State::Rows && m_row.isValid() && m_values.size() < m_columns.size();
         int rest = -1;
-        const int year = yearOfLine(trimmed, &rest);
-        if (m_html && !inTable) {
+        const int year = waiting ? 0 : yearOfLine(trimmed, &rest);
+        if (m_html && !source.inTable) {
             // Around the tables of a saved page only a year heading counts.
-            if (year) {
-                closeRow();
-                startHeadings(year);
-            }
+            if (year)
+                pageYear(year, lineNo, trimmed);
             return;
         }
         if (year) {
-            if (!closeRow())
-                return;
-            startHeadings(year);
-            m_headingLine = lineNo;
-            m_heading += trimmed.mid(rest) + u'\n';
+            yearLine(year, lineNo, trimmed, rest);
             return;
         }
         const QStringList cells = cellsOf(text);
+        const bool monthRow = !cells.isEmpty() && (m_state != State::SeekYear || !m_year) && monthOfCell(cells.first());
+        const bool priceRow = !monthRow && (m_state == State::Rows || m_state == State::After) && !cells.isEmpty()
+            && priceCell(cells.first()).isValue;
         switch (m_state) {
         case State::SeekYear:
-            if (!cells.isEmpty() && monthOfCell(cells.first()) && !m_year)
+            if (monthRow && !m_year)
                 fail(lineMessage(lineNo, trimmed,
                                  QStringLiteral("hónap sor áll a táblázat éve előtt. Kérem, a táblázat évét (például "
                                                 "„2024.év”) is másolja vagy írja a táblázat elé!")));
             return;
         case State::Headings:
-            if (!cells.isEmpty() && monthOfCell(cells.first())) {
+            if (monthRow) {
                 if (!takeHeadings())
                     return;
                 m_state = State::Rows;
-                rowLine(cells, lineNo, trimmed);
+                rowLine(cells, source, trimmed);
                 return;
             }
-            if (m_heading.trimmed().isEmpty()) {
-                if (trimmed.isEmpty())
-                    return;
+            if (m_heading.trimmed().isEmpty())
                 m_headingLine = lineNo;
-            }
             m_heading += trimmed + u'\n';
             return;
         case State::Rows:
-            rowLine(cells, lineNo, trimmed);
+            if (monthRow || priceRow || waiting) {
+                rowLine(cells, source, trimmed);
+                return;
+            }
+            if (misnamedMonth(cells)) {
+                fail(lineMessage(lineNo, trimmed,
+                                 QStringLiteral("%1 nem egy hónap neve, mégis árak állnak utána. Kérem, javítsa a "
+                                                "hónap nevét (például „február”)!")
+                                     .arg(shown(cells.first()))));
+                return;
+            }
+            if (!closeRow())
+                return;
+            if (isNote(trimmed, source)) {
+                m_out.notes << QStringLiteral("%1. sor: %2").arg(lineNo).arg(shown(trimmed));
+                return;
+            }
+            // The end of the table, unless a month row follows.
+            m_state = State::After;
+            m_afterLine = lineNo;
+            m_afterText = trimmed;
+            return;
+        case State::After:
+            if (monthRow || priceRow || misnamedMonth(cells))
+                fail(lineMessage(m_afterLine, m_afterText,
+                                 QStringLiteral("ez a sor sem hónap sora, sem megjegyzés, pedig utána, a(z) %1. "
+                                                "sorban a táblázat folytatódik. Kérem, javítsa vagy törölje ezt a "
+                                                "sort!")
+                                     .arg(lineNo)));
             return;
         }
     }
@@ -210,16 +315,22 @@ public:
             return;
         if (m_state == State::Rows && !closeRow())
             return;
-        if (m_state != State::SeekYear || m_year)
-            startHeadings(m_year);
+        const bool hadRows = m_state == State::Rows || m_state == State::After;
+        endTable();
+        if (hadRows)
+            startHeadings(m_pageYear, m_pageYearLine, m_pageYearText);
+        else
+            // A table opening inside this one (a page laid out in tables) keeps the year read so far.
+            startHeadings(m_year, m_yearLine, m_yearText);
     }
 
-    void finish() override
+    void finish(bool) override
     {
         if (!m_out.ok())
             return;
-        if (!closeRow())
+        if (m_state == State::Rows && !closeRow())
             return;
+        endTable();
         if (m_out.prices.isEmpty() && m_rows == 0)
             fail(m_year ? QStringLiteral("A(z) %1. évi táblázatban nincs egyetlen hónap sora sem (például „január 583 "
                                          "614 632 317”). Kérem, a táblázat sorait is másolja!")
@@ -229,7 +340,7 @@ public:
     }
 
 private:
-    enum class State { SeekYear, Headings, Rows };
+    enum class State { SeekYear, Headings, Rows, After };
 
     static int yearOfLine(const QString &trimmed, int *rest)
     {
@@ -259,8 +370,30 @@ private:
             // A month cell copied as "2025. január" stays one cell.
         } else {
             cells = text.simplified().split(u' ', Qt::SkipEmptyParts);
+            // "2025. január" apart by a blank is one month cell as well.
+            static const QRegularExpression yearCell(QStringLiteral("^(?:19|20)[0-9]{2}\\.$"));
+            if (cells.size() >= 2 && yearCell.match(cells[0]).hasMatch() && monthOfCell(cells[1])) {
+                cells[1] = cells[0] + u' ' + cells[1];
+                cells.removeFirst();
+            }
         }
         return cells;
+    }
+
+    // A word that is no month followed by prices only: a month row with a mistyped name.
+    static bool misnamedMonth(const QStringList &cells)
+    {
+        if (cells.size() < 2 || monthOfCell(cells.first())
+            || !std::any_of(cells.first().begin(), cells.first().end(), [](QChar c) { return c.isLetter(); }))
+            return false;
+        bool anyPrice = false;
+        for (qsizetype i = 1; i < cells.size(); ++i) {
+            const Cell c = priceCell(cells[i]);
+            if (!c.isValue && c.problem.isEmpty())
+                return false;
+            anyPrice = anyPrice || c.price || !c.problem.isEmpty();
+        }
+        return anyPrice;
     }
 
     void fail(const QString &message)
@@ -269,13 +402,61 @@ private:
             m_out.error = message;
     }
 
-    void startHeadings(int year)
+    void startHeadings(int year, int line, const QString &text)
     {
         m_year = year;
+        m_yearLine = line;
+        m_yearText = text;
         m_state = year ? State::Headings : State::SeekYear;
         m_heading.clear();
         m_headingLine = 0;
         m_columns.clear();
+    }
+
+    // A year heading outside the tables of a saved page: the year of the table that follows.
+    void pageYear(int year, int lineNo, const QString &text)
+    {
+        m_pageYear = year;
+        m_pageYearLine = lineNo;
+        m_pageYearText = text;
+        if (m_state == State::SeekYear || m_state == State::Headings)
+            startHeadings(year, lineNo, text);
+    }
+
+    void yearLine(int year, int lineNo, const QString &trimmed, int rest)
+    {
+        switch (m_state) {
+        case State::Headings:
+            if (year != m_year) {
+                fail(twoYearsText(m_year, m_yearLine, m_yearText, year, lineNo, trimmed));
+                return;
+            }
+            // The table's own year cell after the page's title: the headings start here.
+            m_heading.clear();
+            break;
+        case State::Rows:
+            if (!closeRow())
+                return;
+            [[fallthrough]];
+        case State::After:
+            // A year line after the month rows begins the next table.
+            endTable();
+            [[fallthrough]];
+        case State::SeekYear:
+            startHeadings(year, lineNo, trimmed);
+            break;
+        }
+        m_headingLine = lineNo;
+        m_heading += trimmed.mid(rest) + u'\n';
+    }
+
+    // Text that followed the month rows, named as left out.
+    void endTable()
+    {
+        if (m_afterLine)
+            m_out.notes << QStringLiteral("%1. sor: %2 (a táblázat után)").arg(m_afterLine).arg(shown(m_afterText));
+        m_afterLine = 0;
+        m_afterText.clear();
     }
 
     bool takeHeadings()
@@ -339,11 +520,25 @@ private:
         return true;
     }
 
-    void rowLine(const QStringList &cells, int lineNo, const QString &text)
+    void rowLine(const QStringList &cells, const SourceLine &source, const QString &text)
     {
+        const int lineNo = source.number;
+        if (source.spans) {
+            // Placed by its spans a price could land in another fuel's column: refused.
+            fail(lineMessage(lineNo, text,
+                             QStringLiteral("egy cellája több oszlopot vagy sort fog át (colspan, rowspan), így nem "
+                                            "tudható, melyik ár melyik üzemanyag oszlopába tartozik. Kérem, írja be "
+                                            "a sor árait külön-külön!")));
+            return;
+        }
         for (qsizetype i = 0; i < cells.size() && m_out.ok(); ++i) {
             const QString &cell = cells[i];
-            if (const int month = monthOfCell(cell)) {
+            int cellYear = 0;
+            if (const int month = monthOfCell(cell, &cellYear)) {
+                if (cellYear && cellYear != m_year) {
+                    fail(twoYearsText(m_year, m_yearLine, m_yearText, cellYear, lineNo, text));
+                    return;
+                }
                 if (!closeRow())
                     return;
                 const QDate first(m_year, month, 1);
@@ -360,12 +555,6 @@ private:
                 continue;
             }
             const Cell c = priceCell(cell);
-            if (!c.isValue && i == 0 && m_row.isValid() && m_values.size() == m_columns.size()) {
-                // Text after a complete row ends the table (the rest of a copied page).
-                closeRow();
-                m_state = State::SeekYear;
-                return;
-            }
             if (!c.isValue) {
                 fail(lineMessage(lineNo, text,
                                  c.problem.isEmpty()
@@ -411,6 +600,7 @@ private:
                 m_out.prices.append({m_row, m_columns[i].fuel, *m_values[i], m_rowLine});
         }
         ++m_rows;
+        m_out.months << m_row;
         m_row = QDate();
         return true;
     }
@@ -419,6 +609,13 @@ private:
     const bool m_html;
     State m_state = State::SeekYear;
     int m_year = 0;
+    int m_yearLine = 0;
+    QString m_yearText;
+    int m_pageYear = 0;
+    int m_pageYearLine = 0;
+    QString m_pageYearText;
+    int m_afterLine = 0;
+    QString m_afterText;
     QString m_heading;
     int m_headingLine = 0;
     QList<Column> m_columns;
@@ -435,13 +632,19 @@ class CsvReader : public LineReader {
 public:
     explicit CsvReader(PriceTable &out) : m_out(out) {}
 
-    void line(const QString &raw, int lineNo, bool) override
+    void line(const SourceLine &source) override
     {
         if (!m_out.ok())
             return;
-        const QString text = raw.trimmed();
+        const int lineNo = source.number;
+        const QString text = source.text.trimmed();
         if (text.isEmpty())
             return;
+        if (hasControlChar(text)) {
+            m_out.error = lineMessage(lineNo, text, QStringLiteral("vezérlőkarakter (például egy NUL bájt) áll benne, "
+                                                                   "ez nem egy táblázat sora."));
+            return;
+        }
         if (m_columns.isEmpty() && !m_headerRead) {
             header(text, lineNo);
             return;
@@ -451,6 +654,23 @@ public:
             c = c.trimmed();
             if (c.size() >= 2 && c.startsWith(u'"') && c.endsWith(u'"'))
                 c = c.mid(1, c.size() - 2).trimmed();
+        }
+        if (m_endLine) {
+            m_out.error = lineMessage(lineNo, text,
+                                      QStringLiteral("a fájl zárósora (%1. sor) után nem állhat több sor.").arg(m_endLine));
+            return;
+        }
+        if (cells.first().compare(QLatin1String("rows"), Qt::CaseInsensitive) == 0) {
+            // The published file's last line names its month rows, so a cut file shows.
+            bool ok = false;
+            m_endCount = cells.size() == 2 ? cells[1].toInt(&ok) : -1;
+            if (!ok || m_endCount < 1) {
+                m_out.error = lineMessage(lineNo, text,
+                                          QStringLiteral("a zárósor a hónapsorok számát adja így: rows;12."));
+                return;
+            }
+            m_endLine = lineNo;
+            return;
         }
         while (cells.size() > m_columns.size() + 1 && cells.last().isEmpty())
             cells.removeLast();
@@ -474,6 +694,7 @@ public:
             return;
         }
         m_seen.insert(first);
+        m_out.months << first;
         for (qsizetype i = 0; i < m_columns.size(); ++i) {
             const Cell c = priceCell(cells[i + 1]);
             if (!c.isValue) {
@@ -488,11 +709,29 @@ public:
         }
     }
 
-    void finish() override
+    void finish(bool lastLineEnded) override
     {
-        if (m_out.ok() && m_seen.isEmpty())
+        if (!m_out.ok())
+            return;
+        if (m_seen.isEmpty()) {
             m_out.error = QStringLiteral("A fájlban a fejléc után nincs egyetlen hónap sora sem (például "
                                          "„2025-01;583;614;632;317”).");
+            return;
+        }
+        if (!m_endLine)
+            return;
+        if (m_endCount != m_seen.size())
+            m_out.error = QStringLiteral("A fájl zárósora (%1. sor) szerint %2 hónap sora van benne, de %3 olvasható: "
+                                         "a fájl csonka vagy hibás, ezért egyetlen ára sem kerül tárolásra.")
+                              .arg(m_endLine)
+                              .arg(m_endCount)
+                              .arg(m_seen.size());
+        else if (!lastLineEnded)
+            m_out.error = QStringLiteral("A fájl zárósora (%1. sor) nem ér véget sortöréssel: a fájl csonka lehet, "
+                                         "ezért egyetlen ára sem kerül tárolásra.")
+                              .arg(m_endLine);
+        else
+            m_out.sealed = true;
     }
 
 private:
@@ -527,6 +766,8 @@ private:
     QChar m_separator = u';';
     QList<Column> m_columns;
     QSet<QDate> m_seen;
+    int m_endLine = 0;   // the closing "rows;N" line
+    int m_endCount = 0;
 };
 
 // A saved web page as lines of text: a table row a line, its cells apart by tabs; scripts,
@@ -558,7 +799,7 @@ public:
                 if (c == u'>') {
                     m_state = State::Text;
                     tag();
-                } else if (m_tag.size() < 64) {
+                } else if (m_tag.size() < 512) {
                     m_tag += c;
                     if (m_tag == u"!--")
                         m_state = State::Comment;
@@ -581,6 +822,12 @@ public:
     }
 
     void finish() { endLine(); }
+
+    // What the page promised about its end: a table opened and not closed, an <html> without
+    // its </html>. A page cut short in its download fails one of them.
+    int openTables() const { return m_tableDepth; }
+    bool opened() const { return m_openedHtml; }
+    bool closed() const { return m_closedHtml; }
 
 private:
     enum class State { Text, Entity, Tag, Comment, Raw };
@@ -642,7 +889,7 @@ private:
     void endLine()
     {
         if (!m_line.trimmed().isEmpty())
-            m_reader.line(m_line, m_lineStart, m_tableDepth > 0);
+            m_reader.line({m_line, m_lineStart, m_tableDepth > 0, true, m_rowCells, m_rowSpans});
         m_line.clear();
     }
 
@@ -662,17 +909,37 @@ private:
             return;
         }
         if (name == u"td" || name == u"th") {
-            if (!closing)
+            if (!closing) {
+                static const QRegularExpression span(QStringLiteral("\\b(?:colspan|rowspan)\\s*=\\s*[\"']?\\s*0*([0-9]+)"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+                for (auto it = span.globalMatch(m_tag); it.hasNext();) {
+                    if (it.next().captured(1).toInt() != 1)
+                        m_rowSpans = true;
+                }
+                ++m_rowCells;
                 m_line += u'\t';
+            }
+            return;
+        }
+        if (name == u"html") {
+            (closing ? m_closedHtml : m_openedHtml) = true;
+            return;
+        }
+        if (name == u"tr") {
+            endLine();
+            m_rowCells = 0;
+            m_rowSpans = false;
             return;
         }
         if (name == u"table") {
             endLine();
+            m_rowCells = 0;
+            m_rowSpans = false;
             m_tableDepth = closing ? std::max(0, m_tableDepth - 1) : m_tableDepth + 1;
             m_reader.tableBoundary();
             return;
         }
-        static const QSet<QString> breaks{QStringLiteral("tr"), QStringLiteral("br"), QStringLiteral("p"),
+        static const QSet<QString> breaks{QStringLiteral("br"), QStringLiteral("p"),
                                           QStringLiteral("div"), QStringLiteral("li"), QStringLiteral("h1"),
                                           QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"),
                                           QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("caption"),
@@ -687,6 +954,10 @@ private:
     int m_sourceLine = 1;
     int m_lineStart = 1;
     int m_tableDepth = 0;
+    int m_rowCells = 0;
+    bool m_rowSpans = false;
+    bool m_openedHtml = false;
+    bool m_closedHtml = false;
 };
 
 enum class Form { Text, Csv, Html };
@@ -714,6 +985,15 @@ QString tooLargeText(const QString &source, qint64 size)
         .arg(source, sizeText(size), sizeText(kMaxPriceTableBytes));
 }
 
+// UTF-16 by its byte-order mark, or by the zero byte beside each Latin letter.
+bool isUtf16(const QByteArray &start)
+{
+    if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
+        return true;
+    return start.size() >= 4 && ((start[0] != 0 && start[1] == 0 && start[2] != 0 && start[3] == 0)
+                                 || (start[0] == 0 && start[1] != 0 && start[2] == 0 && start[3] != 0));
+}
+
 // One pass over the device in one encoding; false when the bytes are not UTF-8 after all.
 bool readPass(QIODevice &device, bool windows1250, const QString &source, PriceTable *out)
 {
@@ -732,6 +1012,13 @@ bool readPass(QIODevice &device, bool windows1250, const QString &source, PriceT
         total += bytes.size();
         if (total > kMaxPriceTableBytes) {
             out->error = tooLargeText(source, total);
+            return true;
+        }
+        if (first && isUtf16(bytes)) {
+            out->error = QStringLiteral("A(z) %1 UTF-16 kódolású; a program UTF-8 vagy Windows-1250 kódolású "
+                                        "táblázatot olvas. Kérem, mentse a fájlt UTF-8 kódolással, és olvassa be "
+                                        "újra!")
+                             .arg(source);
             return true;
         }
         QString text = windows1250 ? codepage::fromWindows1250(bytes) : QString(utf8.decode(bytes));
@@ -763,7 +1050,7 @@ bool readPass(QIODevice &device, bool windows1250, const QString &source, PriceT
                 QString line = pending.mid(start, nl - start);
                 if (line.endsWith(u'\r'))
                     line.chop(1);
-                reader->line(line, ++lineNo, true);
+                reader->line({line, ++lineNo});
                 start = nl + 1;
             }
             pending.remove(0, start);
@@ -783,14 +1070,26 @@ bool readPass(QIODevice &device, bool windows1250, const QString &source, PriceT
         out->error = QStringLiteral("A(z) %1 üres: nincs benne üzemanyagár-táblázat.").arg(source);
         return true;
     }
+    const bool lastLineEnded = pending.isEmpty();
     if (html) {
         html->finish();
+        if (!out->ok())
+            return true;
+        if (html->openTables() > 0 || (html->opened() && !html->closed())) {
+            out->error = QStringLiteral("A(z) %1 csonka: %2, talán megszakadt a letöltése vagy a mentése. Egyetlen "
+                                        "ára sem kerül tárolásra; kérem, töltse le vagy mentse újra!")
+                             .arg(source, html->openTables() > 0
+                                              ? QStringLiteral("egy táblázata nem ér véget (hiányzik a </table>)")
+                                              : QStringLiteral("hiányzik a lap vége (</html>)"));
+            return true;
+        }
+        out->sealed = html->opened();
     } else if (!pending.isEmpty()) {
         if (pending.endsWith(u'\r'))
             pending.chop(1);
-        reader->line(pending, ++lineNo, true);
+        reader->line({pending, ++lineNo});
     }
-    reader->finish();
+    reader->finish(lastLineEnded);
     return true;
 }
 

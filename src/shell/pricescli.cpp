@@ -95,6 +95,35 @@ int importTable(const fuelprices::PriceTable &table, bool replace, QTextStream &
     return 0;
 }
 
+// NAV's page of each year asked for (--year 2024,2025), or of the current year and every year
+// with booked trips.
+int updatePrices(QCommandLineParser &p, bool replace, QTextStream &out, QTextStream &err)
+{
+    QList<int> years;
+    const QString asked = p.value(QStringLiteral("year"));
+    for (const QString &value : asked.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int year = value.trimmed().toInt(&ok);
+        if (!ok || year < 1900 || year > 2999)
+            return failWith(err, QStringLiteral("A --year értéke egy év legyen, például 2025 (megadva: %1).").arg(value),
+                            2);
+        if (!years.contains(year))
+            years << year;
+    }
+    if (years.isEmpty())
+        years = bookedYears();
+    QStringList yearTexts;
+    for (const int y : std::as_const(years))
+        yearTexts << QString::number(y);
+    out << QStringLiteral("Letöltés a NAV oldaláról, évek: %1").arg(yearTexts.join(QStringLiteral(", "))) << Qt::endl;
+    QStringList read;
+    const fuelprices::PriceTable table =
+        PriceUpdate::fetchAndWait(years, PriceSources::fromSettings(appState().iniPath), 15000, &read);
+    for (const QString &url : std::as_const(read))
+        out << QStringLiteral("Beolvasva: %1").arg(url) << Qt::endl;
+    return importTable(table, replace, out, err);
+}
+
 } // namespace
 
 int pricesCommand(QCommandLineParser &p, QTextStream &out, QTextStream &err)
@@ -106,10 +135,8 @@ int pricesCommand(QCommandLineParser &p, QTextStream &out, QTextStream &err)
         return listPrices(p, out, err);
     if (verb == QStringLiteral("import") && args.size() == 2)
         return importTable(fuelprices::readPriceTableFile(args[1]), replace, out, err);
-    if (verb == QStringLiteral("update") && args.size() == 1) {
-        out << QStringLiteral("Letöltés: %1").arg(PriceUpdate::defaultUrl().toString()) << Qt::endl;
-        return importTable(PriceUpdate::fetchAndWait(), replace, out, err);
-    }
+    if (verb == QStringLiteral("update") && args.size() == 1)
+        return updatePrices(p, replace, out, err);
     return failWith(err, QStringLiteral("Használat: zirpenda-cli ") + pricesUsage()
                              + QStringLiteral(". Az import a NAV táblázatát (szöveg, mentett weblap) vagy egy CSV "
                                               "fájlt olvas."), 2);

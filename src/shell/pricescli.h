@@ -7,7 +7,8 @@
 namespace zirp::cli {
 
 // `prices list [--fuel NAME] [--year YYYY]`, `prices import FILE [--replace]` and
-// `prices update [--replace]`: the price window's listing and "Beolvasás..." without a window.
+// `prices update [--year YYYY]... [--replace]`: the price window's listing and "Beolvasás..."
+// without a window, and the update from NAV's yearly pages.
 QList<QCommandLineOption> pricesOptions();
 QString pricesUsage();
 int pricesCommand(QCommandLineParser &parser, QTextStream &out, QTextStream &err);

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 using namespace zirp;
@@ -152,6 +153,165 @@ TEST(PriceTableReader, AnUnreadableTableIsRefusedWithItsLineAndText)
         const PriceTable t = readPriceTableText(c.text);
         EXPECT_FALSE(t.ok()) << c.text.toStdString();
         EXPECT_TRUE(t.error.contains(c.says)) << c.text.toStdString() << "\n -> " << t.error.toStdString();
+    }
+}
+
+// Each line between two month rows: read as a month row, named as a note, or the whole table
+// refused naming the line. A month row is never skipped without a word.
+TEST(PriceTableReader, ALineBetweenMonthRowsIsReadNamedOrRefusesTheTable)
+{
+    const QString head = QStringLiteral("2025.év\nESZ-95 (Ft/l)\tGázolaj (Ft/l)\njanuár 590 601\n");
+    const QString tail = QStringLiteral("március 602 611\n");
+    const struct {
+        QString line;
+        int months;    // 0: refused
+        QString says;  // a part of the note or of the refusal
+    } cases[] = {
+        {QStringLiteral("* A januári ár módosult"), 2, QStringLiteral("4. sor: „* A januári ár módosult”")},
+        {QStringLiteral("Megjegyzés: a februári ár később jelenik meg"), 2, QStringLiteral("4. sor: „Megjegyzés:")},
+        {QStringLiteral("febr. 598 607"), 3, {}},
+        {QStringLiteral("február* 598 607"), 3, {}},
+        {QStringLiteral("2025. február 598 607"), 3, {}},
+        {QStringLiteral("2025. február\t598\t607"), 3, {}},
+        {QStringLiteral("2024. február 598 607"),
+         0, QStringLiteral("A táblázat két különböző évet ír: 2025 (a(z) 1. sorban: „2025.év”) és 2024 (a(z) 4. sorban: "
+                           "„2024. február 598 607”)")},
+        {QStringLiteral("feburár 598 607"), 0,
+         QStringLiteral("A(z) 4. sor („feburár 598 607”) nem érthető: „feburár” nem egy hónap neve")},
+        {QStringLiteral("Átlagár"), 0,
+         QStringLiteral("A(z) 4. sor („Átlagár”) nem érthető: ez a sor sem hónap sora, sem megjegyzés, pedig utána, "
+                        "a(z) 5. sorban a táblázat folytatódik")},
+        {QStringLiteral("február 598") + QChar(0) + QStringLiteral(" 607"), 0,
+         QStringLiteral("A(z) 4. sor („február 598␀ 607”) nem érthető: vezérlőkarakter")},
+        {QStringLiteral("február 598 607 612"), 0, QStringLiteral("2025. február sorában 2 ár helyett 3 áll")},
+    };
+    for (const auto &c : cases) {
+        const PriceTable t = readPriceTableText(head + c.line + u'\n' + tail);
+        const std::string what = c.line.toStdString();
+        if (c.months == 0) {
+            EXPECT_FALSE(t.ok()) << what;
+            EXPECT_TRUE(t.error.contains(c.says)) << what << "\n -> " << t.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(t.ok()) << what << ": " << t.error.toStdString();
+        EXPECT_EQ(t.months.size(), c.months) << what;
+        EXPECT_EQ(t.prices.size(), 2 * c.months) << what;
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(t.notes.isEmpty()) << what << ": " << t.notes.join(u'|').toStdString();
+        } else {
+            EXPECT_TRUE(t.notes.join(u'|').contains(c.says)) << what << ": " << t.notes.join(u'|').toStdString();
+        }
+    }
+
+    // After the last month row: a mistyped month is refused, other text is named as left out.
+    const PriceTable typo = readPriceTableText(head + QStringLiteral("decmber 600 610\n"));
+    EXPECT_TRUE(typo.error.contains(QStringLiteral("„decmber” nem egy hónap neve"))) << typo.error.toStdString();
+    const PriceTable after = readPriceTableText(head + QStringLiteral("Utolsó frissítés: 2025. március 3.\n"));
+    ASSERT_TRUE(after.ok()) << after.error.toStdString();
+    EXPECT_EQ(after.notes, QStringList{QStringLiteral("4. sor: „Utolsó frissítés: 2025. március 3.” (a táblázat után)")});
+    // NAV's one-cell-a-line form: a month after the text is still found.
+    const PriceTable split = readPriceTableText(head + QStringLiteral("Átlag\n\nfebruár\n\n598\n\n607\n"));
+    EXPECT_TRUE(split.error.contains(QStringLiteral("A(z) 4. sor („Átlag”) nem érthető"))) << split.error.toStdString();
+}
+
+// A saved page: a note row across the table is named, a price cell spanning columns refuses the
+// table, the page's title and the table's year must agree, and a cut page is refused.
+TEST(PriceTableReader, APagesSpansYearsAndEndAreChecked)
+{
+    const auto page = [](const QString &title, const QString &year, const QString &middle, bool closed = true) {
+        const QString text = QStringLiteral("<!DOCTYPE html><html><body><h1>%1 alkalmazható üzemanyagárak</h1>"
+                                            "<table><tr><th>%2</th><th>ESZ-95 (Ft/l)</th><th>Gázolaj (Ft/l)</th>"
+                                            "<th>Keverék (Ft/l)</th><th>LPG autógáz (Ft/l)</th><th>CNG (Ft/kg)</th></tr>\n"
+                                            "<tr><td>január</td><td>590</td><td>601</td><td>644</td><td>348</td><td>782</td></tr>\n"
+                                            "%3\n"
+                                            "<tr><td>március</td><td>602</td><td>611</td><td>655</td><td>350</td><td>790</td></tr>\n"
+                                            "</table>")
+                                 .arg(title, year, middle);
+        return text + (closed ? QStringLiteral("</body></html>\n") : QString());
+    };
+    const struct {
+        const char *what;
+        QString html;
+        int months;  // 0: refused
+        QString says;
+    } cases[] = {
+        {"a note row across the table", page(QStringLiteral("2025-ben"), QStringLiteral("2025.év"),
+                                             QStringLiteral("<tr><td colspan=\"6\">A januári ár módosult</td></tr>")),
+         2, QStringLiteral("3. sor: „A januári ár módosult”")},
+        {"a note row of five columns", page(QStringLiteral("2025-ben"), QStringLiteral("2025.év"),
+                                            QStringLiteral("<tr><td colspan=5>* módosult</td><td></td></tr>")),
+         2, QStringLiteral("3. sor: „* módosult”")},
+        {"a price spanning two columns",
+         page(QStringLiteral("2025-ben"), QStringLiteral("2025.év"),
+              QStringLiteral("<tr><td>február</td><td colspan=2>598</td><td>650</td><td>349</td><td>1</td></tr>")),
+         0, QStringLiteral("A(z) 3. sor („február 598 650 349 1”) nem érthető: egy cellája több oszlopot vagy sort fog át")},
+        {"the title's year against the table's",
+         page(QStringLiteral("2025-ben"), QStringLiteral("2024.év"), QString()), 0,
+         QStringLiteral("két különböző évet ír: 2025 (a(z) 1. sorban: „2025-ben alkalmazható üzemanyagárak”) és 2024 "
+                        "(a(z) 1. sorban: „2024.év")},
+        {"a page without its end", page(QStringLiteral("2025-ben"), QStringLiteral("2025.év"), QString(), false), 0,
+         QStringLiteral("csonka: hiányzik a lap vége (</html>)")},
+        {"a whole page", page(QStringLiteral("2025-ben"), QStringLiteral("2025.év"), QString()), 2, {}},
+    };
+    for (const auto &c : cases) {
+        const PriceTable t = readPriceTableText(c.html);
+        if (c.months == 0) {
+            EXPECT_FALSE(t.ok()) << c.what;
+            EXPECT_TRUE(t.error.contains(c.says)) << c.what << "\n -> " << t.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(t.ok()) << c.what << ": " << t.error.toStdString();
+        EXPECT_TRUE(t.sealed) << c.what;
+        EXPECT_EQ(t.months.size(), c.months) << c.what;
+        EXPECT_EQ(t.notes.join(u'|'), c.says) << c.what;
+        // The prices stay in their own fuel's column.
+        EXPECT_EQ(priceLines(t).filter(QStringLiteral("2025-03")).join(u'|'),
+                  QStringLiteral("2025-03 95-ös ólommentes 602|2025-03 Gázolaj 611|2025-03 Keverék 655|"
+                                 "2025-03 LPG autógáz 350"))
+            << c.what;
+    }
+    // Cut inside the table: refused before any month is taken.
+    const QString whole = page(QStringLiteral("2025-ben"), QStringLiteral("2025.év"), QString());
+    const PriceTable cut = readPriceTableText(whole.left(whole.indexOf(QStringLiteral("<td>350")) + 6));
+    EXPECT_TRUE(cut.error.contains(QStringLiteral("csonka: egy táblázata nem ér véget"))) << cut.error.toStdString();
+}
+
+// A CSV file may close with a line naming its month rows; then it must hold that many and end
+// with a line break. UTF-16 is named as such.
+TEST(PriceTableReader, ACsvFilesClosingLineAndUtf16AreChecked)
+{
+    const QString rows = QStringLiteral("month;esz95;gazolaj\n2025-01;590;601\n2025-02;598;607\n");
+    const struct {
+        QString text;
+        bool sealed;
+        QString says;  // the refusal; empty when read
+    } cases[] = {
+        {rows + QStringLiteral("rows;2\n"), true, {}},
+        {rows, false, {}},
+        {rows + QStringLiteral("rows;2"), false, QStringLiteral("A fájl zárósora (4. sor) nem ér véget sortöréssel")},
+        {rows + QStringLiteral("rows;3\n"), false,
+         QStringLiteral("A fájl zárósora (4. sor) szerint 3 hónap sora van benne, de 2 olvasható")},
+        {rows + QStringLiteral("rows;2\n2025-03;602;611\n"), false,
+         QStringLiteral("A(z) 5. sor („2025-03;602;611”) nem érthető: a fájl zárósora (4. sor) után nem állhat több sor.")},
+    };
+    for (const auto &c : cases) {
+        const PriceTable t = readPriceTableText(c.text);
+        if (!c.says.isEmpty()) {
+            EXPECT_TRUE(t.error.contains(c.says)) << c.text.toStdString() << "\n -> " << t.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(t.ok()) << c.text.toStdString() << ": " << t.error.toStdString();
+        EXPECT_EQ(t.sealed, c.sealed) << c.text.toStdString();
+        EXPECT_EQ(t.months, (QList<QDate>{QDate(2025, 1, 1), QDate(2025, 2, 1)}));
+    }
+
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE, QStringConverter::Utf16}) {
+        QStringEncoder encode(encoding);
+        QByteArray bytes = encode(QStringLiteral("2025.év\nGázolaj (Ft/l)\njanuár 601\n"));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const PriceTable t = readPriceTable(buffer, QStringLiteral("fájl (arak.txt)"));
+        EXPECT_TRUE(t.error.startsWith(QStringLiteral("A(z) fájl (arak.txt) UTF-16 kódolású"))) << t.error.toStdString();
     }
 }
 

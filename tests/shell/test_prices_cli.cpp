@@ -1,9 +1,14 @@
 #include "clirun.h"
 #include "common/testdb.h"
 #include "data/database.h"
+#include "settings/pageserver.h"
+
+#include "base/settings.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
+#include <QThread>
 
 using namespace zirp;
 using namespace zirp::test;
@@ -73,6 +78,69 @@ TEST_F(PricesCli, AConflictRefusesTheWholeFileUnlessReplaceIsGiven)
     EXPECT_EQ(unreadable.code, 1);
     EXPECT_TRUE(unreadable.err.contains(QStringLiteral("A(z) 3. sor („március hatszáz”) nem érthető")))
         << unreadable.err.toStdString();
+}
+
+// NAV's pages served from a thread of their own while the command line waits for them.
+class NavPages : public QThread {
+public:
+    NavPages(QByteArray page, qsizetype cutAt) : m_page(std::move(page)), m_cutAt(cutAt) { start(); m_ready.acquire(); }
+    ~NavPages() override
+    {
+        quit();
+        wait();
+    }
+    quint16 port() const { return m_port; }
+
+protected:
+    void run() override
+    {
+        PageServer server;
+        server.page("/ugyfeliranytu/uzemanyag/2024-ben-alkalmazhato-uzemanyagarak", m_page, m_cutAt);
+        m_port = server.serverPort();
+        m_ready.release();
+        exec();
+    }
+
+private:
+    QByteArray m_page;
+    qsizetype m_cutAt;
+    quint16 m_port = 0;
+    QSemaphore m_ready;
+};
+
+TEST_F(PricesCli, UpdateReadsNavsPageFromTheAddressSetAndRefusesACutOne)
+{
+    QFile f(QStringLiteral(ZIRP_SOURCE_DIR "/tests/settings/pages/2024-ben-alkalmazhato-uzemanyagarak.html"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray page = f.readAll();
+    const auto setPattern = [&](quint16 port) {
+        QFile ini(settingsPathForDatabase(database->path()));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[CONFIG]\r\nnavarlap=http://127.0.0.1:" + QByteArray::number(port)
+                  + "/ugyfeliranytu/uzemanyag/{ev}-{ben}-alkalmazhato-uzemanyagarak\r\narfajl=\r\n");
+    };
+    const qint64 rows = priceRows();
+    {
+        NavPages nav(page, page.indexOf("<td>352</td>") + 6);
+        setPattern(nav.port());
+        const Outcome cut = cli({QStringLiteral("prices"), QStringLiteral("update"), QStringLiteral("--year"),
+                                 QStringLiteral("2024")});
+        EXPECT_EQ(cut.code, 1);
+        EXPECT_TRUE(cut.err.contains(QStringLiteral("csonka: egy táblázata nem ér véget"))) << cut.err.toStdString();
+        EXPECT_EQ(priceRows(), rows);
+    }
+    NavPages nav(page, -1);
+    setPattern(nav.port());
+    const Outcome o = cli({QStringLiteral("prices"), QStringLiteral("update"), QStringLiteral("--year"), QStringLiteral("2024")});
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("Beolvasva: http://127.0.0.1:%1/ugyfeliranytu/uzemanyag/"
+                                              "2024-ben-alkalmazhato-uzemanyagarak").arg(nav.port())))
+        << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("11 hónap sora beolvasva (2024. január, február, március, április, május, "
+                                              "június, július, augusztus, szeptember, október, november): 32 új ár, 12 "
+                                              "már tárolva")))
+        << o.out.toStdString();
+    EXPECT_EQ(priceRows(), rows + 32);
 }
 
 TEST_F(PricesCli, ListsThePricesOfAFuelAndAYear)

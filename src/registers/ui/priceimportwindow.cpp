@@ -31,7 +31,9 @@ PriceImportWindow::PriceImportWindow(QWidget *parent) : CommandDialog(parent, tr
     auto *hint = kit::wrapLabel(
         QStringLiteral("Másolja ide a NAV „20XX-ben alkalmazható üzemanyagárak” oldalának táblázatát az évvel és az "
                        "oszlopok fejlécével együtt, vagy nyissa meg a lap mentett másolatát (HTML) vagy egy CSV "
-                       "fájlt (month;esz95;gazolaj;keverek;lpg)."),
+                       "fájlt. A CSV fájl első sora az oszlopok angol nevét adja: month;esz95;gazolaj;keverek;lpg "
+                       "(hónap, 95-ös ólommentes, gázolaj, keverék, LPG autógáz), a többi sora egy-egy hónapot, "
+                       "például 2024-01;583;614;632;317."),
         this);
     hint->setObjectName(QStringLiteral("hint"));
     layout->addWidget(hint);

@@ -26,7 +26,7 @@ public:
     QPushButton *storeButton;
     QPushButton *exitButton;
 
-    // Shows a table read elsewhere (the update from the program's web address): the paste area
+    // Shows a table read elsewhere (the update from NAV's pages): the paste area
     // and the file button go.
     void showTable(const fuelprices::PriceTable &table);
     const std::optional<fuelprices::PriceImportPlan> &plan() const { return m_plan; }

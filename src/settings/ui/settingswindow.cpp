@@ -86,7 +86,7 @@ QCheckBox *check(const QString &caption, QWidget *parent, const char *name)
 
 SettingsWindow::SettingsWindow(QWidget *parent)
     : CommandDialog(parent), m_versionCheck(new VersionCheck(this)), m_priceUpdate(new PriceUpdate(this)),
-      m_priceUrl(PriceUpdate::defaultUrl()), m_versionUrl(VersionCheck::defaultUrl())
+      m_versionUrl(VersionCheck::defaultUrl())
 {
     setObjectName(QStringLiteral("Tbeallitasok"));
     setWindowTitle(QStringLiteral("Beállítások"));
@@ -106,7 +106,8 @@ SettingsWindow::SettingsWindow(QWidget *parent)
     mailLink = link(QStringLiteral("itt."), QUrl(QStringLiteral("mailto:") + makerMailAddress()), tab1, "mailLink");
     sendDistancesButton = kit::quietButton(QStringLiteral("Küldés"), QStringLiteral("Button5"), tab1);
     updatePricesButton = kit::quietButton(QStringLiteral("Üzemanyagárak frissítése"), QStringLiteral("arfrissites"),
-                                          tab1, QStringLiteral("A NAV havi üzemanyagárainak letöltése a program webcíméről"));
+                                          tab1, QStringLiteral("A NAV havi üzemanyagárainak letöltése a NAV évi oldaláról (az idei évre és a "
+                                                         "könyvelt utak éveire)"));
     helpButton = makeHelpImage(tab1);
     int r = 0;
     const std::pair<const char *, QWidget *> lines[] = {
@@ -278,9 +279,9 @@ bool SettingsWindow::versionCheckRunning() const
     return m_versionCheck->isRunning();
 }
 
-void SettingsWindow::setPriceUrl(const QUrl &url, int timeoutMs)
+void SettingsWindow::setPriceSources(const PriceSources &sources, int timeoutMs)
 {
-    m_priceUrl = url;
+    m_priceSources = sources;
     m_priceTimeoutMs = timeoutMs;
 }
 
@@ -294,7 +295,8 @@ void SettingsWindow::onUpdatePricesClicked()
     if (m_priceUpdate->isRunning())
         return;
     updatePricesButton->setEnabled(false);
-    m_priceUpdate->start(m_priceUrl, m_priceTimeoutMs);
+    m_priceUpdate->start(bookedYears(), m_priceSources.value_or(PriceSources::fromSettings(appState().iniPath)),
+                         m_priceTimeoutMs);
 }
 
 void SettingsWindow::showFetchedPrices(bool read)

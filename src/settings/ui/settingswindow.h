@@ -1,7 +1,9 @@
 #pragma once
 #include "base/ui/commanddialog.h"
+#include "settings/priceupdate.h"
 
 #include <QUrl>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -13,7 +15,6 @@ class QToolButton;
 
 namespace zirp {
 
-class PriceUpdate;
 class VersionCheck;
 
 // The settings and maintenance window: version, preferences, compaction and wipes, and the
@@ -54,8 +55,9 @@ public:
     // Where the version file is fetched from, and how long to wait (tests use a local server).
     void setVersionUrl(const QUrl &url, int timeoutMs = 5000);
     bool versionCheckRunning() const;
-    // Where the price file is fetched from, and how long to wait (tests use a local server).
-    void setPriceUrl(const QUrl &url, int timeoutMs = 5000);
+    // Where prices are fetched from, and how long to wait for each page (tests use a local
+    // server); without it the company's settings file says.
+    void setPriceSources(const PriceSources &sources, int timeoutMs = 15000);
     bool priceUpdateRunning() const;
     bool upgradeRunning() const { return m_upgrading; }
 
@@ -69,7 +71,8 @@ public slots:
     void onUpgradeClicked();
     void onDeleteTripsClicked();
     void onSendDistancesClicked();
-    // Fetches the price file; its table is then shown in the preview of "Beolvasás...".
+    // Fetches NAV's page of this year and of every year with trips; the table is then shown in
+    // the preview of "Beolvasás...".
     void onUpdatePricesClicked();
 
 protected:
@@ -86,8 +89,8 @@ private:
 
     VersionCheck *m_versionCheck;
     PriceUpdate *m_priceUpdate;
-    QUrl m_priceUrl;
-    int m_priceTimeoutMs = 5000;
+    std::optional<PriceSources> m_priceSources;
+    int m_priceTimeoutMs = 15000;
     QUrl m_versionUrl;
     int m_versionTimeoutMs = 5000;
     bool m_versionFound = false;
