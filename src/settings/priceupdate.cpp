@@ -2,7 +2,6 @@
 
 #include "base/httpfetch.h"
 #include "base/settingskey.h"
-#include "booking/pricecover.h"
 #include "data/database.h"
 #include "settings/versioncheck.h"
 

@@ -7,7 +7,6 @@ namespace zirp {
 VersionCheck::VersionCheck(QObject *parent) : QObject(parent), m_fetch(new CappedFetch(this))
 {
     connect(m_fetch, &CappedFetch::finished, this, [this](const FetchResult &r) {
-        emit fetched(r.ok() ? r.body : QByteArray(), r.ok());
         const QString text = r.ok() ? versionFromBody(r.body) : unavailableText();
         emit finished(text, text != unavailableText());
     });

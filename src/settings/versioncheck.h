@@ -24,16 +24,13 @@ public:
     static constexpr qint64 maxAnswerBytes = 64 * 1024;
 
     static QUrl defaultUrl();
-    // A file beside "ver.txt" on the maker's web server ("uzemanyagarak.csv").
+    // A file beside "ver.txt" on the maker's web server (the price update's second source).
     static QUrl fileUrl(const QString &fileName);
     static QString unavailableText();
     // The label's text from the body of the version file.
     static QString versionFromBody(const QByteArray &body);
 
 signals:
-    // The file's body as it came (at most the bound), before `finished`; `ok` is false and the
-    // body empty when the server did not give the file.
-    void fetched(const QByteArray &body, bool ok);
     void finished(const QString &labelText, bool found);
 
 private:
