@@ -426,7 +426,7 @@ QList<Command> commands()
                       QStringLiteral("IDŐSZAK"))},
          QStringLiteral("check --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH"), false, checkCommand},
         {QStringLiteral("prices"),
-         QStringLiteral("üzemanyagárak: listázás, a NAV táblázatának beolvasása, frissítés a program webcíméről"),
+         QStringLiteral("üzemanyagárak: listázás, a NAV táblázatának beolvasása, frissítés a NAV évi oldaláról"),
          pricesOptions(), pricesUsage(), true,
          [](Context &c) { return c.full ? c.full->prices(c.parser, c.out, c.err) : notInThisProgram(c); }},
     };

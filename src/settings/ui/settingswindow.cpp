@@ -129,7 +129,7 @@ SettingsWindow::SettingsWindow(QWidget *parent)
                   r++, 0, 1, 2);
     g1->addWidget(wrapped(QStringLiteral("A kézzel megadott távolságadatok elküldése a program fejlesztőjének:"), tab1), r, 0);
     g1->addWidget(sendDistancesButton, r++, 1, Qt::AlignLeft);
-    g1->addWidget(wrapped(QStringLiteral("A NAV havi üzemanyagárai a program webcíméről (előbb megmutatja, mi "
+    g1->addWidget(wrapped(QStringLiteral("A NAV havi üzemanyagárai a NAV évi oldaláról (előbb megmutatja, mi "
                                          "változna):"), tab1), r, 0);
     g1->addWidget(updatePricesButton, r++, 1, Qt::AlignLeft);
     g1->addWidget(helpButton, r++, 0, Qt::AlignLeft);

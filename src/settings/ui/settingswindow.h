@@ -33,7 +33,7 @@ public:
     QLabel *newsLink;
     QLabel *mailLink;
     QPushButton *sendDistancesButton;
-    // Fetches uzemanyagarak.csv from the program's web address.
+    // Fetches NAV's yearly price pages.
     QPushButton *updatePricesButton;
     QToolButton *helpButton;
     // "Testreszabás"
