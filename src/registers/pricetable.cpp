@@ -271,6 +271,11 @@ public:
                 rowLine(cells, source, trimmed);
                 return;
             }
+            // A note over the table, or a row of one cell across it, is no column's heading.
+            if (isNote(trimmed, source)) {
+                note(lineNo, trimmed);
+                return;
+            }
             if (m_heading.trimmed().isEmpty())
                 m_headingLine = lineNo;
             m_heading += trimmed + u'\n';
@@ -290,7 +295,7 @@ public:
             if (!closeRow())
                 return;
             if (isNote(trimmed, source)) {
-                m_out.notes << QStringLiteral("%1. sor: %2").arg(lineNo).arg(shown(trimmed));
+                note(lineNo, trimmed);
                 return;
             }
             // The end of the table, unless a month row follows.
@@ -449,6 +454,8 @@ private:
         m_headingLine = lineNo;
         m_heading += trimmed.mid(rest) + u'\n';
     }
+
+    void note(int lineNo, const QString &text) { m_out.notes << QStringLiteral("%1. sor: %2").arg(lineNo).arg(shown(text)); }
 
     // Text that followed the month rows, named as left out.
     void endTable()

@@ -270,6 +270,14 @@ TEST(PriceTableReader, APagesSpansYearsAndEndAreChecked)
                                  "2025-03 LPG autógáz 350"))
             << c.what;
     }
+    // A note row between the headings and the first month is no column.
+    const PriceTable over = readPriceTableText(
+        page(QStringLiteral("2025-ben"), QStringLiteral("2025.év</th></tr><tr><td colspan=\"6\">Ft-ban, áfával</td></tr><tr><th>"),
+             QString()));
+    ASSERT_TRUE(over.ok()) << over.error.toStdString();
+    EXPECT_EQ(over.notes, QStringList{QStringLiteral("1. sor: „Ft-ban, áfával”")});
+    EXPECT_EQ(over.prices.size(), 8);
+
     // Cut inside the table: refused before any month is taken.
     const QString whole = page(QStringLiteral("2025-ben"), QStringLiteral("2025.év"), QString());
     const PriceTable cut = readPriceTableText(whole.left(whole.indexOf(QStringLiteral("<td>350")) + 6));
