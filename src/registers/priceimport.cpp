@@ -228,7 +228,7 @@ QString planSummary(const PriceImportPlan &plan)
         text += QStringLiteral(" Kimarad, mert az adatbázis nem ismeri a típusszámát: %1.")
                     .arg(plan.unknownFuels.join(QStringLiteral(", ")));
     if (!plan.notes.isEmpty())
-        text += QStringLiteral(" Kimaradt, mert nem hónap sora: %1.").arg(plan.notes.join(QStringLiteral("; ")));
+        text += QStringLiteral(" Kimaradt: %1.").arg(plan.notes.join(QStringLiteral("; ")));
     return text;
 }
 

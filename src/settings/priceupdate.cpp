@@ -172,7 +172,7 @@ void PriceUpdate::onFetched(const FetchResult &r)
         if (r.ok()) {
             takeFallback(r.body);
         } else {
-            m_fallbackMissed = QStringLiteral("a program webcíméről (%1) sem, mert %2")
+            m_fallbackMissed = QStringLiteral("a program webcíméről (%1) sem: %2")
                                    .arg(m_sources.fallback.toString(), unreachableText(r));
             end();
         }
@@ -199,7 +199,7 @@ void PriceUpdate::onFetched(const FetchResult &r)
     QStringList tried;
     for (qsizetype i = 0; i <= m_urlIndex; ++i)
         tried << m_urls[i].toString();
-    m_missing.insert(m_years[m_yearIndex], QStringLiteral("%1: a NAV oldaláról (%2) nem, mert %3")
+    m_missing.insert(m_years[m_yearIndex], QStringLiteral("%1: a NAV oldala (%2): %3")
                                                .arg(m_years[m_yearIndex])
                                                .arg(tried.join(QStringLiteral(", ")), unreachableText(r)));
     ++m_yearIndex;
@@ -284,7 +284,7 @@ void PriceUpdate::takeFallback(const QByteArray &body)
     for (const int year : std::as_const(found))
         m_missing.remove(year);
     if (!m_missing.isEmpty())
-        m_fallbackMissed = QStringLiteral("a program webcíméről (%1) sem, mert nincs benne ár ezekre az évekre").arg(url);
+        m_fallbackMissed = QStringLiteral("a program webcíméről (%1) sem: nincs benne ár erre az évre").arg(url);
     end();
 }
 
@@ -311,7 +311,7 @@ void PriceUpdate::end()
         return;
     }
     for (const QString &reason : std::as_const(reasons))
-        m_table.notes << QStringLiteral("nincs letöltött ár: %1").arg(reason);
+        m_table.notes << QStringLiteral("nincs ár ebből az évből: %1").arg(reason);
     emit finished(true);
 }
 

@@ -124,8 +124,10 @@ TEST_F(PriceUpdateTest, NavsYearlyPagesAreReadYearByYear)
     EXPECT_EQ(table.months.size(), 11 + 2);
     EXPECT_EQ(table.leftOut, QStringList{QStringLiteral("CNG autógáz (Ft/kg)")});
     ASSERT_EQ(table.notes.size(), 1) << table.notes.join(u'\n').toStdString();
-    EXPECT_TRUE(table.notes[0].startsWith(QStringLiteral("nincs letöltött ár: 2026: a NAV oldaláról")));
-    EXPECT_TRUE(table.notes[0].endsWith(QStringLiteral("nem, mert nincs ilyen oldal"))) << table.notes[0].toStdString();
+    EXPECT_EQ(table.notes[0], QStringLiteral("nincs ár ebből az évből: 2026: a NAV oldala (%1/ugyfeliranytu/uzemanyag/"
+                                             "2026-ban-alkalmazhato-uzemanyagarak, %1/ugyfeliranytu/uzemanyag/"
+                                             "2026-ben-alkalmazhato-uzemanyagarak): nincs ilyen oldal")
+                                  .arg(server.base()));
 
     // The fixture stores January to March 2024: the preview and conflicts are the import's.
     const auto plan = planPriceImport(table);
