@@ -184,7 +184,7 @@ int generateCommand(Context &c)
         if (!share.ok())
             return fail(c, share.message);
         request = shareRequest(request, share);
-        c.out << QStringLiteral("Üzleti arány %1 %%: a km-óra szerint megtett %2 km-ből %3 km üzleti út a cél, ebből "
+        c.out << QStringLiteral("Üzleti arány %1 %: a km-óra szerint megtett %2 km-ből %3 km üzleti út a cél, ebből "
                                 "%4 km már könyvelve.")
                      .arg(check.target)
                      .arg(regional::formatInt(share.endKm - share.startKm), regional::formatInt(share.totalKm),

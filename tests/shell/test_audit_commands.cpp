@@ -134,6 +134,9 @@ TEST_F(AuditCommands, AYearAtEightyFivePercentStandsUpAndAnOverBookedCarIsFound)
                              QStringLiteral("--share"), QStringLiteral("85"), QStringLiteral("--seed"),
                              QStringLiteral("5")});
     ASSERT_EQ(gen.code, 0) << gen.err.toStdString();
+    EXPECT_TRUE(gen.out.startsWith(QStringLiteral("Üzleti arány 85 %: a km-óra szerint megtett 25 000 km-ből 21 250 km "
+                                                  "üzleti út a cél")))
+        << gen.out.toStdString();
     const qint64 business = scalarInt(QStringLiteral("SELECT SUM(km) FROM utazas WHERE rendszam = ?"), {kAudited});
     EXPECT_GE(business, qint64(21250 * 0.995));
     EXPECT_LE(business, 25000);
