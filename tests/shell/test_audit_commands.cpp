@@ -91,6 +91,16 @@ TEST_F(AuditCommands, OdometerListsAndAddsInOrderOnly)
     EXPECT_TRUE(o.err.contains(QStringLiteral("Az ütköző állás: 2024.02.10, 12 000 km (tankolás)."))) << o.err.toStdString();
     o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--km"), QStringLiteral("5")});
     EXPECT_EQ(o.code, 2);
+    // A mistyped year is no day of a trip log; the last day the rule set allows is taken.
+    o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--date"),
+             QStringLiteral("9999.12.31"), QStringLiteral("--km"), QStringLiteral("90000")});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err.trimmed(), QStringLiteral("A dátum nem rögzíthető: a(z) „datum” oszlop értéke (9999.12.31) későbbi, "
+                                              "mint 2099.12.31. Kérem adja meg újra!"));
+    o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--date"),
+             QStringLiteral("2099.12.31"), QStringLiteral("--km"), QStringLiteral("90000")});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM kmora WHERE datum = '2099-12-31'")));
     o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited});
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(o.out, QStringLiteral("2024.01.01\t10000\tsaját rögzítés\n2024.02.10\t12000\ttankolás\n"));
