@@ -2,6 +2,7 @@
 // every option and every word of its usage line is in the page, in that command's entry. The
 // commands are read from the help, so a command added later is checked without a change here.
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -76,7 +77,8 @@ TEST(ManualPage, EveryCommandOptionAndUsageWordOfTheHelpIsInItsEntry)
         const QString own = helpOutput({command, QStringLiteral("--help")});
         const QString usage = own.section(u'\n', 0, 0).section(QStringLiteral("[--db FÁJL] "), 1);
         ASSERT_FALSE(usage.isEmpty()) << own.toStdString();
-        QSet<QString> expected(literalWords(usage).cbegin(), literalWords(usage).cend());
+        const QStringList words = literalWords(usage);
+        QSet<QString> expected(words.cbegin(), words.cend());
         for (const QString &line : own.split(u'\n')) {
             const QRegularExpressionMatch option = QRegularExpression(QStringLiteral(R"(^  (--[a-z-]+))")).match(line);
             if (option.hasMatch())
