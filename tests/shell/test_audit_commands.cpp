@@ -156,6 +156,15 @@ TEST_F(AuditCommands, AYearAtEightyFivePercentStandsUpAndAnOverBookedCarIsFound)
                                             "megtett távolság: 25 000 km")))
         << log.toStdString();
     const QString summary = pdf(QStringLiteral("summary"), kAudited, QStringLiteral("2024"));
+    // The heading's odometer lines carry the same readings, in the log and in the yearly summary.
+    for (const QString &printed : {log, summary}) {
+        EXPECT_TRUE(printed.contains(QStringLiteral("Kezdő kmóra állás: 20 000 km"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("Záró kmóra állás: 45 000 km"))) << printed.toStdString();
+    }
+    // A month without a reading on its last day leaves that line to be filled in by hand.
+    const QString march = pdf(QStringLiteral("triplog"), kAudited, QStringLiteral("2024.03"));
+    EXPECT_TRUE(march.contains(QStringLiteral("Kezdő kmóra állás: ") + QString(26, u'.') + QStringLiteral(" km")))
+        << march.toStdString();
     const QString share = regional::formatNumber(double(business) * 100.0 / 25000.0, QStringLiteral("#,##0.0"));
     EXPECT_TRUE(share.startsWith(QStringLiteral("84,")) || share.startsWith(QStringLiteral("85,"))) << share.toStdString();
     for (const QString &line : {QStringLiteral("Megtett távolság a km-óra szerint: 25 000 km"),

@@ -131,7 +131,7 @@ QString HelpWindow::descriptionText()
     for (QString &line : lines) {
         const QRegularExpressionMatch m = topicLine.match(line);
         if (m.hasMatch())
-            line = topicText(m.captured(1).toInt()).trimmed();
+            line = HelpTopicWindow::topicText(m.captured(1).toInt()).trimmed();
     }
     const QString first = QStringLiteral("L-E-Í-R-Á-S a \"Zirpenda ") + appState().version + QStringLiteral("\" programhoz");
     if (lines.isEmpty())
