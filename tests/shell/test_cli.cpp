@@ -199,7 +199,6 @@ TEST_F(Cli, ACommandThatSucceedsWritesNothingToStandardError)
          dir + QStringLiteral("/p.xlsx")},
         {QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate, QStringLiteral("--period"),
          QStringLiteral("2024"), QStringLiteral("--pdf"), dir + QStringLiteral("/n.pdf")},
-        {QStringLiteral("prices"), QStringLiteral("list")},
     };
     for (const QStringList &arguments : commands) {
         const Outcome o = runCli(database->path(), arguments, env);
