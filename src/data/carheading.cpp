@@ -21,7 +21,9 @@ namespace {
 // A missing permit still prints its caption and an empty pair of parentheses.
 QString permitText(const QString &caption, const QVariant &number, const QVariant &validUntil)
 {
-    return caption + u' ' + number.toString() + u'(' + regional::formatDate(dateFromSql(validUntil)) + u')';
+    const QString n = number.toString();
+    return caption + u' ' + n + (n.isEmpty() ? QString() : QStringLiteral(" ")) + u'('
+        + regional::formatDate(dateFromSql(validUntil)) + u')';
 }
 } // namespace
 

@@ -240,13 +240,16 @@ SchemaObject objectOf(const QString &statement)
 bool addLaterTables(QSqlDatabase db, QString *error)
 {
     QSqlQuery present(db);
-    if (!present.exec(QStringLiteral("SELECT type, lower(name) FROM sqlite_master"))) {
+    if (!present.exec(QStringLiteral("SELECT type, lower(name), sql FROM sqlite_master"))) {
         if (error) *error = present.lastError().text();
         return false;
     }
     QSet<QString> tables, others;
-    while (present.next())
+    QHash<QString, QString> made;
+    while (present.next()) {
         (present.value(0).toString() == QLatin1String("table") ? tables : others) << present.value(1).toString();
+        made.insert(present.value(1).toString(), present.value(2).toString());
+    }
     // The schema's own statements, so what is added cannot differ from what a new file gets: a
     // later table with what fills it, and every index and trigger that is missing (of a table
     // the file has: an optional table may stay away).
@@ -260,6 +263,11 @@ bool addLaterTables(QSqlDatabase db, QString *error)
             missing << stmt;
         } else if (o.kind == QLatin1String("insert") && created.contains(o.table)) {
             missing << stmt;
+        } else if (o.kind == QLatin1String("index") && o.name.endsWith(QLatin1String("_kivul")) && others.contains(o.name)
+                   && made.value(o.name) != stmt) {
+            // The index of rows out of range follows the rule set: a file made under older rules
+            // gets it anew, or the lookups would no longer use it.
+            missing << QStringLiteral("DROP INDEX %1").arg(o.name) << stmt;
         } else if ((o.kind == QLatin1String("index") || o.kind == QLatin1String("trigger")) && !others.contains(o.name)
                    && tables.contains(o.table)) {
             missing << stmt;

@@ -96,7 +96,10 @@ QString ruleBreaksSql(const Rule &rule, const QString &expr)
     if (rule.date) {
         // The text is the partial indexes' too (outOfRangeIndexStatements): changing it leaves the
         // indexes of existing files unused.
-        broken = QStringLiteral("(typeof(%1) <> 'text' OR date(julianday(%1)) IS NOT %1)").arg(expr);
+        // A mistyped year (9999) is a day no trip log holds.
+        broken = QStringLiteral("(typeof(%1) <> 'text' OR date(julianday(%1)) IS NOT %1 OR %1 > '%2-12-31')")
+                     .arg(expr)
+                     .arg(limits::kLastYear);
     } else if (!rule.choices.isEmpty()) {
         QStringList quoted;
         for (const QString &choice : rule.choices)
@@ -136,6 +139,10 @@ QString valueProblem(const QString &table, const QString &column, const QVariant
         const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid() || text.size() != 10)
             return QStringLiteral("a(z) „%1” oszlop értéke (%2) nem létező nap").arg(column, text.left(20));
+        if (d.year() > limits::kLastYear)
+            return QStringLiteral("a(z) „%1” oszlop értéke (%2) későbbi, mint %3.12.31")
+                .arg(column, regional::formatDate(d))
+                .arg(limits::kLastYear);
         return QString();
     }
     if (!rule.choices.isEmpty() && !rule.choices.contains(value.toString()))

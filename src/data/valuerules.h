@@ -19,6 +19,7 @@ constexpr int kMaxPrice = 9999;           // Ft per litre of an official price
 constexpr double kMaxTripKm = 2.0 * kMaxDistance;   // there and back
 constexpr double kMaxLitres = 999999.0;
 constexpr double kMaxAmount = 9999999999.0;        // forint of one trip or one bill
+constexpr int kLastYear = 2099;                    // no day after its 31 December is stored
 } // namespace limits
 
 // Why `value` cannot stand in `table`.`column`, as the end of a Hungarian sentence

@@ -1,6 +1,7 @@
 #include "expenses/odometer.h"
 
 #include "base/regional.h"
+#include "base/storeddate.h"
 #include "data/database.h"
 
 #include <QSqlQuery>
@@ -70,6 +71,9 @@ QStringList checkOwnReading(const NewOwnReading &r)
         out << QStringLiteral("Kérem először válasszon ki egy rögzített gépjárművet!");
     if (!r.date.isValid())
         out << QStringLiteral("A dátum érvénytelen, kérem adja meg újra!");
+    else if (const QString problem = valueProblem(QStringLiteral("kmora"), QStringLiteral("datum"), sqlDate(r.date));
+             !problem.isEmpty())
+        out << QStringLiteral("A dátum nem rögzíthető: %1. Kérem adja meg újra!").arg(problem);
     const auto km = parseReading(r.km.trimmed());
     if (!km)
         out << invalidReadingMessage();

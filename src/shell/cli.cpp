@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <csignal>
 #include <functional>
@@ -184,7 +185,7 @@ int generateCommand(Context &c)
         if (!share.ok())
             return fail(c, share.message);
         request = shareRequest(request, share);
-        c.out << QStringLiteral("Üzleti arány %1 %%: a km-óra szerint megtett %2 km-ből %3 km üzleti út a cél, ebből "
+        c.out << QStringLiteral("Üzleti arány %1 %: a km-óra szerint megtett %2 km-ből %3 km üzleti út a cél, ebből "
                                 "%4 km már könyvelve.")
                      .arg(check.target)
                      .arg(regional::formatInt(share.endKm - share.startKm), regional::formatInt(share.totalKm),
@@ -468,6 +469,13 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
         }
     }
 
+    if (args.contains(QStringLiteral("--db"))
+        || std::any_of(args.cbegin(), args.cend(), [](const QString &a) { return a.startsWith(QStringLiteral("--db=")); })) {
+        err << QStringLiteral("A(z) --db kapcsolót csak egyszer adja meg. Hagyja el a fölöslegeset, majd próbálja újra.")
+            << Qt::endl;
+        return 2;
+    }
+
     const QList<Command> list = commands();
     if (args.isEmpty() || args.first() == QStringLiteral("--help") || args.first() == QStringLiteral("-h")
         || args.first() == QStringLiteral("help")) {
@@ -490,6 +498,21 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
     if (!parser.parse(QStringList{QStringLiteral("zirpenda-cli")} + args.mid(1))) {
         err << QStringLiteral("Hibás kapcsoló: %1 Segítség: zirpenda-cli %2 --help")
                    .arg(parserErrorText(parser), command.name)
+            << Qt::endl;
+        return 2;
+    }
+    // A second value would silently win over the first: which one was meant is the user's to say.
+    const QStringList given = parser.optionNames();
+    for (const QString &name : given) {
+        if (given.count(name) < 2)
+            continue;
+        const QStringList values = parser.values(name);
+        err << QStringLiteral("A(z) --%1 kapcsolót csak egyszer adja meg%2. Hagyja el a fölöslegeset, majd "
+                              "próbálja újra.")
+                   .arg(name, values.size() > 1 ? QStringLiteral(" (most %1 értékkel szerepel: %2)")
+                                                      .arg(values.size())
+                                                      .arg(values.join(QStringLiteral(", ")))
+                                                : QString())
             << Qt::endl;
         return 2;
     }
@@ -585,6 +608,17 @@ bool needsFullProgram(const char *command)
         if (std::strcmp(command, word) == 0)
             return true;
     return false;
+}
+
+void keepQtMessagesOffStandardError()
+{
+    if (qEnvironmentVariable("ZIRPENDA_QT_MESSAGES") == QLatin1String("1"))
+        return;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        // A fatal message ends the process: its reason is the one thing worth keeping.
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    });
 }
 
 int fail(QTextStream &err, const QString &message, int code)

@@ -38,6 +38,11 @@ bool needsFullProgram(const char *command);
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const QString &programDir,
         const FullCommands *full = nullptr);
 
+// Qt's own diagnostics (English, for developers: "QStandardPaths: XDG_RUNTIME_DIR not set…" under
+// cron or ssh) are kept off standard error, which carries the program's messages alone. Called
+// before the application object is made; ZIRPENDA_QT_MESSAGES=1 lets them through for debugging.
+void keepQtMessagesOffStandardError();
+
 // The command word of a command line (the first word that is not `--db FILE`), before any
 // Qt object exists; empty when there is none.
 const char *commandWord(int argc, char **argv);

@@ -56,6 +56,7 @@ int main(int argc, char **argv)
 {
     if (zirp::cli::needsFullProgram(zirp::cli::commandWord(argc, argv)))
         return handOverToFullProgram(argv);
+    zirp::cli::keepQtMessagesOffStandardError();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

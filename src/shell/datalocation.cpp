@@ -33,17 +33,32 @@ QString defaultDatabasePath(const QString &programDir)
     return userDataFolder() + u'/' + kDatabaseName;
 }
 
-QString shippedFilePath(const QString &programDir, const QString &name)
+QStringList shippedFilePlaces(const QString &programDir, const QString &name)
 {
     const QString relative = kShippedFolder + u'/' + name;
-    const QString inBuildTree = programDir + QStringLiteral("/share/") + relative;
-    if (QFileInfo(inBuildTree).isFile())
-        return inBuildTree;
-    const QString located = QStandardPaths::locate(QStandardPaths::GenericDataLocation, relative);
-    if (!located.isEmpty())
-        return located;
-    const QString besideBin = QDir::cleanPath(programDir + QStringLiteral("/../share/") + relative);
-    return QFileInfo(besideBin).isFile() ? besideBin : QString();
+    QStringList places{QDir::cleanPath(programDir + QStringLiteral("/share/") + relative)};
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        places << QDir::cleanPath(folder + u'/' + relative);
+    places << QDir::cleanPath(programDir + QStringLiteral("/../share/") + relative);
+    places.removeDuplicates();
+    return places;
+}
+
+QString shippedFilePath(const QString &programDir, const QString &name)
+{
+    for (const QString &place : shippedFilePlaces(programDir, name))
+        if (QFileInfo(place).isFile())
+            return place;
+    return QString();
+}
+
+QString referenceDatabaseMissingText(const QString &programDir)
+{
+    QStringList places;
+    for (const QString &place : shippedFilePlaces(programDir, kDatabaseName))
+        places << QDir::toNativeSeparators(place);
+    return QStringLiteral("A program alapadatbázisa (zirpenda/rdb.zsd) nem található; keresve itt: %1.")
+        .arg(places.join(QStringLiteral(", ")));
 }
 
 QString referenceDatabasePath(const QString &programDir)
@@ -67,10 +82,9 @@ PreparedDatabase prepareDefaultDatabase(const QString &programDir)
         return prepared;
     const QString reference = referenceDatabasePath(programDir);
     if (reference.isEmpty()) {
-        prepared.error = QStringLiteral("Az adatbázis (%1) nem található, és a program alapadatbázisa "
-                                        "(zirpenda/rdb.zsd) sincs meg, amelyből elkészülhetne. Kérem telepítse "
-                                        "újra a programot!")
-                             .arg(QDir::toNativeSeparators(prepared.path));
+        prepared.error = QStringLiteral("Az adatbázis (%1) nem található, és nem is készíthető el. %2 Kérem "
+                                        "telepítse újra a programot!")
+                             .arg(QDir::toNativeSeparators(prepared.path), referenceDatabaseMissingText(programDir));
         return prepared;
     }
     const QString folder = QFileInfo(prepared.path).absolutePath();

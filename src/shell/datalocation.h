@@ -29,6 +29,11 @@ QString defaultDatabasePath(const QString &programDir);
 // so XDG_DATA_DIRS may point into an unpacked package), else in share/zirpenda beside the
 // program's bin folder. Empty when it is nowhere.
 QString shippedFilePath(const QString &programDir, const QString &name);
+// Where shippedFilePath looks, in its order.
+QStringList shippedFilePlaces(const QString &programDir, const QString &name);
+// "A program alapadatbázisa … nem található; keresve itt: …": the places named, so a user can put
+// the file where it belongs.
+QString referenceDatabaseMissingText(const QString &programDir);
 // The reference database: the template every new database is a copy of.
 QString referenceDatabasePath(const QString &programDir);
 // The sayings of the day: beside the program (portable) or shipped.

@@ -12,6 +12,7 @@ int main(int argc, char **argv)
     // No window is ever shown: printouts need no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    zirp::cli::keepQtMessagesOffStandardError();
     QApplication app(argc, argv);
     // Started by zirpenda-cli: the default database is the one beside that program.
     QString programDir = qEnvironmentVariable("ZIRPENDA_PROGRAM_DIR");

@@ -155,6 +155,33 @@ TEST_F(SchemaUpkeep, AnOlderFileGetsTheCountsAndIndexesWhenOpened)
     EXPECT_EQ(stringColumn(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger')")), have);
 }
 
+// A file whose index of rows out of range was made under older rules (no latest day) gets the
+// index of today's rules at open, and a day past the latest one is found through it.
+TEST_F(SchemaUpkeep, AnIndexOfOlderRulesIsMadeAnewWhenOpened)
+{
+    const QString path = database->dir() + QStringLiteral("/oldrules.zsd");
+    test::copyFixtureTo(path);
+    QString current;
+    for (const QString &stmt : schemaStatements())
+        if (stmt.startsWith(QStringLiteral("CREATE INDEX utazas_kivul ")))
+            current = stmt;
+    const QString latest = QStringLiteral(" OR datum > '2099-12-31'");
+    ASSERT_TRUE(current.contains(latest)) << current.toStdString();
+    const QString older = QString(current).remove(latest);
+    test::execOnFile(path, {"DROP INDEX utazas_kivul", older,
+                            "INSERT INTO auto (rsz, tipus, uzemanyagtipus, norma, embervaros) VALUES ('FAR001', 'X', 1, 7, 1)",
+                            "INSERT INTO utazas (rendszam, datum, km) VALUES ('FAR001', '9999-12-31', 10)",
+                            "INSERT INTO utazas (rendszam, datum, km) VALUES ('FAR001', '2099-12-31', 10)"});
+
+    QString error;
+    ASSERT_TRUE(openDatabase(path, &error)) << error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'utazas_kivul'")).toString(), current);
+    const QList<OutOfRangeRow> broken = outOfRangeRows(QStringLiteral("utazas"), QStringLiteral("FAR001"), 5);
+    ASSERT_EQ(broken.size(), 1);
+    EXPECT_EQ(broken[0].day, QStringLiteral("9999-12-31"));
+    EXPECT_EQ(broken[0].problem, QStringLiteral("a(z) „datum” oszlop értéke (9999.12.31) későbbi, mint 2099.12.31"));
+}
+
 TEST_F(SchemaUpkeep, CountsMissedWhileTheTriggersWereGoneAreRecountedAtOpen)
 {
     const QString path = database->dir() + QStringLiteral("/dropped.zsd");

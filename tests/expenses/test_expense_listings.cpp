@@ -106,8 +106,8 @@ TEST_F(ExpenseListings, YearListingTakesThePermitTextsAndItsPeriod)
     year.title = QStringLiteral("A(z) ABC123 rendszámú gépjármű tankolásai a(z) 2024. évre");
     const QString all = render(ExpenseListing::Refuellings, year).join(u'\n');
     EXPECT_TRUE(all.contains(QStringLiteral("2024. évre")));
-    EXPECT_TRUE(all.contains(QStringLiteral("Forgalmi eng.: FE-1234(2026.05.01)"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("Környezetvédelmi eng.: ZK-99(2025.04.30)")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Forgalmi eng.: FE-1234 (2026.05.01)"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Környezetvédelmi eng.: ZK-99 (2025.04.30)")));
     EXPECT_FALSE(all.contains(QStringLiteral("2023.12.31")));
     EXPECT_TRUE(all.contains(QStringLiteral("2024.03.10")));
 }

@@ -182,9 +182,9 @@ TEST_F(FuelPriceTest, PriceCaptionAndPricesFollowTheShortCurrencyName)
     addFuelPrice(1, QStringLiteral("95-ös ólommentes"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 583);
     FuelPricesWindow w;
     showWindow(w);
-    EXPECT_EQ(w.priceLabel->text(), QStringLiteral("Ár [EUR\\liter]:"));
+    EXPECT_EQ(w.priceLabel->text(), QStringLiteral("Ár [EUR/liter]:"));
     const int priceColumn = 3;  // start, end, fuel, price
-    EXPECT_EQ(w.model()->headerData(priceColumn, Qt::Horizontal).toString(), QStringLiteral("Ár [EUR\\liter]:"));
+    EXPECT_EQ(w.model()->headerData(priceColumn, Qt::Horizontal).toString(), QStringLiteral("Ár [EUR/liter]:"));
     // Sorted by start date, then by name; dates in the regional form.
     EXPECT_EQ(w.model()->index(0, 2).data().toString(), QStringLiteral("95-ös ólommentes"));
     EXPECT_EQ(w.model()->index(0, priceColumn).data().toString(), QStringLiteral("583 EUR"));

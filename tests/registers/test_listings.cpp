@@ -76,7 +76,7 @@ TEST_F(ListingTest, FuelPriceListingPrintsRowsInStoredOrderWithThePriceHeading)
     const QStringList expected{
         "Zirpenda 0.32 build 3",
         "A könyvelés során felhasznált üzemanyagárak",
-        "Érvényesség kezdete Érvényesség vége Megnevezés Ár [EUR\\liter]:",
+        "Érvényesség kezdete Érvényesség vége Megnevezés Ár [EUR/liter]:",
         "2024.02.01 2024.02.29 Gázolaj 606",
         "2024.01.01 2024.01.31 95-ös ólommentes 583",
         "2024.01.01 2024.01.31 LPG autógáz 317",

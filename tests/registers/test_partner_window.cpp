@@ -147,7 +147,7 @@ TEST_F(PartnerWindow, ATownAbroadIsFoundByTheNamesUsersKnow)
 {
     const QString wien = QStringLiteral("Wien (AUT - Wien - főváros)");
     // Typed whole, in any letter case, then Enter.
-    for (const QString &typed : {QStringLiteral("Bécs"), QStringLiteral("bécs"), QStringLiteral("Vienna")}) {
+    for (const QString &typed : {QStringLiteral("Bécs"), QStringLiteral("bécs"), QStringLiteral("Becs"), QStringLiteral("Vienna")}) {
         DestinationsWindow w;
         openRegister(w, QStringLiteral("BUD111"));
         enterUpToTown(w, QStringLiteral("AUT"), typed);
@@ -162,8 +162,13 @@ TEST_F(PartnerWindow, ATownAbroadIsFoundByTheNamesUsersKnow)
     w.onNewClicked();
     typeAndEnter(w.nameEdit, QStringLiteral("Alfa Kft."));
     typeAndEnter(w.countryChoice, QStringLiteral("AUT"));
-    typeInto(w.townChoice, QStringLiteral("Bé"));
+    // "Becs" and "Bécs" both begin with "B": the town is offered once, by its accented name.
+    typeInto(w.townChoice, QStringLiteral("B"));
     QAbstractItemView *popup = w.townChoice->completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->model()->rowCount(), 1);
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), QStringLiteral("Wien (Bécs)"));
+    typeInto(w.townChoice, QStringLiteral("é"));
     ASSERT_TRUE(popup->isVisible());
     ASSERT_EQ(popup->model()->rowCount(), 1);
     EXPECT_EQ(popup->model()->index(0, 0).data().toString(), QStringLiteral("Wien (Bécs)"));

@@ -300,8 +300,8 @@ TEST_F(ReportData, CarHeadingTexts)
     EXPECT_EQ(h.capacity, "1600 ccm");
     EXPECT_EQ(h.norm, "7,5 liter");
     EXPECT_EQ(h.site, "(HUN) Budapest Fő utca 1.");
-    EXPECT_EQ(h.registration, "Forgalmi eng.: FE123456(2027.05.31)");
-    EXPECT_EQ(h.inspection, "Környezetvédelmi eng.: ZK98765(2026.12.31)");
+    EXPECT_EQ(h.registration, "Forgalmi eng.: FE123456 (2027.05.31)");
+    EXPECT_EQ(h.inspection, "Környezetvédelmi eng.: ZK98765 (2026.12.31)");
     EXPECT_FALSE(h.fuel.isEmpty());
     // A car without permits prints the captions and empty parentheses.
     EXPECT_EQ(carHeading("XYZ999").registration, "Forgalmi eng.: ()");

@@ -91,6 +91,16 @@ TEST_F(AuditCommands, OdometerListsAndAddsInOrderOnly)
     EXPECT_TRUE(o.err.contains(QStringLiteral("Az ütköző állás: 2024.02.10, 12 000 km (tankolás)."))) << o.err.toStdString();
     o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--km"), QStringLiteral("5")});
     EXPECT_EQ(o.code, 2);
+    // A mistyped year is no day of a trip log; the last day the rule set allows is taken.
+    o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--date"),
+             QStringLiteral("9999.12.31"), QStringLiteral("--km"), QStringLiteral("90000")});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err.trimmed(), QStringLiteral("A dátum nem rögzíthető: a(z) „datum” oszlop értéke (9999.12.31) későbbi, "
+                                              "mint 2099.12.31. Kérem adja meg újra!"));
+    o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--date"),
+             QStringLiteral("2099.12.31"), QStringLiteral("--km"), QStringLiteral("90000")});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM kmora WHERE datum = '2099-12-31'")));
     o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited});
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(o.out, QStringLiteral("2024.01.01\t10000\tsaját rögzítés\n2024.02.10\t12000\ttankolás\n"));
@@ -134,6 +144,9 @@ TEST_F(AuditCommands, AYearAtEightyFivePercentStandsUpAndAnOverBookedCarIsFound)
                              QStringLiteral("--share"), QStringLiteral("85"), QStringLiteral("--seed"),
                              QStringLiteral("5")});
     ASSERT_EQ(gen.code, 0) << gen.err.toStdString();
+    EXPECT_TRUE(gen.out.startsWith(QStringLiteral("Üzleti arány 85 %: a km-óra szerint megtett 25 000 km-ből 21 250 km "
+                                                  "üzleti út a cél")))
+        << gen.out.toStdString();
     const qint64 business = scalarInt(QStringLiteral("SELECT SUM(km) FROM utazas WHERE rendszam = ?"), {kAudited});
     EXPECT_GE(business, qint64(21250 * 0.995));
     EXPECT_LE(business, 25000);
@@ -143,6 +156,15 @@ TEST_F(AuditCommands, AYearAtEightyFivePercentStandsUpAndAnOverBookedCarIsFound)
                                             "megtett távolság: 25 000 km")))
         << log.toStdString();
     const QString summary = pdf(QStringLiteral("summary"), kAudited, QStringLiteral("2024"));
+    // The heading's odometer lines carry the same readings, in the log and in the yearly summary.
+    for (const QString &printed : {log, summary}) {
+        EXPECT_TRUE(printed.contains(QStringLiteral("Kezdő kmóra állás: 20 000 km"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("Záró kmóra állás: 45 000 km"))) << printed.toStdString();
+    }
+    // A month without a reading on its last day leaves that line to be filled in by hand.
+    const QString march = pdf(QStringLiteral("triplog"), kAudited, QStringLiteral("2024.03"));
+    EXPECT_TRUE(march.contains(QStringLiteral("Kezdő kmóra állás: ") + QString(26, u'.') + QStringLiteral(" km")))
+        << march.toStdString();
     const QString share = regional::formatNumber(double(business) * 100.0 / 25000.0, QStringLiteral("#,##0.0"));
     EXPECT_TRUE(share.startsWith(QStringLiteral("84,")) || share.startsWith(QStringLiteral("85,"))) << share.toStdString();
     for (const QString &line : {QStringLiteral("Megtett távolság a km-óra szerint: 25 000 km"),

@@ -166,6 +166,14 @@ TEST_F(Cli, RefusesWithTheReasonAndAFailingExitCode)
         {{QStringLiteral("frobnicate")}, 2, QStringLiteral("Ismeretlen parancs: frobnicate")},
         {{QStringLiteral("generate"), QStringLiteral("--colour"), QStringLiteral("red")}, 2,
          QStringLiteral("Hibás kapcsoló")},
+        // Which of two values was meant is not guessed.
+        {{QStringLiteral("odometer"), QStringLiteral("--car"), kPlate, QStringLiteral("--date"),
+          QStringLiteral("2024.01.01"), QStringLiteral("--km"), QStringLiteral("21100"), QStringLiteral("--km"),
+          QStringLiteral("21200")},
+         2, QStringLiteral("A(z) --km kapcsolót csak egyszer adja meg (most 2 értékkel szerepel: 21100, 21200).")},
+        {QStringList{QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--car"), kPlate}
+             + period + QStringList{QStringLiteral("--km"), QStringLiteral("100")},
+         2, QStringLiteral("A(z) --car kapcsolót csak egyszer adja meg")},
     };
     for (const Case &c : cases) {
         const Outcome o = cli(c.arguments);
@@ -173,6 +181,30 @@ TEST_F(Cli, RefusesWithTheReasonAndAFailingExitCode)
         EXPECT_TRUE(o.err.contains(c.message)) << c.arguments.join(' ').toStdString() << "\n" << o.err.toStdString();
     }
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM kmora")), 0);
+}
+
+// Under cron or ssh there is no runtime folder, and Qt says so in English; standard error is the
+// program's own, so a command that succeeds leaves it empty, the full program's commands included.
+TEST_F(Cli, ACommandThatSucceedsWritesNothingToStandardError)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QString dir = database->dir();
+    const QList<QStringList> commands{
+        {QStringLiteral("cars")},
+        {QStringLiteral("export"), QStringLiteral("--car"), kPlate, QStringLiteral("--kind"),
+         QStringLiteral("destinations"), QStringLiteral("--format"), QStringLiteral("xlsx"), QStringLiteral("--out"),
+         dir + QStringLiteral("/p.xlsx")},
+        {QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate, QStringLiteral("--period"),
+         QStringLiteral("2024"), QStringLiteral("--pdf"), dir + QStringLiteral("/n.pdf")},
+    };
+    for (const QStringList &arguments : commands) {
+        const Outcome o = runCli(database->path(), arguments, env);
+        EXPECT_EQ(o.code, 0) << arguments.join(u' ').toStdString() << "\n" << o.err.toStdString();
+        EXPECT_EQ(o.err, QString()) << arguments.join(u' ').toStdString();
+    }
 }
 
 TEST_F(Cli, ALockedDatabaseIsLeftAlone)

@@ -113,6 +113,13 @@ TEST_F(InstalledLayout, WithoutAShippedDatabaseTheStartSaysWhatIsMissing)
     EXPECT_FALSE(p.ok());
     EXPECT_TRUE(p.error.contains(QStringLiteral("telepítse újra"))) << p.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(p.path));
+    // Where it was looked for is said, the window's "Új adatbázis..." included, so the file can be put there.
+    for (const QString &message : {p.error, noReferenceDatabaseMessage(program)}) {
+        for (const QString &place : {program + QStringLiteral("/share/zirpenda/rdb.zsd"),
+                                     home + QStringLiteral("/.local/share/zirpenda/rdb.zsd"),
+                                     system + QStringLiteral("/zirpenda/rdb.zsd")})
+            EXPECT_TRUE(message.contains(place)) << place.toStdString() << "\n" << message.toStdString();
+    }
 }
 
 TEST_F(InstalledLayout, ADatabaseBesideTheProgramMakesItPortable)

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QCompleter>
+#include <QMap>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -57,6 +58,23 @@ public:
 private:
     std::vector<Entry> m_entries;
 };
+
+namespace {
+// A name as compared across spellings: case-folded, its letters' accents dropped.
+QString withoutAccents(const QString &text)
+{
+    QString out;
+    for (const QChar c : text.toCaseFolded().normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out;
+}
+
+int accentCount(const QString &text)
+{
+    return int(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 127; }));
+}
+} // namespace
 
 ChoiceField::ChoiceField(QWidget *parent)
     : QComboBox(parent)
@@ -123,12 +141,21 @@ void ChoiceField::setItems(const QStringList &texts, const QVariantList &keys, c
     entries.reserve(size_t(texts.size() + otherNames.size()));
     for (int i = 0; i < texts.size(); ++i)
         entries.push_back({texts[i], texts[i], i});
+    // Spellings of one name with and without accents ("Pozsonyivánka", "Pozsonyivanka") are both
+    // found when typed whole, but the list offers the item once under them, by the accented one.
+    QMap<std::pair<int, QString>, QString> offered;
     for (const auto &[item, other] : otherNames) {
         if (item < 0 || item >= texts.size())
             continue;
         // An other name finds its item as its bare name does, unless it is an item's own text.
         if (!m_index.contains(other.toCaseFolded()))
             m_names.insert(other.toCaseFolded(), item);
+        QString &kept = offered[{item, withoutAccents(other)}];
+        if (kept.isEmpty() || accentCount(other) > accentCount(kept))
+            kept = other;
+    }
+    for (const auto &[key, other] : offered.asKeyValueRange()) {
+        const int item = key.first;
         const QString name = item < names.size() ? names[item] : texts[item];
         entries.push_back({other, name + QStringLiteral(" (") + other + u')', item});
     }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
 #include <QTimer>
@@ -125,6 +126,13 @@ QString HelpWindow::descriptionText()
 {
     QString text = resourceText(QStringLiteral(":/help/description.txt"));
     QStringList lines = text.split(u'\n');
+    // A window's section is its topic's text, written once ("@topic05@" on a line of its own).
+    static const QRegularExpression topicLine(QStringLiteral("^@topic(\\d\\d)@$"));
+    for (QString &line : lines) {
+        const QRegularExpressionMatch m = topicLine.match(line);
+        if (m.hasMatch())
+            line = HelpTopicWindow::topicText(m.captured(1).toInt()).trimmed();
+    }
     const QString first = QStringLiteral("L-E-Í-R-Á-S a \"Zirpenda ") + appState().version + QStringLiteral("\" programhoz");
     if (lines.isEmpty())
         lines << first;

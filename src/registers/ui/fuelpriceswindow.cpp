@@ -40,7 +40,7 @@ QString cellText(const fuelprices::PricePeriod &p, int column)
 
 QString FuelPricesWindow::priceCaption()
 {
-    return QStringLiteral("Ár [") + appState().settings.shortmoney + QStringLiteral("\\liter]:");
+    return QStringLiteral("Ár [") + appState().settings.shortmoney + QStringLiteral("/liter]:");
 }
 
 QString FuelPricesWindow::eraseWarningText()

@@ -20,7 +20,7 @@ public:
     QDateEdit *toDatePicker;
     ChoiceField *fuelChoice;
     QLineEdit *priceEdit;
-    QLabel *priceLabel;         // "Ár [Ft\liter]:", with the money setting's short name
+    QLabel *priceLabel;         // "Ár [Ft/liter]:", with the money setting's short name
     QPushButton *importButton;  // NAV's table pasted or from a file
 
     // The price label's text, which also heads the price column and the listing's price column.

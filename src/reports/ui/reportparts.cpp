@@ -1,6 +1,7 @@
 #include "reports/ui/reportparts.h"
 
 #include "base/appstate.h"
+#include "base/regional.h"
 #include "base/ui/busy.h"
 #include "base/ui/prompt.h"
 
@@ -104,7 +105,11 @@ void addCarHeading(Band &title, const CarHeading &car, const CarHeadingPlaces &a
     const double normY = at.normLine < 0 ? at.line1 : at.normLine;
     double normX = at.norm;
     if (at.normCaptionBoxed) {
-        title.add(Item::label(at.normCaptionText, at.normCaption, normY)).box(at.normCaptionWidth, 9).centred().wrap();
+        Item &c = title.add(Item::label(at.normCaptionText, at.normCaption, normY));
+        c.box(at.normCaptionWidth, 9).centred().wrap();
+        // The caption's first line ends near its box's edge: the norm keeps a space's distance.
+        const QString firstLine = at.normCaptionText.section(u'(', 0, 0).trimmed();
+        normX = std::max(at.norm, at.normCaption + (at.normCaptionWidth + printedWidthMm(firstLine, c.font)) / 2 + 1.5);
     } else {
         Item &c = title.add(Item::label(at.normCaptionText, at.normCaption, normY));
         normX = std::max(at.norm, at.normCaption + printedWidthMm(at.normCaptionText, c.font) + 1.0);
@@ -126,11 +131,15 @@ void addCarHeading(Band &title, const CarHeading &car, const CarHeadingPlaces &a
         .named(QStringLiteral("inspection"));
 }
 
-void addOdometerLines(Band &title, double y, double openingX, double closingX)
+void addOdometerLines(Band &title, double y, double openingX, double closingX, const PeriodReadings &readings)
 {
-    const QString dots(26, u'.');
-    title.add(Item::label(QStringLiteral("Kezdő kmóra állás: ") + dots + QStringLiteral(" km"), openingX, y));
-    title.add(Item::label(QStringLiteral("Záró kmóra állás: ") + dots + QStringLiteral(" km"), closingX, y));
+    auto figure = [](const std::optional<OdometerReading> &r) {
+        return (r ? regional::formatInt(r->km) : QString(26, u'.')) + QStringLiteral(" km");
+    };
+    title.add(Item::label(QStringLiteral("Kezdő kmóra állás: ") + figure(readings.start), openingX, y))
+        .named(QStringLiteral("openingReading"));
+    title.add(Item::label(QStringLiteral("Záró kmóra állás: ") + figure(readings.end), closingX, y))
+        .named(QStringLiteral("closingReading"));
 }
 
 void addDateAndSignature(Band &band, double dateX, double dotsX, double y, double signatureX, double signatureWidth)

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/carheading.h"
+#include "reports/readinglines.h"
 #include "base/engine/report.h"
 
 #include <functional>
@@ -40,8 +41,9 @@ void addCarHeading(report::Band &title, const CarHeading &car, const CarHeadingP
 // The title line: centred over the printable width, 16 pt underlined.
 void addTitleText(report::Band &title, const QString &text);
 
-// "Kezdő kmóra állás" and "Záró kmóra állás", to be filled in by hand.
-void addOdometerLines(report::Band &title, double y, double openingX, double closingX);
+// "Kezdő kmóra állás" and "Záró kmóra állás": the readings of the period's first and last day,
+// the same the summary prints; a dotted line to be filled in by hand where none was recorded.
+void addOdometerLines(report::Band &title, double y, double openingX, double closingX, const PeriodReadings &readings);
 
 // "Dátum:" with a dotted line beside it, and a dotted line with "aláírás" centred beneath it.
 void addDateAndSignature(report::Band &band, double dateX, double dotsX, double y, double signatureX,

@@ -94,7 +94,7 @@ YearSummaryReport::YearSummaryReport(SummaryKind kind, const QString &plate, int
     }
     addCarHeading(titleBand, car, at);
     if (trip)
-        addOdometerLines(titleBand, 22.5, 1.7, 203.7);
+        addOdometerLines(titleBand, 22.5, 1.7, 203.7, readings);
 
     // The grid: captions centred in their boxes, the months right-aligned on one edge.
     const QList<ValueColumn> columns = valueColumns(kind, o);

@@ -35,7 +35,7 @@ TripLogPrintout::TripLogPrintout(const ReportSelection &selection, const CarHead
     titleBand.ruleAbove = titleBand.ruleBelow = true;
     addTitleText(titleBand, title);
     addCarHeading(titleBand, car, CarHeadingPlaces{});
-    addOdometerLines(titleBand, 22.3, 1.8, 206.4);
+    addOdometerLines(titleBand, 22.3, 1.8, 206.4, readings);
 
     // Column header: captions of the figures only when their figures print.
     Band &columns = addBand(BandKind::ColumnHeader, o.printcommentutazas ? 13.8 : 8.5);

@@ -60,10 +60,11 @@ QString alreadyOpenMessage(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-QString noReferenceDatabaseMessage()
+QString noReferenceDatabaseMessage(const QString &programDir)
 {
-    return QStringLiteral("A program alapadatbázisa (zirpenda/rdb.zsd) nem található, így új adatbázis nem "
-                          "készíthető. Kérem telepítse újra a programot!");
+    return referenceDatabaseMissingText(programDir)
+        + QStringLiteral(" Új adatbázis csak ennek másolataként készíthető. Hordozható használatkor tegye a fájlt a "
+                         "program melletti share/zirpenda mappába, vagy telepítse újra a programot!");
 }
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
@@ -317,7 +318,7 @@ void MainWindow::onOpenDatabaseClicked()
 void MainWindow::onNewDatabaseClicked()
 {
     if (m_referenceDatabase.isEmpty()) {
-        prompt::error(this, noReferenceDatabaseMessage());
+        prompt::error(this, noReferenceDatabaseMessage(appState().programDir));
         return;
     }
     const QString file = prompt::saveFileName(this, QStringLiteral("Új adatbázis"), appState().databaseFolder(),

@@ -106,6 +106,6 @@ QString connectionFailedMessage(const QString &message, const QString &kind,
                                 const QString &fileName = QStringLiteral("rdb.zsd"));
 QString missingDatabaseFileMessage(const QString &path);
 QString alreadyOpenMessage(const QString &path);
-QString noReferenceDatabaseMessage();
+QString noReferenceDatabaseMessage(const QString &programDir);
 
 } // namespace zirp

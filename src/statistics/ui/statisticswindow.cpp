@@ -148,11 +148,12 @@ void StatisticsWindow::save(SaveFormat format)
         const char *filter;
     };
     static const Dialog dialogs[] = {
-        {"BMP", "BMP kép (*.bmp *.BMP)"},
-        {"JPG", "JPEG kép (*.jpg *.JPG)"},
-        {"WMF", "Windows metafájl (*.wmf *.WMF)"},
-        {"CSV", "CSV fájl (*.csv *.CSV)"},
-        {"XML", "XML fájl (*.xml *.XML)"},
+        // The suffix the dialog adds to a name typed without one: lower case, as files are named here.
+        {"bmp", "BMP kép (*.bmp *.BMP)"},
+        {"jpg", "JPEG kép (*.jpg *.JPG)"},
+        {"wmf", "Windows metafájl (*.wmf *.WMF)"},
+        {"csv", "CSV fájl (*.csv *.CSV)"},
+        {"xml", "XML fájl (*.xml *.XML)"},
     };
     const Dialog &d = dialogs[int(format)];
     // Starts with an empty name each time; the dialog asks before overwriting a file.
