@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <QUrl>
 #include <QSqlError>
 #include <optional>
 
@@ -118,8 +119,34 @@ bool openDatabaseAfterLook(const QString &path, const std::function<bool(sqlite3
     return true;
 }
 
+bool openDatabaseReadOnly(const QString &path, QString *error)
+{
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    QSqlDatabase conn = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    if (conn.isOpen())
+        conn.close();
+    // Immutable: SQLite neither locks the file nor makes a -wal or -shm beside it, which a user
+    // who cannot write the file could not remove or write later either.
+    conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    conn.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                         + QStringLiteral("?immutable=1"));
+    const bool opened = conn.open();
+    conn.setConnectOptions(QString());
+    if (!opened) {
+        if (error) *error = databaseReason(conn.lastError());
+        return false;
+    }
+    if (!registerCollation(conn, error)) {
+        conn.close();
+        return false;
+    }
+    return true;
+}
+
 void closeDatabase()
 {
+    stopDamageCheck();
     if (QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))) {
         {
             QSqlDatabase conn = db();
