@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "base/collation.h"
+#include "base/savedfile.h"
 #include "data/dbcheck.h"
 #include "data/schema.h"
 
@@ -74,11 +75,21 @@ QSqlDatabase openPlain(const QString &path, const QString &connectionName, QStri
 }
 } // namespace
 
+// SQLite says "disk I/O error" when it cannot make its work files on a disk with no room left:
+// the user is told the disk is full.
+static void nameAFullDisk(const QString &path, QString *error)
+{
+    if (error && !isDiskFullText(*error) && isDiskFull(path))
+        *error = QStringLiteral("database or disk is full (%1)").arg(*error);
+}
+
 QSqlDatabase openNamedDatabase(const QString &path, const QString &connectionName, QString *error)
 {
     QSqlDatabase conn = openPlain(path, connectionName, error);
     if (conn.isOpen() && !applyPragmas(conn, error))
         conn.close();
+    if (!conn.isOpen())
+        nameAFullDisk(path, error);
     return conn;
 }
 
@@ -95,6 +106,7 @@ bool openDatabase(const QString &path, QString *error)
     // A file of an older version gets the tables added since, before anything reads them.
     if (!addLaterTables(conn, error)) {
         conn.close();
+        nameAFullDisk(path, error);
         return false;
     }
     return true;
@@ -114,6 +126,7 @@ bool openDatabaseAfterLook(const QString &path, const std::function<bool(sqlite3
     *looked = true;
     if (!applyPragmas(conn, error) || !addLaterTables(conn, error)) {
         conn.close();
+        nameAFullDisk(path, error);
         return false;
     }
     return true;

@@ -192,6 +192,9 @@ QString databaseErrorMessage(const QString &fileName, const QString &sqliteText,
             + hint;
     else if (isMalformedText(sqliteText))
         sentence = QStringLiteral("A(z) %1 adatbázis megsérült.").arg(fileName) + hint;
+    else if (isDiskFullText(sqliteText))
+        sentence = QStringLiteral("A(z) %1 adatbázis nem használható, mert megtelt a lemez. Kérem szabadítson fel helyet "
+                                  "a lemezen, majd próbálja újra!").arg(fileName);
     else if (sqliteText.contains(QLatin1String("readonly"), Qt::CaseInsensitive)
              || sqliteText.contains(QLatin1String("read-only"), Qt::CaseInsensitive))
         sentence = QStringLiteral("A(z) %1 adatbázisba nem lehet írni (csak olvasható). Kérem adjon írási jogot a "

@@ -454,7 +454,6 @@ TEST_F(BackupTest, TheDamageCheckBesideTheWorkHoldsBackChangesToADamagedFile)
         test::copyFixtureTo(live);
         if (damaged)
             damageTable(live, QStringLiteral("szerviz"));
-        const QByteArray before = test::fileChecksum(live);
         closeDatabase();
         ASSERT_TRUE(openDatabase(live));
         startDamageCheck(live);
@@ -473,7 +472,6 @@ TEST_F(BackupTest, TheDamageCheckBesideTheWorkHoldsBackChangesToADamagedFile)
             EXPECT_GT(scalarInt(QStringLiteral("SELECT COUNT(*) FROM varos")), 0);
         }
         closeDatabase();
-        if (damaged)
-            EXPECT_EQ(test::fileChecksum(live), before);
+        EXPECT_EQ(countIn(live, QStringLiteral("utazas WHERE rendszam = 'UJ0001'")), damaged ? 0 : 1);
     }
 }

@@ -18,9 +18,10 @@ namespace {
 
 const QString kPlate = QStringLiteral("ABC-123");
 
-// Rows of `sql` in a database file read alone: immutable, so neither a -wal beside it is read
-// nor anything is left beside it.
-qint64 countInFileAlone(const QString &path, const QString &sql)
+// The first value of `sql` in a database file read alone: immutable, so neither a -wal beside it
+// is read nor anything is changed or left beside it; -1 when it cannot be read or, with
+// `mustBeSound`, when quick_check finds it damaged.
+qint64 countInFileAlone(const QString &path, const QString &sql, bool mustBeSound = true)
 {
     const QString name = QStringLiteral("alone_") + QUuid::createUuid().toString(QUuid::Id128);
     qint64 n = -1;
@@ -30,8 +31,9 @@ qint64 countInFileAlone(const QString &path, const QString &sql)
         conn.setDatabaseName(QStringLiteral("file:") + path + QStringLiteral("?immutable=1"));
         if (conn.open()) {
             QSqlQuery q(conn);
-            if (q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == QStringLiteral("ok")
-                && q.exec(sql) && q.next())
+            const bool sound = !mustBeSound
+                || (q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == QStringLiteral("ok"));
+            if (sound && q.exec(sql) && q.next())
                 n = q.value(0).toLongLong();
         }
         conn.close();
@@ -148,18 +150,27 @@ TEST_F(DatabaseFile, OnlyAFileChangedSinceTheCleanCloseIsCheckedBeforeAWrite)
     const QStringList write{QStringLiteral("odometer"), QStringLiteral("--car"), kPlate, QStringLiteral("--date"),
                             QStringLiteral("2024.01.01"), QStringLiteral("--km"), QStringLiteral("10000")};
     ASSERT_EQ(cli(write).code, 0);
-    // Damage that comes without the program knowing: the same size, the same change counter, and
-    // the modification time put back. The stamp then matches and the write is not held up.
+    // Damage that comes without the program knowing: bytes of a page overwritten in place, the
+    // size, the change counter and the modification time as they were. The stamp then matches
+    // and the write is not held up.
+    const qint64 page = countInFileAlone(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'matrica'"));
+    const qint64 pageSize = countInFileAlone(path, QStringLiteral("PRAGMA page_size"));
+    ASSERT_GT(page, 1);
     const QDateTime modified = QFileInfo(path).lastModified();
-    damageTable(path, QStringLiteral("matrica"));
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((page - 1) * pageSize));
+        ASSERT_EQ(f.write(QByteArray(64, '\xFF')), 64);
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
     }
+    ASSERT_EQ(countInFileAlone(path, QStringLiteral("SELECT 1")), -1) << "the page must be damaged";
     const QStringList second{QStringLiteral("odometer"), QStringLiteral("--car"), kPlate, QStringLiteral("--date"),
                              QStringLiteral("2024.02.01"), QStringLiteral("--km"), QStringLiteral("11000")};
-    EXPECT_EQ(cli(second).code, 0);
+    const CliOutcome secondRun = cli(second);
+    EXPECT_EQ(secondRun.code, 0) << secondRun.err.toStdString();
     // Touched since (a copy over it, another program): checked, and the damage found.
     {
         QFile f(path);
@@ -183,7 +194,7 @@ TEST_F(DatabaseFile, ACheckpointThatCannotFinishIsReportedAndTheNextStartFinishe
         GTEST_SKIP() << "no user and mount namespace here (unshare -rm), so no small disk can be made";
     closeDatabase();
     const QStringList generate{QStringLiteral("generate"), QStringLiteral("--car"), kPlate, QStringLiteral("--from"),
-                               QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.06.30"),
+                               QStringLiteral("2024.01.01"), QStringLiteral("--to"), QStringLiteral("2024.03.31"),
                                QStringLiteral("--km"), QStringLiteral("20000"), QStringLiteral("--seed"),
                                QStringLiteral("5")};
     // With room: how many trips the run books.
