@@ -451,6 +451,13 @@ bool changedSinceCleanClose(const QString &path)
 
 namespace {
 struct DamageGate {
+    // A program that ends without closing its database still ends its check first.
+    ~DamageGate()
+    {
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+    }
     std::mutex mutex;
     std::thread worker;
     std::shared_future<DatabaseFileCheck> result;
