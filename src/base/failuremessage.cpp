@@ -19,6 +19,9 @@ QString failureMessage(const QString &failedAction, const QString &reason)
         {"database is locked", "Az adatbázist éppen egy másik program használja. Kérem, próbálja újra egy kicsit később."},
         {"attempt to write a readonly database",
          "Az adatbázis fájlja csak olvasható, ezért nem lehet bele írni. Kérem, ellenőrizze a fájl jogosultságait."},
+        // The only statements refused on the program's connection are changes to a file found damaged.
+        {"not authorized", "Az adatbázis megsérült, ezért a program nem ír bele. Kérem állítsa vissza az utolsó jó "
+                           "biztonsági mentést: „Biztonsági mentés” → „Visszaállítás...”."},
         {"database or disk is full", "Megtelt a lemez, ezért az adatok nem menthetők. Kérem, szabadítson fel helyet a "
                                      "lemezen, majd próbálja újra."},
     };

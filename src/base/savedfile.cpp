@@ -24,6 +24,13 @@ bool isDiskFullText(const QString &text)
         || text.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive);
 }
 
+bool isDiskFull(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QStorageInfo disk(fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath());
+    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < 64 * 1024;
+}
+
 QString fileFailureReason(int errnoValue)
 {
     switch (errnoValue) {
@@ -52,11 +59,8 @@ QString fileFailureReason(const QFileDevice &file)
                                   : fileFailureReason(code);
     }
     // Qt reports a failed buffered write as "Unknown error": the disk then tells for itself.
-    if (file.error() == QFileDevice::WriteError) {
-        const QStorageInfo disk(QFileInfo(file.fileName()).absolutePath());
-        if (disk.isValid() && disk.bytesAvailable() < 64 * 1024)
-            return fileFailureReason(ENOSPC);
-    }
+    if (file.error() == QFileDevice::WriteError && isDiskFull(file.fileName()))
+        return fileFailureReason(ENOSPC);
     return QStringLiteral("a rendszer hibát jelzett (%1). Válasszon másik helyet vagy nevet!").arg(text);
 }
 
@@ -84,8 +88,12 @@ bool saveFileWith(const QString &path, const DeviceWriter &write, QString *error
         return fail(why);
     }
     if (!written) {
+        // A writer that stopped on a failed write may not know why: the disk tells, while the
+        // part written still takes its room.
+        const bool full = reason.isEmpty() && isDiskFull(path);
         f.cancelWriting();
-        return fail(reason.isEmpty() ? QStringLiteral("a tartalma nem készült el. Próbálja újra!") : reason);
+        return fail(full ? fileFailureReason(ENOSPC)
+                    : reason.isEmpty() ? QStringLiteral("a tartalma nem készült el. Próbálja újra!") : reason);
     }
     const qint64 size = f.size();
     if (!f.commit())

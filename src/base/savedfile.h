@@ -20,6 +20,8 @@ using DeviceWriter = std::function<bool(QIODevice &device, QString *reason)>;
 QString fileFailureReason(const QFileDevice &file);
 QString fileFailureReason(int errnoValue);
 bool isDiskFullText(const QString &systemText);
+// Whether the disk holding `path` (a file or a folder) has no room left worth naming.
+bool isDiskFull(const QString &path);
 // "A(z) FILE fájl nem írható: REASON"
 QString fileNotWrittenMessage(const QString &path, const QString &reason);
 

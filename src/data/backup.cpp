@@ -3,6 +3,8 @@
 #include "data/dbcheck.h"
 #include "data/fileswap.h"
 
+#include "base/savedfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -362,15 +364,19 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
     // The disk writes the copy while it is looked at; the swap's fsync only waits for the rest.
     startWriteBack(temp);
     makeStandalone(temp);
-    // The copy must be one the restore would take back: an SQLite file with the program's tables.
-    // A page copy holds what the live file holds, so a quick_check here would only read the
-    // whole file once more (longer than the copy itself); the restore runs it before it swaps
-    // a backup in, and the start-up after an unclean end runs it on the live file.
-    const DatabaseFileCheck check = checkDatabaseFile(temp, false, false, QFileInfo(target).fileName());
+    // The copy must be one the restore would take back: an SQLite file with the program's tables
+    // that quick_check finds sound. A damaged source or a bad write never becomes a backup.
+    const DatabaseFileCheck check = checkDatabaseFile(temp, true, false, QFileInfo(target).fileName());
     if (!check.ok()) {
         removeWithJournals(temp);
-        setError(error, QStringLiteral("A biztonsági mentés nem készült el: az elkészült másolat ellenőrzése "
-                                       "nem sikerült. ") + check.message);
+        // Whether the database itself is damaged decides what the user can do about it.
+        const DatabaseFileCheck source = check.verdict == DatabaseFileCheck::Verdict::Damaged
+            ? checkDatabaseFile(live, true, false) : DatabaseFileCheck{};
+        setError(error, source.verdict == DatabaseFileCheck::Verdict::Damaged
+                            ? damagedDatabaseMessage(QFileInfo(live).fileName())
+                                  + QStringLiteral(" Egy sérült adatbázisról nem készül biztonsági mentés.")
+                            : QStringLiteral("A biztonsági mentés nem készült el: az elkészült másolat ellenőrzése "
+                                             "nem sikerült. ") + check.message);
         return false;
     }
     return swapFileInto(temp, target, SwapMode::Replace, TargetJournals::Keep, error);
@@ -379,9 +385,12 @@ bool backupDatabase(QSqlDatabase conn, const QString &target, QString *error)
 bool checkpointAndClose(QString *error)
 {
     bool ok = true;
+    QString path;
     {
         QSqlDatabase conn = db();
         if (conn.isOpen()) {
+            stopDamageCheck();
+            path = conn.databaseName();
             QSqlQuery q(conn);
             // Row: busy flag, frames in the log, frames checkpointed. Busy means a reader kept
             // part of the log; the close below still folds what it can.
@@ -395,7 +404,22 @@ bool checkpointAndClose(QString *error)
         }
     }
     closeDatabase();
+    if (ok && !path.isEmpty())
+        recordCleanClose(path);
     return ok;
+}
+
+QString checkpointFailedMessage(const QString &databasePath, const QString &reason)
+{
+    const QString name = QFileInfo(databasePath).fileName();
+    const QString cause = isDiskFullText(reason) ? QStringLiteral("megtelt a lemez") : reason;
+    return QStringLiteral("Az adatbázis naplófájljának (%1-wal) tartalmát nem sikerült a(z) %1 fájlba visszaírni (%2). "
+                          "Az adatok biztonságban vannak a naplófájlban, de a(z) %1 fájl egymagában most nem teljes: "
+                          "ne másolja és ne mentse el a naplófájl nélkül! Kérem %3, majd indítsa el újra a programot: az "
+                          "befejezi a visszaírást.")
+        .arg(name, cause,
+             isDiskFullText(reason) ? QStringLiteral("szabadítson fel helyet a lemezen")
+                                    : QStringLiteral("zárja be a többi programot, amely az adatbázist használja"));
 }
 
 bool restoreDatabase(const QString &source, const QString &livePath, QString *error)

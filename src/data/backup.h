@@ -33,6 +33,9 @@ QString defaultBackupFileName(const QDate &day = QDate::currentDate());
 // Folds the -wal into the database file (wal_checkpoint(TRUNCATE)) so that the file alone is
 // complete, then closes the program's connection. Every clean exit ends with this.
 [[nodiscard]] bool checkpointAndClose(QString *error = nullptr);
+// What a user is told when that checkpoint could not finish (`reason` as checkpointAndClose gave it):
+// nothing is lost, the file alone is not complete, and how the next start finishes it.
+QString checkpointFailedMessage(const QString &databasePath, const QString &reason);
 
 // The compaction's work copy beside the database ("TEMPrdb.zsd").
 QString compactionTempPath(const QString &databasePath);

@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "base/collation.h"
+#include "base/savedfile.h"
 #include "data/dbcheck.h"
 #include "data/schema.h"
 
@@ -9,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <QUrl>
 #include <QSqlError>
 #include <optional>
 
@@ -73,11 +75,21 @@ QSqlDatabase openPlain(const QString &path, const QString &connectionName, QStri
 }
 } // namespace
 
+// SQLite says "disk I/O error" when it cannot make its work files on a disk with no room left:
+// the user is told the disk is full.
+static void nameAFullDisk(const QString &path, QString *error)
+{
+    if (error && !isDiskFullText(*error) && isDiskFull(path))
+        *error = QStringLiteral("database or disk is full (%1)").arg(*error);
+}
+
 QSqlDatabase openNamedDatabase(const QString &path, const QString &connectionName, QString *error)
 {
     QSqlDatabase conn = openPlain(path, connectionName, error);
     if (conn.isOpen() && !applyPragmas(conn, error))
         conn.close();
+    if (!conn.isOpen())
+        nameAFullDisk(path, error);
     return conn;
 }
 
@@ -94,6 +106,7 @@ bool openDatabase(const QString &path, QString *error)
     // A file of an older version gets the tables added since, before anything reads them.
     if (!addLaterTables(conn, error)) {
         conn.close();
+        nameAFullDisk(path, error);
         return false;
     }
     return true;
@@ -113,6 +126,32 @@ bool openDatabaseAfterLook(const QString &path, const std::function<bool(sqlite3
     *looked = true;
     if (!applyPragmas(conn, error) || !addLaterTables(conn, error)) {
         conn.close();
+        nameAFullDisk(path, error);
+        return false;
+    }
+    return true;
+}
+
+bool openDatabaseReadOnly(const QString &path, QString *error)
+{
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    QSqlDatabase conn = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    if (conn.isOpen())
+        conn.close();
+    // Immutable: SQLite neither locks the file nor makes a -wal or -shm beside it, which a user
+    // who cannot write the file could not remove or write later either.
+    conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    conn.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                         + QStringLiteral("?immutable=1"));
+    const bool opened = conn.open();
+    conn.setConnectOptions(QString());
+    if (!opened) {
+        if (error) *error = databaseReason(conn.lastError());
+        return false;
+    }
+    if (!registerCollation(conn, error)) {
+        conn.close();
         return false;
     }
     return true;
@@ -120,6 +159,7 @@ bool openDatabaseAfterLook(const QString &path, const std::function<bool(sqlite3
 
 void closeDatabase()
 {
+    stopDamageCheck();
     if (QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))) {
         {
             QSqlDatabase conn = db();

@@ -2,12 +2,21 @@
 #include "data/database.h"
 #include "data/schema.h"
 
+#include "base/failuremessage.h"
+#include "base/savedfile.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
 #include <sqlite3.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace zirp {
 
@@ -183,6 +192,9 @@ QString databaseErrorMessage(const QString &fileName, const QString &sqliteText,
             + hint;
     else if (isMalformedText(sqliteText))
         sentence = QStringLiteral("A(z) %1 adatbázis megsérült.").arg(fileName) + hint;
+    else if (isDiskFullText(sqliteText))
+        sentence = QStringLiteral("A(z) %1 adatbázis nem használható, mert megtelt a lemez. Kérem szabadítson fel helyet "
+                                  "a lemezen, majd próbálja újra!").arg(fileName);
     else if (sqliteText.contains(QLatin1String("readonly"), Qt::CaseInsensitive)
              || sqliteText.contains(QLatin1String("read-only"), Qt::CaseInsensitive))
         sentence = QStringLiteral("A(z) %1 adatbázisba nem lehet írni (csak olvasható). Kérem adjon írási jogot a "
@@ -225,6 +237,18 @@ DatabaseFileCheck checkBeforeReading(const QString &path, bool forWriting, const
             return verdict(V::ReadOnlyFile, QStringLiteral("A(z) %1 adatbázisfájl csak olvasható, így a program nem "
                                                            "tudná menteni a változásokat. Kérem adjon írási jogot a "
                                                            "fájlra, majd indítsa újra a programot!").arg(name));
+    }
+    if (!writableByMode(fi)) {
+        // Read without its log, the file would lack the last changes: the log is read only by a
+        // connection that may write, so the file must become writable first.
+        if (hasLeftoverJournal(path))
+            return verdict(V::ReadOnlyFile,
+                           QStringLiteral("A(z) %1 adatbázisfájl csak olvasható, de mellette van egy korábbi futásból "
+                                          "megmaradt %1-wal fájl a legutóbbi változásokkal. Kérem adjon írási jogot "
+                                          "a fájlra (a %1-wal fájlt ne törölje), majd indítsa újra a programot!")
+                               .arg(name));
+    } else {
+        // A writable file is opened read-write: its leftover work files must be writable too.
         const QFileInfo shm(path + QStringLiteral("-shm"));
         if (shm.exists() && !writableByMode(shm))
             return verdict(V::ReadOnlyLeftover,
@@ -267,6 +291,52 @@ DatabaseFileCheck checkLayoutOn(sqlite3 *handle, bool forWriting, const QString 
                                            + problem + kUnchanged + restoreHint);
     return {};
 }
+
+// The file this run found sound, by quick_check or by finding it as a clean close left it: only
+// then does a clean close vouch for it.
+std::mutex soundMutex;
+QString soundPath;
+
+void markSound(const QString &path)
+{
+    std::lock_guard<std::mutex> lock(soundMutex);
+    soundPath = QFileInfo(path).absoluteFilePath();
+}
+
+bool knownSound(const QString &path)
+{
+    std::lock_guard<std::mutex> lock(soundMutex);
+    return soundPath == QFileInfo(path).absoluteFilePath();
+}
+
+void forgetSound()
+{
+    std::lock_guard<std::mutex> lock(soundMutex);
+    soundPath.clear();
+}
+
+// PRAGMA quick_check on an open read-only connection: the first findings name the damage.
+DatabaseFileCheck quickCheckOn(const ReadOnlyConnection &conn, const QString &name, const QString &restoreHint,
+                               bool forWriting)
+{
+    sqlite3_stmt *q = nullptr;
+    int rc = sqlite3_prepare_v2(conn.get(), "PRAGMA quick_check", -1, &q, nullptr);
+    QStringList findings;
+    while (rc == SQLITE_OK && findings.size() < 3 && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+        findings << textColumn(q, 0);
+        rc = SQLITE_OK;
+    }
+    const bool failed = rc != SQLITE_OK && rc != SQLITE_DONE && findings.isEmpty();
+    const QString reason = failed ? conn.lastError() : QString();
+    sqlite3_finalize(q);
+    if (failed)
+        return verdict(V::Damaged, databaseErrorMessage(name, reason, forWriting));
+    if (findings != QStringList{QStringLiteral("ok")})
+        return verdict(V::Damaged, QStringLiteral("A(z) %1 adatbázis megsérült: az ellenőrzés hibát talált benne.")
+                                       .arg(name) + kUnchanged + restoreHint + QStringLiteral(" (")
+                                       + findings.join(QStringLiteral("; ")) + u')');
+    return {};
+}
 } // namespace
 
 DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting, const QString &shownName)
@@ -283,22 +353,10 @@ DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool f
     if (const DatabaseFileCheck layout = checkLayoutOn(conn.get(), forWriting, name, restoreHint); !layout.ok())
         return layout;
     if (quickCheck) {
-        sqlite3_stmt *q = nullptr;
-        int rc = sqlite3_prepare_v2(conn.get(), "PRAGMA quick_check", -1, &q, nullptr);
-        QStringList findings;
-        while (rc == SQLITE_OK && findings.size() < 3 && (rc = sqlite3_step(q)) == SQLITE_ROW) {
-            findings << textColumn(q, 0);
-            rc = SQLITE_OK;
-        }
-        const bool failed = rc != SQLITE_OK && rc != SQLITE_DONE && findings.isEmpty();
-        const QString reason = failed ? conn.lastError() : QString();
-        sqlite3_finalize(q);
-        if (failed)
-            return verdict(V::Damaged, databaseErrorMessage(name, reason, forWriting));
-        if (findings != QStringList{QStringLiteral("ok")})
-            return verdict(V::Damaged, QStringLiteral("A(z) %1 adatbázis megsérült: az ellenőrzés hibát talált benne.")
-                                           .arg(name) + kUnchanged + restoreHint + QStringLiteral(" (")
-                                           + findings.join(QStringLiteral("; ")) + u')');
+        const DatabaseFileCheck found = quickCheckOn(conn, name, restoreHint, forWriting);
+        if (found.ok())
+            markSound(path);
+        return found;
     }
     return {};
 }
@@ -314,8 +372,10 @@ DatabaseFileCheck openCheckedDatabase(const QString &path, bool quickCheck, bool
         && writableByMode(QFileInfo(fi.absolutePath()));
     if (!readWriteIsHarmless) {
         const DatabaseFileCheck check = checkDatabaseFile(path, quickCheck, forWriting);
+        const bool readOnly = !forWriting && !writableByMode(fi);
         // A file that passed the look but does not open is told through `openError`.
-        if (check.ok() && !openDatabase(path, openError) && openError->isEmpty())
+        if (check.ok() && !(readOnly ? openDatabaseReadOnly(path, openError) : openDatabase(path, openError))
+            && openError->isEmpty())
             *openError = QStringLiteral("Az adatbázis nem nyitható meg.");
         return check;
     }
@@ -332,6 +392,182 @@ DatabaseFileCheck openCheckedDatabase(const QString &path, bool quickCheck, bool
     if (!check.ok())
         openError->clear();
     return check;
+}
+
+
+QString damagedDatabaseMessage(const QString &fileName)
+{
+    return QStringLiteral("Az ellenőrzés sérült részt talált a(z) %1 adatbázisban. ").arg(fileName)
+        + failureMessage(QString(), QStringLiteral("not authorized"));
+}
+
+namespace {
+QString cleanCloseStampPath(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath();
+    return (canonical.isEmpty() ? fi.absoluteFilePath() : canonical) + QStringLiteral(".ZIRP.clean");
+}
+
+// Size, modification time and SQLite's file change counter (bytes 24 to 27 of the header).
+QByteArray fileStamp(const QString &path)
+{
+    const QFileInfo fi(path);
+    QFile f(path);
+    if (!fi.isFile() || !f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = f.read(28);
+    if (header.size() < 28)
+        return {};
+    const quint32 counter = (quint32(quint8(header[24])) << 24) | (quint32(quint8(header[25])) << 16)
+        | (quint32(quint8(header[26])) << 8) | quint32(quint8(header[27]));
+    return QByteArray::number(fi.size()) + ' ' + QByteArray::number(fi.lastModified().toMSecsSinceEpoch()) + ' '
+        + QByteArray::number(counter) + '\n';
+}
+} // namespace
+
+void recordCleanClose(const QString &path)
+{
+    // A file this run never found sound (a read that checked nothing) gets no stamp: it would
+    // vouch for damage that was there before.
+    const QByteArray stamp = knownSound(path) ? fileStamp(path) : QByteArray();
+    QString ignored;
+    // A stamp that cannot be written only costs a check at the next write.
+    if (stamp.isEmpty() || !saveFileBytes(cleanCloseStampPath(path), stamp, &ignored))
+        QFile::remove(cleanCloseStampPath(path));
+}
+
+bool changedSinceCleanClose(const QString &path)
+{
+    QFile f(cleanCloseStampPath(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray stamp = fileStamp(path);
+    if (stamp.isEmpty() || f.read(256) != stamp)
+        return true;
+    markSound(path);
+    return false;
+}
+
+namespace {
+struct DamageGate {
+    // A program that ends without closing its database still ends its check first.
+    ~DamageGate()
+    {
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+    }
+    std::mutex mutex;
+    std::thread worker;
+    std::shared_future<DatabaseFileCheck> result;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> damaged{false};
+};
+
+DamageGate &damageGate()
+{
+    static DamageGate gate;
+    return gate;
+}
+
+bool changesTheDatabase(int action)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs while a statement is prepared on the program's connection: only a change waits for the check.
+int authorizeChange(void *, int action, const char *, const char *, const char *database, const char *)
+{
+    if (!changesTheDatabase(action) || (database && qstrcmp(database, "temp") == 0))
+        return SQLITE_OK;
+    DamageGate &gate = damageGate();
+    std::shared_future<DatabaseFileCheck> pending;
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        pending = gate.result;
+    }
+    if (pending.valid())
+        pending.wait();
+    return gate.damaged ? SQLITE_DENY : SQLITE_OK;
+}
+
+int stopWhenAsked(void *flag)
+{
+    return static_cast<std::atomic<bool> *>(flag)->load() ? 1 : 0;
+}
+} // namespace
+
+void startDamageCheck(const QString &path)
+{
+    stopDamageCheck();
+    DamageGate &gate = damageGate();
+    sqlite3 *handle = sqliteHandle(db());
+    if (!handle)
+        return;
+    gate.stop = false;
+    gate.damaged = false;
+    forgetSound();
+    auto task = std::make_shared<std::packaged_task<DatabaseFileCheck()>>([path, &gate] {
+        ReadOnlyConnection conn(path);
+        if (!conn.openError().isEmpty())
+            return verdict(V::NotADatabase, databaseErrorMessage(displayName(path), conn.openError()));
+        sqlite3_progress_handler(conn.get(), 1000, stopWhenAsked, &gate.stop);
+        DatabaseFileCheck found = quickCheckOn(conn, displayName(path), QString(), false);
+        if (!gate.stop && found.verdict == V::Damaged)
+            gate.damaged = true;
+        if (!gate.stop && found.ok())
+            markSound(path);
+        return gate.stop ? DatabaseFileCheck{} : found;
+    });
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.result = task->get_future().share();
+    }
+    sqlite3_set_authorizer(handle, authorizeChange, nullptr);
+    gate.worker = std::thread([task] { (*task)(); });
+}
+
+std::optional<DatabaseFileCheck> damageCheckResult()
+{
+    DamageGate &gate = damageGate();
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    if (!gate.result.valid() || gate.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return std::nullopt;
+    return gate.result.get();
+}
+
+void stopDamageCheck()
+{
+    DamageGate &gate = damageGate();
+    gate.stop = true;
+    if (gate.worker.joinable())
+        gate.worker.join();
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.result = {};
+    }
+    gate.damaged = false;
+    if (sqlite3 *handle = sqliteHandle(db()))
+        sqlite3_set_authorizer(handle, nullptr, nullptr);
 }
 
 } // namespace zirp

@@ -2,6 +2,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -37,7 +38,8 @@ QString layoutProblem(QSqlDatabase conn);
 DatabaseFileCheck checkDatabaseFile(const QString &path, bool quickCheck, bool forWriting,
                                     const QString &shownName = QString());
 
-// checkDatabaseFile and openDatabase in one, for a start that would do both: when nothing beside
+// checkDatabaseFile and openDatabase in one (openDatabaseReadOnly when a file the user cannot write is
+// only read), for a start that would do both: when nothing beside
 // the file could make a read-write connection change it (no journal left, no damage suspected,
 // file and folder writable), the layout is read on the program's own connection before anything
 // is set on it or written, so the file is opened and its catalogue read once; otherwise the file
@@ -51,11 +53,37 @@ DatabaseFileCheck openCheckedDatabase(const QString &path, bool quickCheck, bool
 bool openDatabaseAfterLook(const QString &path, const std::function<bool(sqlite3 *)> &look, bool *looked,
                            QString *error);
 
+// Opens the program's connection on a file the user cannot write: read-only and immutable, so no
+// work file (-wal, -shm) is made beside it. Nothing is set on the file or added to it.
+bool openDatabaseReadOnly(const QString &path, QString *error);
+
 // A journal with content left beside the database: the last run did not end cleanly.
 bool hasLeftoverJournal(const QString &path);
 
 // The Hungarian sentence for an error SQLite gave while opening or reading `fileName`;
 // the database's own text follows it. `restoreHint` adds how to put a backup in its place.
 QString databaseErrorMessage(const QString &fileName, const QString &sqliteText, bool restoreHint = true);
+
+
+// What a user reads when the file turned out damaged: nothing more is written into it, and the
+// way back is a backup ("Biztonsági mentés" → "Visszaállítás...").
+QString damagedDatabaseMessage(const QString &fileName);
+
+// The file as the program left it at its last clean close (size, modification time and SQLite's
+// change counter), kept beside it. Anything else has changed it since: another program, a copy
+// over it, a crash. Recorded by checkpointAndClose, and only for a file this run found sound
+// (quick_check passed, or changedSinceCleanClose found it unchanged); otherwise the stamp goes.
+void recordCleanClose(const QString &path);
+bool changedSinceCleanClose(const QString &path);
+
+// quick_check of the program's open file on a thread of its own, so that nobody waits for it.
+// Until it has ended, a statement that would change the program's database waits for it; once it
+// found damage, every such statement is refused (SQLite says "not authorized", which
+// failureMessage turns into damagedDatabaseMessage's advice). `stopDamageCheck` ends a running
+// check early and lets writes through again (the file is being closed).
+void startDamageCheck(const QString &path);
+// The check's verdict once it has ended; nothing while it runs or when none was started.
+std::optional<DatabaseFileCheck> damageCheckResult();
+void stopDamageCheck();
 
 } // namespace zirp

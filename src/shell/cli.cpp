@@ -569,14 +569,21 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
         err << lockFolderMessage(dbInfo.absolutePath()).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
         return 1;
     }
-    // Nothing touches a file that is not this program's database, or one left damaged.
+    // Nothing touches a file that is not this program's database, or one left damaged: a command that
+    // writes checks for damage first whenever the file is not as the program last closed it.
     QString error;
+    const QString absolute = dbInfo.absoluteFilePath();
+    // Asked for every command: a file found as it was left keeps its stamp at the close.
+    const bool changed = changedSinceCleanClose(absolute);
     const DatabaseFileCheck check =
-        openCheckedDatabase(dbInfo.absoluteFilePath(),
-                            instance.recoveredStaleLock() || hasLeftoverJournal(dbInfo.absoluteFilePath()),
+        openCheckedDatabase(absolute,
+                            instance.recoveredStaleLock() || hasLeftoverJournal(absolute) || (command.writes && changed),
                             command.writes, &error);
     if (!check.ok()) {
-        err << QString(check.message).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
+        err << (check.verdict == DatabaseFileCheck::Verdict::Damaged && command.writes
+                    ? damagedDatabaseMessage(dbInfo.fileName())
+                    : QString(check.message).replace(QLatin1Char('\r'), QLatin1Char('\n')))
+            << Qt::endl;
         return 1;
     }
     if (!error.isEmpty()) {
@@ -597,8 +604,14 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
     Context context{parser, out, err, full};
     const int code = command.run(context);
     out.flush();
+    // The file alone must hold every change once the command has ended; when the log cannot be
+    // folded into it, that is said and the command does not count as done.
+    QString reason;
+    if (!checkpointAndClose(&reason)) {
+        err << checkpointFailedMessage(absolute, reason) << Qt::endl;
+        return code == 0 ? 1 : code;
+    }
     err.flush();
-    closeDatabase();
     return code;
 }
 

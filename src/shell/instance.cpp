@@ -1,5 +1,7 @@
 #include "shell/instance.h"
 
+#include "base/savedfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +135,9 @@ QString secondInstanceMessage()
 
 QString lockFolderMessage(const QString &folder)
 {
+    if (isDiskFull(folder))
+        return QStringLiteral("Az adatbázis mappájában (%1) a program nem tudja létrehozni a zárolófájlját: %2")
+            .arg(QDir::toNativeSeparators(folder), fileFailureReason(ENOSPC));
     return QStringLiteral("Az adatbázis mappájába (%1) nem lehet írni, így az adatbázis sem módosítható. Kérem adjon "
                           "írási jogot a mappára, vagy indítsa a programot egy írható mappából!")
         .arg(QDir::toNativeSeparators(folder));

@@ -99,6 +99,9 @@ DatabaseSession::Result DatabaseSession::openLocked(const QString &path, std::un
     }
     m_lock = std::move(held);  // the previous file's lock goes here
     m_path = absolute;
+    // A file not checked just now is checked while the user works; a change waits for it.
+    if (!damageSuspected)
+        startDamageCheck(absolute);
     // What a killed backup or compaction left beside the file goes now that the file is ours.
     removeLeftoverWorkFiles(absolute);
     AppState &state = appState();
@@ -121,10 +124,7 @@ bool DatabaseSession::closeCurrent(QString *problem)
                         .arg(QDir::toNativeSeparators(appState().iniPath));
     QString reason;
     if (!checkpointAndClose(&reason))
-        problems << QStringLiteral("Az adatbázis naplófájlját (-wal) nem sikerült az adatbázisba visszaírni, ezért "
-                                   "az adatbázist ne másolja a naplófájl nélkül; a következő indításkor a program "
-                                   "befejezi. (%1)")
-                        .arg(reason);
+        problems << checkpointFailedMessage(m_path, reason);
     if (problem)
         *problem = problems.join(u'\n');
     return problems.isEmpty();

@@ -389,3 +389,89 @@ TEST_F(BackupTest, TheBackupHoldsTheRowsStillInTheLogWhetherOrNotTheLogCanBeEmpt
     addTrips(expected, 1);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE rendszam = 'LOG001'")), expected + 1);
 }
+
+// A damaged database gives no backup: the copy is checked (quick_check) before it is called done,
+// and the message says that the database itself is damaged and how to get back a sound one.
+TEST_F(BackupTest, ABackupOfADamagedFileIsRefusedAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString live = dir.path() + QStringLiteral("/rdb.zsd");
+    test::copyFixtureTo(live);
+    damageTable(live, QStringLiteral("szerviz"));
+    closeDatabase();
+    ASSERT_TRUE(openDatabase(live));
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("mentes.zsd"));
+    QString error;
+    EXPECT_FALSE(backupDatabase(db(), target, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("sérült"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("„Biztonsági mentés” → „Visszaállítás...”"))) << error.toStdString();
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    closeDatabase();
+}
+
+// What the program last closed cleanly is told from a file changed since, in every way that
+// leaves a trace in the size, the modification time or SQLite's change counter.
+TEST_F(BackupTest, AFileChangedSinceItsCleanCloseIsToldApart)
+{
+    const QString live = database->path();
+    EXPECT_TRUE(changedSinceCleanClose(live)) << "nothing recorded yet";
+    // A close without any check this run vouches for nothing.
+    ASSERT_TRUE(checkpointAndClose());
+    EXPECT_TRUE(changedSinceCleanClose(live));
+    ASSERT_TRUE(openDatabase(live));
+    ASSERT_TRUE(checkDatabaseFile(live, true, true).ok());
+    ASSERT_TRUE(checkpointAndClose());
+    EXPECT_FALSE(changedSinceCleanClose(live));
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"another program writes a row", [&] { execOnFile(live, {QStringLiteral("INSERT INTO utazas (rendszam, datum, km) VALUES ('MAS001', '2024-01-05', 3)")}); }},
+        {"bytes overwritten in place", [&] { damageTable(live, QStringLiteral("matrica")); }},
+        {"only the time", [&] {
+             QFile f(live);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.setFileTime(QFileInfo(live).lastModified().addSecs(-3600), QFileDevice::FileModificationTime));
+         }},
+    };
+    for (const auto &c : cases) {
+        recordCleanClose(live);
+        ASSERT_FALSE(changedSinceCleanClose(live)) << c.what;
+        c.change();
+        EXPECT_TRUE(changedSinceCleanClose(live)) << c.what;
+    }
+}
+
+// The check that runs beside the user's work: a change waits for it, and once it found damage
+// every change is refused with the advice to restore; a sound file takes changes as before.
+TEST_F(BackupTest, TheDamageCheckBesideTheWorkHoldsBackChangesToADamagedFile)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        QTemporaryDir dir;
+        const QString live = dir.path() + QStringLiteral("/rdb.zsd");
+        test::copyFixtureTo(live);
+        if (damaged)
+            damageTable(live, QStringLiteral("szerviz"));
+        closeDatabase();
+        ASSERT_TRUE(openDatabase(live));
+        startDamageCheck(live);
+        // At once, before the check can have ended: the change waits for it.
+        QString error;
+        const bool added = exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km) VALUES ('UJ0001', '2024-01-05', 3)"), {}, &error);
+        ASSERT_TRUE(damageCheckResult().has_value());
+        EXPECT_EQ(damageCheckResult()->verdict == DatabaseFileCheck::Verdict::Damaged, damaged);
+        EXPECT_EQ(added, !damaged) << error.toStdString();
+        if (damaged) {
+            EXPECT_TRUE(failureMessage(QStringLiteral("A mentés nem sikerült"), error)
+                            .contains(QStringLiteral("„Biztonsági mentés” → „Visszaállítás...”")))
+                << error.toStdString();
+            EXPECT_FALSE(exec(QStringLiteral("DELETE FROM utazas")));
+            // Reading goes on.
+            EXPECT_GT(scalarInt(QStringLiteral("SELECT COUNT(*) FROM varos")), 0);
+        }
+        closeDatabase();
+        EXPECT_EQ(countIn(live, QStringLiteral("utazas WHERE rendszam = 'UJ0001'")), damaged ? 0 : 1);
+    }
+}

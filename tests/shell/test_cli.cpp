@@ -310,12 +310,18 @@ TEST_F(Cli, AFullDiskIsNamedAndLeavesNoFile)
         addTrip(kPlate, QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')), 12, 1, 500, 1,
                 QStringLiteral("Alfa Kft."), 2, QStringLiteral("Fő utca %1.").arg(i), QVariant(), QVariant(), QString());
     closeDatabase();
-    // The printout and the package, each on a 16 KiB disk of its own; then what is left on it is listed.
+    // The printout, the package and the exports, each on a 16 KiB disk of its own; then what is left on it is listed.
     const QList<QPair<QString, QStringList>> cases{
         {QStringLiteral("naplo.pdf"),
          {QStringLiteral("report"), QStringLiteral("triplog"), QStringLiteral("--car"), kPlate, QStringLiteral("--period"),
           QStringLiteral("2024"), QStringLiteral("--pdf")}},
         {QStringLiteral("auto.izd"), {QStringLiteral("package"), QStringLiteral("--car"), kPlate, QStringLiteral("--out")}},
+        {QStringLiteral("utak.csv"),
+         {QStringLiteral("export"), QStringLiteral("--car"), kPlate, QStringLiteral("--kind"), QStringLiteral("trips"),
+          QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out")}},
+        {QStringLiteral("utak.html"),
+         {QStringLiteral("export"), QStringLiteral("--car"), kPlate, QStringLiteral("--kind"), QStringLiteral("trips"),
+          QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("--out")}},
     };
     for (const auto &[fileName, command] : cases) {
         SCOPED_TRACE(fileName.toStdString());

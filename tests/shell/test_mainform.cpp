@@ -213,7 +213,7 @@ TEST_F(MainformTest, ExitTellsWhatFailedAndStillCloses)
              QSqlDatabase::database(readerName).close();
              QSqlDatabase::removeDatabase(readerName);
          },
-         "naplófájlját"},
+         "biztonságban vannak a naplófájlban"},
     };
     // A stop signal ends the same way but asks nothing: no one may be there to answer.
     for (const bool bySignal : {false, true}) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTest>
 #include <QSysInfo>
 #include <unistd.h>
 
@@ -83,6 +84,31 @@ TEST_F(StartupSafetyTest, DamageIsLookedForAfterAnUncleanEnd)
     ASSERT_EQ(prompt::shownTexts().size(), 1);
     EXPECT_TRUE(prompt::shownTexts().first().contains(QStringLiteral("megsérült"))) << prompt::shownTexts().first().toStdString();
     EXPECT_EQ(test::fileChecksum(db), before);
+}
+
+// After a clean end the window starts at once and checks the file while the user works: damage
+// found then is told, pointing to the restore, and nothing more is written into the file.
+TEST_F(StartupSafetyTest, DamageFoundBesideTheWorkIsToldAndStopsEveryChange)
+{
+    QTemporaryDir dir;
+    const QString db = dir.path() + QStringLiteral("/rdb.zsd");
+    test::copyFixtureTo(db);
+    test::damageTable(db, QStringLiteral("szerviz"));
+
+    prompt::clearShown();
+    MainWindow w;
+    ASSERT_TRUE(w.startInFolder(dir.path(), {"zirpenda"}, false)) << prompt::shownTexts().join(u'\n').toStdString();
+    for (int i = 0; i < 100 && prompt::shown().isEmpty(); ++i)
+        QTest::qWait(50);
+    ASSERT_EQ(prompt::shown().size(), 1);
+    EXPECT_EQ(prompt::shown().first().kind, prompt::Kind::Error);
+    EXPECT_TRUE(prompt::shown().first().text.contains(QStringLiteral("„Biztonsági mentés” → „Visszaállítás...”")))
+        << prompt::shown().first().text.toStdString();
+    QString error;
+    EXPECT_FALSE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km) VALUES ('UJ0001', '2024-01-05', 3)"), {},
+                      &error));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 0);
+    closeDatabase();
 }
 
 TEST_F(StartupSafetyTest, OneFailingCountDoesNotZeroTheOthers)

@@ -111,6 +111,20 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setFixedWidth(1016);
 
     installDefaultFactories();
+
+    m_damageWatch = new QTimer(this);
+    m_damageWatch->setInterval(100);
+    connect(m_damageWatch, &QTimer::timeout, this, &MainWindow::reportDamageCheck);
+}
+
+void MainWindow::reportDamageCheck()
+{
+    const std::optional<DatabaseFileCheck> found = damageCheckResult();
+    if (!found)
+        return;
+    m_damageWatch->stop();
+    if (found->verdict == DatabaseFileCheck::Verdict::Damaged)
+        prompt::error(isVisible() ? this : nullptr, damagedDatabaseMessage(QFileInfo(m_session.path()).fileName()));
 }
 
 QAction *MainWindow::addItem(QMenu *menu, const QString &caption, const QString &name)
@@ -267,6 +281,7 @@ void MainWindow::databaseOpened(const DatabaseSession::Result &opened)
     rebuildRecentMenu();
     // Another file has other reference tables.
     m_referenceCounted = false;
+    m_damageWatch->start();
 }
 
 void MainWindow::setRecentFiles(const RecentFiles &recent)

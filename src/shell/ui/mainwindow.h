@@ -12,6 +12,7 @@ class QAction;
 class QDialog;
 class QLabel;
 class QMenu;
+class QTimer;
 
 namespace zirp {
 
@@ -82,6 +83,8 @@ private:
     void reportRefusal(const DatabaseSession::Result &result, const QString &path, bool atStart);
     void databaseOpened(const DatabaseSession::Result &opened);
     void rebuildRecentMenu();
+    // Tells the end of the damage check that runs beside the user's work, once it has ended.
+    void reportDamageCheck();
 
     DatabaseSession m_session;
     RecentFiles m_recent;
@@ -97,6 +100,7 @@ private:
     bool m_refreshedOnShow = false;
     bool m_previousRunUnclean = false;
     QString m_importFile;
+    QTimer *m_damageWatch = nullptr;
 };
 
 // The messages of the start-up checks.
