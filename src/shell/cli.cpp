@@ -12,6 +12,7 @@
 #include "exchange/package.h"
 #include "expenses/odometer.h"
 #include "reports/auditcheck.h"
+#include "reports/reprice.h"
 #include "generation/generation.h"
 #include "shell/datalocation.h"
 #include "shell/instance.h"
@@ -358,6 +359,41 @@ int checkCommand(Context &c)
     return result.findings.isEmpty() ? 0 : 1;
 }
 
+int repriceCommand(Context &c)
+{
+    QCommandLineParser &p = c.parser;
+    const QString plate = p.value(QStringLiteral("car")).trimmed();
+    if (plate.isEmpty())
+        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
+    const QString periodText = p.value(QStringLiteral("period")).trimmed();
+    const std::optional<DateRange> range = reports::auditRange(periodText);
+    if (!range)
+        return fail(c, QStringLiteral("Az időszak (%1) egy év (2024) vagy egy hónap (2024.03) lehet.").arg(periodText), 2);
+    if (!carExists(plate))
+        return fail(c, unknownCarText(plate), 2);
+    const reports::RepricePlan plan = reports::planReprice(plate, *range, appState().settings.kmforint);
+    if (!plan.ok())
+        return fail(c, QStringLiteral("Az újraárazás adatai nem olvashatók: ") + plan.error);
+    // The preview first, whatever comes after it.
+    for (const QString &line : reports::repricePreviewLines(plan))
+        c.out << line << '\n';
+    if (!plan.unpriced.isEmpty())
+        return 1;
+    if (plan.changes.isEmpty())
+        return 0;
+    if (!p.isSet(QStringLiteral("yes"))) {
+        c.out << QStringLiteral("Ez csak az előnézet, semmi sem változott. Az új értékeket a --yes kapcsolóval "
+                                "tárolja a program.")
+              << '\n';
+        return 0;
+    }
+    QString error;
+    if (!reports::applyReprice(plan, &error))
+        return fail(c, reports::repriceFailedText(error));
+    c.out << reports::repriceDoneText(plan) << '\n';
+    return 0;
+}
+
 QList<Command> commands()
 {
     return {
@@ -425,6 +461,14 @@ QList<Command> commands()
           valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
                       QStringLiteral("IDŐSZAK"))},
          QStringLiteral("check --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH"), false, checkCommand},
+        {QStringLiteral("reprice"),
+         QStringLiteral("újraárazza egy gépjármű időszakának utazásait a most tárolt árakból (javított ártábla után)"),
+         {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
+          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
+                      QStringLiteral("IDŐSZAK")),
+          QCommandLineOption(QStringList{QStringLiteral("yes")},
+                             QStringLiteral("Tárolja is az új értékeket; nélküle a parancs csak az előnézetet írja ki."))},
+         QStringLiteral("reprice --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH [--yes]"), true, repriceCommand},
         {QStringLiteral("prices"),
          QStringLiteral("üzemanyagárak: listázás, a NAV táblázatának beolvasása, frissítés a program webcíméről"),
          pricesOptions(), pricesUsage(), true,
