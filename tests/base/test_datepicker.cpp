@@ -27,6 +27,22 @@ std::unique_ptr<QDateEdit> openedPicker(const QDate &start)
     return d;
 }
 
+// A picker on a form with another field after it, on the 31st of a long month, its year selected.
+struct PickerOnForm {
+    QWidget form;
+    QDateEdit *picker = zirp::makeDatePicker(QStringLiteral("d"), &form);
+    QDateEdit *next = new QDateEdit(&form);
+    PickerOnForm()
+    {
+        next->move(0, 40);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        picker->setDate(QDate(2026, 12, 31));
+        picker->setFocus(Qt::TabFocusReason);
+        picker->setSelectedSection(QDateTimeEdit::YearSection);
+    }
+};
+
 } // namespace
 
 TEST(DatePicker, TypedTheHungarianWayGivesThatDate)
@@ -95,15 +111,9 @@ TEST(DatePicker, ADayThatDoesNotExistIsRefusedAndKeptForCorrection)
 
 TEST(DatePicker, LeavingADayThatDoesNotExistNamesItAndComesBack)
 {
-    QWidget form;
-    QDateEdit *d = zirp::makeDatePicker(QStringLiteral("d"), &form);
-    auto *next = new QDateEdit(&form);
-    next->move(0, 40);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    d->setDate(QDate(2026, 12, 31));
-    d->setFocus(Qt::TabFocusReason);
-    d->setSelectedSection(QDateTimeEdit::YearSection);
+    PickerOnForm f;
+    QDateEdit *d = f.picker;
+    QDateEdit *next = f.next;
     zirp::prompt::setScripted(true);
     QTest::keyClicks(d, QStringLiteral("2023.2.29"));
     zirp::prompt::clearShown();
@@ -120,15 +130,9 @@ TEST(DatePicker, LeavingADayThatDoesNotExistNamesItAndComesBack)
 
 TEST(DatePicker, LeavingWithTabKeepsWhatWasTyped)
 {
-    QWidget form;
-    QDateEdit *d = zirp::makeDatePicker(QStringLiteral("d"), &form);
-    auto *next = new QDateEdit(&form);
-    next->move(0, 40);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    d->setDate(QDate(2026, 12, 31));
-    d->setFocus(Qt::TabFocusReason);
-    d->setSelectedSection(QDateTimeEdit::YearSection);
+    PickerOnForm f;
+    QDateEdit *d = f.picker;
+    QDateEdit *next = f.next;
     QTest::keyClicks(d, QStringLiteral("2024.12.1"));
     QTest::keyClick(d, Qt::Key_Tab);
     EXPECT_TRUE(next->hasFocus());

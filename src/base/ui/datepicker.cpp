@@ -248,21 +248,28 @@ protected:
         m_advancedByItself = false;
     }
 
+    // The year, month and day the numbers give in the order of the field's sections; false when
+    // they are not one number a section.
+    bool partsOf(const QList<int> &values, int *year, int *month, int *day) const
+    {
+        if (values.size() != sectionCount())
+            return false;
+        for (int i = 0; i < sectionCount(); ++i) {
+            switch (sectionAt(i)) {
+            case YearSection: *year = values[i]; break;
+            case MonthSection: *month = values[i]; break;
+            case DaySection: *day = values[i]; break;
+            default: return false;
+            }
+        }
+        return true;
+    }
+
     // The date the numbers give in the order of the field's sections; invalid otherwise.
     QDate dateOf(const QList<int> &values) const
     {
-        if (values.size() != sectionCount())
-            return {};
         int year = 0, month = 0, day = 0;
-        for (int i = 0; i < sectionCount(); ++i) {
-            switch (sectionAt(i)) {
-            case YearSection: year = values[i]; break;
-            case MonthSection: month = values[i]; break;
-            case DaySection: day = values[i]; break;
-            default: return {};
-            }
-        }
-        return QDate(year, month, day);
+        return partsOf(values, &year, &month, &day) ? QDate(year, month, day) : QDate();
     }
 
     // A typed day the calendar does not have is no date to settle on: Qt would clamp it to the
@@ -280,18 +287,9 @@ protected:
     // as the first of that month; invalid otherwise.
     QDate missingDay(const QString &input) const
     {
-        const QList<int> values = numbersOf(input);
-        if (values.size() != sectionCount())
-            return {};
         int year = 0, month = 0, day = 0;
-        for (int i = 0; i < sectionCount(); ++i) {
-            switch (sectionAt(i)) {
-            case YearSection: year = values[i]; break;
-            case MonthSection: month = values[i]; break;
-            case DaySection: day = values[i]; break;
-            default: return {};
-            }
-        }
+        if (!partsOf(numbersOf(input), &year, &month, &day))
+            return {};
         const QDate first(year, month, 1);
         if (!first.isValid() || day <= first.daysInMonth() || day > 31)
             return {};
@@ -305,18 +303,11 @@ protected:
         if (m_dayDigits.size() != 2)
             return false;
         const int day = m_dayDigits.toInt();
-        const QList<int> values = numbersOf(text());
         QString format = displayFormat();
-        if (values.size() != sectionCount() || !format.contains(QLatin1String("yyyy"))
+        int year = 0, month = 0, shownDay = 0;
+        if (!partsOf(numbersOf(text()), &year, &month, &shownDay) || !format.contains(QLatin1String("yyyy"))
             || !format.contains(QLatin1String("MM")) || !format.contains(QLatin1String("dd")))
             return false;
-        int year = 0, month = 0;
-        for (int i = 0; i < sectionCount(); ++i) {
-            if (sectionAt(i) == YearSection)
-                year = values[i];
-            else if (sectionAt(i) == MonthSection)
-                month = values[i];
-        }
         const QDate first(year, month, 1);
         if (!first.isValid() || day <= first.daysInMonth() || day > 31)
             return false;
@@ -354,12 +345,8 @@ protected:
         const QDate month = missingDay(typed);
         if (!month.isValid() || m_refusing)
             return month.isValid();
-        const QList<int> values = numbersOf(typed);
-        int day = 0;
-        for (int i = 0; i < sectionCount(); ++i) {
-            if (sectionAt(i) == DaySection)
-                day = values[i];
-        }
+        int year = 0, monthNumber = 0, day = 0;
+        partsOf(numbersOf(typed), &year, &monthNumber, &day);
         const QString named = QStringLiteral("%1.%2.%3")
                                   .arg(month.year(), 4, 10, QLatin1Char('0'))
                                   .arg(month.month(), 2, 10, QLatin1Char('0'))
