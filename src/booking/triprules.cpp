@@ -250,6 +250,25 @@ qint64 tripCost(qint64 km, double norm, int price, int kmforint)
     return qint64(rounded);
 }
 
+TripPricer::TripPricer(const Car &car, int kmforint, const DateRange &period)
+    : m_norm(car.norm), m_kmforint(kmforint), m_prices(car.fuelType, period)
+{
+}
+
+std::optional<TripFigures> TripPricer::operator()(const QDate &day, qint64 km, QString *error)
+{
+    const std::optional<int> price = m_prices(day, error);
+    if (!price)
+        return std::nullopt;
+    TripFigures f;
+    if (*price < 0)
+        return f;
+    f.price = *price;
+    f.liters = tripLiters(km, m_norm);
+    f.cost = tripCost(km, m_norm, *price, m_kmforint);
+    return f;
+}
+
 QList<QDate> repeatDays(const QDate &anchor, RepeatChoice choice)
 {
     QList<QDate> days;

@@ -55,6 +55,29 @@ double tripLiters(qint64 km, double norm);
 // are 64-bit, so a long distance there and back cannot wrap.
 qint64 tripCost(qint64 km, double norm, int price, int kmforint);
 
+// What a trip is worth by the figures stored now: the fuel price of its day for the car's fuel,
+// the car's norm and the flat rate per km. Booking's rule, asked by the check and by re-pricing,
+// so that all three agree on what a trip should cost.
+struct TripFigures {
+    int price = kNoFuelPrice;  // of the day; kNoFuelPrice when the day has none (nothing else is set)
+    double liters = 0;
+    qint64 cost = 0;
+    bool priced() const { return price != kNoFuelPrice; }
+};
+
+class TripPricer {
+public:
+    // `period`: the days that will be asked, so their prices are read once (see FuelPriceLookup).
+    TripPricer(const Car &car, int kmforint, const DateRange &period);
+    // A failed statement gives nothing back, with the database's reason in `error`.
+    [[nodiscard]] std::optional<TripFigures> operator()(const QDate &day, qint64 km, QString *error = nullptr);
+
+private:
+    double m_norm;
+    int m_kmforint;
+    FuelPriceLookup m_prices;
+};
+
 // ---- Repeat days ---------------------------------------------------------------------------
 
 // The repeat choices of the booking window, numbered as its radio items.

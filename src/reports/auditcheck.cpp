@@ -7,7 +7,6 @@
 #include "data/readings.h"
 #include "reports/selection.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -32,11 +31,6 @@ QString litreText(qint64 hundredths)
     return regional::formatNumber(double(hundredths) / 100.0, QStringLiteral("#,##0.#0")) + QStringLiteral(" liter");
 }
 
-struct PricePeriod {
-    QDate from, to;
-    int price = 0;
-};
-
 struct TripRead {
     QDate day;
     qint64 km = 0;
@@ -45,14 +39,9 @@ struct TripRead {
     QString partner;
 };
 
-// The price of a day as booking finds it: the first stored period (by row) that covers the day.
-int priceOfDay(const QList<PricePeriod> &periods, const QDate &d)
+QString moneyText(qint64 amount)
 {
-    for (const PricePeriod &p : periods) {
-        if (p.from <= d && d <= p.to)
-            return p.price;
-    }
-    return -1;
+    return regional::formatInt(amount) + QStringLiteral(" Ft");
 }
 
 QString tripName(const TripRead &t)
@@ -129,16 +118,18 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
     }
 
     QString reason;
-    QList<PricePeriod> prices;
+    // The fuel's prices, to tell which one a wrong cost was worked out with.
+    QList<int> distinctPrices;
     {
-        QSqlQuery q = run(QStringLiteral("SELECT kdatum, vdatum, ar FROM uzemanyag WHERE tipus = ? ORDER BY rowid"),
+        QSqlQuery q = run(QStringLiteral("SELECT DISTINCT ar FROM uzemanyag WHERE tipus = ? AND ar IS NOT NULL "
+                                         "ORDER BY ar"),
                           {car->fuelType}, &reason);
         if (!q.isActive()) {
             result.error = reason;
             return result;
         }
         while (q.next())
-            prices.append({dateFromSql(q.value(0)), dateFromSql(q.value(1)), q.value(2).toInt()});
+            distinctPrices << q.value(0).toInt();
     }
 
     QList<TripRead> trips;  // of the period
@@ -209,42 +200,43 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
                         .arg(litreText(booked), litreText(refuelled->hundredths)));
     }
 
-    // Each trip: its price, its distance; each day: its km.
-    QList<int> distinctPrices;
-    for (const PricePeriod &p : prices) {
-        if (!distinctPrices.contains(p.price))
-            distinctPrices << p.price;
-    }
-    QHash<qint64, int> priceCache;
+    // Each trip: its cost against what booking gives it now, its distance; each day: its km.
+    TripPricer pricer(*car, kmforint, range);
     for (const TripRead &t : trips) {
-        auto cached = priceCache.constFind(t.day.toJulianDay());
-        const int price = cached != priceCache.constEnd() ? *cached
-                                                          : *priceCache.insert(t.day.toJulianDay(), priceOfDay(prices, t.day));
+        const std::optional<TripFigures> now = pricer(t.day, t.km, &result.error);
+        if (!now)
+            return result;
         if (t.km == 0) {
             finding(AuditFinding::Kind::ZeroKm, false, t.day, t.day,
                     QStringLiteral("A(z) %1 napi utazás%2 távolsága 0 km. Adja meg a partner távolságát, majd könyvelje "
                                    "újra az utazást!").arg(day(t.day), tripName(t)));
             continue;
         }
-        if (price < 0) {
+        if (!now->priced()) {
             finding(AuditFinding::Kind::NoPrice, false, t.day, t.day,
                     QStringLiteral("A(z) %1 napi utazás%2 napjára nincs üzemanyagár rögzítve. Rögzítse a nap árát, "
                                    "vagy törölje az utazást!").arg(day(t.day), tripName(t)));
             continue;
         }
-        if (tripCost(t.km, car->norm, price, kmforint) == t.cost)
+        if (now->cost == t.cost)
             continue;
-        // A cost that some other period's price gives was worked out on another day's price; one that
-        // no price gives comes from an older norm or flat rate, which is no fault of the day.
+        // When another of the fuel's prices gives the stored cost, say so: the trip was priced on
+        // another day's price, or before the price table was corrected.
+        QString otherPrice;
         for (int other : distinctPrices) {
-            if (other != price && tripCost(t.km, car->norm, other, kmforint) == t.cost) {
-                finding(AuditFinding::Kind::OtherPrice, false, t.day, t.day,
-                        QStringLiteral("A(z) %1 napi utazás%2 költsége nem a nap üzemanyagárával (%3), hanem %4 "
-                                       "árral számolt. Könyvelje újra az utazást!")
-                            .arg(day(t.day), tripName(t), regional::formatInt(price), regional::formatInt(other)));
+            if (other != now->price && tripCost(t.km, car->norm, other, kmforint) == t.cost) {
+                otherPrice = QStringLiteral(" A tárolt költség %1 literenkénti árral számolt.").arg(moneyText(other));
                 break;
             }
         }
+        const qint64 difference = now->cost - t.cost;
+        finding(AuditFinding::Kind::CostDiffers, false, t.day, t.day,
+                QStringLiteral("A(z) %1 napi utazás%2 tárolt költsége %3, de a nap üzemanyagára (%4 literenként), a "
+                               "gépjármű normája és a km-díj szerint %5; az eltérés %6.%7 Ha az üzemanyagárat "
+                               "javították, árazza újra az időszakot („Újraárazás”), különben könyvelje újra az "
+                               "utazást!")
+                    .arg(day(t.day), tripName(t), moneyText(t.cost), moneyText(now->price), moneyText(now->cost),
+                         (difference > 0 ? QStringLiteral("+") : QString()) + moneyText(difference), otherPrice));
     }
     for (const auto &[d, km] : kmByDay) {
         if (d >= range.first && d <= range.last && km > kMaxKmPerDay)

@@ -11,7 +11,7 @@ namespace zirp::reports {
 // One thing the check ("Ellenőrzés") found in a car's period: what is wrong, with its figures
 // and what to do, as one Hungarian sentence or two.
 struct AuditFinding {
-    enum class Kind { Stretch, Descending, Litres, NoPrice, OtherPrice, ZeroKm, LongDay };
+    enum class Kind { Stretch, Descending, Litres, NoPrice, CostDiffers, ZeroKm, LongDay };
     Kind kind = Kind::Stretch;
     bool warning = false;   // may have an explanation (the litres); the rest are faults
     QString plate;
@@ -35,7 +35,8 @@ struct [[nodiscard]] AuditResult {
 // - the business km between two consecutive readings (see readingStretches) exceed the distance;
 // - a reading is lower than the one before it by date (any register);
 // - when the period has refuellings, the litres of its trips exceed the litres refuelled (warning);
-// - a trip on a day without a fuel price, or costed with another period's price;
+// - a trip on a day without a fuel price, or whose cost is not what the day's price, the car's
+//   norm and `kmforint` give now (booking's rule, TripPricer);
 // - a trip of 0 km, or more than kMaxKmPerDay km of trips on one day.
 // Stretches and readings are checked when they touch the period.
 AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmforint);

@@ -13,7 +13,8 @@ QString summaryTitle(SummaryKind kind, const QString &plate, int year);
 
 // The figures as a table of 13 rows: January to December, then the year ("Összesen:").
 // Columns: "honap" (the month's name) and the value columns:
-//   Trip:       km, liter, forint  (whole numbers, halves to the even neighbour)
+//   Trip:       km, liter, forint  (km and forint whole, halves to the even neighbour; litres the
+//               sum of the stored litres with their two decimals, equal to the trip log's total)
 //   Refuelling: liter, fizetendo   (real sums)
 //   Service:    fizetendo
 //   Vignette:   osszeg

@@ -1,11 +1,17 @@
 #include "settings/upgrade.h"
+#include "base/csvfield.h"
 #include "base/longjob.h"
+#include "base/savedfile.h"
 #include "data/database.h"
 #include "data/schema.h"
 #include "data/valuerules.h"
 #include "settings/maintenance.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -465,8 +471,21 @@ struct UpgradeSource::Private {
     // it today, so that asking it after a chunk went in finds every row the rules refuse at once.
     bool rulesKeptByIndex(int t) const;
     QString rowNumberText(int t, qint64 rowid) const;
-    // Why the old row cannot be taken, in the words of convert and the value rules.
-    QString refusal(int t, qint64 rowid) const;
+    // Why the old row cannot be taken, in the words of convert and the value rules, with the
+    // column and value refused.
+    struct Refusal {
+        QString column, value, why;
+    };
+    Refusal refusal(int t, qint64 rowid) const;
+    // The old rows of table `t` up to `rowid`, both included.
+    qint64 rowsUpTo(int t, qint64 rowid) const;
+    // A refused row is remembered (in a temporary table, and the first ones for the list) and
+    // left out of the copy.
+    qint64 refusedCount = 0;
+    QList<RefusedRow> refusedShown;
+    bool recordRefusal(int t, qint64 rowid, qint64 row, const Refusal &r, QString *error);
+    // The refused rows, each with all its old values, as a CSV file.
+    bool writeRefusedRows(const QString &file, QString *error) const;
     bool insertRows(int t, const QString &where, const QVariantList &binds, bool plain, QString *error) const;
     // Gives the round trips of a later car that share a number with an earlier car's new numbers.
     bool partRoundTrips(QString *error) const;
@@ -524,7 +543,7 @@ QString UpgradeSource::Private::rowNumberText(int t, qint64 rowid) const
     return QString::number(q.next() ? q.value(0).toLongLong() : 0);
 }
 
-QString UpgradeSource::Private::refusal(int t, qint64 rowid) const
+UpgradeSource::Private::Refusal UpgradeSource::Private::refusal(int t, qint64 rowid) const
 {
     const TableSpec &spec = specs()[t];
     QStringList selected;
@@ -534,7 +553,7 @@ QString UpgradeSource::Private::refusal(int t, qint64 rowid) const
                           .arg(selected.join(QStringLiteral(", ")), kOld, spec.table),
                       {rowid});
     if (!q.next())
-        return QStringLiteral("a sor nem olvasható");
+        return {QString(), QString(), QStringLiteral("a sor nem olvasható")};
     QVariantList converted(spec.columns.size());
     for (int i = 0; i < spec.columns.size(); ++i) {
         const Column &c = spec.columns[i];
@@ -544,16 +563,84 @@ QString UpgradeSource::Private::refusal(int t, qint64 rowid) const
         }
         QString why = tooLong(spec.table, c, q.value(i));
         if (!why.isEmpty() || !convert(c, q.value(i), &converted[i], &why))
-            return why;
+            return {c.name, q.value(i).toString(), why};
     }
     if (t == Partners && (converted[4].isNull() || converted[4].toLongLong() == 0))
         converted[4] = converted[5];
     for (int i = 0; i < spec.columns.size(); ++i) {
         const QString problem = valueProblem(spec.table, spec.columns[i].name, converted[i]);
         if (!problem.isEmpty())
-            return problem;
+            return {spec.columns[i].name, sourceIndex[t][i] >= 0 ? q.value(i).toString() : converted[i].toString(),
+                    problem};
     }
-    return QStringLiteral("egy értéke nem a megengedett formájú");
+    return {QString(), QString(), QStringLiteral("egy értéke nem a megengedett formájú")};
+}
+
+qint64 UpgradeSource::Private::rowsUpTo(int t, qint64 rowid) const
+{
+    QSqlQuery q = run(QStringLiteral("SELECT COUNT(*) FROM %1.%2 WHERE rowid <= ?").arg(kOld, specs()[t].table), {rowid});
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+bool UpgradeSource::Private::recordRefusal(int t, qint64 rowid, qint64 row, const Refusal &r, QString *error)
+{
+    ++refusedCount;
+    if (refusedShown.size() < kShownRefusedRows)
+        refusedShown.append({specs()[t].table, row, r.column, r.value, r.why});
+    return exec(QStringLiteral("INSERT INTO temp.zirp_upgrade_refused (t, rid, n, col, val, why) VALUES (?, ?, ?, ?, ?, ?)"),
+                {t, rowid, row, r.column, r.value, r.why}, error);
+}
+
+bool UpgradeSource::Private::writeRefusedRows(const QString &file, QString *error) const
+{
+    return saveFileWith(
+        file,
+        [&](QIODevice &device, QString *reason) {
+            auto line = [&](const QStringList &cells) {
+                QStringList out;
+                for (const QString &c : cells)
+                    out << csvField(spreadsheetSafeText(c));
+                const QByteArray bytes = (out.join(u';') + QStringLiteral("\r\n")).toUtf8();
+                if (device.write(bytes) != bytes.size()) {
+                    *reason = device.errorString();
+                    return false;
+                }
+                return true;
+            };
+            // UTF-8 with its mark, so that a spreadsheet reads the accents; one line a refused row.
+            if (device.write("\xEF\xBB\xBF") != 3
+                || !line({QStringLiteral("tábla"), QStringLiteral("sor"), QStringLiteral("oszlop"), QStringLiteral("érték"),
+                          QStringLiteral("ok"), QStringLiteral("a sor értékei")}))
+                return false;
+            QSqlQuery q = run(QStringLiteral("SELECT t, rid, n, col, val, why FROM temp.zirp_upgrade_refused ORDER BY t, n"),
+                              {}, reason);
+            if (!q.isActive())
+                return false;
+            while (q.next()) {
+                const int t = q.value(0).toInt();
+                const TableSpec &spec = specs()[t];
+                QStringList names;
+                for (int i = 0; i < spec.columns.size(); ++i) {
+                    if (sourceIndex[t][i] >= 0)
+                        names << spec.columns[i].name;
+                }
+                QStringList cells{spec.table, q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
+                                  q.value(5).toString()};
+                if (!names.isEmpty()) {
+                    QSqlQuery row = run(QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
+                                            .arg(names.join(QStringLiteral(", ")), kOld, spec.table),
+                                        {q.value(1)}, reason);
+                    if (!row.next())
+                        return false;
+                    for (int i = 0; i < names.size(); ++i)
+                        cells << names[i] + u'=' + row.value(i).toString();
+                }
+                if (!line(cells))
+                    return false;
+            }
+            return !q.lastError().isValid();
+        },
+        error);
 }
 
 bool UpgradeSource::Private::insertRows(int t, const QString &where, const QVariantList &binds, bool plain,
@@ -788,9 +875,11 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
         if (!rule.isEmpty())
             broken << QStringLiteral("(%1)").arg(rule);
     }
-    // LIMIT -1 keeps the converted values computed once per row, not once per use.
-    const QString check = QStringLiteral("SELECT r FROM (SELECT %1 FROM %2.%3 AS s WHERE s.rowid > ? AND s.rowid <= ? "
-                                         "ORDER BY s.rowid LIMIT -1) WHERE %4 LIMIT 1")
+    // LIMIT -1 keeps the converted values computed once per row, not once per use. `n` is the
+    // row's place in the chunk.
+    columns << QStringLiteral("ROW_NUMBER() OVER (ORDER BY s.rowid) AS n");
+    const QString check = QStringLiteral("SELECT r, n FROM (SELECT %1 FROM %2.%3 AS s WHERE s.rowid > ? AND s.rowid <= ? "
+                                         "ORDER BY s.rowid LIMIT -1) WHERE %4 ORDER BY r")
                               .arg(columns.join(QStringLiteral(", ")), kOld, spec.table,
                                    broken.isEmpty() ? QStringLiteral("0") : broken.join(QStringLiteral(" OR ")));
     // Chunks are ranges of the old rowids, at most kChunkRows wide, each starting at a row, so a
@@ -843,58 +932,74 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
             return savepointFailed(why);
         if (!exec(QStringLiteral("RELEASE zirp_upgrade_plain"), {}, &why))
             return savepointFailed(why);
-        bool refused = false;
-        qint64 refusedRow = 0;
+        // Every row of the chunk that the conversion or the rules refuse is listed and left out.
         if (!plain) {
             QSqlQuery bad = run(check, {after, last}, &why);
             if (!bad.isActive()) {
                 *error = QStringLiteral("A régi file %1 táblája nem olvasható. (%2)").arg(spec.table, why);
                 return false;
             }
-            // The rows before a refused one go in as they did row by row, so that a stop asked
-            // for meanwhile is a stop; the refused row then ends the upgrade.
-            refused = bad.next();
-            refusedRow = refused ? bad.value(0).toLongLong() : 0;
+            QList<QPair<qint64, qint64>> found;  // rowid, place in the chunk
+            while (bad.next())
+                found.append({bad.value(0).toLongLong(), bad.value(1).toLongLong()});
+            bad.finish();
+            const qint64 before = found.isEmpty() ? 0 : rowsUpTo(t, after);
+            for (const auto &[rowid, place] : found) {
+                if (!recordRefusal(t, rowid, before + place, refusal(t, rowid), error))
+                    return false;
+            }
         }
-        const qint64 upTo = refused ? refusedRow - 1 : last;
+        const QString kept = QStringLiteral("s.rowid > ? AND s.rowid <= ? AND s.rowid NOT IN "
+                                            "(SELECT rid FROM temp.zirp_upgrade_refused WHERE t = ?)");
         if (!exec(QStringLiteral("SAVEPOINT zirp_upgrade_chunk"), {}, &why))
             return savepointFailed(why);
-        if (!plain && !insertRows(t, QStringLiteral("s.rowid > ? AND s.rowid <= ?"), {after, upTo}, false, &why)) {
-            // The database refused a row (a second car of one plate): row by row, to name it.
-            QString undo;
-            if (!exec(QStringLiteral("ROLLBACK TO zirp_upgrade_chunk"), {}, &undo))
-                return savepointFailed(undo);
-            const QList<qint64> ids = [&] {
-                QList<qint64> list;
-                QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1.%2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
-                                      .arg(kOld, spec.table), {after, upTo});
-                while (q.next())
-                    list << q.value(0).toLongLong();
-                return list;
-            }();
-            for (qint64 rowid : ids) {
-                if (!insertRows(t, QStringLiteral("s.rowid = ?"), {rowid}, false, &why)) {
-                    // The outer transaction takes the chunk back whether or not the release went.
-                    QString release;
-                    if (!exec(QStringLiteral("RELEASE zirp_upgrade_chunk"), {}, &release))
-                        why += QStringLiteral("; ") + release;
-                    *error = QStringLiteral("A régi file %1 táblájának %2. sora nem írható be az adatbázisba. (%3)")
-                                 .arg(spec.table, rowNumberText(t, rowid), why);
-                    return false;
+        qint64 inserted = plain ? plainRowsIn : 0;
+        if (!plain) {
+            if (insertRows(t, kept, {after, last, t}, false, &why)) {
+                inserted = scalarInt(QStringLiteral("SELECT changes()"));
+            } else {
+                // The database refused a row (a second car of one plate): row by row, to name
+                // each such row and carry the others.
+                QString undo;
+                if (!exec(QStringLiteral("ROLLBACK TO zirp_upgrade_chunk"), {}, &undo))
+                    return savepointFailed(undo);
+                const QList<qint64> ids = [&] {
+                    QList<qint64> list;
+                    QSqlQuery q = run(QStringLiteral("SELECT rowid FROM %1.%2 AS s WHERE %3 ORDER BY rowid")
+                                          .arg(kOld, spec.table, kept), {after, last, t});
+                    while (q.next())
+                        list << q.value(0).toLongLong();
+                    return list;
+                }();
+                static const QRegularExpression failedColumn(QStringLiteral("failed: \\w+\\.(\\w+)"));
+                for (qint64 rowid : ids) {
+                    if (insertRows(t, QStringLiteral("s.rowid = ?"), {rowid}, false, &why)) {
+                        ++inserted;
+                        continue;
+                    }
+                    Refusal r{failedColumn.match(why).captured(1), QString(),
+                              QStringLiteral("az adatbázis nem veszi fel (%1)").arg(why)};
+                    // The column named by the database, when it is one of the table's own.
+                    const bool known = std::any_of(spec.columns.begin(), spec.columns.end(),
+                                                   [&](const Column &c) { return c.name == r.column; });
+                    if (!known)
+                        r.column.clear();
+                    if (known) {
+                        QSqlQuery stored = run(QStringLiteral("SELECT s.%1 FROM %2.%3 AS s WHERE s.rowid = ?")
+                                                   .arg(r.column, kOld, spec.table), {rowid});
+                        if (stored.next())
+                            r.value = stored.value(0).toString();
+                    }
+                    if (!recordRefusal(t, rowid, rowsUpTo(t, rowid), r, error))
+                        return false;
                 }
             }
-            QString release;
-            if (!exec(QStringLiteral("RELEASE zirp_upgrade_chunk"), {}, &release))
-                why += QStringLiteral("; ") + release;
-            *error = QStringLiteral("A régi file %1 táblája nem írható be az adatbázisba. (%2)").arg(spec.table, why);
-            return false;
         }
-        const qint64 inserted = plain ? plainRowsIn : scalarInt(QStringLiteral("SELECT changes()"));
         if (!exec(QStringLiteral("RELEASE zirp_upgrade_chunk"), {}, &why))
             return savepointFailed(why);
         const bool first = done == 0;
         done += inserted;
-        const bool finished = !refused && last == std::numeric_limits<qint64>::max();
+        const bool finished = last == std::numeric_limits<qint64>::max();
         if (job && inserted > 0) {
             if (job->due(first || finished))
                 job->notify({done, total, upgradeProgressText(spec.label, done, total)});
@@ -902,11 +1007,6 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
                 *stopped = true;
                 return false;
             }
-        }
-        if (refused) {
-            *error = QStringLiteral("A régi file %1 táblájának %2. sora nem vehető át: %3.")
-                         .arg(spec.table, rowNumberText(t, refusedRow), refusal(t, refusedRow));
-            return false;
         }
         if (finished)
             break;
@@ -924,7 +1024,9 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
                   {}, &why)
             || !exec(QStringLiteral("INSERT OR REPLACE INTO temp.zirp_upgrade_partners (old_id, new_id) SELECT %1, "
                                     "(SELECT MIN(id) FROM main.partner) - 1 + ROW_NUMBER() OVER (ORDER BY s.rowid) "
-                                    "FROM %2.partner AS s ORDER BY s.rowid").arg(key, kOld), {}, &why)) {
+                                    "FROM %2.partner AS s WHERE s.rowid NOT IN (SELECT rid FROM "
+                                    "temp.zirp_upgrade_refused WHERE t = %3) ORDER BY s.rowid")
+                         .arg(key, kOld).arg(int(Partners)), {}, &why)) {
             *error = why;
             return false;
         }
@@ -932,7 +1034,29 @@ bool UpgradeSource::Private::copyTable(int t, LongJob *job, bool *stopped, QStri
     return true;
 }
 
-UpgradeResult UpgradeSource::copyInto(LongJob *job)
+QString RefusedRow::text() const
+{
+    return QStringLiteral("A régi file %1 táblájának %2. sora nem vehető át: %3.").arg(table).arg(row).arg(reason);
+}
+
+QString refusedRowsFilePath(const QString &databasePath)
+{
+    const QFileInfo fi(databasePath);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral("-kimaradt-sorok-")
+                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
+                             + QStringLiteral(".csv"));
+}
+
+QString carryOverQuestion(const UpgradeResult &refused, const QString &file)
+{
+    return QStringLiteral("A régi file %1 sorát a szabályok nem engedik átvenni (a lista a frissítés ablakában "
+                          "látható). Átveszi az összes többi adatot? A kimaradó sorok minden értékükkel a(z) %2 "
+                          "fájlba kerülnek, ahonnan kézzel javíthatók és felvihetők.")
+        .arg(refused.refusedCount)
+        .arg(file);
+}
+
+UpgradeResult UpgradeSource::copyInto(LongJob *job, const QString &refusedRowsFile)
 {
     if (!d->opened)
         return {UpgradeStatus::Failed, QStringLiteral("A régi adatbázis file nincs megnyitva.")};
@@ -949,12 +1073,17 @@ UpgradeResult UpgradeSource::copyInto(LongJob *job)
         + QStringLiteral("?mode=ro");
     if (!exec(QStringLiteral("ATTACH DATABASE ? AS ") + kOld, {uri}, &reason))
         return failed(QStringLiteral("A régi file nem csatolható. (%1)").arg(reason));
-    bool stopped = false;
+    bool stopped = false, listed = false, wroteFile = false;
+    d->refusedCount = 0;
+    d->refusedShown.clear();
     const bool ok = inTransaction([&](QString *why) {
-        for (const char *temp : {"zirp_upgrade_partners", "zirp_upgrade_round_trips"}) {
+        for (const char *temp : {"zirp_upgrade_partners", "zirp_upgrade_round_trips", "zirp_upgrade_refused"}) {
             if (!exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(temp), {}, why))
                 return false;
         }
+        if (!exec(QStringLiteral("CREATE TEMP TABLE zirp_upgrade_refused (t INTEGER, rid INTEGER, n INTEGER, col TEXT, "
+                                 "val TEXT, why TEXT, PRIMARY KEY (t, rid))"), {}, why))
+            return false;
         // The count triggers would update the counts once for every row deleted and copied: they
         // rest during the copy (the transaction puts them back if it fails) and are made again
         // as they were, and the tables counted once.
@@ -990,14 +1119,43 @@ UpgradeResult UpgradeSource::copyInto(LongJob *job)
                     return false;
             }
         }
+        if (d->refusedCount > 0) {
+            // Nothing is left out unless the user said so and the rows are in the file.
+            if (refusedRowsFile.isEmpty()) {
+                listed = true;
+                return false;
+            }
+            if (!d->writeRefusedRows(refusedRowsFile, why))
+                return false;
+            wroteFile = true;
+        }
         return exec(QStringLiteral("DROP TABLE temp.zirp_upgrade_partners"), {}, why)
-            && exec(QStringLiteral("DROP TABLE IF EXISTS temp.zirp_upgrade_round_trips"), {}, why);
+            && exec(QStringLiteral("DROP TABLE IF EXISTS temp.zirp_upgrade_round_trips"), {}, why)
+            && exec(QStringLiteral("DROP TABLE temp.zirp_upgrade_refused"), {}, why);
     }, &reason);
+    if (!ok && wroteFile)
+        QFile::remove(refusedRowsFile);  // the rows it lists were not left out after all
     // Deliberately unchecked: an old file left attached is let go with the connection and changes
     // nothing that was copied or refused.
     static_cast<void>(exec(QStringLiteral("DETACH DATABASE ") + kOld));
+    if (ok && d->refusedCount > 0)
+        return {UpgradeStatus::Finished,
+                QStringLiteral("A frissítés befejeződött... A régi file %1 sora nem került át; ezek minden "
+                               "értékükkel a(z) %2 fájlban vannak, onnan kézzel javíthatók.")
+                    .arg(d->refusedCount)
+                    .arg(refusedRowsFile),
+                d->refusedShown, d->refusedCount};
     if (ok)
         return {UpgradeStatus::Finished, QStringLiteral("A frissítés befejeződött...")};
+    if (listed) {
+        QStringList lines{QStringLiteral("A frissítés nem sikerült, az adatbázis adatai nem változtak. A régi file %1 "
+                                         "sorát a szabályok nem engedik átvenni:").arg(d->refusedCount)};
+        for (const RefusedRow &r : std::as_const(d->refusedShown))
+            lines << r.text();
+        if (d->refusedCount > d->refusedShown.size())
+            lines << QStringLiteral("… és még %1 sor.").arg(d->refusedCount - d->refusedShown.size());
+        return {UpgradeStatus::Refused, lines.join(u'\n'), d->refusedShown, d->refusedCount};
+    }
     if (stopped)
         return {UpgradeStatus::Stopped,
                 QStringLiteral("A frissítés leállt, az adatbázis adatai nem változtak.")};

@@ -12,6 +12,7 @@
 #include "exchange/package.h"
 #include "expenses/odometer.h"
 #include "reports/auditcheck.h"
+#include "reports/reprice.h"
 #include "generation/generation.h"
 #include "shell/datalocation.h"
 #include "shell/instance.h"
@@ -336,27 +337,81 @@ int odometerCommand(Context &c)
     return 0;
 }
 
-int checkCommand(Context &c)
+// The car and period of "check" and "reprice"; nothing, with the exit code in `code`, when they
+// cannot be used.
+struct CarPeriod {
+    QString plate, periodText;
+    DateRange range;
+};
+std::optional<CarPeriod> carAndPeriod(Context &c, int *code)
 {
     QCommandLineParser &p = c.parser;
-    const QString plate = p.value(QStringLiteral("car")).trimmed();
-    if (plate.isEmpty())
-        return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
-    const QString periodText = p.value(QStringLiteral("period")).trimmed();
-    const std::optional<DateRange> range = reports::auditRange(periodText);
-    if (!range)
-        return fail(c, QStringLiteral("Az időszak (%1) egy év (2024) vagy egy hónap (2024.03) lehet.").arg(periodText), 2);
-    if (!carExists(plate))
-        return fail(c, unknownCarText(plate), 2);
-    const reports::AuditResult result = reports::auditPeriod(plate, *range, appState().settings.kmforint);
+    CarPeriod out{p.value(QStringLiteral("car")).trimmed(), p.value(QStringLiteral("period")).trimmed(), {}};
+    *code = 2;
+    if (out.plate.isEmpty()) {
+        fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
+        return std::nullopt;
+    }
+    const std::optional<DateRange> range = reports::auditRange(out.periodText);
+    if (!range) {
+        fail(c, QStringLiteral("Az időszak (%1) egy év (2024) vagy egy hónap (2024.03) lehet.").arg(out.periodText), 2);
+        return std::nullopt;
+    }
+    if (!carExists(out.plate)) {
+        fail(c, unknownCarText(out.plate), 2);
+        return std::nullopt;
+    }
+    out.range = *range;
+    return out;
+}
+
+int checkCommand(Context &c)
+{
+    int code = 0;
+    const std::optional<CarPeriod> chosen = carAndPeriod(c, &code);
+    if (!chosen)
+        return code;
+    const QString &plate = chosen->plate;
+    const reports::AuditResult result = reports::auditPeriod(plate, chosen->range, appState().settings.kmforint);
     if (!result.ok())
         return fail(c, QStringLiteral("Az ellenőrzés adatai nem olvashatók: ") + result.error, 2);
     for (const reports::AuditFinding &f : result.findings)
         c.out << f.line() << '\n';
     if (result.findings.isEmpty())
-        c.out << QStringLiteral("Az ellenőrzés nem talált hibát a(z) %1 gépjármű %2 időszakában.").arg(plate, periodText)
+        c.out << QStringLiteral("Az ellenőrzés nem talált hibát a(z) %1 gépjármű %2 időszakában.")
+                     .arg(plate, chosen->periodText)
               << '\n';
     return result.findings.isEmpty() ? 0 : 1;
+}
+
+int repriceCommand(Context &c)
+{
+    int code = 0;
+    const std::optional<CarPeriod> chosen = carAndPeriod(c, &code);
+    if (!chosen)
+        return code;
+    const reports::RepricePlan plan =
+        reports::planReprice(chosen->plate, chosen->range, appState().settings.kmforint);
+    if (!plan.ok())
+        return fail(c, QStringLiteral("Az újraárazás adatai nem olvashatók: ") + plan.error);
+    // The preview first, whatever comes after it.
+    for (const QString &line : reports::repricePreviewLines(plan))
+        c.out << line << '\n';
+    if (!plan.unpriced.isEmpty())
+        return 1;
+    if (plan.changes.isEmpty())
+        return 0;
+    if (!c.parser.isSet(QStringLiteral("yes"))) {
+        c.out << QStringLiteral("Ez csak az előnézet, semmi sem változott. Az új értékeket a --yes kapcsolóval "
+                                "tárolja a program.")
+              << '\n';
+        return 0;
+    }
+    QString error;
+    if (!reports::applyReprice(plan, &error))
+        return fail(c, reports::repriceFailedText(error));
+    c.out << reports::repriceDoneText(plan) << '\n';
+    return 0;
 }
 
 QList<Command> commands()
@@ -426,6 +481,14 @@ QList<Command> commands()
           valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
                       QStringLiteral("IDŐSZAK"))},
          QStringLiteral("check --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH"), false, checkCommand},
+        {QStringLiteral("reprice"),
+         QStringLiteral("újraárazza egy gépjármű időszakának utazásait a most tárolt árakból (javított ártábla után)"),
+         {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
+          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
+                      QStringLiteral("IDŐSZAK")),
+          QCommandLineOption(QStringList{QStringLiteral("yes")},
+                             QStringLiteral("Tárolja is az új értékeket; nélküle a parancs csak az előnézetet írja ki."))},
+         QStringLiteral("reprice --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH [--yes]"), true, repriceCommand},
         {QStringLiteral("prices"),
          QStringLiteral("üzemanyagárak: listázás, a NAV táblázatának beolvasása, frissítés a NAV évi oldaláról"),
          pricesOptions(), pricesUsage(), true,

@@ -1,4 +1,5 @@
 #include "base/ui/datepicker.h"
+#include "base/ui/prompt.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +27,22 @@ std::unique_ptr<QDateEdit> openedPicker(const QDate &start)
     return d;
 }
 
+// A picker on a form with another field after it, on the 31st of a long month, its year selected.
+struct PickerOnForm {
+    QWidget form;
+    QDateEdit *picker = zirp::makeDatePicker(QStringLiteral("d"), &form);
+    QDateEdit *next = new QDateEdit(&form);
+    PickerOnForm()
+    {
+        next->move(0, 40);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        picker->setDate(QDate(2026, 12, 31));
+        picker->setFocus(Qt::TabFocusReason);
+        picker->setSelectedSection(QDateTimeEdit::YearSection);
+    }
+};
+
 } // namespace
 
 TEST(DatePicker, TypedTheHungarianWayGivesThatDate)
@@ -50,27 +67,72 @@ TEST(DatePicker, TypedTheHungarianWayGivesThatDate)
     }
 }
 
-TEST(DatePicker, TwentyNinthOfFebruaryOfACommonYearStopsAtTheMonthsEnd)
+// A day the month does not have is never taken as another day: Enter names it, the field keeps
+// the text as typed, and the date is the one the field had before until the day is corrected.
+TEST(DatePicker, ADayThatDoesNotExistIsRefusedAndKeptForCorrection)
 {
-    auto d = openedPicker(QDate(2026, 12, 31));
-    QTest::keyClicks(d.get(), QStringLiteral("2023.2.29"));
-    QTest::keyClick(d.get(), Qt::Key_Return);
-    // No 29 February exists in 2023: the day stops at the month's last, in sight; it never runs
-    // into March or another section.
-    EXPECT_EQ(d->date(), QDate(2023, 2, 28));
+    struct Case {
+        const char *typed;
+        const char *named;
+        QDate corrected;  // after Backspace and "28"
+    } cases[] = {
+        {"2023.2.29", "2023.02.29", QDate(2023, 2, 28)},
+        {"2023.02.30", "2023.02.30", QDate(2023, 2, 28)},
+        {"2024.4.31", "2024.04.31", QDate(2024, 4, 28)},
+        {"2100.2.29", "2100.02.29", QDate(2100, 2, 28)},
+    };
+    zirp::prompt::setScripted(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QDate start(2026, 12, 31);
+        auto d = openedPicker(start);
+        zirp::prompt::clearShown();
+        QTest::keyClicks(d.get(), QString::fromLatin1(c.typed));
+        // Named as the day is typed, and again on Enter.
+        const QString message = QStringLiteral("A(z) %1 nap nem létezik: a hónap %2 napos. Javítsa a dátumot!")
+                                    .arg(QString::fromLatin1(c.named))
+                                    .arg(c.corrected.daysInMonth());
+        EXPECT_EQ(zirp::prompt::shownTexts(), QStringList{message});
+        QTest::keyClick(d.get(), Qt::Key_Return);
+        EXPECT_EQ(zirp::prompt::shownTexts(), (QStringList{message, message}));
+        // Kept as typed; the date never ran into another month or another day of this one.
+        EXPECT_EQ(d->text(), QString::fromLatin1(c.named));
+        EXPECT_TRUE(d->date().month() != c.corrected.month() || d->date().day() == c.corrected.daysInMonth())
+            << d->date().toString(Qt::ISODate).toStdString();
+        // Corrected key by key: Backspace takes the wrong day away, the right one is typed.
+        QTest::keyClick(d.get(), Qt::Key_Backspace);
+        QTest::keyClicks(d.get(), QStringLiteral("28"));
+        QTest::keyClick(d.get(), Qt::Key_Return);
+        EXPECT_EQ(d->date(), c.corrected) << d->text().toStdString();
+        EXPECT_EQ(zirp::prompt::shownTexts().size(), 2);
+    }
+    zirp::prompt::setScripted(false);
+}
+
+TEST(DatePicker, LeavingADayThatDoesNotExistNamesItAndComesBack)
+{
+    PickerOnForm f;
+    QDateEdit *d = f.picker;
+    QDateEdit *next = f.next;
+    zirp::prompt::setScripted(true);
+    QTest::keyClicks(d, QStringLiteral("2023.2.29"));
+    zirp::prompt::clearShown();
+    QTest::keyClick(d, Qt::Key_Tab);
+    EXPECT_EQ(zirp::prompt::shownTexts().size(), 1);
+    EXPECT_EQ(d->text(), QStringLiteral("2023.02.29"));
+    // Clicked away: named once the focus has gone, and brought back with the text.
+    next->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(d->hasFocus());
+    EXPECT_EQ(zirp::prompt::shownTexts().size(), 2);
+    EXPECT_EQ(d->text(), QStringLiteral("2023.02.29"));
+    zirp::prompt::setScripted(false);
 }
 
 TEST(DatePicker, LeavingWithTabKeepsWhatWasTyped)
 {
-    QWidget form;
-    QDateEdit *d = zirp::makeDatePicker(QStringLiteral("d"), &form);
-    auto *next = new QDateEdit(&form);
-    next->move(0, 40);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    d->setDate(QDate(2026, 12, 31));
-    d->setFocus(Qt::TabFocusReason);
-    d->setSelectedSection(QDateTimeEdit::YearSection);
+    PickerOnForm f;
+    QDateEdit *d = f.picker;
+    QDateEdit *next = f.next;
     QTest::keyClicks(d, QStringLiteral("2024.12.1"));
     QTest::keyClick(d, Qt::Key_Tab);
     EXPECT_TRUE(next->hasFocus());

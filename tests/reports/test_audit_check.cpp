@@ -8,10 +8,13 @@
 #include "data/readings.h"
 #include "reports/auditcheck.h"
 #include "reports/readinglines.h"
+#include "reports/reprice.h"
+#include "reports/selection.h"
 #include "reports/ui/summaryreports.h"
 #include "reports/ui/auditwindow.h"
 #include "reports/ui/reportselectionwindow.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QPushButton>
@@ -136,10 +139,10 @@ TEST_F(AuditCheck, EachRuleFindsItsFault)
          {K::NoPrice}},
         {"costed with another month's price",
          [](AuditCheck &t) { t.trip("2024-03-05", 120, 566); },
-         {K::OtherPrice}},
-        {"a cost no price gives (an older norm) is no fault of the day",
+         {K::CostDiffers}},
+        {"a cost no stored price gives",
          [](AuditCheck &t) { t.trip("2024-03-05", 120, 1234); },
-         {}},
+         {K::CostDiffers}},
         {"a trip of 0 km",
          [](AuditCheck &t) { t.trip("2024-03-05", 0); },
          {K::ZeroKm}},
@@ -171,6 +174,70 @@ TEST_F(AuditCheck, OnlyTheFindingsTouchingThePeriodCount)
     reading("tankolas", "2024-03-31", 11500);
     EXPECT_TRUE(kinds().isEmpty());
     EXPECT_EQ(kinds({QDate(2024, 1, 1), QDate(2024, 1, 31)}), QList<K>{K::Stretch});
+}
+
+// January's price replaced after its trips were booked (as "prices import --replace" does): the
+// check names each trip with both costs and the difference, and re-pricing puts them right.
+TEST_F(AuditCheck, AReplacedPriceIsFoundByTheCheckAndRepriced)
+{
+    trip("2024-01-10", 120, 583);
+    trip("2024-01-20", 80, 583);
+    trip("2024-02-05", 100, 566);
+    const DateRange winter{QDate(2024, 1, 1), QDate(2024, 2, 29)};
+    ASSERT_TRUE(kinds(winter).isEmpty());
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE uzemanyag SET ar = 590 WHERE tipus = 1 AND kdatum <= '2024-01-31' "
+                                    "AND vdatum >= '2024-01-01'")));
+
+    const AuditResult found = auditPeriod(kCar, winter, 9);
+    ASSERT_EQ(kinds(winter), (QList<K>{K::CostDiffers, K::CostDiffers}));
+    // 120 km at 7.5 l: 6 327 Ft at 583, 6 390 Ft at 590.
+    EXPECT_EQ(found.findings.first().first, QDate(2024, 1, 10));
+    EXPECT_EQ(found.findings.first().text,
+              QStringLiteral("A(z) 2024.01.10 napi utazás (Alfa Kft) tárolt költsége 6 327 Ft, de a nap üzemanyagára "
+                             "(590 Ft literenként), a gépjármű normája és a km-díj szerint 6 390 Ft; az eltérés +63 Ft. "
+                             "Ha az üzemanyagárat javították, "
+                             "árazza újra az időszakot („Újraárazás”), különben könyvelje újra az utazást!"));
+
+    const RepricePlan plan = planReprice(kCar, winter, 9);
+    ASSERT_TRUE(plan.canApply()) << plan.error.toStdString();
+    ASSERT_EQ(plan.changes.size(), 2);
+    EXPECT_EQ(plan.changes[0].newCost, 6390);
+    EXPECT_EQ(plan.changes[1].newCost - plan.changes[1].oldCost, 42);
+    EXPECT_EQ(plan.difference, 105);
+    const QStringList preview = repricePreviewLines(plan);
+    ASSERT_EQ(preview.size(), 3);
+    EXPECT_EQ(preview[0], QStringLiteral("2024.01.10  Alfa Kft  120 km  9,00 → 9,00 liter  6 327 Ft → 6 390 Ft (+63 Ft)"));
+    EXPECT_TRUE(preview[2].contains(QStringLiteral("2 utazás")));
+    EXPECT_TRUE(preview[2].contains(QStringLiteral("+105 Ft")));
+
+    // A trip changed since the preview stops the whole of it.
+    const QString costs = QStringLiteral("SELECT group_concat(forint, ',') FROM (SELECT forint FROM utazas ORDER BY id)");
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE utazas SET forint = forint + 1 WHERE datum = '2024-01-20'")));
+    const QString changedMeanwhile = scalar(costs).toString();
+    QString error;
+    EXPECT_FALSE(applyReprice(plan, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("2024.01.20 napi utazás az előnézet óta megváltozott"))) << error.toStdString();
+    EXPECT_EQ(scalar(costs).toString(), changedMeanwhile);
+
+    const RepricePlan again = planReprice(kCar, winter, 9);
+    ASSERT_TRUE(applyReprice(again, &error)) << error.toStdString();
+    EXPECT_EQ(scalar(costs).toString(), QStringLiteral("6390,4260,5145"));  // February kept its own
+    EXPECT_TRUE(kinds(winter).isEmpty());
+    EXPECT_TRUE(planReprice(kCar, winter, 9).changes.isEmpty());
+}
+
+TEST_F(AuditCheck, APeriodWithAnUnpricedDayIsNotRepriced)
+{
+    trip("2024-01-10", 120, 500);
+    trip("2024-12-05", 100);  // the fixture has no December price
+    const RepricePlan plan = planReprice(kCar, yearRange(2024), 9);
+    ASSERT_TRUE(plan.ok());
+    EXPECT_EQ(plan.unpriced, QList<QDate>{QDate(2024, 12, 5)});
+    EXPECT_FALSE(plan.canApply());
+    QString error;
+    EXPECT_FALSE(applyReprice(plan, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("nincs üzemanyagár rögzítve: 2024.12.05"))) << error.toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT forint FROM utazas WHERE datum = '2024-01-10'")), tripCost(120, 7.5, 500, 9));
 }
 
 TEST_F(AuditCheck, PeriodTextsAreAYearOrAMonth)
@@ -278,6 +345,40 @@ TEST_F(AuditWindows, TheWindowListsAndPrintsTheFindings)
     EXPECT_TRUE(text.contains(QStringLiteral("2024.03.01–2024.03.10")));
     EXPECT_LE(w.frameGeometry().width(), 1366);
     EXPECT_LE(w.frameGeometry().height(), 768);
+}
+
+TEST_F(AuditWindows, RepricingShowsThePreviewAsksAndStores)
+{
+    trip("2024-03-05", 120, 566);
+    trip("2024-03-06", 100);
+    AuditWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    click(w.plateList, kCar);
+    QTest::mouseClick(w.periodKindChoice->button(1), Qt::LeftButton);
+    click(w.periodList, QStringLiteral("2024.03"));
+    const qint64 before = scalarInt(QStringLiteral("SELECT SUM(forint) FROM utazas"));
+    for (const bool store : {false, true}) {
+        SCOPED_TRACE(store);
+        prompt::clearShown();
+        prompt::queueAnswer(store);
+        QTest::mouseClick(w.repriceButton, Qt::LeftButton);
+        // The one changed trip stands in the grid while the question is asked.
+        const QStringList shown = prompt::shownTexts();
+        ASSERT_GE(shown.size(), 1);
+        EXPECT_TRUE(shown.first().contains(QStringLiteral("1 utazás"))) << shown.first().toStdString();
+        if (!store) {
+            ASSERT_EQ(w.findingsGrid->rowCount(), 1);
+            EXPECT_EQ(w.findingsGrid->item(0, 1)->text(), QStringLiteral("2024.03.05"));
+            EXPECT_TRUE(w.findingsGrid->item(0, 2)->text().contains(QStringLiteral("(+")));
+            EXPECT_EQ(scalarInt(QStringLiteral("SELECT SUM(forint) FROM utazas")), before);
+        }
+    }
+    // Stored: the check that follows finds nothing.
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT forint FROM utazas WHERE datum = '2024-03-05'")),
+              tripCost(120, 7.5, 601, 9));
+    EXPECT_EQ(w.findingsGrid->rowCount(), 0);
+    EXPECT_TRUE(w.findingsCountLabel->text().contains(QStringLiteral("nem talált hibát")));
 }
 
 TEST_F(AuditWindows, PrintingATripLogChecksFirstAndShowsTheFindingsByDefault)

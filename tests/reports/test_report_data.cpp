@@ -208,20 +208,29 @@ TEST_F(ReportData, TripLogTotalsAreExactToTheHundredth)
     EXPECT_DOUBLE_EQ(totals.liter, 1000.67);
 }
 
-TEST_F(ReportData, TripSummaryRoundsLitresToWholeNumbers)
+TEST_F(ReportData, TripSummaryKeepsTheLitresHundredthsAndRoundsKmAndCost)
 {
     addTrip({.date = "2006-03-01", .km = 800, .liter = 60.1, .forint = 30000});
     addTrip({.date = "2006-03-20", .km = 850, .liter = 63.5, .forint = 31000});
     addTrip({.date = "2006-05-02", .km = 27, .liter = 2.5, .forint = 1000});
+    // Hundredths that add up to float noise as doubles (0.1 + 0.2) still sum exactly.
+    addTrip({.date = "2006-07-01", .km = 1, .liter = 0.1, .forint = 10});
+    addTrip({.date = "2006-07-02", .km = 2, .liter = 0.2, .forint = 20});
     const report::DataTable t = yearSummary(SummaryKind::Trip, "ABC123", 2006);
     EXPECT_EQ(t.columns, QStringList({"honap", "km", "liter", "forint"}));
     EXPECT_EQ(t.value(2, "honap").toString(), "Március");
-    EXPECT_EQ(t.value(2, "liter").toLongLong(), 124);  // 123.6
-    EXPECT_EQ(t.value(4, "liter").toLongLong(), 2);    // 2.5: the even neighbour
+    EXPECT_DOUBLE_EQ(t.value(2, "liter").toDouble(), 123.6);
+    EXPECT_DOUBLE_EQ(t.value(4, "liter").toDouble(), 2.5);
+    EXPECT_EQ(t.value(6, "liter").toDouble(), 0.3);
     EXPECT_EQ(t.value(12, "honap").toString(), "Összesen:");
-    EXPECT_EQ(t.value(12, "liter").toLongLong(), 126);  // 126.1 for the year
-    EXPECT_EQ(t.value(12, "km").toLongLong(), 1677);
-    EXPECT_EQ(t.value(12, "forint").toLongLong(), 62000);
+    EXPECT_DOUBLE_EQ(t.value(12, "liter").toDouble(), 126.4);
+    EXPECT_EQ(t.value(12, "km").toLongLong(), 1680);
+    EXPECT_EQ(t.value(12, "forint").toLongLong(), 62030);
+    // The year equals the trip log's totals, litres to the hundredth.
+    const TripLogTotals log = tripLogTotals(tripLogRows("ABC123", year("2006")));
+    EXPECT_EQ(t.value(12, "liter").toDouble(), log.liter);
+    EXPECT_EQ(t.value(12, "km").toLongLong(), log.km);
+    EXPECT_EQ(t.value(12, "forint").toLongLong(), log.forint);
     // The year of whole figures is the sum of its months.
     qint64 km = 0, forint = 0;
     for (int m = 0; m < 12; ++m) {

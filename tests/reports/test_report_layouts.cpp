@@ -157,7 +157,7 @@ TEST_F(ReportLayouts, YearlySummaries)
         const char *novemberLine;  // what November's row reads
     };
     const Case cases[] = {
-        {SummaryKind::Trip, "summary_trip", "November\\s+1 317\\s+Km\\s+99,00\\s+L\\s+39 510\\s+Ft"},
+        {SummaryKind::Trip, "summary_trip", "November\\s+1 317\\s+Km\\s+98,78\\s+L\\s+39 510\\s+Ft"},
         {SummaryKind::Refuelling, "summary_refuelling", "November\\s+40,50\\s+L\\s+20250,50\\s+Ft"},
         {SummaryKind::Service, "summary_service", "November\\s+15000,75\\s+Ft"},
         {SummaryKind::Vignette, "summary_vignette", "November\\s+,00\\s+Ft"},
@@ -172,6 +172,46 @@ TEST_F(ReportLayouts, YearlySummaries)
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.novemberLine)))) << text.toStdString();
         EXPECT_EQ(text.contains("azaz"), c.kind == SummaryKind::Trip);
     }
+}
+
+// An auditor lays the summary beside the trip log: its litres, read back from the printout, are
+// the trip log's to the hundredth, month by month and for the year.
+TEST_F(ReportLayouts, TheSummarysLitresAreTheTripLogsToTheHundredth)
+{
+    addTrip({.date = "2006-03-15", .km = 7, .liter = 0.47, .forint = 200});
+    const QString summary = render(YearSummaryReport(SummaryKind::Trip, "ABC123", 2006, carHeading("ABC123"),
+                                                     yearSummary(SummaryKind::Trip, "ABC123", 2006), TripLogOptions{}),
+                                   "summary_litres");
+    const QString litres = QStringLiteral("([\\d ]+,\\d\\d)");
+    auto logLitres = [&](PeriodKind kind, const QString &period) {
+        const QString text = render(tripLog(selection(kind, period)), QStringLiteral("log_") + period);
+        return QRegularExpression(QStringLiteral("Összesen:\\s+[\\d ]+\\s*Km\\s+") + litres + QStringLiteral("\\s+Liter"))
+            .match(text)
+            .captured(1)
+            .trimmed();
+    };
+    auto summaryLitres = [&](const QString &line) {
+        return QRegularExpression(line + QStringLiteral("\\s+[\\d ]+\\s+Km\\s+") + litres + QStringLiteral("\\s+L\\b"))
+            .match(summary)
+            .captured(1)
+            .trimmed();
+    };
+    struct Case {
+        PeriodKind kind;
+        const char *period;
+        const char *line;
+        const char *expected;
+    } cases[] = {
+        {PeriodKind::Month, "2006.03", "Március", "9,47"},
+        {PeriodKind::Month, "2006.11", "November", "98,78"},
+        {PeriodKind::Year, "2006", "Összesen:", "108,25"},
+    };
+    for (const Case &c : cases) {
+        const QString log = logLitres(c.kind, QString::fromLatin1(c.period));
+        EXPECT_EQ(log, QString::fromUtf8(c.expected)) << c.period;
+        EXPECT_EQ(summaryLitres(QString::fromUtf8(c.line)), log) << c.period << "\n" << summary.toStdString();
+    }
+    EXPECT_EQ(summaryLitres(QStringLiteral("Január")), QStringLiteral("0,00"));
 }
 
 TEST_F(ReportLayouts, AllExpenseReports)

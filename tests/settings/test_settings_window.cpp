@@ -9,6 +9,7 @@
 #include "shell/ui/menuitems.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,6 +280,43 @@ TEST_F(SettingsWindowTest, UpgradeRefusesRdbZsdAndBrokenFilesAndCopiesAGoodOne)
     EXPECT_TRUE(window->saveButton->isEnabled());
     EXPECT_TRUE(window->cancelButton->isEnabled());
     EXPECT_TRUE(window->upgradeButton->isEnabled());
+}
+
+// A file with a refused row: the log lists it, the question offers the rest, and Yes carries it
+// over with the row in a CSV file beside the database; No leaves everything as it was.
+TEST_F(SettingsWindowTest, UpgradeOffersToCarryOverAllButTheRefusedRows)
+{
+    appState().databasePath = database->path();
+    showWindow(*window);
+    window->tabs->setCurrentIndex(3);
+    const QString old = database->dir() + QStringLiteral("/temp.zsd");
+    {
+        OldFile file(old);
+        file.car(QStringLiteral("OLD001"));
+        file.partner(3, QStringLiteral("OLD001"), QStringLiteral("Alfa"), 2, 10, 12);
+        file.trip(QStringLiteral("OLD001"), QStringLiteral("2023-05-05"), 3);
+        file.trip(QStringLiteral("OLD001"), QStringLiteral("2023-05-06"), 3);
+        file.exec(QStringLiteral("UPDATE utazas SET km = -5 WHERE datum = '2023-05-06'"));
+    }
+    for (const bool carry : {false, true}) {
+        SCOPED_TRACE(carry);
+        prompt::clearShown();
+        prompt::queueFileName(old);
+        prompt::queueAnswer(carry);
+        click(window->upgradeButton);
+        EXPECT_TRUE(window->upgradeLog->toPlainText().contains(
+            QStringLiteral("A régi file utazas táblájának 2. sora nem vehető át: a(z) „km” oszlop értéke (-5)")))
+            << window->upgradeLog->toPlainText().toStdString();
+        const QList<prompt::Shown> shown = prompt::shown();
+        ASSERT_GE(shown.size(), 2);
+        EXPECT_EQ(shown[1].kind, prompt::Kind::Question);
+        EXPECT_TRUE(shown[1].text.contains(QStringLiteral("1 sorát"))) << shown[1].text.toStdString();
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), carry ? 1 : 0);
+    }
+    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("1 sora nem került át"))) << lastPrompt().toStdString();
+    const QStringList files = QDir(database->dir()).entryList({QStringLiteral("*-kimaradt-sorok-*.csv")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(lastPrompt().contains(files.first()));
 }
 
 TEST_F(SettingsWindowTest, UpgradeRefusesTheOpenCompanyFileWhateverItsName)

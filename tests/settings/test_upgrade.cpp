@@ -6,7 +6,9 @@
 #include "data/readings.h"
 #include "data/schema.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -44,7 +46,7 @@ protected:
         return out.join(u'\n');
     }
 
-    UpgradeResult upgrade(const QString &path, QStringList *lines = nullptr)
+    UpgradeResult upgrade(const QString &path, QStringList *lines = nullptr, const QString &refusedRowsFile = QString())
     {
         UpgradeSource source(path);
         QString error;
@@ -57,7 +59,7 @@ protected:
             if (lines)
                 *lines << p.text;
         });
-        return source.copyInto(&job);
+        return source.copyInto(&job, refusedRowsFile);
     }
 
     qint64 fuelPrices = 0, towns = 0;
@@ -260,11 +262,12 @@ TEST_F(UpgradeTest, AFailureHalfWayOrAStopLeavesTheCurrentDataAsTheyWere)
         const char *file;
         const char *reason;
     } cases[] = {{"rossz_datum.zsd", "utazas táblájának 2. sora"},
-                 {"dupla.zsd", "auto táblájának 2. sora nem írható be"},
+                 {"dupla.zsd", "auto táblájának 2. sora nem vehető át: az adatbázis nem veszi fel"},
                  {"hosszu.zsd", "legfeljebb 9"}};
     for (const Case &c : cases) {
         const UpgradeResult r = upgrade(oldPath(QString::fromLatin1(c.file)));
-        EXPECT_EQ(r.status, UpgradeStatus::Failed) << c.file;
+        EXPECT_EQ(r.status, UpgradeStatus::Refused) << c.file;
+        EXPECT_EQ(r.refusedCount, 1) << c.file;
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("A frissítés nem sikerült, az adatbázis adatai nem változtak.")));
         EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.reason))) << r.message.toStdString();
         EXPECT_EQ(userData(), before) << c.file;
@@ -499,7 +502,11 @@ TEST_F(UpgradeTest, ARowTheRulesRefuseIsNamedAndNothingChanges)
         }
         const UpgradeResult r = upgrade(oldPath(name));
         const std::string at = std::string(c.table) + "." + c.column + " = " + c.value.toStdString();
-        EXPECT_EQ(r.status, UpgradeStatus::Failed) << at;
+        EXPECT_EQ(r.status, UpgradeStatus::Refused) << at;
+        ASSERT_EQ(r.refused.size(), 1) << at;
+        EXPECT_EQ(r.refused.first().table, table) << at;
+        EXPECT_EQ(r.refused.first().row, 2) << at;
+        EXPECT_EQ(r.refused.first().column, column) << at;
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("A frissítés nem sikerült, az adatbázis adatai nem változtak.")))
             << at;
         EXPECT_TRUE(r.message.contains(QStringLiteral("%1 táblájának 2. sora").arg(table))) << r.message.toStdString();
@@ -577,7 +584,7 @@ TEST_F(UpgradeTest, TheKeptRowCountsAreRightAfterTheUpgradeAndFollowWhatComesLat
         old.exec(QStringLiteral("UPDATE utazas SET km = -5"));
     }
     const QStringList before = keptAndRealCounts();
-    EXPECT_EQ(upgrade(oldPath(QStringLiteral("rossz.zsd"))).status, UpgradeStatus::Failed);
+    EXPECT_EQ(upgrade(oldPath(QStringLiteral("rossz.zsd"))).status, UpgradeStatus::Refused);
     EXPECT_EQ(triggerDefinitions(), triggers);
     EXPECT_EQ(keptAndRealCounts(), before);
 }
@@ -641,7 +648,7 @@ TEST_F(UpgradeTest, ARefusedRowIsNamedWhateverBecameOfTheIndexOfRowsOutOfRange)
         }
         const QString before = userData();
         const UpgradeResult refused = upgrade(oldPath(QStringLiteral("rossz.zsd")));
-        EXPECT_EQ(refused.status, UpgradeStatus::Failed) << change;
+        EXPECT_EQ(refused.status, UpgradeStatus::Refused) << change;
         EXPECT_TRUE(refused.message.contains(QStringLiteral("utazas táblájának 2. sora"))) << refused.message.toStdString();
         EXPECT_TRUE(refused.message.contains(QStringLiteral("„km”"))) << refused.message.toStdString();
         EXPECT_EQ(userData(), before) << change;
@@ -649,6 +656,74 @@ TEST_F(UpgradeTest, ARefusedRowIsNamedWhateverBecameOfTheIndexOfRowsOutOfRange)
         EXPECT_EQ(taken.status, UpgradeStatus::Finished) << change << " " << taken.message.toStdString();
         EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas")), 1) << change;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Rows the rules refuse, in three tables and one of them twice: every one is listed (table, row,
+// column, value); carried over, everything else arrives, the trips of a refused destination
+// keep no stranger's id, and the refused rows stand in the CSV file with all their values.
+TEST_F(UpgradeTest, AnOlderFileWithRefusedRowsIsCarriedOverWithItsList)
+{
+    OldFile old(oldPath());
+    old.car(QStringLiteral("OLD001"));
+    old.car(QStringLiteral("TÚLHOSSZÚRENDSZÁM"));
+    old.partner(1, QStringLiteral("OLD001"), QStringLiteral("Alfa"), 2, 10, 10);
+    old.partner(2, QStringLiteral("OLD001"), QString(51, u'x'), 2, 10, 10);
+    for (const char *day : {"2023-01-01", "2023-01-02", "2023-01-03", "2023-01-04"})
+        old.trip(QStringLiteral("OLD001"), QString::fromLatin1(day), 1);
+    old.trip(QStringLiteral("OLD001"), QStringLiteral("2023-01-05"), 2);
+    old.exec(QStringLiteral("UPDATE utazas SET km = -5 WHERE datum = '2023-01-02'"));
+    old.exec(QStringLiteral("UPDATE utazas SET datum = 'tegnap' WHERE datum = '2023-01-04'"));
+    old.close();
+    const QString before = userData();
+
+    const UpgradeResult listed = upgrade(old.path());
+    ASSERT_EQ(listed.status, UpgradeStatus::Refused) << listed.message.toStdString();
+    EXPECT_EQ(userData(), before);
+    EXPECT_EQ(listed.refusedCount, 4);
+    QStringList where;
+    for (const RefusedRow &r : listed.refused)
+        where << QStringLiteral("%1 %2 %3 %4").arg(r.table).arg(r.row).arg(r.column, r.value);
+    EXPECT_EQ(where, (QStringList{"auto 2 rsz TÚLHOSSZÚRENDSZÁM", "partner 2 nev " + QString(51, u'x'),
+                                  "utazas 2 km -5", "utazas 4 datum tegnap"}));
+    for (const RefusedRow &r : listed.refused)
+        EXPECT_TRUE(listed.message.contains(r.text())) << r.text().toStdString();
+    EXPECT_TRUE(carryOverQuestion(listed, QStringLiteral("x.csv")).contains(QStringLiteral("4 sorát")));
+
+    // A file that cannot be written carries nothing over.
+    const UpgradeResult unwritable = upgrade(old.path(), nullptr, database->dir() + QStringLiteral("/nincs/x.csv"));
+    EXPECT_EQ(unwritable.status, UpgradeStatus::Failed) << unwritable.message.toStdString();
+    EXPECT_EQ(userData(), before);
+
+    const QString csv = refusedRowsFilePath(database->path());
+    EXPECT_EQ(QFileInfo(csv).absolutePath(), QFileInfo(database->path()).absolutePath());
+    const UpgradeResult carried = upgrade(old.path(), nullptr, csv);
+    ASSERT_EQ(carried.status, UpgradeStatus::Finished) << carried.message.toStdString();
+    EXPECT_TRUE(carried.message.contains(csv)) << carried.message.toStdString();
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto")), QStringList{"OLD001"});
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT nev FROM partner")), QStringList{"Alfa"});
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT datum || ':' || IFNULL(partnerid, 'nincs') FROM utazas ORDER BY datum")),
+              (QStringList{QStringLiteral("2023-01-01:%1").arg(scalarInt(QStringLiteral("SELECT id FROM partner"))),
+                           QStringLiteral("2023-01-03:%1").arg(scalarInt(QStringLiteral("SELECT id FROM partner"))),
+                           QStringLiteral("2023-01-05:nincs")}));
+
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));  // UTF-8 with its mark, for spreadsheets
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("tábla;sor;oszlop;érték;ok;a sor értékei"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("auto;2;rsz;TÚLHOSSZÚRENDSZÁM;"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("utazas;2;km;'-5;"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains(QStringLiteral(";rendszam=OLD001;datum=2023-01-02;km=-5;"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("utazas;4;datum;tegnap;"))) << lines[4].toStdString();
+    // Only the file itself is left beside the database, no work file.
+    EXPECT_EQ(QDir(database->dir()).entryList({QStringLiteral("*.csv*"), QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(csv).fileName()});
 }
 
 } // namespace

@@ -115,6 +115,37 @@ TEST_F(AuditCommands, OdometerListsAndAddsInOrderOnly)
     EXPECT_EQ(f.readAll(), codepage::toWindows1250(QStringLiteral("Dátum;Km_óra_állás;\r\n2024.01.01;10000;\r\n")));
 }
 
+// A trip left at a price that was replaced afterwards: the check names it, "reprice" shows the
+// preview and changes nothing, "reprice --yes" stores it, and the check is clean again.
+TEST_F(AuditCommands, RepriceShowsThePreviewAndStoresOnlyWithYes)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO utazas (rendszam, datum, km, liter, forint, partnernev) "
+                                    "VALUES (?, '2024-03-05', 250, ?, ?, 'Delta Kft.')"),
+                     {kAudited, tripLiters(250, 7.5), tripCost(250, 7.5, 566, Settings{}.kmforint)}));
+    const QStringList period{QStringLiteral("--car"), kAudited, QStringLiteral("--period"), QStringLiteral("2024.03")};
+    Outcome o = cli(QStringList{QStringLiteral("check")} + period);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.out.contains(QStringLiteral("tárolt költsége 12 862 Ft"))) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("az eltérés +657 Ft"))) << o.out.toStdString();
+
+    o = cli(QStringList{QStringLiteral("reprice")} + period);
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.startsWith(QStringLiteral("2024.03.05  Delta Kft.  250 km  18,75 → 18,75 liter  12 862 Ft → "
+                                                "13 519 Ft (+657 Ft)\n")))
+        << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("csak az előnézet"))) << o.out.toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT forint FROM utazas")), 12862);
+
+    o = cli(QStringList{QStringLiteral("reprice")} + period + QStringList{QStringLiteral("--yes")});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("Az újraárazás kész: 1 utazás"))) << o.out.toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT forint FROM utazas")), 13519);
+    EXPECT_EQ(cli(QStringList{QStringLiteral("check")} + period).code, 0);
+    o = cli(QStringList{QStringLiteral("reprice")} + period);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_TRUE(o.out.contains(QStringLiteral("nincs mit újraárazni"))) << o.out.toStdString();
+}
+
 TEST_F(AuditCommands, ShareNeedsBothReadingsAndSaysWhichIsMissing)
 {
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO kmora (rsz, datum, kmoraallas) VALUES (?, '2024-01-01', 20000)"),

@@ -1,11 +1,14 @@
 #include "base/ui/datepicker.h"
 #include "base/regional.h"
+#include "base/ui/prompt.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace zirp {
 
@@ -38,6 +41,25 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override
     {
+        // Enter on a day that does not exist settles nothing: it is named, and the text stays
+        // as typed for correction.
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && refuseMissingDay()) {
+            e->accept();
+            return;
+        }
+        // Backspace after a day that does not exist takes the whole day away, to be typed again
+        // (Qt would read a lone "3" left in February as the 3rd).
+        if (e->key() == Qt::Key_Backspace && !lineEdit()->hasSelectedText() && missingDay(text()).isValid()) {
+            QString t = text();
+            while (!t.isEmpty() && t.back().isDigit())
+                t.chop(1);
+            m_typingDay = true;
+            lineEdit()->setText(t);
+            m_typingDay = false;
+            m_dayDigits.clear();
+            e->accept();
+            return;
+        }
         const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (plain && isDateSeparator(e->text())) {
             const int next = currentSectionIndex() + 1;
@@ -61,7 +83,25 @@ protected:
             m_pending = true;
         }
         const int before = currentSectionIndex();
+        // Digits typed into the day are the user's day: one the month lacks is named and kept as
+        // typed, never clamped to the month's end or read as another day ("30" in February as 3).
+        const bool intoDay = digit && currentSection() == DaySection;
+        // (Qt may take a first digit as the whole day and select it, "3" in February: the second
+        // digit still belongs to it.)
+        if (!intoDay || m_dayDigits.size() != 1)
+            m_dayDigits.clear();
+        if (intoDay) {
+            if (m_dayDigits.isEmpty())
+                m_dateBeforeDay = date();
+            m_dayDigits += e->text();
+            if (keepMissingDay()) {
+                e->accept();
+                return;
+            }
+        }
+        m_typingDay = intoDay;
         QDateEdit::keyPressEvent(e);
+        m_typingDay = false;
         m_advancedByItself = digit && currentSectionIndex() != before;
         if (m_pending && digit) {
             m_pendingDigits += e->text();
@@ -88,11 +128,54 @@ protected:
         }
     }
 
+    // Tab would walk the sections and put the last good date back: it names the day instead,
+    // and the focus stays.
+    bool focusNextPrevChild(bool next) override
+    {
+        if (refuseMissingDay())
+            return true;
+        return QDateEdit::focusNextPrevChild(next);
+    }
+
+    // Leaving the field with a day that does not exist keeps the text as typed (Qt would put the
+    // last good date back); leaving it for another field names the day and brings the user back.
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        if (!missingDay(text()).isValid()) {
+            QDateEdit::focusOutEvent(e);
+            return;
+        }
+        QWidget::focusOutEvent(e);
+        m_heldText = text();
+        const Qt::FocusReason r = e->reason();
+        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || m_refusing)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            const QString held = m_heldText;
+            if (!refuseMissingDay(held))
+                return;
+            setFocus(Qt::OtherFocusReason);
+            m_heldText = held;
+            restoreHeldText();
+        });
+    }
+
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        m_dayDigits.clear();
+        QDateEdit::mousePressEvent(e);
+    }
+
     void focusInEvent(QFocusEvent *e) override
     {
         m_advancedByItself = false;
         m_pending = false;
+        if (!m_refusing)
+            m_dayDigits.clear();
         QDateEdit::focusInEvent(e);
+        // Back in the field, the day that does not exist is there again for correction (Qt shows
+        // the last good date on coming in).
+        restoreHeldText();
     }
 
     // Qt types a digit only into one selected section or one still being typed; a digit over
@@ -165,21 +248,115 @@ protected:
         m_advancedByItself = false;
     }
 
+    // The year, month and day the numbers give in the order of the field's sections; false when
+    // they are not one number a section.
+    bool partsOf(const QList<int> &values, int *year, int *month, int *day) const
+    {
+        if (values.size() != sectionCount())
+            return false;
+        for (int i = 0; i < sectionCount(); ++i) {
+            switch (sectionAt(i)) {
+            case YearSection: *year = values[i]; break;
+            case MonthSection: *month = values[i]; break;
+            case DaySection: *day = values[i]; break;
+            default: return false;
+            }
+        }
+        return true;
+    }
+
     // The date the numbers give in the order of the field's sections; invalid otherwise.
     QDate dateOf(const QList<int> &values) const
     {
-        if (values.size() != sectionCount())
-            return {};
         int year = 0, month = 0, day = 0;
-        for (int i = 0; i < sectionCount(); ++i) {
-            switch (sectionAt(i)) {
-            case YearSection: year = values[i]; break;
-            case MonthSection: month = values[i]; break;
-            case DaySection: day = values[i]; break;
-            default: return {};
-            }
-        }
-        return QDate(year, month, day);
+        return partsOf(values, &year, &month, &day) ? QDate(year, month, day) : QDate();
+    }
+
+    // A typed day the calendar does not have is no date to settle on: Qt would clamp it to the
+    // month's end ("2023.2.29" to 28 February), so it stays a text being typed until it is
+    // corrected. (A day that a month typed afterwards lacks is still moved to the month's end,
+    // in sight, as Qt does: the user is then about to type the day.)
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        if ((m_typingDay || missingDay(text()).isValid()) && missingDay(input).isValid())
+            return QValidator::Intermediate;
+        return QDateEdit::validate(input, pos);
+    }
+
+    // The year and month of a text whose day that month does not have ("2023.2.29", "2024.4.31"),
+    // as the first of that month; invalid otherwise.
+    QDate missingDay(const QString &input) const
+    {
+        int year = 0, month = 0, day = 0;
+        if (!partsOf(numbersOf(input), &year, &month, &day))
+            return {};
+        const QDate first(year, month, 1);
+        if (!first.isValid() || day <= first.daysInMonth() || day > 31)
+            return {};
+        return first;
+    }
+
+    // Two digits typed into the day that the month lacks: the text shows them as typed, the
+    // date stays as it was, and the day is named. False when they make a day of the month.
+    bool keepMissingDay()
+    {
+        if (m_dayDigits.size() != 2)
+            return false;
+        const int day = m_dayDigits.toInt();
+        QString format = displayFormat();
+        int year = 0, month = 0, shownDay = 0;
+        if (!partsOf(numbersOf(text()), &year, &month, &shownDay) || !format.contains(QLatin1String("yyyy"))
+            || !format.contains(QLatin1String("MM")) || !format.contains(QLatin1String("dd")))
+            return false;
+        const QDate first(year, month, 1);
+        if (!first.isValid() || day <= first.daysInMonth() || day > 31)
+            return false;
+        format.replace(QLatin1String("yyyy"), QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')));
+        format.replace(QLatin1String("MM"), QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+        format.replace(QLatin1String("dd"), m_dayDigits);
+        // Qt may have taken the first digit as a day of its own ("3"): the date is the one from
+        // before the day was typed.
+        setDate(m_dateBeforeDay);
+        m_typingDay = true;
+        lineEdit()->setText(format);
+        m_typingDay = false;
+        lineEdit()->setCursorPosition(int(format.size()));
+        m_dayDigits.clear();
+        refuseMissingDay();
+        return true;
+    }
+
+    void restoreHeldText()
+    {
+        if (m_heldText.isEmpty())
+            return;
+        m_typingDay = true;
+        lineEdit()->setText(m_heldText);
+        m_typingDay = false;
+        lineEdit()->setCursorPosition(int(m_heldText.size()));
+        m_heldText.clear();
+    }
+
+    // Names a typed day that does not exist (in `shown`, else the field's text); false when the
+    // text holds none.
+    bool refuseMissingDay(const QString &shown = QString())
+    {
+        const QString typed = shown.isEmpty() ? text() : shown;
+        const QDate month = missingDay(typed);
+        if (!month.isValid() || m_refusing)
+            return month.isValid();
+        int year = 0, monthNumber = 0, day = 0;
+        partsOf(numbersOf(typed), &year, &monthNumber, &day);
+        const QString named = QStringLiteral("%1.%2.%3")
+                                  .arg(month.year(), 4, 10, QLatin1Char('0'))
+                                  .arg(month.month(), 2, 10, QLatin1Char('0'))
+                                  .arg(day, 2, 10, QLatin1Char('0'));
+        m_refusing = true;
+        prompt::warning(this, QStringLiteral("A(z) %1 nap nem létezik: a hónap %2 napos. Javítsa a dátumot!")
+                                  .arg(named)
+                                  .arg(month.daysInMonth()));
+        m_refusing = false;
+        return true;
     }
 
     // A section left with fewer digits than it shows ("2024.12.1" on Enter or Tab) still
@@ -189,12 +366,17 @@ protected:
         const QDate typed = dateOf(numbersOf(input));
         if (typed.isValid())
             input = locale().toString(typed, displayFormat());
-        else
+        else if (!missingDay(input).isValid())
             QDateEdit::fixup(input);
     }
 
 private:
     bool m_advancedByItself = false;
+    bool m_refusing = false;  // the message is up: the focus it takes is no leaving
+    bool m_typingDay = false; // a digit is going into the day section
+    QString m_dayDigits;      // digits typed into the day section one after the other
+    QDate m_dateBeforeDay;    // the date when the first of them was typed
+    QString m_heldText;       // a day that does not exist, kept while the focus is away
     // Typing over a selection of month and day, until its first two digits tell what it is.
     bool m_pending = false;
     QString m_pendingDigits;

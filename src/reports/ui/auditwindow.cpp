@@ -9,6 +9,7 @@
 #include "base/ui/steps.h"
 #include "base/ui/widgetkit.h"
 #include "data/car.h"
+#include "reports/reprice.h"
 #include "reports/selection.h"
 #include "reports/ui/reportparts.h"
 
@@ -80,6 +81,8 @@ AuditWindow::AuditWindow(QWidget *parent) : CommandDialog(parent)
     findingsCountLabel->setObjectName(QStringLiteral("Label2"));
     checkButton = new QPushButton(QStringLiteral("Ellenőrzés"), this);
     checkButton->setObjectName(QStringLiteral("Ellenorzes"));
+    repriceButton = new QPushButton(QStringLiteral("Újraárazás"), this);
+    repriceButton->setObjectName(QStringLiteral("Ujraarazas"));
     printButton = new QPushButton(QStringLiteral("Nyomtatás"), this);
     printButton->setObjectName(QStringLiteral("Nyomtatas"));
     printButton->setEnabled(false);
@@ -97,6 +100,7 @@ AuditWindow::AuditWindow(QWidget *parent) : CommandDialog(parent)
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(findingsCountLabel, 1);
     bottom->addWidget(checkButton);
+    bottom->addWidget(repriceButton);
     bottom->addWidget(printButton);
     bottom->addWidget(leaveButton);
     auto *main = new QVBoxLayout(this);
@@ -107,6 +111,7 @@ AuditWindow::AuditWindow(QWidget *parent) : CommandDialog(parent)
     connect(m_cars, &CarList::carChosen, this, [this] { fillPeriods(); });
     connect(periodKindChoice, &RadioGroup::clicked, this, [this] { fillPeriods(); });
     connect(checkButton, &QPushButton::clicked, this, &AuditWindow::onCheckClicked);
+    connect(repriceButton, &QPushButton::clicked, this, &AuditWindow::onRepriceClicked);
     connect(printButton, &QPushButton::clicked, this, &AuditWindow::onPrintClicked);
     connect(leaveButton, &QPushButton::clicked, this, [this] { leave(); });
 }
@@ -131,29 +136,87 @@ void AuditWindow::fillPeriods()
     periodList->addItems(periodsFor(plate, Content::TripLog, PeriodKind(periodKindChoice->itemIndex())));
 }
 
+bool AuditWindow::chosen(QString *plate, QString *periodText, DateRange *range)
+{
+    *plate = m_cars->plate();
+    const QList<QListWidgetItem *> period = periodList->selectedItems();
+    if (plate->isEmpty() || period.isEmpty()) {
+        prompt::information(this, QStringLiteral("Kérem válassza ki a gépjárművet és az időszakot, majd nyomja meg "
+                                                 "újra a gombot."));
+        return false;
+    }
+    *periodText = period.first()->text();
+    const std::optional<DateRange> r = auditRange(*periodText);
+    if (!r)
+        return false;
+    *range = *r;
+    return true;
+}
+
 void AuditWindow::onCheckClicked()
 {
-    const QString plate = m_cars->plate();
-    const QList<QListWidgetItem *> period = periodList->selectedItems();
-    if (plate.isEmpty() || period.isEmpty()) {
-        prompt::information(this, QStringLiteral("Kérem válassza ki a gépjárművet és az időszakot, majd nyomja meg "
-                                                 "újra az \"Ellenőrzés\" gombot."));
-        return;
-    }
-    const QString text = period.first()->text();
-    const std::optional<DateRange> range = auditRange(text);
-    if (!range)
+    QString plate, text;
+    DateRange range;
+    if (!chosen(&plate, &text, &range))
         return;
     AuditResult result;
     {
         BusyCursor busy;
-        result = auditPeriod(plate, *range, appState().settings.kmforint);
+        result = auditPeriod(plate, range, appState().settings.kmforint);
     }
     if (!result.ok()) {
         prompt::error(this, reportDataErrorText(result.error));
         return;
     }
     showFindings(plate, text, result.findings);
+}
+
+void AuditWindow::onRepriceClicked()
+{
+    QString plate, text;
+    DateRange range;
+    if (!chosen(&plate, &text, &range))
+        return;
+    RepricePlan plan;
+    {
+        BusyCursor busy;
+        plan = planReprice(plate, range, appState().settings.kmforint);
+    }
+    if (!plan.ok()) {
+        prompt::error(this, reportDataErrorText(plan.error));
+        return;
+    }
+    if (!plan.canApply()) {
+        prompt::information(this, repriceTotalText(plan));
+        return;
+    }
+    // The preview stands in the grid while the question is asked.
+    printButton->setEnabled(false);
+    findingsGrid->setRowCount(0);
+    for (const RepricedTrip &t : plan.changes) {
+        const int row = findingsGrid->rowCount();
+        findingsGrid->insertRow(row);
+        const QStringList cells{plate, regional::formatDate(t.day), repriceChangeText(t)};
+        for (int c = 0; c < cells.size(); ++c)
+            findingsGrid->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+    findingsGrid->resizeRowsToContents();
+    fitColumnsToWidth(findingsGrid);
+    findingsCountLabel->setText(repriceTotalText(plan));
+    if (!prompt::question(this, repriceTotalText(plan) + QStringLiteral(" Tárolja az új értékeket?")))
+        return;
+    QString error;
+    bool done = false;
+    {
+        BusyCursor busy;
+        done = applyReprice(plan, &error);
+    }
+    if (!done) {
+        prompt::error(this, repriceFailedText(error));
+        return;
+    }
+    prompt::information(this, repriceDoneText(plan));
+    onCheckClicked();
 }
 
 void AuditWindow::showFindings(const QString &plate, const QString &periodText, const QList<AuditFinding> &findings)

@@ -33,13 +33,15 @@ public:
     QListWidget *periodList;
     QTableWidget *findingsGrid;
     QLabel *findingsCountLabel;
-    QPushButton *checkButton, *printButton, *leaveButton;
+    QPushButton *checkButton, *repriceButton, *printButton, *leaveButton;
 
     // Shows findings already made (the trip log's check before printing).
     void showFindings(const QString &plate, const QString &periodText, const QList<reports::AuditFinding> &findings);
 
 public slots:
     void onCheckClicked();
+    // "Újraárazás": the period's trips priced again from the prices stored now, after a preview.
+    void onRepriceClicked();
     void onPrintClicked();
 
 protected:
@@ -47,6 +49,8 @@ protected:
 
 private:
     void fillPeriods();
+    // The chosen car and period, or a message and nothing.
+    bool chosen(QString *plate, QString *periodText, DateRange *range);
 
     CarList *m_cars;
     QString m_plate, m_period;

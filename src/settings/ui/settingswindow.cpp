@@ -499,29 +499,40 @@ void SettingsWindow::onUpgradeClicked()
                                                   "Folytatja a frissítést?")))
         return;
 
-    m_upgrading = true;
-    for (QWidget *w : std::initializer_list<QWidget *>{saveButton, compactButton, deleteAllDataButton, upgradeButton,
-                                                       deleteTripsButton, sendDistancesButton})
-        w->setEnabled(false);
-    UpgradeResult result;
-    {
-        BusyCursor busy;
-        LongJob job;
-        JobView view(job);
-        // A table's first report opens its line; the later ones replace it.
-        view.showWith([this](const JobProgress &p) {
-            if (p.done == 0)
-                m_progressLineOpen = false;
-            setUpgradeProgressLine(p.text);
-        }).stopWith(cancelButton);
-        result = source.copyInto(&job);
+    auto copy = [&](const QString &refusedRowsFile) {
+        m_upgrading = true;
+        for (QWidget *w : std::initializer_list<QWidget *>{saveButton, compactButton, deleteAllDataButton, upgradeButton,
+                                                           deleteTripsButton, sendDistancesButton})
+            w->setEnabled(false);
+        UpgradeResult result;
+        {
+            BusyCursor busy;
+            LongJob job;
+            JobView view(job);
+            // A table's first report opens its line; the later ones replace it.
+            view.showWith([this](const JobProgress &p) {
+                if (p.done == 0)
+                    m_progressLineOpen = false;
+                setUpgradeProgressLine(p.text);
+            }).stopWith(cancelButton);
+            result = source.copyInto(&job, refusedRowsFile);
+        }
+        m_upgrading = false;
+        for (QWidget *w : std::initializer_list<QWidget *>{saveButton, cancelButton, compactButton, deleteAllDataButton,
+                                                           upgradeButton, deleteTripsButton, sendDistancesButton})
+            w->setEnabled(true);
+        m_progressLineOpen = false;
+        upgradeLog->appendPlainText(result.message);
+        return result;
+    };
+    UpgradeResult result = copy(QString());
+    if (result.status == UpgradeStatus::Refused) {
+        // Every refused row is in the log above; the rest may come over without them.
+        const QString refusedFile = refusedRowsFilePath(appState().databasePath);
+        if (!prompt::question(this, carryOverQuestion(result, refusedFile)))
+            return;
+        result = copy(refusedFile);
     }
-    m_upgrading = false;
-    for (QWidget *w : std::initializer_list<QWidget *>{saveButton, cancelButton, compactButton, deleteAllDataButton,
-                                                       upgradeButton, deleteTripsButton, sendDistancesButton})
-        w->setEnabled(true);
-    m_progressLineOpen = false;
-    upgradeLog->appendPlainText(result.message);
     if (result.status == UpgradeStatus::Finished)
         prompt::information(this, result.message);
     else
