@@ -16,6 +16,7 @@
 #include "shell/datalocation.h"
 #include "shell/instance.h"
 #include "shell/pricescli.h"
+#include "shell/trackscli.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -425,6 +426,10 @@ QList<Command> commands()
           valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
                       QStringLiteral("IDŐSZAK"))},
          QStringLiteral("check --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH"), false, checkCommand},
+        {QStringLiteral("tracks"),
+         QStringLiteral("GPS nyomvonalakat (GPX) olvas be, és a megtett utakat könyveli"),
+         tracksOptions(), tracksUsage(), true,
+         [](Context &c) { return tracksCommand(c.parser, c.out, c.err); }},
         {QStringLiteral("prices"),
          QStringLiteral("üzemanyagárak: listázás, a NAV táblázatának beolvasása, frissítés a program webcíméről"),
          pricesOptions(), pricesUsage(), true,
@@ -502,7 +507,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
         return 0;
     }
     if (command.name != QStringLiteral("report") && command.name != QStringLiteral("import")
-        && command.name != QStringLiteral("prices") && !parser.positionalArguments().isEmpty()) {
+        && command.name != QStringLiteral("prices") && command.name != QStringLiteral("tracks") && !parser.positionalArguments().isEmpty()) {
         err << QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli %2 --help")
                    .arg(parser.positionalArguments().join(QLatin1Char(' ')), command.name)
             << Qt::endl;
