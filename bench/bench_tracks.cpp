@@ -107,7 +107,7 @@ void writeYear(const QString &dir)
     for (int month = 1; month <= 12; ++month) {
         TrackFile f(QDir(dir).filePath(QStringLiteral("2024-%1.gpx").arg(month, 2, 10, QLatin1Char('0'))));
         for (QDate d(2024, month, 1); d.month() == month && total < kTargetPoints; d = d.addDays(1)) {
-            const qint64 dayMs = QDateTime(d, QTime(0, 0), QTimeZone::UTC).toMSecsSinceEpoch();
+            const qint64 dayMs = QDateTime(d, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
             writeDay(f, dayMs, kAway[start.daysTo(d) % 5], perDay);
         }
         total += f.points;

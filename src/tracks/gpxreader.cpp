@@ -66,6 +66,7 @@ public:
         m_hash.addData(QByteArrayView(reinterpret_cast<const char *>(values), sizeof values));
     }
     QByteArray result() { return m_hash.result().toHex(); }
+    void reset() { m_hash.reset(); }
 
 private:
     QCryptographicHash m_hash;
@@ -235,7 +236,7 @@ GpxReadResult readGpx(QIODevice *device, const QString &name, const PointSink &s
         } else if (n == QLatin1String("trk")) {
             inTrack = true;
             current = TrackPrint{++trackNumber};
-            print = Fingerprint();
+            print.reset();
             trackDepthPoints = 0;
         } else if (n == QLatin1String("trkseg") && inTrack) {
             inSegment = true;

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QtGlobal>
+#include <deque>
 
 namespace zirp::tracks {
 
@@ -31,8 +32,8 @@ struct Leg {
     bool tooShort = false;  // under LegRules::minLegKm: kept for the odometer, never booked
 };
 
-// Turns a stream of points into legs without keeping the points: only the stay being watched
-// and the last kept point are held, so memory does not depend on the track's length.
+// Turns a stream of points into legs without keeping the track: only the points of the stay being
+// watched (never longer than a stop) are held, so memory does not depend on the track's length.
 class LegBuilder {
 public:
     explicit LegBuilder(const LegRules &rules = {});
@@ -49,8 +50,16 @@ public:
     int shortLegs() const;
 
 private:
+    struct Kept {
+        TrackPoint p;
+        double km = 0;  // along the kept points up to this one
+    };
     void closeStay(bool isStop);
     void emitLeg(const Place &to, double arrivalKm);
+    // After a short stay: the next point of the window that holds every later one within the
+    // radius becomes where the stay began.
+    void slideAnchor();
+    bool inside(const TrackPoint &anchor, const TrackPoint &p) const;
 
     LegRules m_rules;
     qint64 m_stopMs;
@@ -58,14 +67,15 @@ private:
     TrackPoint m_last;       // the last kept point
     double m_km = 0;         // along the kept points so far
 
-    // The stay being watched: its first point, its last point within the radius, and the sums
-    // for its middle.
-    TrackPoint m_anchor;
-    double m_anchorKm = 0;
-    TrackPoint m_lastInside;
-    double m_lastInsideKm = 0;
+    // The stay being watched: its points from where it began, all within the radius of the first.
+    // Once it lasted a stop's time only its first and last points are kept, with the sums for
+    // its middle.
+    std::deque<Kept> m_stay;
     double m_sumLat = 0, m_sumLon = 0;
     qint64 m_count = 0;
+    void startStay(const Kept &k);
+    void pushStay(const Kept &k);
+    void popStay();
 
     bool m_havePlace = false;   // a place was left and a leg is being driven
     Place m_fromPlace;

@@ -569,24 +569,30 @@ BookResult bookTrips(const TrackImport &import, const BookOptions &options)
                           {import.plate, QString::fromLatin1(track.print.fingerprint), today}, reason))
                     return false;
             }
-            if (!options.startKm)
+            if (!options.startKm || bookedByDay.isEmpty())
                 return true;
-            // The odometer at each booked day's end: the start and the track's km so far, never
-            // less than the km booked so far (each trip's km is rounded on its own).
+            auto addReading = [&](const QDate &day, qint64 km) {
+                QStringList faults;
+                if (!expenses::addOwnReading({import.plate, day, QString::number(km)}, &faults)) {
+                    *reason = faults.join(QLatin1Char(' '));
+                    return false;
+                }
+                ++result.readings;
+                return true;
+            };
+            // The start on the first track's day, then the odometer at each booked day's end: the
+            // start and the track's km so far, never less than the km booked so far (each trip's
+            // km is rounded on its own). The check holds the log to them.
+            if (!addReading(import.dayTrackKm.firstKey(), *options.startKm))
+                return false;
             double driven = 0;
             qint64 booked = 0;
             for (auto it = import.dayTrackKm.cbegin(); it != import.dayTrackKm.cend(); ++it) {
                 driven += it.value();
                 booked += bookedByDay.value(it.key());
-                if (!bookedByDay.contains(it.key()))
-                    continue;
-                const qint64 reading = *options.startKm + std::max<qint64>(std::llround(driven), booked);
-                QStringList faults;
-                if (!expenses::addOwnReading({import.plate, it.key(), QString::number(reading)}, &faults)) {
-                    *reason = faults.join(QLatin1Char(' '));
+                if (bookedByDay.contains(it.key())
+                    && !addReading(it.key(), *options.startKm + std::max<qint64>(std::llround(driven), booked)))
                     return false;
-                }
-                ++result.readings;
             }
             return true;
         },

@@ -94,8 +94,8 @@ struct [[nodiscard]] BookResult {
 
 // Books the taken trips as manual trips are booked (the day's price, the car's norm, the per-km
 // rate; comment "GPS"), adds the proposed destinations they need, keeps the tracks'
-// fingerprints and, with a start reading, the odometer at the end of each booked day: all in one
-// transaction.
+// fingerprints and, with a start reading, that reading on the first track's day and the odometer
+// at the end of each booked day: all in one transaction.
 BookResult bookTrips(const TrackImport &import, const BookOptions &options);
 
 } // namespace zirp::tracks

@@ -131,7 +131,7 @@ public:
             out += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>120</ele><time>%3</time></trkpt>\n")
                        .arg(p.lat, 0, 'f', 7)
                        .arg(p.lon, 0, 'f', 7)
-                       .arg(QDateTime::fromMSecsSinceEpoch(p.utcMs, QTimeZone::UTC).toString(Qt::ISODate))
+                       .arg(QDateTime::fromMSecsSinceEpoch(p.utcMs, QTimeZone::utc()).toString(Qt::ISODate))
                        .toUtf8();
         }
         out += "</trkseg></trk>\n</gpx>\n";

@@ -1,4 +1,5 @@
 #include "tracks/gpxreader.h"
+#include "common/testdb.h"
 #include "tracks/gpxfixture.h"
 
 #include <QBuffer>
@@ -185,8 +186,9 @@ TEST(GpxReader, ReadsTimesOfTheGpxForm)
     for (const Case &c : cases) {
         qint64 ms = -1;
         EXPECT_EQ(parseGpxTime(QString::fromLatin1(c.text), &ms), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(ms, c.ms) << c.text;
+        }
     }
 }
 

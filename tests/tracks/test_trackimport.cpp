@@ -157,11 +157,11 @@ TEST_F(TrackImportTest, TheDayIsTheStartsLocalDayAcrossMidnightAndSummerTime)
         QDate day;
     } cases[] = {
         // 23:40 local on 4 March (UTC+1): back home after midnight, still the 4th.
-        {"midnight", QDateTime(QDate(2024, 3, 4), QTime(22, 40), QTimeZone::UTC).toMSecsSinceEpoch(), QDate(2024, 3, 4)},
+        {"midnight", QDateTime(QDate(2024, 3, 4), QTime(22, 40), QTimeZone::utc()).toMSecsSinceEpoch(), QDate(2024, 3, 4)},
         // 23:30 UTC on 30 March is 00:30 on the 31st (still winter time).
-        {"winter side", QDateTime(QDate(2024, 3, 30), QTime(23, 30), QTimeZone::UTC).toMSecsSinceEpoch(), QDate(2024, 3, 31)},
+        {"winter side", QDateTime(QDate(2024, 3, 30), QTime(23, 30), QTimeZone::utc()).toMSecsSinceEpoch(), QDate(2024, 3, 31)},
         // 22:30 UTC on 31 March is 00:30 on 1 April (summer time from 02:00).
-        {"summer side", QDateTime(QDate(2024, 3, 31), QTime(22, 30), QTimeZone::UTC).toMSecsSinceEpoch(), QDate(2024, 4, 1)},
+        {"summer side", QDateTime(QDate(2024, 3, 31), QTime(22, 30), QTimeZone::utc()).toMSecsSinceEpoch(), QDate(2024, 4, 1)},
     };
     for (const Case &c : cases) {
         Drive d(budapest, c.startUtcMs);
@@ -312,8 +312,11 @@ TEST_F(TrackImportTest, AStartReadingGivesTheOdometerAtEachBookedDaysEndAndTheCh
     ASSERT_EQ(imp.trips.size(), 2);
     const BookResult booked = bookTrips(imp, {kKmforint, 20000});
     ASSERT_TRUE(booked.ok) << booked.error.toStdString();
-    EXPECT_EQ(booked.readings, 2);
-    QSqlQuery q = run(QStringLiteral("SELECT datum, kmoraallas FROM kmora WHERE rsz = ? ORDER BY datum"), {kPlate});
+    EXPECT_EQ(booked.readings, 3);
+    QSqlQuery q = run(QStringLiteral("SELECT datum, kmoraallas FROM kmora WHERE rsz = ? ORDER BY datum, id"), {kPlate});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("2024-03-11"));
+    EXPECT_EQ(q.value(1).toLongLong(), 20000);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("2024-03-11"));
     EXPECT_EQ(q.value(1).toLongLong(), 20000 + std::llround(imp.trips[0].trackKm));

@@ -63,11 +63,11 @@ TEST_F(TracksCli, BooksWithNewDestinationsAndReadingsThenRefusesTheSameFile)
     const zirp::test::CliOutcome o = cli(import({QStringLiteral("--add-destinations"), QStringLiteral("--stored-km"),
                                                  QStringLiteral("--start-km"), QStringLiteral("20000")}));
     ASSERT_EQ(o.code, 0) << o.err.toStdString() << o.out.toStdString();
-    EXPECT_TRUE(o.out.contains(QStringLiteral("2 út könyvelve (2 sor), 1 új úticél, 2 km-óra állás."))) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("2 út könyvelve (2 sor), 1 új úticél, 3 km-óra állás."))) << o.out.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE comment = 'GPS'")), 2);
     // The stored distance of Alfa Kft. there and back.
     EXPECT_EQ(count(QStringLiteral("SELECT km FROM utazas WHERE datum = '2024-03-04'")), 24);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kmora")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kmora")), 3);
 
     const zirp::test::CliOutcome again = cli(import());
     EXPECT_NE(again.code, 0);

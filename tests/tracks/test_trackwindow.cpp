@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -85,7 +86,7 @@ TEST_F(TrackWindowTest, PreviewRowsAreTakenOrLeftAndBookedInOneStep)
     EXPECT_EQ(trips(), 2);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT km FROM utazas WHERE datum = '2024-03-04'")), 80);
     EXPECT_EQ(w.outcome()->destinations, 1);
-    EXPECT_EQ(w.outcome()->readings, 2);
+    EXPECT_EQ(w.outcome()->readings, 3);
     EXPECT_FALSE(w.isVisible());
 }
 
