@@ -28,7 +28,7 @@ QList<QCommandLineOption> tracksOptions()
                                QStringLiteral("Az úticélok tárolt távolságát könyveli a nyomvonal km-e helyett "
                                               "(ahol van tárolt távolság).")),
             value("stop-minutes",
-                  QStringLiteral("Ennyi perc egy helyben állás megálló (1-240; alapértelmezés a beállításokból, 10)."),
+                  QStringLiteral("Ennyi perc egy helyben állás számít megállónak (1-240; alapértelmezés a beállításokból, 10)."),
                   QStringLiteral("N")),
             value("stop-metres",
                   QStringLiteral("Ekkora sugáron belül maradva áll egy helyben a jármű (10-5000 m; alapértelmezés "
