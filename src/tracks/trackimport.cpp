@@ -233,21 +233,27 @@ QString trackName(const ReadTrack &t)
 
 } // namespace
 
+bool ProposedTrip::fromNeeded() const
+{
+    // A single trip home is written to the place it left, as a round trip's last leg.
+    return shape == TripShape::Single && toHome();
+}
+
 bool ProposedTrip::bookable() const
 {
-    if (from.kind == PlaceKind::Unknown || stops.isEmpty())
+    if (stops.isEmpty())
         return false;
     for (const PlaceMatch &s : stops) {
         if (s.kind == PlaceKind::Unknown)
             return false;
     }
-    // A drive from home back home without a stop has no destination to book.
-    return !(from.kind == PlaceKind::Home && toHome());
+    // A drive home from home without a stop, or from nowhere known, has no destination to book.
+    return !fromNeeded() || from.kind == PlaceKind::Destination || from.kind == PlaceKind::New;
 }
 
 bool ProposedTrip::needsNewDestination() const
 {
-    if (from.kind == PlaceKind::New)
+    if (fromNeeded() && from.kind == PlaceKind::New)
         return true;
     return std::any_of(stops.begin(), stops.end(), [](const PlaceMatch &s) { return s.kind == PlaceKind::New; });
 }
@@ -548,7 +554,7 @@ BookResult bookTrips(const TrackImport &import, const BookOptions &options)
                     stops << d;
                 }
                 Destination from;
-                if (t.from.kind != PlaceKind::Home && !resolve(t.from, &from))
+                if (t.fromNeeded() && !resolve(t.from, &from))
                     return false;
                 const TripRows rows = rowsOf(t, *car, stops, from, options.kmforint,
                                              t.shape == TripShape::RoundTrip ? ++roundTrips : 0);

@@ -47,7 +47,8 @@ struct ProposedTrip {
     bool useStoredKm = false;
 
     bool toHome() const { return !stops.isEmpty() && stops.last().kind == PlaceKind::Home; }
-    bool bookable() const;     // every place is home or a destination (existing or proposed)
+    bool fromNeeded() const;   // a single trip home: it is written to the place it left
+    bool bookable() const;     // every place it is written to is a destination (existing or proposed)
     bool needsNewDestination() const;
     // The km that would be booked: the stored distance when chosen and known, else the track's.
     qint64 bookedKm() const;

@@ -200,6 +200,25 @@ TEST_F(TrackImportTest, ADayThatDoesNotReturnHomeStaysAsSingleTrips)
     }
 }
 
+TEST_F(TrackImportTest, ASingleTripIsWrittenToWhereItArrivedWhereverItLeft)
+{
+    // The day begins at Tata, where the car has no destination, and ends at Alfa Kft. in Vác:
+    // nothing needs adding. The way home the next day is written to the place it left.
+    Drive d(town(QStringLiteral("Tata")), QStringLiteral("2024-03-08 09:00"));
+    d.stay(5).driveTo(town(QStringLiteral("Vác"))).stay(16 * 60, 0, 300).driveTo(budapest);
+    TrackImport imp = propose({save(d)});
+    ASSERT_TRUE(imp.ok);
+    ASSERT_EQ(imp.trips.size(), 2);
+    EXPECT_EQ(imp.trips[0].from.kind, PlaceKind::New);
+    EXPECT_FALSE(imp.trips[0].needsNewDestination());
+    EXPECT_TRUE(imp.trips[0].taken);
+    EXPECT_TRUE(imp.trips[1].toHome());
+    const BookResult booked = bookTrips(imp, {kKmforint});
+    ASSERT_TRUE(booked.ok) << booked.error.toStdString();
+    EXPECT_EQ(booked.destinations, 0);
+    EXPECT_EQ(trips(QStringLiteral("partnerid = %1").arg(vac)), 2);
+}
+
 TEST_F(TrackImportTest, AStopFarFromEveryDestinationIsProposedAsANewOne)
 {
     Drive d(budapest, QStringLiteral("2024-03-07 09:00"));
