@@ -1,5 +1,5 @@
 #include "base/settings.h"
-#include "base/settingskey.h"
+#include "base/configkeys.h"
 #include "base/codepage.h"
 #include "base/textrules.h"
 
@@ -317,6 +317,59 @@ QString settingsPathForDatabase(const QString &databasePath)
         && base.compare(QLatin1String("zirpenda"), Qt::CaseInsensitive) != 0)
         return folder + base + QStringLiteral(".ini");
     return folder + name + QStringLiteral(".ini");
+}
+
+QString readConfigValue(const QString &iniPath, const QString &key)
+{
+    return readSettingsKey(iniPath, key).value_or(QString());
+}
+
+bool writeConfigValues(const QString &iniPath, const QList<QPair<QString, QString>> &values)
+{
+    FileEncoding encoding = FileEncoding::Windows1250;
+    QStringList lines = readLines(iniPath, &encoding);
+    QList<bool> written(values.size(), false);
+    qsizetype sectionEnd = -1;
+    bool inConfig = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (isSectionHeader(lines[i], &name)) {
+            if (inConfig && sectionEnd < 0)
+                sectionEnd = i;
+            inConfig = name.compare(kSection, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inConfig)
+            continue;
+        const int eq = lines[i].indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString key = lines[i].left(eq).trimmed();
+        for (qsizetype k = 0; k < values.size(); ++k) {
+            if (!written[k] && key.compare(values[k].first, Qt::CaseInsensitive) == 0) {
+                lines[i] = values[k].first + u'=' + values[k].second;
+                written[k] = true;
+            }
+        }
+    }
+    if (inConfig && sectionEnd < 0)
+        sectionEnd = lines.size();
+    if (sectionEnd < 0) {
+        lines << QLatin1Char('[') + kSection + QLatin1Char(']');
+        sectionEnd = lines.size();
+    }
+    // New keys after the section's last key, before the blank lines that part it from the next.
+    while (sectionEnd > 0 && lines[sectionEnd - 1].trimmed().isEmpty())
+        --sectionEnd;
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        if (!written[k])
+            lines.insert(sectionEnd++, values[k].first + u'=' + values[k].second);
+    }
+    QSaveFile f(iniPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding));
+    return f.commit();
 }
 
 } // namespace zirp

@@ -198,11 +198,16 @@ bool dropIndexes(QSqlDatabase db, const QString &table, QStringList *createState
 
 } // namespace
 
+double greatCircleKm(double lat1, double lon1, double lat2, double lon2)
+{
+    const Town a{0, true, lat1, lon1, std::cos(lat1 * M_PI / 180.0)};
+    const Town b{0, true, lat2, lon2, std::cos(lat2 * M_PI / 180.0)};
+    return haversineKm(a, b);
+}
+
 int roadDistanceKm(double lat1, double lon1, double lat2, double lon2)
 {
-    Town a{0, true, lat1, lon1, std::cos(lat1 * M_PI / 180.0)};
-    Town b{0, true, lat2, lon2, std::cos(lat2 * M_PI / 180.0)};
-    return std::max(1, int(std::lround(haversineKm(a, b) * kRoadFactor)));
+    return std::max(1, int(std::lround(greatCircleKm(lat1, lon1, lat2, lon2) * kRoadFactor)));
 }
 
 bool buildReferenceDatabase(const QString &dataDir, const QString &outFile, QString *error,

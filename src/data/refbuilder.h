@@ -16,6 +16,8 @@ struct ReferenceBuildStats {
     qint64 prefixes = 0;
 };
 
+// Great-circle distance in km on the mean earth radius.
+double greatCircleKm(double lat1, double lon1, double lat2, double lon2);
 // Great-circle distance times the road factor, whole km, at least 1.
 int roadDistanceKm(double lat1, double lon1, double lat2, double lon2);
 

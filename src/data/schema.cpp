@@ -141,6 +141,14 @@ QStringList buildSchemaStatements()
         " datum DATE,"
         " kmoraallas INTEGER)",
 
+        // Fingerprints of the GPS tracks booked for a car, so the same track is not booked twice;
+        // newer than the rest.
+        "CREATE TABLE gpsnyom ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " rsz VARCHAR(9),"
+        " ujjlenyomat VARCHAR(64),"
+        " beolvasva DATE)",
+
         "CREATE TABLE elonevek (elonev VARCHAR(20))",
         "CREATE TABLE vezeteknevek (vezeteknev VARCHAR(50))",
         "CREATE TABLE keresztnevek (keresztnev VARCHAR(50), ferfi INTEGER)",
@@ -166,6 +174,7 @@ QStringList buildSchemaStatements()
         "CREATE INDEX matrica_rsz ON matrica(rsz, datum)",
         "CREATE INDEX figyelmeztetes_rsz ON figyelmeztetes(rsz)",
         "CREATE INDEX kmora_rsz ON kmora(rsz, datum)",
+        "CREATE INDEX gpsnyom_rsz ON gpsnyom(rsz, ujjlenyomat)",
     };
     // The users' tables' row counts, kept by triggers: the main window shows them after every
     // window, and counting a fleet's millions of trips each time would take longer than all the
@@ -196,7 +205,7 @@ QStringList schemaStatements()
 
 QStringList laterTables()
 {
-    return {QStringLiteral("kmora"), QStringLiteral("sorszamlalo")};
+    return {QStringLiteral("kmora"), QStringLiteral("sorszamlalo"), QStringLiteral("gpsnyom")};
 }
 
 namespace {

@@ -196,7 +196,8 @@ bool deleteCar(const QString &rsz, QString *error)
         [&](QString *reason) {
             const std::pair<const char *, const char *> carRows[] = {
                 {"auto", "rsz"},      {"partner", "rendszam"}, {"utazas", "rendszam"}, {"tankolas", "rsz"},
-                {"szerviz", "rsz"},   {"matrica", "rsz"},      {"kmora", "rsz"}};
+                {"szerviz", "rsz"},   {"matrica", "rsz"},      {"kmora", "rsz"},
+                {"gpsnyom", "rsz"}};
             for (const auto &[table, column] : carRows) {
                 if (!deleteRowsWhere(QLatin1String(table), QLatin1String(column), rsz, reason))
                     return false;

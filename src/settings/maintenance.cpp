@@ -45,7 +45,7 @@ bool deleteAll(const QStringList &tables, QString *error)
 
 QStringList wipedTables()
 {
-    return {"utazas", "partner", "tankolas", "szerviz", "auto", "matrica", "figyelmeztetes", "kmora"};
+    return {"utazas", "partner", "tankolas", "szerviz", "auto", "matrica", "figyelmeztetes", "kmora", "gpsnyom"};
 }
 
 bool deleteAllUserData(QString *error)
@@ -55,7 +55,8 @@ bool deleteAllUserData(QString *error)
 
 bool deleteAllTrips(QString *error)
 {
-    return deleteAll({QStringLiteral("utazas")}, error);
+    // The tracks' fingerprints go with the trips: the same tracks may then be booked again.
+    return deleteAll({QStringLiteral("utazas"), QStringLiteral("gpsnyom")}, error);
 }
 
 bool compactDatabase(QString *error)

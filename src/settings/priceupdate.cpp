@@ -1,7 +1,7 @@
 #include "settings/priceupdate.h"
 
 #include "base/httpfetch.h"
-#include "base/settingskey.h"
+#include "base/configkeys.h"
 #include "data/database.h"
 #include "settings/versioncheck.h"
 

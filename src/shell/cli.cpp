@@ -17,6 +17,7 @@
 #include "shell/datalocation.h"
 #include "shell/instance.h"
 #include "shell/pricescli.h"
+#include "shell/trackscli.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -489,6 +490,10 @@ QList<Command> commands()
           QCommandLineOption(QStringList{QStringLiteral("yes")},
                              QStringLiteral("Tárolja is az új értékeket; nélküle a parancs csak az előnézetet írja ki."))},
          QStringLiteral("reprice --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH [--yes]"), true, repriceCommand},
+        {QStringLiteral("tracks"),
+         QStringLiteral("GPS nyomvonalakat (GPX) olvas be, és a megtett utakat könyveli"),
+         tracksOptions(), tracksUsage(), true,
+         [](Context &c) { return tracksCommand(c.parser, c.out, c.err); }},
         {QStringLiteral("prices"),
          QStringLiteral("üzemanyagárak: listázás, a NAV táblázatának beolvasása, frissítés a NAV évi oldaláról"),
          pricesOptions(), pricesUsage(), true,
@@ -588,7 +593,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
         return 0;
     }
     if (command.name != QStringLiteral("report") && command.name != QStringLiteral("import")
-        && command.name != QStringLiteral("prices") && !parser.positionalArguments().isEmpty()) {
+        && command.name != QStringLiteral("prices") && command.name != QStringLiteral("tracks") && !parser.positionalArguments().isEmpty()) {
         err << QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli %2 --help")
                    .arg(parser.positionalArguments().join(QLatin1Char(' ')), command.name)
             << Qt::endl;

@@ -166,6 +166,8 @@ QWidget *ManualBookingWindow::buildMonthPage()
     monthExitButton = kit::quietButton(QStringLiteral("Kilépés"), "exit", monthPanel);
     dailyKmButton = kit::quietButton(QStringLiteral("Napi futások"), "BitBtn1", monthPanel);
     dailyCostButton = kit::quietButton(QStringLiteral("Napi költségek"), "BitBtn2", monthPanel);
+    tracksButton = kit::quietButton(QStringLiteral("Utak beolvasása GPS-ből..."), "gpsbeolvasas", monthPanel,
+                                    QStringLiteral("A gépjármű GPS nyomvonalaiból (GPX) a megtett utak könyvelése"));
 
     auto *totals = new QGridLayout;
     totals->addWidget(tripCommentLabel, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
@@ -178,6 +180,7 @@ QWidget *ManualBookingWindow::buildMonthPage()
     buttons->addSpacing(20);
     buttons->addWidget(dailyKmButton);
     buttons->addWidget(dailyCostButton);
+    buttons->addWidget(tracksButton);
     buttons->addStretch();
     buttons->addWidget(monthExitButton);
     p1->addWidget(monthGrid, 1);
@@ -332,6 +335,10 @@ void ManualBookingWindow::connectControls()
     connect(monthExitButton, &QPushButton::clicked, this, &ManualBookingWindow::onExitClicked);
     connect(dailyKmButton, &QPushButton::clicked, this, &ManualBookingWindow::onDailyKmClicked);
     connect(dailyCostButton, &QPushButton::clicked, this, &ManualBookingWindow::onDailyCostClicked);
+    connect(tracksButton, &QPushButton::clicked, this, [this] {
+        emit tracksImportRequested(m_car);
+        showMonthTotals(m_car, m_shownMonth);
+    });
 
     connect(singleTripTab, &QPushButton::clicked, this, [this] { showEntryPage(0); });
     connect(roundTripTab, &QPushButton::clicked, this, [this] { showEntryPage(1); });
@@ -568,7 +575,7 @@ void ManualBookingWindow::setMonthViewEnabled(bool on)
 {
     for (QWidget *w : {static_cast<QWidget *>(monthGrid), static_cast<QWidget *>(newButton),
                        static_cast<QWidget *>(monthExitButton), static_cast<QWidget *>(dailyKmButton),
-                       static_cast<QWidget *>(dailyCostButton)})
+                       static_cast<QWidget *>(dailyCostButton), static_cast<QWidget *>(tracksButton)})
         w->setEnabled(on);
     if (!on)
         deleteButton->setEnabled(false);

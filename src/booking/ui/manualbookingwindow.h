@@ -37,6 +37,13 @@ class ManualBookingWindow : public CommandDialog {
 public:
     explicit ManualBookingWindow(QWidget *parent = nullptr);
 
+signals:
+    // The GPS track import was asked for the car shown; whoever opens that window answers, and
+    // the month is shown again afterwards.
+    void tracksImportRequested(const QString &plate);
+
+public:
+
     // What the day charts are drawn from: the car and the month the grid shows ("yyyy.MM").
     QString selectedCar() const { return m_car; }
     QString selectedPeriod() const;
@@ -70,6 +77,7 @@ public:
     QPushButton *monthExitButton;  // "exit" as its object name
     QPushButton *dailyKmButton;
     QPushButton *dailyCostButton;
+    QPushButton *tracksButton;  // "Utak beolvasása GPS-ből..."
 
     // ---- Page 2, entry panel
     QWidget *entryPanel;

@@ -19,8 +19,10 @@
 #include "settings/priceupdate.h"
 #include "settings/versioncheck.h"
 #include "registers/ui/priceimportwindow.h"
+#include "tracks/tracksettings.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -179,6 +182,24 @@ SettingsWindow::SettingsWindow(QWidget *parent)
         *box = check(QString::fromUtf8(caption), tab2, name);
         v2->addWidget(*box);
     }
+    auto *gps = new QHBoxLayout;
+    gpsStopMinutesEdit = kit::named(new QSpinBox(tab2), QStringLiteral("gpsmegallasperc"));
+    gpsStopMinutesEdit->setRange(tracks::TrackSettings::kMinStopMinutes, tracks::TrackSettings::kMaxStopMinutes);
+    gpsStopMinutesEdit->setSuffix(QStringLiteral(" perc"));
+    gpsStopMetresEdit = kit::named(new QSpinBox(tab2), QStringLiteral("gpsmegallasmeter"));
+    gpsStopMetresEdit->setRange(tracks::TrackSettings::kMinStopRadiusM, tracks::TrackSettings::kMaxStopRadiusM);
+    gpsStopMetresEdit->setSuffix(QStringLiteral(" m"));
+    gpsMatchKmEdit = kit::named(new QDoubleSpinBox(tab2), QStringLiteral("gpsuticelkm"));
+    gpsMatchKmEdit->setRange(tracks::TrackSettings::kMinMatchKm, tracks::TrackSettings::kMaxMatchKm);
+    gpsMatchKmEdit->setDecimals(1);
+    gpsMatchKmEdit->setSuffix(QStringLiteral(" km"));
+    gps->addWidget(wrapped(QStringLiteral("GPS nyomvonalak: megálló, ha a jármű legalább"), tab2));
+    gps->addWidget(gpsStopMinutesEdit);
+    gps->addWidget(wrapped(QStringLiteral("ennyin belül marad:"), tab2));
+    gps->addWidget(gpsStopMetresEdit);
+    gps->addWidget(wrapped(QStringLiteral("úticél, ha a települése legfeljebb"), tab2));
+    gps->addWidget(gpsMatchKmEdit);
+    v2->addLayout(gps);
     v2->addStretch(1);
     tabs->addTab(tab2, QStringLiteral("Testreszabás"));
 
@@ -340,6 +361,10 @@ void SettingsWindow::onShown()
     printPartnerNotesCheck->setChecked(s.printcommentpartner);
     shortHeaderCheck->setChecked(s.csokk_fejlec);
     sayingAtStartCheck->setChecked(s.idezet);
+    const tracks::TrackSettings gps = tracks::TrackSettings::read(appState().iniPath);
+    gpsStopMinutesEdit->setValue(gps.stopMinutes);
+    gpsStopMetresEdit->setValue(gps.stopRadiusM);
+    gpsMatchKmEdit->setValue(gps.matchRadiusKm);
     tabs->setCurrentIndex(0);
     ownVersion->setText(appState().version);
     upgradeLog->clear();
@@ -380,7 +405,11 @@ void SettingsWindow::onSaveClicked()
         return;
     }
     appState().settings = c.settings;
-    if (!c.settings.write(appState().iniPath))
+    tracks::TrackSettings gps;
+    gps.stopMinutes = gpsStopMinutesEdit->value();
+    gps.stopRadiusM = gpsStopMetresEdit->value();
+    gps.matchRadiusKm = gpsMatchKmEdit->value();
+    if (!c.settings.write(appState().iniPath) || !gps.write(appState().iniPath))
         prompt::warning(this, QStringLiteral("A beállításokat a program mostantól használja, de a %1 file-ba nem "
                                              "sikerült beírni őket; kilépéskor a program újra megpróbálja.")
                                   .arg(appState().iniPath));

@@ -7,7 +7,9 @@
 
 class QCheckBox;
 class QLabel;
+class QDoubleSpinBox;
 class QLineEdit;
+class QSpinBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -42,6 +44,10 @@ public:
     QLineEdit *currencyShortEdit;
     QCheckBox *printPartnerCheck, *printLitresCheck, *printDistanceCheck, *printCostCheck, *printTripNotesCheck,
         *printPartnerNotesCheck, *shortHeaderCheck, *sayingAtStartCheck;
+    // Reading GPS tracks: a stop's minutes and metres, and how near a destination's town a stop is.
+    QSpinBox *gpsStopMinutesEdit;
+    QSpinBox *gpsStopMetresEdit;
+    QDoubleSpinBox *gpsMatchKmEdit;
     // "Karbantartás"
     QPushButton *compactButton;
     QPushButton *deleteAllDataButton;

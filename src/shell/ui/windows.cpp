@@ -16,6 +16,7 @@
 #include "reports/ui/reportselectionwindow.h"
 #include "settings/ui/backupwindow.h"
 #include "settings/ui/settingswindow.h"
+#include "tracks/ui/trackimportwindow.h"
 
 #include <QDialog>
 
@@ -35,7 +36,16 @@ QList<CommandWindow> commandWindows()
         {menu::FuelPrices, make<FuelPricesWindow>()},
         {menu::CarRegister, make<CarsWindow>()},
         {menu::Destinations, make<DestinationsWindow>()},
-        {menu::ManualBooking, make<ManualBookingWindow>()},
+        {menu::ManualBooking,
+         [](QWidget *parent, MainWindow *) -> QDialog * {
+             auto *window = new ManualBookingWindow(parent);
+             // The track import books into the car the booking window shows, and lives above it.
+             QObject::connect(window, &ManualBookingWindow::tracksImportRequested, window, [window](const QString &plate) {
+                 TrackImportWindow tracks(plate, window);
+                 tracks.exec();
+             });
+             return window;
+         }},
         {menu::Generation, make<GenerationWindow>()},
         {menu::Refuellings, make<RefuellingsWindow>()},
         {menu::Services, make<ServicesWindow>()},
