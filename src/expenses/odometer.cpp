@@ -71,7 +71,9 @@ QStringList checkOwnReading(const NewOwnReading &r)
     if (!r.date.isValid())
         out << QStringLiteral("A dátum érvénytelen, kérem adja meg újra!");
     const auto km = parseReading(r.km.trimmed());
-    if (!km)
+    if (r.km.trimmed().isEmpty())
+        out << QStringLiteral("Kérem adja meg a km-óra állást (egész km, legfeljebb hat számjegy)!");
+    else if (!km)
         out << invalidReadingMessage();
     if (out.isEmpty())
         out << readingMessages(checkReading(ReadingRegister::Own, r.plate, r.date, *km), r.date);
