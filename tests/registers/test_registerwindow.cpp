@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include "base/ui/carselectpage.h"
 #include "registers/ui/carswindow.h"
+#include "base/ui/choicefield.h"
 #include "registers/ui/fuelpriceswindow.h"
 #include "registers/ui/destinationswindow.h"
 
