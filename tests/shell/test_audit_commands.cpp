@@ -9,6 +9,9 @@
 #include "reports/ui/auditwindow.h"
 #include "base/regional.h"
 #include "base/ui/radiogroup.h"
+#include "data/period.h"
+
+#include <QLabel>
 
 #include <QFile>
 #include <QListWidget>
