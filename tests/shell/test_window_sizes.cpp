@@ -173,7 +173,8 @@ QStringList drawnOver(QWidget *parent)
         const bool oneLine = qobject_cast<QAbstractButton *>(a)
                              || (qobject_cast<QLabel *>(a) && !static_cast<QLabel *>(a)->wordWrap()
                                  && static_cast<QLabel *>(a)->pixmap().isNull());
-        if (oneLine && (a->height() < a->minimumSizeHint().height() || a->width() < a->minimumSizeHint().width()))
+        const bool fixedSize = a->minimumSize() == a->maximumSize();  // an image button keeps its size
+        if (oneLine && !fixedSize && (a->height() < a->minimumSizeHint().height() || a->width() < a->minimumSizeHint().width()))
             faults << describe(a) + QStringLiteral(" is cut: %1x%2 of %3x%4")
                                         .arg(a->width()).arg(a->height())
                                         .arg(a->minimumSizeHint().width()).arg(a->minimumSizeHint().height());

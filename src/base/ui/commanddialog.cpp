@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -125,6 +126,15 @@ void CommandDialog::keepCentre(const QSize &oldSize)
 void CommandDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    // A layout with wrapped texts needs more height at its width than its plain minimum; a
+    // window opened below it would draw its rows over each other.
+    if (QLayout *l = layout()) {
+        QSize need = l->totalMinimumSize();
+        if (l->hasHeightForWidth())
+            need.setHeight(qMax(need.height(), l->totalHeightForWidth(width())));
+        if (height() < need.height() || width() < need.width())
+            resize(size().expandedTo(need));
+    }
     keepOnScreen();
 }
 

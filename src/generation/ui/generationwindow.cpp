@@ -78,6 +78,8 @@ GenerationWindow::GenerationWindow(QWidget *parent) : CommandDialog(parent)
                                       QStringLiteral("Milyen időszakra történjen a generálás?"),
                                       {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy negyedévre"), QStringLiteral("Egy hónapra"),
                                        QStringLiteral("Egy hétre"), QStringLiteral("Egy napra")}, step2);
+    // Two columns keep the five kinds short enough for the window to fit a laptop screen.
+    periodKindChoice->setColumns(2);
     step2->layout()->addWidget(periodKindChoice);
     periodDateEdit = makeDatePicker(QStringLiteral("datum"), step2);
     step2->layout()->addWidget(periodDateEdit);
@@ -85,10 +87,13 @@ GenerationWindow::GenerationWindow(QWidget *parent) : CommandDialog(parent)
         QStringLiteral("Adjon meg egy dátumot. A dátumból ha évet választott ki, akkor csak az évet fogja figyelembe "
                        "venni a program, ha negyedévet vagy hónapot választott ki, akkor csak arra a negyedévre vagy "
                        "hónapra fog generálni a program, amelyikbe a megadott dátum is esik."), step2);
-    dateHint->setMinimumWidth(300);
-    // Wrapped labels do not report their height to a grid; reserve it so the choices above
-    // are never squeezed.
-    dateHint->setMinimumHeight(dateHint->fontMetrics().lineSpacing() * 6);
+    // Wrapped labels do not report their height to a grid: the hints get their height at a fixed
+    // width, so the choices above them are never squeezed.
+    const auto fixHint = [](QLabel *hint) {
+        hint->setFixedWidth(320);
+        hint->setFixedHeight(hint->heightForWidth(320));
+    };
+    fixHint(dateHint);
     step2->layout()->addWidget(dateHint);
     connect(periodKindChoice, &RadioGroup::clicked, this, &GenerationWindow::onPeriodKindClicked);
     // Steps 1 and 2 stand on their own; a new period kind resets the day choice of step 3.
@@ -121,10 +126,12 @@ GenerationWindow::GenerationWindow(QWidget *parent) : CommandDialog(parent)
     limitEdit->installEventFilter(this);
     installKeyFilter(limitEdit, KeyFilter::Decimal);
     step5->layout()->addWidget(limitEdit);
-    step5->layout()->addWidget(kit::wrapLabel(
+    QLabel *limitHint = kit::wrapLabel(
         QStringLiteral("Az adott időszakra vonatkozó megkötés (limit) típusát megadhatja összegben, távolságban, vagy a "
                        "felhasznált üzemanyag mennyiségben, vagy üzleti arányként (százalék) a km-óra állásokhoz."),
-        step5));
+        step5);
+    fixHint(limitHint);
+    step5->layout()->addWidget(limitHint);
 
     progressLabel = new QLabel(this);
     progressLabel->setObjectName(QStringLiteral("Label4"));
