@@ -75,7 +75,9 @@ QStringList checkOwnReading(const NewOwnReading &r)
              !problem.isEmpty())
         out << QStringLiteral("A dátum nem rögzíthető: %1. Kérem adja meg újra!").arg(problem);
     const auto km = parseReading(r.km.trimmed());
-    if (!km)
+    if (r.km.trimmed().isEmpty())
+        out << QStringLiteral("Kérem adja meg a km-óra állást (egész km, legfeljebb hat számjegy)!");
+    else if (!km)
         out << invalidReadingMessage();
     if (out.isEmpty())
         out << readingMessages(checkReading(ReadingRegister::Own, r.plate, r.date, *km), r.date);

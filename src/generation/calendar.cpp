@@ -56,30 +56,16 @@ bool isNonWorkingDay(const QDate &day)
     return day == easter || day == whitMonday(day.year());
 }
 
-DateRange periodBounds(PeriodKind kind, const QDate &day)
-{
-    switch (kind) {
-    case PeriodKind::Year:
-        return yearRange(day.year());
-    case PeriodKind::Month:
-        return monthRange(day.year(), day.month());
-    case PeriodKind::Week: {
-        const QDate monday = mondayOf(day);
-        return {monday, monday.addDays(7)};
-    }
-    case PeriodKind::Day:
-    case PeriodKind::Range:
-        break;
-    }
-    return {day, day};
-}
-
 QDate drawDay(PeriodKind kind, const QDate &day, CalendarRng &rng)
 {
     switch (kind) {
     case PeriodKind::Year: {
         const QDate first(day.year(), 1, 1);
         return first.addDays(drawBetween(rng, 0, first.daysInYear() - 1));
+    }
+    case PeriodKind::Quarter: {
+        const DateRange quarter = periodBounds(kind, day);
+        return quarter.first.addDays(drawBetween(rng, 0, int(quarter.first.daysTo(quarter.last))));
     }
     case PeriodKind::Month:
         return QDate(day.year(), day.month(), drawBetween(rng, 1, day.daysInMonth()));
@@ -96,7 +82,7 @@ QDate drawDayUnderChoice(PeriodKind kind, DayChoice choice, const QDate &day, Ca
 {
     if (kind == PeriodKind::Day)
         return satisfiesDayChoice(choice, day) ? day : QDate();
-    // Every year, month and eight-day week holds days of both kinds, so this ends.
+    // Every year, quarter, month and eight-day week holds days of both kinds, so this ends.
     for (;;) {
         const QDate drawn = drawDay(kind, day, rng);
         if (satisfiesDayChoice(choice, drawn))
@@ -113,6 +99,8 @@ int countEligibleDays(PeriodKind kind, DayChoice choice, const QDate &day)
         first = QDate(day.year(), 1, 1);
         last = QDate(day.year(), 12, 31);
         break;
+    case PeriodKind::Quarter:
+        return countEligibleDaysBetween(periodBounds(kind, day).first, periodBounds(kind, day).last, choice);
     case PeriodKind::Month:
         first = QDate(day.year(), day.month(), 1);
         last = first.addDays(day.daysInMonth() - 1);

@@ -1,14 +1,10 @@
 #pragma once
-#include "data/database.h"
+#include "data/period.h"
 
 #include <QDate>
 #include <random>
 
 namespace zirp {
-
-// Period kinds in the order of the generation window's radio group.
-enum class PeriodKind { Year = 0, Month = 1, Week = 2, Day = 3,
-                        Range = 4 };  // any first..last days, both included (batch work)
 
 // Which days may carry a generated trip, in the order of the window's radio group.
 enum class DayChoice { AnyDay = 0, WorkingDaysOnly = 1, NonWorkingDaysOnly = 2 };
@@ -26,10 +22,6 @@ bool isNonWorkingDay(const QDate &day);
 
 // Whether the day may carry a generated trip under the choice.
 bool satisfiesDayChoice(DayChoice choice, const QDate &day);
-
-// First and last day of the period around `day`, both included. A week runs from
-// its Monday to the following Monday: eight days.
-DateRange periodBounds(PeriodKind kind, const QDate &day);
 
 // One uniformly drawn day of the period around `day`.
 QDate drawDay(PeriodKind kind, const QDate &day, CalendarRng &rng);

@@ -9,7 +9,9 @@ namespace zirp::reports {
 QString expensesTitle(const QString &plate, const Period &period)
 {
     return QStringLiteral("A(z) ") + plate + QStringLiteral(" rendszámú gépjármű ") + period.text
-           + (period.kind == PeriodKind::Month ? QStringLiteral(" havi kiadásai") : QStringLiteral(" évi kiadásai"));
+           + (period.kind == PeriodKind::Month     ? QStringLiteral(" havi kiadásai")
+              : period.kind == PeriodKind::Quarter ? QStringLiteral("i kiadásai")
+                                                   : QStringLiteral(" évi kiadásai"));
 }
 
 namespace {
@@ -31,18 +33,30 @@ bool readExpenses(const QString &plate, const DateRange &range, Expenses &e, QSt
 
 report::DataTable monthExpenses(const QString &plate, int year, int month, QString *error)
 {
+    return periodExpenses(plate, monthRange(year, month), error);
+}
+
+report::DataTable periodExpenses(const QString &plate, const DateRange &range, QString *error)
+{
     report::DataTable t;
     t.columns = {QStringLiteral("utazas"),  QStringLiteral("km"),      QStringLiteral("tankolas"), QStringLiteral("liter"),
                  QStringLiteral("matrica"), QStringLiteral("szerviz"), QStringLiteral("osszesen")};
     Expenses e;
-    if (!readExpenses(plate, monthRange(year, month), e, error))
+    if (!readExpenses(plate, range, e, error))
         return t;
-    const qint64 trip = roundHalfEven(e.trips.values[month][0]);
-    const qint64 km = roundHalfEven(e.trips.values[month][1]);
-    const qint64 refuel = roundHalfEven(e.refuellings.values[month][0]);
-    const qint64 liter = roundHalfEven(e.refuellings.values[month][1]);
-    const qint64 vignette = roundHalfEven(e.vignettes.values[month][0]);
-    const qint64 service = roundHalfEven(e.services.values[month][0]);
+    // The months of one year (a month or a quarter), summed before they are rounded.
+    const auto sum = [&](const MonthSums &sums, int column) {
+        double total = 0;
+        for (int m = range.first.month(); m <= range.last.month(); ++m)
+            total += sums.values[m][column];
+        return roundHalfEven(total);
+    };
+    const qint64 trip = sum(e.trips, 0);
+    const qint64 km = sum(e.trips, 1);
+    const qint64 refuel = sum(e.refuellings, 0);
+    const qint64 liter = sum(e.refuellings, 1);
+    const qint64 vignette = sum(e.vignettes, 0);
+    const qint64 service = sum(e.services, 0);
     t.addRow({trip, km, refuel, liter, vignette, service, trip + refuel + service + vignette});
     if (error)
         error->clear();

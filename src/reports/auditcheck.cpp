@@ -63,12 +63,10 @@ QString AuditFinding::line() const
 
 std::optional<DateRange> auditRange(const QString &periodText)
 {
-    Period p;
-    p.text = periodText.trimmed();
-    p.kind = p.text.size() == 4 ? PeriodKind::Year : PeriodKind::Month;
-    if (!p.isValid())
+    const std::optional<Period> p = Period::fromText(periodText.trimmed());
+    if (!p)
         return std::nullopt;
-    return p.range();
+    return p->range();
 }
 
 QString auditTitle(const QString &plate, const QString &periodText)

@@ -41,7 +41,8 @@ struct [[nodiscard]] AuditResult {
 // Stretches and readings are checked when they touch the period.
 AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmforint);
 
-// "2024" or "2024.03" as a period's days; nothing when the text is neither.
+// A year, quarter or month ("2024", "2024. 1. negyedév" or "2024Q1", "2024.03") as its days;
+// nothing when the text is none of them.
 std::optional<DateRange> auditRange(const QString &periodText);
 
 // The title of the printed findings: "A(z) ABC123 rendszámú gépjármű 2024 időszakának ellenőrzése".

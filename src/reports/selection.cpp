@@ -48,36 +48,6 @@ std::optional<Content> contentFromText(const QString &text)
     return std::nullopt;
 }
 
-bool Period::isValid() const
-{
-    if (kind == PeriodKind::Year)
-        return text.size() == 4 && year() > 0;
-    return text.size() == 7 && text.at(4) == u'.' && year() > 0 && month() >= 1 && month() <= 12;
-}
-
-int Period::year() const
-{
-    bool ok = false;
-    const int y = text.left(4).toInt(&ok);
-    return ok ? y : 0;
-}
-
-int Period::month() const
-{
-    if (kind == PeriodKind::Year)
-        return 0;
-    bool ok = false;
-    const int m = text.mid(5, 2).toInt(&ok);
-    return ok ? m : 0;
-}
-
-DateRange Period::range() const
-{
-    if (!isValid())
-        return {};
-    return kind == PeriodKind::Year ? yearRange(year()) : monthRange(year(), month());
-}
-
 QList<Content> contentsFor(const QString &plate, QString *error)
 {
     QList<Content> out;
@@ -102,8 +72,12 @@ QList<Content> contentsFor(const QString &plate, QString *error)
 QStringList periodsFor(const QString &plate, Content content, PeriodKind kind, QString *error)
 {
     // The stored dates are yyyy-mm-dd texts: the period is a prefix of them.
-    const QString period = kind == PeriodKind::Year ? QStringLiteral("substr(datum, 1, 4)")
-                                                    : QStringLiteral("substr(datum, 1, 4) || '.' || substr(datum, 6, 2)");
+    QString period = QStringLiteral("substr(datum, 1, 4)");
+    if (kind == PeriodKind::Month)
+        period = QStringLiteral("substr(datum, 1, 4) || '.' || substr(datum, 6, 2)");
+    else if (kind == PeriodKind::Quarter)
+        period = QStringLiteral("substr(datum, 1, 4) || '. ' || ((CAST(substr(datum, 6, 2) AS INTEGER) + 2) / 3) || '%1'")
+                     .arg(quarterText(1, 1).mid(7));
     QStringList selects;
     QVariantList binds;
     for (const Source &s : kSources) {
@@ -160,6 +134,7 @@ Routine routineFor(Content content, PeriodKind kind, bool rows)
     case Content::Vignette:
         return summary ? Routine::VignetteSummary : Routine::VignetteListing;
     case Content::AllExpenses:
+        // A quarter's expenses are summed as a month's are.
         return kind == PeriodKind::Year ? Routine::YearExpenses : Routine::MonthExpenses;
     }
     return Routine::TripLog;
@@ -181,8 +156,11 @@ QString listingTitle(Content content, const QString &plate, const Period &period
     default:
         return {};
     }
-    const QString when = period.kind == PeriodKind::Year ? period.text + QStringLiteral(". évre")
-                                                         : period.text + QStringLiteral(" hónapra");
+    QString when = period.text + QStringLiteral(" hónapra");
+    if (period.kind == PeriodKind::Year)
+        when = period.text + QStringLiteral(". évre");
+    else if (period.kind == PeriodKind::Quarter)
+        when = period.text + QStringLiteral("re");
     return QStringLiteral("A(z) ") + plate + phrase + when;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "data/database.h"
+#include "data/period.h"
 
 #include <QList>
 #include <QString>
@@ -8,24 +8,14 @@
 
 namespace zirp::reports {
 
+using zirp::Period;
+using zirp::PeriodKind;
+
 // What the report selection prints: the contents in the order they are offered.
 enum class Content { TripLog, Refuelling, Service, Vignette, AllExpenses };
 
 QString contentText(Content c);  // "Útnyilvántartás", "Tankolás", "Szervíz", "Autópálya matrica", "Minden kiadás"
 std::optional<Content> contentFromText(const QString &text);
-
-enum class PeriodKind { Year = 0, Month = 1 };
-
-// A year "yyyy" or a month "yyyy.mm", as the period list offers it.
-struct Period {
-    PeriodKind kind = PeriodKind::Year;
-    QString text;
-
-    bool isValid() const;
-    int year() const;
-    int month() const;     // 0 for a year
-    DateRange range() const;  // the period's first and last day; null dates when not valid
-};
 
 // Everything a report needs to know of the choice; reports get it as a value.
 struct ReportSelection {
@@ -38,8 +28,8 @@ struct ReportSelection {
 // A failing statement ends the list where it is (`error` says why).
 QList<Content> contentsFor(const QString &plate, QString *error = nullptr);
 
-// The periods of a car's rows of a content: years as yyyy, months as yyyy.mm, ascending and
-// without repeats; for all expenses the union of the four tables.
+// The periods of a car's rows of a content: years as yyyy, quarters as "yyyy. n. negyedév",
+// months as yyyy.mm, ascending and without repeats; for all expenses the union of the four tables.
 QStringList periodsFor(const QString &plate, Content content, PeriodKind kind, QString *error = nullptr);
 
 // The condition of a period over a table's `datum`: "datum BETWEEN ? AND ?" with these binds.
@@ -63,7 +53,7 @@ QString rowsOrSummaryQuestion();
 Routine routineFor(Content content, PeriodKind kind, bool rows);
 
 // Title of a register listing of a period: "A(z) ABC123 rendszámú gépjármű tankolásai a(z)
-// 2006. évre" or "... 2006.11 hónapra". Empty for the trip log and all expenses.
+// 2006. évre", "... 2006. 1. negyedévre" or "... 2006.11 hónapra". Empty for the trip log and all expenses.
 QString listingTitle(Content content, const QString &plate, const Period &period);
 
 // "Január" .. "December"; month 1..12.

@@ -40,8 +40,9 @@ QString roundTripMarker(const QVariant &korut, const QVariant &korutid)
 
 QString tripLogTitle(const QString &plate, const Period &period, bool menetlevel)
 {
-    const bool month = period.kind == PeriodKind::Month;
-    QString ending = month ? QStringLiteral(" havi ") : QStringLiteral(" évi ");
+    QString ending = period.kind == PeriodKind::Month     ? QStringLiteral(" havi ")
+                     : period.kind == PeriodKind::Quarter ? QStringLiteral("i ")
+                                                          : QStringLiteral(" évi ");
     ending += menetlevel ? QStringLiteral("menetlevél nyilvántartása") : QStringLiteral("útnyilvántartása");
     return QStringLiteral("A(z) ") + plate + QStringLiteral(" rendszámú gépjármű ") + period.text + ending;
 }

@@ -112,6 +112,18 @@ int notInThisProgram(Context &c)
                                   "indítsa a zirpenda-cli programot!"));
 }
 
+// The --period option as a year, quarter or month; nothing when it names none of them.
+std::optional<Period> periodOption(const QCommandLineParser &p)
+{
+    return Period::fromText(p.value(QStringLiteral("period")).trimmed());
+}
+
+QString periodOptionError(const QCommandLineParser &p)
+{
+    return QStringLiteral("Az időszak (%1) egy év (2024), egy negyedév (2024Q1) vagy egy hónap (2024.03) lehet.")
+        .arg(p.value(QStringLiteral("period")).trimmed());
+}
+
 int carsCommand(Context &c)
 {
     QString error;
@@ -129,8 +141,18 @@ int generateCommand(Context &c)
     const QString plate = p.value(QStringLiteral("car")).trimmed();
     if (plate.isEmpty())
         return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
-    const QDate from = parseDay(p.value(QStringLiteral("from")));
-    const QDate to = parseDay(p.value(QStringLiteral("to")));
+    QDate from = parseDay(p.value(QStringLiteral("from")));
+    QDate to = parseDay(p.value(QStringLiteral("to")));
+    if (p.isSet(QStringLiteral("period"))) {
+        if (p.isSet(QStringLiteral("from")) || p.isSet(QStringLiteral("to")))
+            return fail(c, QStringLiteral("Az időszakot vagy --period, vagy --from és --to adja meg, a kettőt együtt "
+                                          "ne."), 2);
+        const std::optional<Period> period = periodOption(p);
+        if (!period)
+            return fail(c, periodOptionError(p), 2);
+        from = period->range().first;
+        to = period->range().last;
+    }
     if (!from.isValid() || !to.isValid())
         return fail(c, QStringLiteral("Adja meg az időszak első és utolsó napját (--from, --to) így: 2024.01.31 "
                                       "vagy 2024-01-31."), 2);
@@ -253,13 +275,11 @@ int reportCommand(Context &c)
     const QString plate = p.value(QStringLiteral("car")).trimmed();
     if (plate.isEmpty())
         return fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
-    const QString periodText = p.value(QStringLiteral("period")).trimmed();
-    Period period;
-    period.kind = periodText.size() == 4 ? reports::PeriodKind::Year : reports::PeriodKind::Month;
-    period.text = periodText;
-    if (!period.isValid())
-        return fail(c, QStringLiteral("Az időszak (%1) egy év (2024) vagy egy hónap (2024.03) lehet.").arg(periodText), 2);
-    if (!kind->rows && period.kind != reports::PeriodKind::Year)
+    const std::optional<Period> chosen = periodOption(p);
+    if (!chosen)
+        return fail(c, periodOptionError(p), 2);
+    const Period period = *chosen;
+    if (!kind->rows && period.kind != PeriodKind::Year)
         return fail(c, QStringLiteral("Az éves összesítő csak egy egész évre kérhető (--period 2024)."), 2);
     const QString pdf = p.value(QStringLiteral("pdf")).trimmed();
     if (pdf.isEmpty())
@@ -353,16 +373,17 @@ std::optional<CarPeriod> carAndPeriod(Context &c, int *code)
         fail(c, QStringLiteral("Adja meg a gépjármű rendszámát: --car RENDSZÁM."), 2);
         return std::nullopt;
     }
-    const std::optional<DateRange> range = reports::auditRange(out.periodText);
-    if (!range) {
-        fail(c, QStringLiteral("Az időszak (%1) egy év (2024) vagy egy hónap (2024.03) lehet.").arg(out.periodText), 2);
+    const std::optional<Period> period = periodOption(p);
+    if (!period) {
+        fail(c, periodOptionError(p), 2);
         return std::nullopt;
     }
     if (!carExists(out.plate)) {
         fail(c, unknownCarText(out.plate), 2);
         return std::nullopt;
     }
-    out.range = *range;
+    out.periodText = period->text;
+    out.range = *period->range();
     return out;
 }
 
@@ -427,6 +448,10 @@ QList<Command> commands()
                       QStringLiteral("DÁTUM")),
           valueOption(QStringLiteral("to"), QStringLiteral("Az időszak utolsó napja, vele együtt."),
                       QStringLiteral("DÁTUM")),
+          valueOption(QStringLiteral("period"),
+                      QStringLiteral("Az időszak --from és --to helyett: egy év (2024), egy negyedév (2024Q1) vagy "
+                                     "egy hónap (2024.03)."),
+                      QStringLiteral("IDŐSZAK")),
           valueOption(QStringLiteral("money"), QStringLiteral("Cél: összeg (egész)."), QStringLiteral("N")),
           valueOption(QStringLiteral("km"), QStringLiteral("Cél: távolság km-ben (egész)."), QStringLiteral("N")),
           valueOption(QStringLiteral("litres"), QStringLiteral("Cél: üzemanyag literben (egész)."),
@@ -440,17 +465,17 @@ QList<Command> commands()
                       QStringLiteral("workdays|any")),
           valueOption(QStringLiteral("seed"), QStringLiteral("A sorsolás kezdőértéke (ismételhető futásokhoz)."),
                       QStringLiteral("N"))},
-         QStringLiteral("generate --car RENDSZÁM --from DÁTUM --to DÁTUM (--money N | --km N | --litres N | --share N) "
+         QStringLiteral("generate --car RENDSZÁM (--from DÁTUM --to DÁTUM | --period IDŐSZAK) (--money N | --km N | --litres N | --share N) "
                         "[--days workdays|any] [--seed N]"),
          true, generateCommand},
         {QStringLiteral("report"),
          QStringLiteral("egy nyomtatványt PDF fájlba ír (útnyilvántartás, összesítő, kiadások, listák)"),
          {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
-          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
+          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024), egy negyedév (2024Q1) vagy egy hónap (2024.03)."),
                       QStringLiteral("IDŐSZAK")),
           valueOption(QStringLiteral("pdf"), QStringLiteral("A PDF fájl neve."), QStringLiteral("FÁJL"))},
          QStringLiteral("report triplog|summary|expenses|refuellings|services|vignettes --car RENDSZÁM "
-                        "--period ÉÉÉÉ|ÉÉÉÉ.HH --pdf FÁJL"),
+                        "--period ÉÉÉÉ|ÉÉÉÉQN|ÉÉÉÉ.HH --pdf FÁJL"),
          false, reportCommand},
         {QStringLiteral("export"), QStringLiteral("egy gépjármű adatait CSV, HTML, XLSX vagy XML fájlba írja"),
          {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
@@ -479,17 +504,17 @@ QList<Command> commands()
         {QStringLiteral("check"),
          QStringLiteral("ellenőrzi egy gépjármű időszakát (km-óra állások, üzemanyag, árak); hibánként egy sor"),
          {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
-          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
+          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024), egy negyedév (2024Q1) vagy egy hónap (2024.03)."),
                       QStringLiteral("IDŐSZAK"))},
-         QStringLiteral("check --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH"), false, checkCommand},
+         QStringLiteral("check --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉQN|ÉÉÉÉ.HH"), false, checkCommand},
         {QStringLiteral("reprice"),
          QStringLiteral("újraárazza egy gépjármű időszakának utazásait a most tárolt árakból (javított ártábla után)"),
          {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
-          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024) vagy egy hónap (2024.03)."),
+          valueOption(QStringLiteral("period"), QStringLiteral("Egy év (2024), egy negyedév (2024Q1) vagy egy hónap (2024.03)."),
                       QStringLiteral("IDŐSZAK")),
           QCommandLineOption(QStringList{QStringLiteral("yes")},
                              QStringLiteral("Tárolja is az új értékeket; nélküle a parancs csak az előnézetet írja ki."))},
-         QStringLiteral("reprice --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉ.HH [--yes]"), true, repriceCommand},
+         QStringLiteral("reprice --car RENDSZÁM --period ÉÉÉÉ|ÉÉÉÉQN|ÉÉÉÉ.HH [--yes]"), true, repriceCommand},
         {QStringLiteral("tracks"),
          QStringLiteral("GPS nyomvonalakat (GPX) olvas be, és a megtett utakat könyveli"),
          tracksOptions(), tracksUsage(), true,

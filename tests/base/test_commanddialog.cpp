@@ -1,5 +1,7 @@
 #include "base/ui/commanddialog.h"
 
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -33,7 +35,6 @@ TEST(CommandDialog, LeftOnlyThroughItsButtonsUnlessItHasACloseBox)
         d.busy = c.busy;
         d.show();
         QTest::keyClick(&d, Qt::Key_F4, Qt::AltModifier);
-        QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_TRUE(d.isVisible()) << c.closeBox;
         d.close();  // the title bar's close box
         EXPECT_EQ(!d.isVisible(), c.closedByCloseBox) << c.closeBox << c.busy;
@@ -55,7 +56,7 @@ TEST(CommandDialog, EscapePressesTheWindowsOwnButtonWhenItCan)
         bool closes;
     };
     const Case cases[] = {
-        {"no escape button", false, true, false, false},
+        {"not named the escape button: found by its caption", false, true, false, true},
         {"escape button", true, true, false, true},
         {"button disabled (a countdown)", true, false, false, false},
         {"work under way", true, true, true, false},
@@ -90,4 +91,50 @@ TEST(CommandDialog, AGrowingWindowKeepsItsCentreUnlessTheUserMovedIt)
     const QPoint corner = moved.pos();
     moved.resize(500, 348);
     EXPECT_EQ(moved.pos(), corner);
+}
+
+TEST(CommandDialog, EnterMovesOnAndNeverPressesTheDefaultButton)
+{
+    Probe d;
+    auto *date = new QDateEdit(&d);
+    auto *name = new QLineEdit(&d);
+    auto *leave = new QPushButton(QStringLiteral("Kilépés"), &d);
+    leave->setDefault(true);
+    QObject::connect(leave, &QPushButton::clicked, &d, [&d] { d.leave(); });
+    d.show();
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.focusWidget(), static_cast<QWidget *>(name));
+    QTest::keyClick(name, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.focusWidget(), static_cast<QWidget *>(leave));
+    // On a button Enter is that button's press.
+    QTest::keyClick(leave, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST(CommandDialog, EscapeCancelsAnOpenEntryBeforeItLeaves)
+{
+    Probe d;
+    auto *cancel = new QPushButton(QStringLiteral("Mégsem"), &d);
+    auto *leave = new QPushButton(QStringLiteral("&Kilépés"), &d);
+    QObject::connect(cancel, &QPushButton::clicked, cancel, &QPushButton::hide);
+    QObject::connect(leave, &QPushButton::clicked, &d, [&d] { d.leave(); });
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(cancel->isVisible());
+    // A way out that cannot be used now (work under way) keeps the window.
+    leave->setEnabled(false);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    leave->setEnabled(true);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    // A window without any button of its own is simply left.
+    Probe bare;
+    bare.show();
+    QTest::keyClick(&bare, Qt::Key_Escape);
+    EXPECT_FALSE(bare.isVisible());
 }

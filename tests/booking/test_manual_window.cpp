@@ -336,16 +336,20 @@ TEST_F(ManualWindowTest, AnUnreadablePriceIsToldOnceAndNeverReadsAsAMissingPrice
     EXPECT_EQ(tripCount(), 0);
 }
 
-TEST_F(ManualWindowTest, OnlyKilepesClosesTheWindow)
+TEST_F(ManualWindowTest, KilepesAndEscapeCloseTheWindowAltF4AndTheCloseBoxDoNot)
 {
-    ManualBookingWindow w;
-    w.show();
-    QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
-    QTest::keyClick(&w, Qt::Key_Escape);
-    w.close();
-    EXPECT_TRUE(w.isVisible());
-    w.selectionExitButton->click();
-    EXPECT_FALSE(w.isVisible());
+    for (const bool escape : {false, true}) {
+        ManualBookingWindow w;
+        w.show();
+        QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
+        w.close();
+        EXPECT_TRUE(w.isVisible());
+        if (escape)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            w.selectionExitButton->click();
+        EXPECT_FALSE(w.isVisible()) << escape;
+    }
 }
 
 TEST_F(ManualWindowTest, NoFuelPriceWhileTypingADestinationIsSaidOnce)

@@ -63,6 +63,9 @@ TEST(Calendar, PeriodBounds)
     const Case cases[] = {
         {PeriodKind::Year, d(2007, 6, 15), d(2007, 1, 1), d(2007, 12, 31)},
         {PeriodKind::Month, d(2024, 2, 10), d(2024, 2, 1), d(2024, 2, 29)},
+        {PeriodKind::Quarter, d(2024, 2, 10), d(2024, 1, 1), d(2024, 3, 31)},
+        {PeriodKind::Quarter, d(2023, 6, 30), d(2023, 4, 1), d(2023, 6, 30)},
+        {PeriodKind::Quarter, d(2024, 10, 1), d(2024, 10, 1), d(2024, 12, 31)},
         {PeriodKind::Week, d(2007, 1, 31), d(2007, 1, 29), d(2007, 2, 5)},
         {PeriodKind::Week, d(2007, 2, 4), d(2007, 1, 29), d(2007, 2, 5)},   // a Sunday belongs to the week before
         {PeriodKind::Week, d(2007, 1, 29), d(2007, 1, 29), d(2007, 2, 5)},
@@ -89,6 +92,10 @@ TEST(Calendar, CountEligibleDays)
         // April 2017: Good Friday (14th) and Easter Monday (17th) besides ten weekend days.
         {PeriodKind::Month, DayChoice::WorkingDaysOnly, d(2017, 4, 1), 18},
         {PeriodKind::Month, DayChoice::NonWorkingDaysOnly, d(2017, 4, 1), 12},
+        // The first quarter of 2024: 91 days; 1 January, 15 March and Good Friday (29 March) are holidays.
+        {PeriodKind::Quarter, DayChoice::AnyDay, d(2024, 2, 14), 91},
+        {PeriodKind::Quarter, DayChoice::WorkingDaysOnly, d(2024, 2, 14), 62},
+        {PeriodKind::Quarter, DayChoice::NonWorkingDaysOnly, d(2024, 2, 14), 29},
         {PeriodKind::Year, DayChoice::WorkingDaysOnly, d(2007, 7, 1), 251},
         {PeriodKind::Year, DayChoice::NonWorkingDaysOnly, d(2007, 7, 1), 114},
         {PeriodKind::Year, DayChoice::AnyDay, d(2007, 7, 1), 365},
@@ -116,6 +123,7 @@ TEST(Calendar, DrawDayCoversExactlyThePeriod)
     const Case cases[] = {
         {PeriodKind::Week, d(2007, 1, 31), 400},
         {PeriodKind::Month, d(2024, 2, 10), 2000},
+        {PeriodKind::Quarter, d(2024, 5, 10), 5000},
         {PeriodKind::Year, d(2024, 6, 1), 20000},
         {PeriodKind::Day, d(2024, 6, 1), 10},
     };

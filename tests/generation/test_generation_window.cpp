@@ -54,7 +54,7 @@ TEST_F(GenerationWindowTest, ListsCarsWithDestinationsAndChecksInputsInOrder)
     pick(w, "ABC123");
     EXPECT_EQ(w.ownerLabel->text(), "Teszt Elek (Opel Astra)");
     EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy melyik időszakra végezze el a generálást a program...");
-    w.periodKindChoice->button(1)->click();
+    w.periodKindChoice->button(int(PeriodKind::Month))->click();
     EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy a munkaszüneti napokat figyelembe vegye-e a program...");
     w.dayChoice->button(0)->click();
     EXPECT_EQ(clickAndRead(), "Kérem adja meg, hogy összegre, távolságra vagy üzemanyag-mennyiségre kívánja "
@@ -75,7 +75,7 @@ TEST_F(GenerationWindowTest, OneDayPeriodFixesTheDayChoice)
 {
     GenerationWindow w;
     w.show();
-    w.periodKindChoice->button(3)->click();
+    w.periodKindChoice->button(int(PeriodKind::Day))->click();
     EXPECT_EQ(w.dayChoice->itemIndex(), 0);
     EXPECT_FALSE(w.dayChoice->isEnabled());
     w.periodKindChoice->button(0)->click();
@@ -89,7 +89,7 @@ TEST_F(GenerationWindowTest, RunBooksToTheTargetAndFinishes)
     w.setSeed(7);
     w.show();
     pick(w, "ABC123");
-    w.periodKindChoice->button(1)->click();
+    w.periodKindChoice->button(int(PeriodKind::Month))->click();
     w.periodDateEdit->setDate(QDate(2024, 2, 10));
     w.dayChoice->button(1)->click();
     w.limitKindChoice->button(1)->click();
@@ -113,7 +113,7 @@ TEST_F(GenerationWindowTest, AMonthWithoutPriceBooksNothingAndOffersThePriceWind
         w.setSeed(3);
         w.show();
         pick(w, "ABC123");
-        w.periodKindChoice->button(1)->click();
+        w.periodKindChoice->button(int(PeriodKind::Month))->click();
         w.periodDateEdit->setDate(QDate(2025, 6, 10));  // no price row for that month
         w.dayChoice->button(0)->click();
         w.limitKindChoice->button(0)->click();
@@ -194,7 +194,7 @@ TEST_F(GenerationWindowTest, ARunawayIsRefusedAndTheUserMayCorrectIt)
     GenerationWindow w;
     w.show();
     pick(w, "ABC123");
-    w.periodKindChoice->button(1)->click();
+    w.periodKindChoice->button(int(PeriodKind::Month))->click();
     w.periodDateEdit->setDate(QDate(2024, 1, 15));
     w.dayChoice->button(0)->click();
     w.limitKindChoice->button(2)->click();  // litres
@@ -235,7 +235,7 @@ TEST_F(GenerationWindowTest, TakingBackTheRunLeavesOtherTripsAlone)
     w.show();
     EXPECT_FALSE(w.undoButton->isEnabled());
     pick(w, "ABC123");
-    w.periodKindChoice->button(1)->click();  // a month
+    w.periodKindChoice->button(int(PeriodKind::Month))->click();  // a month
     w.periodDateEdit->setDate(QDate(2024, 1, 15));
     w.dayChoice->button(0)->click();
     w.limitKindChoice->button(1)->click();  // kilometres
@@ -270,7 +270,7 @@ TEST_F(GenerationWindowTest, BusinessShareAsksForTheReadingsThenBooksTheirShare)
     w.setSeed(5);
     w.show();
     pick(w, "ABC123");
-    w.periodKindChoice->button(1)->click();
+    w.periodKindChoice->button(int(PeriodKind::Month))->click();
     w.periodDateEdit->setDate(QDate(2024, 2, 10));
     w.dayChoice->button(1)->click();
     ASSERT_EQ(w.limitKindChoice->button(3)->text(), "Üzleti arány");
@@ -301,4 +301,39 @@ TEST_F(GenerationWindowTest, BusinessShareAsksForTheReadingsThenBooksTheirShare)
     EXPECT_GE(km, 1194);
     EXPECT_LE(km, 1260);
     EXPECT_EQ(w.progressLabel->text(), "Jelenleg: " + regional::formatInt(km) + " / Elérendő: 1 200");
+}
+
+TEST_F(GenerationWindowTest, AQuarterBooksWithinItsThreeMonthsAndItsShareNeedsItsEdgeReadings)
+{
+    test::addFuelPrice(1, "95-ös ólommentes", "2024-04-01", "2024-12-31", 600);
+    const auto fill = [&](GenerationWindow &w, int limitKind, const char *limit) {
+        pick(w, "ABC123");
+        w.periodKindChoice->button(int(PeriodKind::Quarter))->click();
+        w.periodDateEdit->setDate(QDate(2024, 5, 20));  // the second quarter
+        w.dayChoice->button(0)->click();
+        w.limitKindChoice->button(limitKind)->click();
+        w.destinationFilterChoice->button(0)->click();
+        QTest::keyClicks(w.limitEdit, limit);
+        prompt::clearShown();
+        QTest::mouseClick(w.generateButton, Qt::LeftButton);
+    };
+    {
+        GenerationWindow w;
+        w.setSeed(2);
+        w.show();
+        EXPECT_EQ(w.periodKindChoice->button(int(PeriodKind::Quarter))->text(), "Egy negyedévre");
+        fill(w, 3, "80");  // a share without readings names the missing one
+        ASSERT_EQ(prompt::shownTexts().size(), 1);
+        EXPECT_TRUE(prompt::shownTexts().first().contains("2024.04.01")) << prompt::shownTexts().first().toStdString();
+        EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas"), 0);
+    }
+    GenerationWindow w;
+    w.setSeed(2);
+    w.show();
+    fill(w, 1, "3000");
+    EXPECT_EQ(prompt::shownTexts(), QStringList{"Adatok generálásának vége..."});
+    EXPECT_GE(scalarInt("SELECT SUM(km) FROM utazas"), 3000);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM utazas WHERE datum NOT BETWEEN '2024-04-01' AND '2024-06-30'"), 0);
+    // Three months of 60 km trips: every month of the quarter is drawn.
+    EXPECT_EQ(scalarInt("SELECT COUNT(DISTINCT substr(datum, 1, 7)) FROM utazas"), 3);
 }

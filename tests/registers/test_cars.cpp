@@ -623,3 +623,23 @@ TEST_F(CarTest, ReadingsOfTheChosenCarAreListedAddedInOrderAndDeletedWithTheCar)
     EXPECT_EQ(count("SELECT COUNT(*) FROM kmora WHERE rsz = 'AAA111'"), 0);
     EXPECT_LE(readings.frameGeometry().height(), 768);
 }
+
+TEST_F(CarTest, ReadingsEnterMovesFromTheDateToTheKmAndASaveWithoutKmNamesIt)
+{
+    addCar(QStringLiteral("AAA111"), 3);
+    OdometerReadingsWindow readings(QStringLiteral("AAA111"));
+    showWindow(readings);
+    readings.datePicker->setFocus();
+    prompt::clearShown();
+    QTest::keyClick(readings.datePicker, Qt::Key_Return);
+    EXPECT_TRUE(readings.isVisible());
+    EXPECT_EQ(prompt::shownTexts(), QStringList{});
+    EXPECT_EQ(readings.focusWidget(), static_cast<QWidget *>(readings.kmEdit));
+    QTest::keyClick(readings.kmEdit, Qt::Key_Return);
+    EXPECT_EQ(prompt::shownTexts(),
+              QStringList{QStringLiteral("Kérem adja meg a km-óra állást (egész km, legfeljebb hat számjegy)!")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kmora"), 0);
+    EXPECT_TRUE(readings.isVisible());
+    QTest::keyClick(readings.kmEdit, Qt::Key_Escape);
+    EXPECT_FALSE(readings.isVisible());
+}

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include "base/ui/carselectpage.h"
 #include "registers/ui/carswindow.h"
+#include "base/ui/choicefield.h"
 #include "registers/ui/fuelpriceswindow.h"
 #include "registers/ui/destinationswindow.h"
 
@@ -290,4 +291,26 @@ TEST_F(RegisterWindowTest, AListThatCannotBeReadEmptiesTheGridAndSaysWhy)
     EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Az adatok betöltése nem sikerült: ")))
         << shown.first().toStdString();
     EXPECT_TRUE(shown.first().contains(QStringLiteral("szerviz"))) << shown.first().toStdString();
+}
+
+TEST_F(RegisterWindowTest, EnterCompletesAFuelFromItsFirstLetterAndReadingsWaitForTheEntry)
+{
+    addCar(QStringLiteral("AAA111"));
+    CarsWindow w;
+    showWindow(w);
+    clickRow(w.registerGrid, 0);
+    EXPECT_TRUE(w.odometerButton->isEnabled());
+    w.onNewClicked();
+    // The readings act on the listed car: not while an entry is open.
+    EXPECT_FALSE(w.odometerButton->isEnabled());
+    typeAndEnter(w.plateEdit, QStringLiteral("BBB222"));
+    typeAndEnter(w.carTypeEdit, QStringLiteral("Skoda"));
+    typeAndEnter(w.engineSizeEdit, QStringLiteral("1600"));
+    prompt::clearShown();
+    typeAndEnter(w.fuelChoice, QStringLiteral("G"));
+    EXPECT_EQ(prompt::shownTexts(), QStringList{});
+    EXPECT_EQ(w.fuelChoice->currentText(), QStringLiteral("Gázolaj"));
+    EXPECT_EQ(w.focusWidget(), static_cast<QWidget *>(w.normEdit));
+    w.onCancelClicked();
+    EXPECT_TRUE(w.odometerButton->isEnabled());
 }

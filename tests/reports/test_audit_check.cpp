@@ -326,7 +326,7 @@ TEST_F(AuditWindows, TheWindowListsAndPrintsTheFindings)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     click(w.plateList, kCar);
     ASSERT_GT(w.periodList->count(), 0);  // the years, as the window opens on them
-    QTest::mouseClick(w.periodKindChoice->button(1), Qt::LeftButton);
+    QTest::mouseClick(w.periodKindChoice->button(int(PeriodKind::Month)), Qt::LeftButton);
     click(w.periodList, QStringLiteral("2024.03"));
     QTest::mouseClick(w.checkButton, Qt::LeftButton);
     ASSERT_EQ(w.findingsGrid->rowCount(), 1);
@@ -397,7 +397,7 @@ TEST_F(AuditWindows, PrintingATripLogChecksFirstAndShowsTheFindingsByDefault)
         // The window's own steps, as a user makes them.
         click(w.plateList, kCar);
         QTest::mouseClick(w.contentChoice->button(0), Qt::LeftButton);
-        QTest::mouseClick(w.periodKindChoice->button(1), Qt::LeftButton);
+        QTest::mouseClick(w.periodKindChoice->button(int(PeriodKind::Month)), Qt::LeftButton);
         click(w.periodList, QStringLiteral("2024.03"));
         prompt::clearShown();
         prompt::queueAnswer(printAnyway);

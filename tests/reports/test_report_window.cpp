@@ -113,7 +113,9 @@ TEST_F(ReportWindow, StepsAreEnabledInOrderAndEarlierChoicesResetLaterOnes)
         {"content chosen", [&] { clickRadio(w.contentChoice, "Útnyilvántartás"); },
          {true, all, 0, true, -1, false, {}, false}},
         {"months", [&] { clickRadio(w.periodKindChoice, "Egy hónapra"); },
-         {true, all, 0, true, 1, true, {"2006.01", "2006.11", "2007.02"}, false}},
+         {true, all, 0, true, 2, true, {"2006.01", "2006.11", "2007.02"}, false}},
+        {"quarters", [&] { clickRadio(w.periodKindChoice, "Egy negyedévre"); },
+         {true, all, 0, true, 1, true, {"2006. 1. negyedév", "2006. 4. negyedév", "2007. 1. negyedév"}, false}},
         {"years", [&] { clickRadio(w.periodKindChoice, "Egy teljes évre"); },
          {true, all, 0, true, 0, true, {"2006", "2007"}, false}},
         {"period chosen", [&] { clickItem(w.periodList, "2007"); },
@@ -124,9 +126,9 @@ TEST_F(ReportWindow, StepsAreEnabledInOrderAndEarlierChoicesResetLaterOnes)
              clickRadio(w.contentChoice, "Minden kiadás");
              clickRadio(w.periodKindChoice, "Egy hónapra");
          },
-         {true, all, 2, true, 1, true, {"2006.01", "2006.11", "2007.02"}, false}},
+         {true, all, 2, true, 2, true, {"2006.01", "2006.11", "2007.02"}, false}},
         {"period chosen again", [&] { clickItem(w.periodList, "2006.11"); },
-         {true, all, 2, true, 1, true, {"2006.01", "2006.11", "2007.02"}, true}},
+         {true, all, 2, true, 2, true, {"2006.01", "2006.11", "2007.02"}, true}},
         {"other car", [&] { clickItem(w.plateList, "REF001"); },
          {true, {"Tankolás", "Minden kiadás"}, -1, false, -1, false, {}, false}},
         {"car without rows", [&] { clickItem(w.plateList, "URES01"); }, {true, {}, -1, false, -1, false, {}, false}},
@@ -168,6 +170,10 @@ TEST_F(ReportWindow, PrintDispatchAsksForAWholeYearExceptAllExpenses)
         {"Tankolás", "Egy hónapra", "2006.11", false, false, "tankolásai a(z) 2006.11 hónapra"},
         {"Minden kiadás", "Egy teljes évre", "2007", false, false, "2007 évi kiadásai"},
         {"Minden kiadás", "Egy hónapra", "2006.11", false, false, "2006.11 havi kiadásai"},
+        {"Útnyilvántartás", "Egy negyedévre", "2006. 4. negyedév", false, false,
+         "2006. 4. negyedévi útnyilvántartása"},
+        {"Tankolás", "Egy negyedévre", "2006. 4. negyedév", false, false, "tankolásai a(z) 2006. 4. negyedévre"},
+        {"Minden kiadás", "Egy negyedévre", "2006. 4. negyedév", false, false, "2006. 4. negyedévi kiadásai"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.content) + " " + c.period + (c.answer ? " yes" : " no"));

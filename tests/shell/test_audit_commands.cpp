@@ -9,6 +9,9 @@
 #include "reports/ui/auditwindow.h"
 #include "base/regional.h"
 #include "base/ui/radiogroup.h"
+#include "data/period.h"
+
+#include <QLabel>
 
 #include <QFile>
 #include <QListWidget>
@@ -231,7 +234,7 @@ TEST_F(AuditCommands, AYearAtEightyFivePercentStandsUpAndAnOverBookedCarIsFound)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
     };
     click(w.plateList, kOverBooked);
-    QTest::mouseClick(w.periodKindChoice->button(1), Qt::LeftButton);
+    QTest::mouseClick(w.periodKindChoice->button(int(PeriodKind::Month)), Qt::LeftButton);
     click(w.periodList, QStringLiteral("2024.03"));
     QTest::mouseClick(w.checkButton, Qt::LeftButton);
     ASSERT_EQ(w.findingsGrid->rowCount(), 1);
@@ -239,6 +242,66 @@ TEST_F(AuditCommands, AYearAtEightyFivePercentStandsUpAndAnOverBookedCarIsFound)
     EXPECT_EQ(kOverBooked + QStringLiteral("  ") + w.findingsGrid->item(0, 1)->text() + QStringLiteral("  ")
                   + w.findingsGrid->item(0, 2)->text(),
               lines.first());
+}
+
+
+TEST_F(AuditCommands, AQuarterIsAPeriodOfGenerationCheckAndPrintout)
+{
+    // The share of a quarter runs between the readings of its first and last day.
+    for (const auto &[date, km] : {std::pair{"2024.01.01", "20000"}, std::pair{"2024.03.31", "26000"}}) {
+        const Outcome o = cli({QStringLiteral("odometer"), QStringLiteral("--car"), kAudited, QStringLiteral("--date"),
+                               QString::fromLatin1(date), QStringLiteral("--km"), QString::fromLatin1(km)});
+        ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    }
+    const Outcome gen = cli({QStringLiteral("generate"), QStringLiteral("--car"), kAudited, QStringLiteral("--period"),
+                             QStringLiteral("2024Q1"), QStringLiteral("--share"), QStringLiteral("80"),
+                             QStringLiteral("--seed"), QStringLiteral("4")});
+    ASSERT_EQ(gen.code, 0) << gen.err.toStdString();
+    EXPECT_TRUE(gen.out.contains(QStringLiteral("a km-óra szerint megtett 6 000 km-ből 4 800 km üzleti út a cél")))
+        << gen.out.toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas WHERE datum NOT BETWEEN '2024-01-01' AND "
+                                       "'2024-03-31'")), 0);
+    const qint64 business = scalarInt(QStringLiteral("SELECT SUM(km) FROM utazas WHERE rendszam = ?"), {kAudited});
+    EXPECT_GE(business, qint64(4800 * 0.99));
+    EXPECT_LE(business, 6000);
+
+    const Outcome check = cli({QStringLiteral("check"), QStringLiteral("--car"), kAudited, QStringLiteral("--period"),
+                               QStringLiteral("2024Q1")});
+    EXPECT_EQ(check.code, 0) << check.out.toStdString();
+    EXPECT_EQ(check.out.trimmed(),
+              QStringLiteral("Az ellenőrzés nem talált hibát a(z) AUD-001 gépjármű 2024. 1. negyedév időszakában."));
+    const QString log = pdf(QStringLiteral("triplog"), kAudited, QStringLiteral("2024Q1"));
+    EXPECT_TRUE(log.contains(QStringLiteral("2024. 1. negyedévi útnyilvántartása"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("20 000 km / 26 000 km"))) << log.toStdString();
+
+    // A fifth quarter, or --period beside --from, is refused before anything is read.
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("check"), QStringLiteral("--car"), kAudited, QStringLiteral("--period"),
+                      QStringLiteral("2024Q5")},
+          QStringList{QStringLiteral("generate"), QStringLiteral("--car"), kAudited, QStringLiteral("--period"),
+                      QStringLiteral("2024Q2"), QStringLiteral("--from"), QStringLiteral("2024.04.01"),
+                      QStringLiteral("--km"), QStringLiteral("100")}}) {
+        const Outcome o = cli(args);
+        EXPECT_EQ(o.code, 2) << args.join(u' ').toStdString();
+        EXPECT_TRUE(o.err.contains(QStringLiteral("--period")) || o.err.contains(QStringLiteral("negyedév (2024Q1)")))
+            << o.err.toStdString();
+    }
+
+    // The window offers the quarters of the car's trips and finds an over-booked one.
+    overBook();
+    AuditWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto items = w.plateList->findItems(kOverBooked, Qt::MatchStartsWith);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(w.plateList->viewport(), Qt::LeftButton, {}, w.plateList->visualItemRect(items.first()).center());
+    QTest::mouseClick(w.periodKindChoice->button(int(PeriodKind::Quarter)), Qt::LeftButton);
+    ASSERT_EQ(w.periodList->count(), 1);
+    EXPECT_EQ(w.periodList->item(0)->text(), QStringLiteral("2024. 1. negyedév"));
+    QTest::mouseClick(w.periodList->viewport(), Qt::LeftButton, {}, w.periodList->visualItemRect(w.periodList->item(0)).center());
+    QTest::mouseClick(w.checkButton, Qt::LeftButton);
+    ASSERT_EQ(w.findingsGrid->rowCount(), 1);
+    EXPECT_TRUE(w.findingsCountLabel->text().contains(QStringLiteral("2024. 1. negyedév"))) << w.findingsCountLabel->text().toStdString();
 }
 
 } // namespace

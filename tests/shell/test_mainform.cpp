@@ -240,15 +240,40 @@ TEST_F(MainformTest, ExitTellsWhatFailedAndStillCloses)
     }
 }
 
-TEST_F(MainformTest, AltF4IsSwallowed)
+// The title bar's close box and Alt+F4 end the program as "Kilépés" does: the file is complete
+// (checkpointed, closed) and the window gone, never a silent refusal.
+TEST_F(MainformTest, TheCloseBoxAndAltF4EndAsKilepesDoes)
+{
+    for (const bool altF4 : {false, true}) {
+        SCOPED_TRACE(altF4);
+        MainWindow w;
+        ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
+        w.show();
+        EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
+        QFile::remove(appState().iniPath);
+        if (altF4)
+            QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
+        else
+            w.close();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(db().isOpen());
+        EXPECT_TRUE(QFile::exists(appState().iniPath));  // written on the way out, as by "Kilépés"
+    }
+}
+
+TEST_F(MainformTest, TheWholeMenuShowsOnASmallLaptopScreen)
 {
     MainWindow w;
     ASSERT_TRUE(w.startInFolder(database->dir(), {"zirpenda"}, false));
     w.show();
-    QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
-    EXPECT_TRUE(w.isVisible());
-    w.close();
-    EXPECT_TRUE(w.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_LE(w.frameGeometry().width(), 1366);
+    const QRect bar = w.mainMenu->rect();
+    for (QAction *a : w.mainMenu->actions())
+        EXPECT_TRUE(bar.contains(w.mainMenu->actionGeometry(a))) << a->text().toStdString();
+    // The menu bar's "››" stays hidden when everything fits.
+    for (QWidget *child : w.mainMenu->findChildren<QWidget *>(QStringLiteral("qt_menubar_ext_button")))
+        EXPECT_FALSE(child->isVisible());
 }
 
 TEST(HelpWindows, DescriptionCountsDownTenSeconds)

@@ -286,14 +286,16 @@ TEST_F(StatisticsWindowTest, ZoomedBarsStayInsideThePlotAndTheHoverFollowsThem)
     EXPECT_EQ(chart->hoverText(), QStringLiteral("Beta: 200"));
 }
 
-TEST_F(StatisticsWindowTest, LeftOnlyThroughKilepes)
+TEST_F(StatisticsWindowTest, LeftThroughKilepesOrEscapeNeverAltF4)
 {
     auto w = open();
     QTest::keyClick(w.get(), Qt::Key_F4, Qt::AltModifier);
-    QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_TRUE(w->isVisible());
     w->closeButton->click();
     EXPECT_FALSE(w->isVisible());
+    auto again = open();
+    QTest::keyClick(again.get(), Qt::Key_Escape);
+    EXPECT_FALSE(again->isVisible());
 }
 
 TEST_F(StatisticsWindowTest, SavesEachFormat)

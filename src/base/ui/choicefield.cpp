@@ -239,6 +239,28 @@ void ChoiceField::clearChoice()
     setEditText(QString());
 }
 
+void ChoiceField::completeTyped()
+{
+    const QString typed = currentText().trimmed();
+    if (typed.isEmpty() || matchIndex(typed) >= 0)
+        return;
+    // A beginning that only one item's names start with completes to that item ("G" for
+    // "Gázolaj"); where several items share it, the user chooses.
+    m_completer->setCompletionPrefix(typed);
+    QAbstractItemModel *found = m_completer->completionModel();
+    int only = -1;
+    for (int row = 0; row < found->rowCount(); ++row) {
+        const int item = found->index(row, 0).data(CompletionModel::ItemRole).toInt();
+        if (only >= 0 && item != only)
+            return;
+        only = item;
+    }
+    if (only >= 0 && only < m_model->rowCount()) {
+        setCurrentIndex(only);
+        setEditText(itemText(only));
+    }
+}
+
 void ChoiceField::keyPressEvent(QKeyEvent *e)
 {
     if (kit::isEnter(e)) {
@@ -252,6 +274,7 @@ void ChoiceField::keyPressEvent(QKeyEvent *e)
                 setEditText(item >= 0 && item < m_model->rowCount() ? itemText(item) : current.data().toString());
             }
         }
+        completeTyped();
         e->accept();
         emit enterPressed();
         return;

@@ -53,6 +53,8 @@ protected:
 
 private:
     class CompletionModel;
+    // Enter on a typed beginning that names no item: the one item it can only be becomes the choice.
+    void completeTyped();
     // A completion taken from the popup names its item, also when it was found by another name.
     void takeCompletion(const QModelIndex &completion);
 

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <cstdlib>
@@ -49,12 +51,44 @@ void CommandDialog::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    // Enter reaches the window when the focused field has no use for it (a date, a choice, a
+    // radio button): it moves on instead of pressing a default button that could close the
+    // window. A focused button takes Enter itself.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        e->accept();
+        focusNextChild();
+        return;
+    }
     QDialog::keyPressEvent(e);
 }
 
 void CommandDialog::escapePressed()
 {
-    pressIfUsable(m_escapeButton);
+    if (m_escapeButton) {
+        pressIfUsable(m_escapeButton);
+        return;
+    }
+    const QList<QPushButton *> buttons = findChildren<QPushButton *>();
+    const auto shown = [&](const QString &caption) {
+        QList<QPushButton *> found;
+        for (QPushButton *b : buttons) {
+            if (b->isVisible() && b->window() == this && QString(b->text()).remove(u'&') == caption)
+                found << b;
+        }
+        return found;
+    };
+    for (QPushButton *b : shown(QStringLiteral("Mégsem"))) {
+        if (pressIfUsable(b))
+            return;
+    }
+    QList<QPushButton *> exits = shown(QStringLiteral("Kilépés")) + shown(QStringLiteral("Bezárás"));
+    for (QPushButton *b : exits) {
+        if (pressIfUsable(b))
+            return;
+    }
+    if (exits.isEmpty())
+        leave(QDialog::Rejected);
 }
 
 bool CommandDialog::pressIfUsable(QAbstractButton *button)
@@ -92,6 +126,15 @@ void CommandDialog::keepCentre(const QSize &oldSize)
 void CommandDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    // A layout with wrapped texts needs more height at its width than its plain minimum; a
+    // window opened below it would draw its rows over each other.
+    if (QLayout *l = layout()) {
+        QSize need = l->totalMinimumSize();
+        if (l->hasHeightForWidth())
+            need.setHeight(qMax(need.height(), l->totalHeightForWidth(width())));
+        if (height() < need.height() || width() < need.width())
+            resize(size().expandedTo(need));
+    }
     keepOnScreen();
 }
 

@@ -5,8 +5,9 @@
 
 namespace zirp {
 
-// The shape every command window shares: modal, Alt+F4 and Escape swallowed, and left only
-// through its own buttons (or the title bar's close box where the window has one).
+// The shape every command window shares: modal, Alt+F4 swallowed, left only through its own
+// buttons (or the title bar's close box where the window has one) and Escape. Enter never closes
+// it: in a field Enter moves on to the next one, on a button it presses that button.
 class CommandDialog : public QDialog {
     Q_OBJECT
 public:
@@ -19,10 +20,12 @@ protected:
     void leave(int result = QDialog::Accepted);
     // False while work runs that must not be cut short (a generation, a copy).
     virtual bool mayClose() const { return true; }
-    // Escape presses `button` when it can be pressed (the window's "Bezárás", say); without one
-    // Escape does nothing.
+    // Escape presses `button` when it can be pressed (the window's "Bezárás", say). Without one,
+    // Escape presses the shown "Mégsem" of an open entry, else the window's shown "Kilépés" or
+    // "Bezárás"; one that is disabled (work under way) keeps the window open. A window without
+    // any such button is left.
     void setEscapeButton(QAbstractButton *button) { m_escapeButton = button; }
-    // What Escape does; a window with more to it (an open entry to cancel first) says so here.
+    // What Escape does; a window with more to it says so here.
     virtual void escapePressed();
     // Presses a button the way a click does, when it is shown and enabled; false otherwise.
     static bool pressIfUsable(QAbstractButton *button);

@@ -181,6 +181,13 @@ void RegisterWindow::applyState(State s)
         w->setEnabled(browsing);
     for (QWidget *w : m_extraBrowse)
         w->setEnabled(browsing);
+    // Buttons a window adds to the row are its own commands on the listed rows: they cannot act
+    // while an entry is open.
+    for (int i = 0; i < m_buttonRow->count(); ++i) {
+        auto *b = qobject_cast<QPushButton *>(m_buttonRow->itemAt(i)->widget());
+        if (b && b != eraseButton && b != modifyButton)
+            b->setEnabled(browsing);
+    }
     eraseButton->setEnabled(s == State::RowSelected);
     modifyButton->setEnabled(s == State::RowSelected && m_hasModify);
     entryPanel->setVisible(!browsing);

@@ -62,7 +62,11 @@ GenerationWindow::GenerationWindow(QWidget *parent) : CommandDialog(parent)
     carList->setMinimumWidth(180);
     ownerLabel = step1->owner;
     ownerLabel->setObjectName(QStringLiteral("Label5"));
-    ownerLabel->setWordWrap(false);
+    // The owner wraps within the list's width and has two lines kept for it, so choosing a car
+    // with a long name neither widens nor shifts the window.
+    ownerLabel->setWordWrap(true);
+    ownerLabel->setMaximumWidth(carList->minimumWidth() + 60);
+    ownerLabel->setMinimumHeight(ownerLabel->fontMetrics().lineSpacing() * 2 + 4);
     auto *step1Layout = new QVBoxLayout(step1);
     step1Layout->addWidget(step1->heading);
     step1Layout->addWidget(carList);
@@ -72,19 +76,24 @@ GenerationWindow::GenerationWindow(QWidget *parent) : CommandDialog(parent)
     QGroupBox *step2 = stepBox(2, this);
     periodKindChoice = new RadioGroup(QStringLiteral("RadioGroup1"),
                                       QStringLiteral("Milyen időszakra történjen a generálás?"),
-                                      {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra"),
+                                      {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy negyedévre"), QStringLiteral("Egy hónapra"),
                                        QStringLiteral("Egy hétre"), QStringLiteral("Egy napra")}, step2);
+    // Two columns keep the five kinds short enough for the window to fit a laptop screen.
+    periodKindChoice->setColumns(2);
     step2->layout()->addWidget(periodKindChoice);
     periodDateEdit = makeDatePicker(QStringLiteral("datum"), step2);
     step2->layout()->addWidget(periodDateEdit);
     QLabel *dateHint = kit::wrapLabel(
         QStringLiteral("Adjon meg egy dátumot. A dátumból ha évet választott ki, akkor csak az évet fogja figyelembe "
-                       "venni a program, ha hónapot választott ki, akkor csak arra a hónapra fog generálni a program, "
-                       "amelyikbe a megadott dátum is esik."), step2);
-    dateHint->setMinimumWidth(300);
-    // Wrapped labels do not report their height to a grid; reserve it so the choices above
-    // are never squeezed.
-    dateHint->setMinimumHeight(dateHint->fontMetrics().lineSpacing() * 6);
+                       "venni a program, ha negyedévet vagy hónapot választott ki, akkor csak arra a negyedévre vagy "
+                       "hónapra fog generálni a program, amelyikbe a megadott dátum is esik."), step2);
+    // Wrapped labels do not report their height to a grid: the hints get their height at a fixed
+    // width, so the choices above them are never squeezed.
+    const auto fixHint = [](QLabel *hint) {
+        hint->setFixedWidth(320);
+        hint->setFixedHeight(hint->heightForWidth(320));
+    };
+    fixHint(dateHint);
     step2->layout()->addWidget(dateHint);
     connect(periodKindChoice, &RadioGroup::clicked, this, &GenerationWindow::onPeriodKindClicked);
     // Steps 1 and 2 stand on their own; a new period kind resets the day choice of step 3.
@@ -117,10 +126,12 @@ GenerationWindow::GenerationWindow(QWidget *parent) : CommandDialog(parent)
     limitEdit->installEventFilter(this);
     installKeyFilter(limitEdit, KeyFilter::Decimal);
     step5->layout()->addWidget(limitEdit);
-    step5->layout()->addWidget(kit::wrapLabel(
+    QLabel *limitHint = kit::wrapLabel(
         QStringLiteral("Az adott időszakra vonatkozó megkötés (limit) típusát megadhatja összegben, távolságban, vagy a "
                        "felhasznált üzemanyag mennyiségben, vagy üzleti arányként (százalék) a km-óra állásokhoz."),
-        step5));
+        step5);
+    fixHint(limitHint);
+    step5->layout()->addWidget(limitHint);
 
     progressLabel = new QLabel(this);
     progressLabel->setObjectName(QStringLiteral("Label4"));

@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,7 +21,7 @@
 
 namespace zirp {
 
-OdometerReadingsWindow::OdometerReadingsWindow(const QString &plate, QWidget *parent) : QDialog(parent), m_plate(plate)
+OdometerReadingsWindow::OdometerReadingsWindow(const QString &plate, QWidget *parent) : CommandDialog(parent, true), m_plate(plate)
 {
     setObjectName(QStringLiteral("Tkmora"));
     setWindowTitle(QStringLiteral("Km-óra állások"));
@@ -37,9 +38,10 @@ OdometerReadingsWindow::OdometerReadingsWindow(const QString &plate, QWidget *pa
     // One digit past the rule set's range: a longer reading is refused with its message, never cut.
     kmEdit = kit::lineEdit(QStringLiteral("km"), 7, this);
     installKeyFilter(kmEdit, KeyFilter::Numeric);
+    // Enter in the date moves on to the km (the window's way); Enter in the km records the reading.
+    kmEdit->installEventFilter(this);
     saveButton = new QPushButton(QStringLiteral("Rögzítés"), this);
     saveButton->setObjectName(QStringLiteral("save"));
-    saveButton->setDefault(true);  // Enter in the km field records the reading
     eraseButton = new QPushButton(QStringLiteral("Törlés"), this);
     eraseButton->setObjectName(QStringLiteral("erase"));
     leaveButton = new QPushButton(QStringLiteral("Kilépés"), this);
@@ -63,7 +65,7 @@ OdometerReadingsWindow::OdometerReadingsWindow(const QString &plate, QWidget *pa
 
     connect(saveButton, &QPushButton::clicked, this, &OdometerReadingsWindow::onSaveClicked);
     connect(eraseButton, &QPushButton::clicked, this, &OdometerReadingsWindow::onEraseClicked);
-    connect(leaveButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(leaveButton, &QPushButton::clicked, this, [this] { leave(); });
     refresh();
 }
 
@@ -100,6 +102,15 @@ void OdometerReadingsWindow::onSaveClicked()
     }
     kmEdit->clear();
     refresh();
+}
+
+bool OdometerReadingsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == kmEdit && event->type() == QEvent::KeyPress && kit::isEnter(static_cast<QKeyEvent *>(event))) {
+        onSaveClicked();
+        return true;
+    }
+    return CommandDialog::eventFilter(watched, event);
 }
 
 void OdometerReadingsWindow::onEraseClicked()

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "base/ui/commanddialog.h"
 
 class QDateEdit;
 class QLabel;
@@ -11,7 +11,7 @@ namespace zirp {
 
 // "Km-óra állások" of one car: every reading of its refuellings, services and own list, by date;
 // own readings are added here (checked against all of them) and may be deleted.
-class OdometerReadingsWindow : public QDialog {
+class OdometerReadingsWindow : public CommandDialog {
     Q_OBJECT
 public:
     explicit OdometerReadingsWindow(const QString &plate, QWidget *parent = nullptr);
@@ -27,6 +27,9 @@ public:
 public slots:
     void onSaveClicked();
     void onEraseClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString m_plate;

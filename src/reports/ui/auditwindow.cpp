@@ -66,7 +66,7 @@ AuditWindow::AuditWindow(QWidget *parent) : CommandDialog(parent)
     plateList = kit::named(m_cars->list, QStringLiteral("ListBox1"));
     plateList->setMinimumSize(200, 120);
     periodKindChoice = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Időszak"),
-                                 {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra")}, this);
+                                 {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy negyedévre"), QStringLiteral("Egy hónapra")}, this);
     periodList = new QListWidget(this);
     periodList->setObjectName(QStringLiteral("ListBox2"));
     periodList->setMinimumSize(120, 120);
@@ -75,9 +75,17 @@ AuditWindow::AuditWindow(QWidget *parent) : CommandDialog(parent)
     findingsGrid->setHorizontalHeaderLabels(
         {QStringLiteral("Gépjármű"), QStringLiteral("Dátum"), QStringLiteral("Megállapítás")});
     setUpReadOnlyGrid(findingsGrid);
+    // A finding is read whole: it wraps within its column and its row grows with it, whatever
+    // the width the grid gets (also when findings are shown before the window is).
     findingsGrid->setWordWrap(true);
+    findingsGrid->setTextElideMode(Qt::ElideNone);
+    findingsGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    findingsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    findingsGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    findingsGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     findingsGrid->setMinimumSize(900, 260);
     findingsCountLabel = new QLabel(this);
+    findingsCountLabel->setWordWrap(true);
     findingsCountLabel->setObjectName(QStringLiteral("Label2"));
     checkButton = new QPushButton(QStringLiteral("Ellenőrzés"), this);
     checkButton->setObjectName(QStringLiteral("Ellenorzes"));
@@ -104,6 +112,7 @@ AuditWindow::AuditWindow(QWidget *parent) : CommandDialog(parent)
     bottom->addWidget(printButton);
     bottom->addWidget(leaveButton);
     auto *main = new QVBoxLayout(this);
+    main->setSizeConstraint(QLayout::SetMinimumSize);
     main->addLayout(choice);
     main->addWidget(findingsGrid, 1);
     main->addLayout(bottom);
@@ -230,11 +239,12 @@ void AuditWindow::showFindings(const QString &plate, const QString &periodText, 
         const int row = findingsGrid->rowCount();
         findingsGrid->insertRow(row);
         const QStringList cells{f.plate, f.daysText(), f.text};
-        for (int c = 0; c < cells.size(); ++c)
-            findingsGrid->setItem(row, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            item->setToolTip(cells[c]);
+            findingsGrid->setItem(row, c, item);
+        }
     }
-    findingsGrid->resizeRowsToContents();
-    fitColumnsToWidth(findingsGrid);
     findingsCountLabel->setText(
         findings.isEmpty()
             ? QStringLiteral("A(z) %1 gépjármű %2 időszakában az ellenőrzés nem talált hibát.").arg(plate, periodText)

@@ -21,7 +21,7 @@ public:
 };
 } // namespace reports
 
-// "Ellenőrzés": a car and a period (a year or a month of its trips), the check of zirp_core, its
+// "Ellenőrzés": a car and a period (a year, a quarter or a month of its trips), the check of zirp_core, its
 // findings listed (car, days, what was found and what to do) and printable.
 class AuditWindow : public CommandDialog {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     explicit AuditWindow(QWidget *parent = nullptr);
 
     QListWidget *plateList;
-    RadioGroup *periodKindChoice;  // a year or a month
+    RadioGroup *periodKindChoice;  // a year, a quarter or a month
     QListWidget *periodList;
     QTableWidget *findingsGrid;
     QLabel *findingsCountLabel;

@@ -167,7 +167,7 @@ YearExpensesPrintout::YearExpensesPrintout(const ReportSelection &selection, con
 bool printMonthExpenses(QWidget *parent, const ReportSelection &selection)
 {
     return printExpenses<MonthExpensesPrintout>(parent, selection, [&](QString *error) {
-        return monthExpenses(selection.plate, selection.period.year(), selection.period.month(), error);
+        return periodExpenses(selection.plate, selection.period.range(), error);
     });
 }
 

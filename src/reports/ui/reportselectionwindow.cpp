@@ -53,7 +53,7 @@ ReportSelectionWindow::ReportSelectionWindow(QWidget *parent) : CommandDialog(pa
 
     periodKindStep = kit::groupBox(QStringLiteral("3"), this, QStringLiteral("GroupBox3"));
     periodKindChoice = new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Nyomtatás időszaka?"),
-                                      {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy hónapra")},
+                                      {QStringLiteral("Egy teljes évre"), QStringLiteral("Egy negyedévre"), QStringLiteral("Egy hónapra")},
                                       periodKindStep);
     periodKindStep->layout()->addWidget(periodKindChoice);
     static_cast<QVBoxLayout *>(periodKindStep->layout())->addStretch(1);

@@ -70,7 +70,8 @@ QString noReferenceDatabaseMessage(const QString &programDir)
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Tmainform"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
 
     mainMenu = menuBar();
     mainMenu->setObjectName(QStringLiteral("MainMenu1"));
@@ -108,7 +109,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     statusLine->setMinimumHeight(16);
     statusLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCentralWidget(statusLine);
-    setFixedWidth(1016);
+    // Wide enough for every menu item in one row (none behind the menu bar's "››"), never
+    // wider than the screen.
+    int width = qMax(1016, mainMenu->sizeHint().width() + 24);
+    if (const QScreen *s = screen())
+        width = qMin(width, s->availableGeometry().width());
+    setFixedWidth(width);
 
     installDefaultFactories();
 
@@ -479,14 +485,19 @@ void MainWindow::quitNow()
 
 void MainWindow::keyPressEvent(QKeyEvent *e)
 {
-    if (isAltF4(e))
+    if (isAltF4(e)) {
+        close();
         return;
+    }
     QMainWindow::keyPressEvent(e);
 }
 
 void MainWindow::closeEvent(QCloseEvent *e)
 {
-    // Only "Kilépés" ends the program.
+    // The title bar's close box and Alt+F4 end the program the way "Kilépés" does; the window
+    // stays when that way does not end it.
+    if (!m_quitting)
+        onExitClicked();
     if (!m_quitting) {
         e->ignore();
         return;
