@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/dbcheck.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -436,6 +437,13 @@ TEST_F(BackupTest, AFileChangedSinceItsCleanCloseIsToldApart)
          }},
     };
     for (const auto &c : cases) {
+        // The clean close lies a day back, as it does in use: a change written within the same
+        // tick of the file system's clock would otherwise leave the same modification time.
+        {
+            QFile f(live);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        }
         recordCleanClose(live);
         ASSERT_FALSE(changedSinceCleanClose(live)) << c.what;
         c.change();
