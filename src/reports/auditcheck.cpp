@@ -95,7 +95,27 @@ QString printAnywayQuestion(int findings)
         .arg(findings);
 }
 
-AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmforint)
+namespace {
+// The tax rules want the odometer on the first and the last day of a year's log; a month or a
+// quarter is not held to it.
+QList<QDate> missingYearReadings(const QList<OdometerReading> &readings, const DateRange &range, bool anyTrip)
+{
+    const bool wholeYear = range.first == QDate(range.first.year(), 1, 1)
+        && range.last == QDate(range.first.year(), 12, 31);
+    if (!wholeYear || !anyTrip)
+        return {};
+    QList<QDate> missing;
+    for (const QDate &d : {range.first, range.last}) {
+        const bool found = std::any_of(readings.begin(), readings.end(),
+                                       [&](const OdometerReading &r) { return r.date == d; });
+        if (!found)
+            missing << d;
+    }
+    return missing;
+}
+} // namespace
+
+AuditResult auditPeriod(const QString &plate, const DateRange &range, const KmRates &kmforint)
 {
     AuditResult result;
     auto finding = [&](AuditFinding::Kind kind, bool warning, const QDate &first, const QDate &last,
@@ -132,7 +152,7 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
     QList<PricePeriod> prices;
     {
         QSqlQuery q = run(QStringLiteral("SELECT kdatum, vdatum, ar FROM uzemanyag WHERE tipus = ? ORDER BY rowid"),
-                          {car->fuelType}, &reason);
+                          {car->pricingFuelType()}, &reason);
         if (!q.isActive()) {
             result.error = reason;
             return result;
@@ -201,7 +221,8 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
         qint64 booked = 0;
         for (const TripRead &t : trips)
             booked += t.litreHundredths;
-        if (refuelled->refuellings > 0 && booked > refuelled->hundredths)
+        // Charging is not refuelling: an electric car's litres have nothing to be held to.
+        if (car->drive != Drive::Electric && refuelled->refuellings > 0 && booked > refuelled->hundredths)
             finding(AuditFinding::Kind::Litres, true, range.first, range.last,
                     QStringLiteral("Figyelmeztetés: az időszak utazásaihoz %1 üzemanyagot könyveltek, többet, mint "
                                    "az időszakban tankolt %2. Az előző időszakból megmaradt üzemanyag kis többletet "
@@ -232,12 +253,12 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
                                    "vagy törölje az utazást!").arg(day(t.day), tripName(t)));
             continue;
         }
-        if (tripCost(t.km, car->norm, price, kmforint) == t.cost)
+        if (tripCost(t.km, car->pricingNorm(), price, kmforint.on(t.day)) == t.cost)
             continue;
         // A cost that some other period's price gives was worked out on another day's price; one that
         // no price gives comes from an older norm or flat rate, which is no fault of the day.
         for (int other : distinctPrices) {
-            if (other != price && tripCost(t.km, car->norm, other, kmforint) == t.cost) {
+            if (other != price && tripCost(t.km, car->pricingNorm(), other, kmforint.on(t.day)) == t.cost) {
                 finding(AuditFinding::Kind::OtherPrice, false, t.day, t.day,
                         QStringLiteral("A(z) %1 napi utazás%2 költsége nem a nap üzemanyagárával (%3), hanem %4 "
                                        "árral számolt. Könyvelje újra az utazást!")
@@ -252,6 +273,11 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
                     QStringLiteral("A(z) %1 napra %2 utazást könyveltek, több mint napi %3. Ossza el az utakat több "
                                    "napra!").arg(day(d), kmText(km), kmText(kMaxKmPerDay)));
     }
+    for (const QDate &d : missingYearReadings(*readings, range, !trips.isEmpty()))
+        finding(AuditFinding::Kind::YearReading, false, d, d,
+                QStringLiteral("Az év útnyilvántartásához az év első és utolsó napjának km-óra állása kell, de %1 "
+                               "napra nincs rögzítve. Rögzítse a %2-i km-óra állást!")
+                    .arg(day(d), regional::formatDate(d)));
     std::stable_sort(result.findings.begin(), result.findings.end(),
                      [](const AuditFinding &a, const AuditFinding &b) { return a.first < b.first; });
     return result;

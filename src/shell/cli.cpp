@@ -15,6 +15,7 @@
 #include "generation/generation.h"
 #include "shell/datalocation.h"
 #include "shell/instance.h"
+#include "shell/carscli.h"
 #include "shell/pricescli.h"
 
 #include <QCommandLineParser>
@@ -109,17 +110,6 @@ int notInThisProgram(Context &c)
                                   "indítsa a zirpenda-cli programot!"));
 }
 
-int carsCommand(Context &c)
-{
-    QString error;
-    const std::optional<QList<Car>> cars = loadCars(&error);
-    if (!cars)
-        return fail(c, QStringLiteral("A gépjárművek beolvasása nem sikerült: ") + error);
-    for (const Car &car : *cars)
-        c.out << car.plate << '\t' << car.ownerName << '\t' << car.type << '\t' << car.homeTownName << '\n';
-    return 0;
-}
-
 int generateCommand(Context &c)
 {
     QCommandLineParser &p = c.parser;
@@ -167,10 +157,7 @@ int generateCommand(Context &c)
     if (!car)
         return fail(c, unknownCarText(plate));
 
-    GenerationRequest request;
-    request.plate = car->plate;
-    request.norm = car->norm;
-    request.fuelType = car->fuelType;
+    GenerationRequest request = requestForCar(*car);
     request.period = PeriodKind::Range;
     request.date = from;
     request.lastDate = to;
@@ -178,7 +165,6 @@ int generateCommand(Context &c)
     request.filter = DestinationFilter::All;
     request.limitKind = LimitKind(kind);
     request.target = check.target;
-    request.kmforint = appState().settings.kmforint;
     if (kind == 3) {
         const ShareTarget share = shareTarget(car->plate, from, to, int(check.target));
         if (!share.ok())
@@ -347,7 +333,7 @@ int checkCommand(Context &c)
         return fail(c, QStringLiteral("Az időszak (%1) egy év (2024) vagy egy hónap (2024.03) lehet.").arg(periodText), 2);
     if (!carExists(plate))
         return fail(c, unknownCarText(plate), 2);
-    const reports::AuditResult result = reports::auditPeriod(plate, *range, appState().settings.kmforint);
+    const reports::AuditResult result = reports::auditPeriod(plate, *range, currentKmRates());
     if (!result.ok())
         return fail(c, QStringLiteral("Az ellenőrzés adatai nem olvashatók: ") + result.error, 2);
     for (const reports::AuditFinding &f : result.findings)
@@ -361,8 +347,13 @@ int checkCommand(Context &c)
 QList<Command> commands()
 {
     return {
-        {QStringLiteral("cars"), QStringLiteral("felsorolja a gépjárműveket (rendszám, tulajdonos, típus, lakhely)"),
-         {}, QStringLiteral("cars"), false, carsCommand},
+        {QStringLiteral("cars"),
+         QStringLiteral("felsorolja a gépjárműveket (rendszám, tulajdonos, típus, lakhely), vagy újat rögzít "
+                        "(cars add)"),
+         carsOptions(), carsUsage(), false, [](Context &c) { return carsCommand(c.parser, c.out, c.err); }},
+        {QStringLiteral("rates"),
+         QStringLiteral("a km-enkénti átalánydíj időszakonként: listázás, új díj egy naptól, törlés"),
+         ratesOptions(), ratesUsage(), false, [](Context &c) { return ratesCommand(c.parser, c.out, c.err); }},
         {QStringLiteral("generate"),
          QStringLiteral("utazásokat generál egy gépjárműnek egy időszakra, amíg a cél teljesül"),
          {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
@@ -502,7 +493,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
         return 0;
     }
     if (command.name != QStringLiteral("report") && command.name != QStringLiteral("import")
-        && command.name != QStringLiteral("prices") && !parser.positionalArguments().isEmpty()) {
+        && command.name != QStringLiteral("prices") && command.name != QStringLiteral("cars")
+        && command.name != QStringLiteral("rates") && !parser.positionalArguments().isEmpty()) {
         err << QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli %2 --help")
                    .arg(parser.positionalArguments().join(QLatin1Char(' ')), command.name)
             << Qt::endl;
@@ -551,7 +543,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
     const DatabaseFileCheck check =
         openCheckedDatabase(dbInfo.absoluteFilePath(),
                             instance.recoveredStaleLock() || hasLeftoverJournal(dbInfo.absoluteFilePath()),
-                            command.writes, &error);
+                            command.writes || carsOrRatesWrites(command.name, parser.positionalArguments()),
+                            &error);
     if (!check.ok()) {
         err << QString(check.message).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
         return 1;

@@ -147,7 +147,7 @@ void AuditWindow::onCheckClicked()
     AuditResult result;
     {
         BusyCursor busy;
-        result = auditPeriod(plate, *range, appState().settings.kmforint);
+        result = auditPeriod(plate, *range, currentKmRates());
     }
     if (!result.ok()) {
         prompt::error(this, reportDataErrorText(result.error));
