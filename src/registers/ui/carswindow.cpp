@@ -37,7 +37,7 @@ QString normText(const std::optional<double> &norm)
     return norm ? regional::formatNumber(*norm, QStringLiteral("0.##")) : QString();
 }
 
-enum Column { Plate, Type, Ccm, Fuel, Norm, Owner, Registration, RegistrationValid, GreenCard, GreenCardValid };
+enum Column { Plate, Type, Ccm, Fuel, Norm, Owner, Registration, RegistrationValid, GreenCard, GreenCardValid, DriveColumn };
 
 QString cellText(const cars::ListedCar &c, int column)
 {
@@ -52,6 +52,7 @@ QString cellText(const cars::ListedCar &c, int column)
     case RegistrationValid: return regional::formatDate(c.registrationValid);
     case GreenCard: return c.greenCard;
     case GreenCardValid: return regional::formatDate(c.greenCardValid);
+    case DriveColumn: return c.drive;
     }
     return {};
 }
@@ -80,7 +81,8 @@ CarsWindow::CarsWindow(QWidget *parent)
                 GridColumn::typed(QStringLiteral("Hengerűrtartalom")), GridColumn::typed(QStringLiteral("Üzemanyag")),
                 GridColumn::typed(QStringLiteral("Norma")), GridColumn::typed(QStringLiteral("Tulajdonos")),
                 GridColumn::typed(QStringLiteral("Forgalmi engedély")), GridColumn::typed(QStringLiteral("Forgalmi érv.")),
-                GridColumn::typed(QStringLiteral("Zöldkártya")), GridColumn::typed(QStringLiteral("Zöldkártya érv."))},
+                GridColumn::typed(QStringLiteral("Zöldkártya")), GridColumn::typed(QStringLiteral("Zöldkártya érv.")),
+                GridColumn::typed(QStringLiteral("Hajtás"))},
                Plate);
     setRowSource<cars::ListedCar>(&cars::carList, &cellText, [](const cars::ListedCar &car, QString *error) {
         return cars::deleteCar(car.plate, error);
@@ -90,8 +92,10 @@ CarsWindow::CarsWindow(QWidget *parent)
     installKeyFilter(plateEdit, KeyFilter::Plate);
     carTypeEdit = lineEdit(QStringLiteral("tipus"), 50, entryPanel);
     // One digit past the rule set's range: a longer number is refused with its message, never cut.
-    driveChoice = named(new ChoiceField(entryPanel), QStringLiteral("hajtas"));
-    driveChoice->setItems(driveNames(), {int(Drive::Combustion), int(Drive::PluginHybrid), int(Drive::Electric)});
+    // Opens with the capacity (it has a value from the start); the checks of the capacity, the
+    // fuel and the norm ask it.
+    driveChoice = named(new QComboBox(entryPanel), QStringLiteral("hajtas"));
+    driveChoice->addItems(driveNames());
     engineSizeEdit = lineEdit(QStringLiteral("ccm"), 6, entryPanel);
     installKeyFilter(engineSizeEdit, KeyFilter::Numeric);
     fuelChoice = named(new ChoiceField(entryPanel), QStringLiteral("uzemanyag"));
@@ -129,12 +133,12 @@ CarsWindow::CarsWindow(QWidget *parent)
     g->addWidget(plateEdit, 0, 1);
     g->addWidget(label(QStringLiteral("Gépjármű típusa:")), 0, 2);
     g->addWidget(carTypeEdit, 0, 3);
-    g->addWidget(label(QStringLiteral("Hajtás:")), 1, 0);
-    g->addWidget(driveChoice, 1, 1);
-    g->addWidget(label(QStringLiteral("Hengerűrtartalom (ccm):")), 2, 0);
-    g->addWidget(engineSizeEdit, 2, 1);
-    g->addWidget(label(QStringLiteral("Üzemanyag:")), 2, 2);
-    g->addWidget(fuelChoice, 2, 3);
+    g->addWidget(label(QStringLiteral("Hengerűrtartalom (ccm):")), 1, 0);
+    g->addWidget(engineSizeEdit, 1, 1);
+    g->addWidget(label(QStringLiteral("Hajtás:")), 1, 2);
+    g->addWidget(driveChoice, 1, 3);
+    g->addWidget(label(QStringLiteral("Üzemanyag:")), 2, 0);
+    g->addWidget(fuelChoice, 2, 1);
     g->addWidget(label(QStringLiteral("Norma (liter/100km):")), 3, 0);
     g->addWidget(normEdit, 3, 1);
     g->addWidget(normHelpButton, 3, 2, Qt::AlignLeft);
@@ -165,8 +169,7 @@ CarsWindow::CarsWindow(QWidget *parent)
     };
     addStep({plateEdit}, notEmpty(plateEdit), QStringLiteral("A rendszámot kötelező megadni..."));
     addStep({carTypeEdit}, notEmpty(carTypeEdit), QStringLiteral("A gépjármű típusát kötelező megadni..."));
-    addStep({driveChoice}, isChoice(driveChoice), QStringLiteral("A gépjármű hajtását kötelező megadni..."));
-    addStep({engineSizeEdit}, orElectric(notEmpty(engineSizeEdit)),
+    addStep({engineSizeEdit, driveChoice}, orElectric(notEmpty(engineSizeEdit)),
             QStringLiteral("A hengerűrtartalmat kötelező megadni..."));
     addStep({fuelChoice}, orElectric(isChoice(fuelChoice)),
             QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
@@ -203,8 +206,7 @@ QString CarsWindow::selectedPlate() const
 
 Drive CarsWindow::chosenDrive() const
 {
-    const QVariant key = driveChoice->currentKey();
-    return key.isValid() ? Drive(key.toInt()) : Drive::Combustion;
+    return driveChoice->currentIndex() < 0 ? Drive::Combustion : Drive(driveChoice->currentIndex());
 }
 
 void CarsWindow::onCarFigureEdited()
@@ -227,7 +229,7 @@ void CarsWindow::clearEntry()
 {
     RegisterWindow::clearEntry();
     m_loadedPlate.clear();
-    driveChoice->selectKey(int(Drive::Combustion));
+    driveChoice->setCurrentIndex(int(Drive::Combustion));
     onCarFigureEdited();
 }
 
@@ -278,7 +280,7 @@ void CarsWindow::loadSelectedForChange()
     plateEdit->setText(m_loadedPlate);
     carTypeEdit->setText(car->type);
     engineSizeEdit->setText(car->ccm ? QString::number(*car->ccm) : QString());
-    driveChoice->selectKey(int(driveFromName(car->drive).value_or(Drive::Combustion)));
+    driveChoice->setCurrentIndex(int(driveFromName(car->drive).value_or(Drive::Combustion)));
     fuelChoice->selectKey(orNull(car->fuelType));
     normEdit->setText(normText(car->norm));
     onCarFigureEdited();

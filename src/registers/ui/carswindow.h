@@ -3,6 +3,7 @@
 #include "data/car.h"
 
 class QDateEdit;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,7 +21,7 @@ public:
 
     QLineEdit *plateEdit;
     QLineEdit *carTypeEdit;
-    ChoiceField *driveChoice;     // "Hagyományos", "Tölthető hibrid", "Tisztán elektromos"
+    QComboBox *driveChoice;       // "Hagyományos", "Tölthető hibrid", "Tisztán elektromos"
     QLineEdit *engineSizeEdit;
     ChoiceField *fuelChoice;
     QLineEdit *normEdit;

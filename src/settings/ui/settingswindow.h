@@ -8,6 +8,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
+class QDateEdit;
 class QTabWidget;
 class QToolButton;
 
@@ -37,6 +39,12 @@ public:
     QToolButton *helpButton;
     // "Testreszabás"
     QLineEdit *kmRateEdit;
+    // The per-km rate by period: the periods, and a new one's first day and rate.
+    QTableWidget *kmRatesTable;
+    QDateEdit *kmRateFromPicker;
+    QLineEdit *kmRateNewEdit;
+    QPushButton *addKmRateButton;
+    QPushButton *deleteKmRateButton;
     QLineEdit *currencyNameEdit;
     QLineEdit *currencyShortEdit;
     QCheckBox *printPartnerCheck, *printLitresCheck, *printDistanceCheck, *printCostCheck, *printTripNotesCheck,
@@ -64,6 +72,8 @@ public slots:
     void onActivated();
     void onSaveClicked();
     void onCancelClicked();
+    void onAddKmRateClicked();
+    void onDeleteKmRateClicked();
     void onCompactClicked();
     void onDeleteAllDataClicked();
     void onUpgradeClicked();
@@ -78,6 +88,7 @@ protected:
     bool mayClose() const override { return !m_upgrading && !m_busy; }
 
 private:
+    void showKmRates();
     bool compact();
     void wipeAndCompact(const QString &question, bool (*wipe)(QString *));
     void setUpgradeProgressLine(const QString &text);
