@@ -102,7 +102,8 @@ QVariantList carInsertValues(const Car &car)
 {
     return {car.plate,
             car.type,
-            car.ccm,
+            // An electric car may have no capacity: stored as none, never as 0 cm³.
+            car.ccm > 0 ? QVariant(car.ccm) : QVariant(),
             car.fuelType,
             car.norm,
             car.ownerName,

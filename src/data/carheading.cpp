@@ -45,7 +45,8 @@ CarHeading carHeading(const QString &plate, QString *error)
     if (!q.next())
         return h;
     h.type = q.value(0).toString();
-    h.capacity = q.value(1).toString() + QStringLiteral(" ccm");
+    // An electric car may have no capacity.
+    h.capacity = q.value(1).isNull() ? QString() : q.value(1).toString() + QStringLiteral(" ccm");
     h.norm = regional::formatNumber(q.value(2).toDouble(), QStringLiteral("0.##")) + QStringLiteral(" liter");
     h.owner = q.value(3).toString();
     h.site = u'(' + q.value(10).toString() + QStringLiteral(") ") + q.value(9).toString() + u' ' + q.value(4).toString();

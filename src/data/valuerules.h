@@ -10,8 +10,7 @@ namespace zirp {
 // not be read back, and nothing read that could not have been stored. (The widths of the text
 // columns come from the schema itself: columnWidth.)
 namespace limits {
-constexpr int kMinCapacity = 0;           // an electric car may have none; others need 1
-constexpr int kMinEngineCapacity = 1;
+constexpr int kMinCapacity = 1;
 constexpr int kMaxCapacity = 99999;       // cm³
 constexpr double kNormLimit = 100.0;      // litres per 100 km, both ends excluded
 constexpr int kMaxDistance = 99999;       // km of a destination

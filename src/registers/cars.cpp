@@ -103,7 +103,7 @@ QString checkCapacity(const QString &typed, int *ccm)
     const qlonglong value = typed.trimmed().toLongLong(&ok);
     if (!ok)
         return QStringLiteral("A megadott hengerűrtartalom (%1) nem egész szám. Kérem számot adjon meg...").arg(typed);
-    if (value < kMinCapacity || !valueProblem(QStringLiteral("auto"), QStringLiteral("ccm"), value).isEmpty())
+    if (!valueProblem(QStringLiteral("auto"), QStringLiteral("ccm"), value).isEmpty())
         return QStringLiteral("A hengerűrtartalom 1 és 99 999 cm³ közötti egész szám lehet (megadva: %1). Kérem "
                               "javítsa!").arg(typed);
     if (ccm)
@@ -136,7 +136,8 @@ InputCheck checkDocuments(const CarDocuments &docs)
 }
 
 namespace {
-// An electric car's capacity may be left out or 0; its fuel and norm are the law's.
+// An electric car's capacity may be left out or 0 (it is stored as none); its fuel and norm are
+// the law's.
 NewCar withDriveRules(const NewCar &typed)
 {
     NewCar car = oneLine(typed);

@@ -39,7 +39,7 @@ struct CarDocuments {
 };
 
 // The ranges of the numbers of a car: capacity in cm³, norm in litres per 100 km (above 0, below 100).
-constexpr int kMinCapacity = limits::kMinEngineCapacity;
+constexpr int kMinCapacity = limits::kMinCapacity;
 constexpr int kMaxCapacity = limits::kMaxCapacity;
 constexpr double kNormLimit = limits::kNormLimit;
 // An empty text when the typed value is a number in range (the value is then stored in the

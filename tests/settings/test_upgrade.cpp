@@ -105,6 +105,8 @@ TEST_F(UpgradeTest, CopiesEveryTableAndKeepsTripsOnTheirDestinations)
 
     EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto ORDER BY rsz")), (QStringList{"OLD001", "OLD002"}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT forgalmierv FROM auto WHERE rsz = 'OLD001'")).toString(), "2030-05-01");
+    // The oldest format knows no drive: every car comes over as a combustion car.
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT DISTINCT hajtas FROM auto")), QStringList{"Hagyományos"});
     // Each trip still points at its own destination under the destination's new id.
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas u JOIN partner p ON p.id = u.partnerid "
                                        "WHERE p.rendszam = u.rendszam")),
