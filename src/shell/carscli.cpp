@@ -1,4 +1,5 @@
 #include "shell/carscli.h"
+#include "shell/cli.h"
 
 #include "base/appstate.h"
 #include "base/regional.h"
@@ -18,19 +19,10 @@ QCommandLineOption option(const char *name, const QString &description, const QS
     return QCommandLineOption(QStringList{QString::fromLatin1(name)}, description, valueName);
 }
 
-int fail(QTextStream &err, const QString &message, int code = 2)
+// A command line that cannot be taken says so with 2; a refusal of the database with 1.
+int refuse(QTextStream &err, const QString &message, int code = 2)
 {
-    err << message << Qt::endl;
-    return code;
-}
-
-QDate parseDay(const QString &text)
-{
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd"));
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    return d;
+    return cli::fail(err, message, code);
 }
 
 // The item the text names as a choice field would take it: its whole text or the one item of
@@ -74,7 +66,7 @@ int listCars(QTextStream &out, QTextStream &err)
     QString error;
     const std::optional<QList<Car>> cars = loadCars(&error);
     if (!cars)
-        return fail(err, QStringLiteral("A gépjárművek beolvasása nem sikerült: ") + error, 1);
+        return refuse(err, QStringLiteral("A gépjárművek beolvasása nem sikerült: ") + error, 1);
     for (const Car &car : *cars)
         out << car.plate << '\t' << car.ownerName << '\t' << car.type << '\t' << car.homeTownName << '\n';
     return 0;
@@ -86,12 +78,12 @@ int addCar(QCommandLineParser &p, QTextStream &out, QTextStream &err)
     const auto isSet = [&](const char *name) { return p.isSet(QString::fromLatin1(name)); };
     for (const char *required : {"plate", "type", "drive", "owner", "town", "address"}) {
         if (value(required).isEmpty())
-            return fail(err, QStringLiteral("Adja meg a(z) --%1 kapcsoló értékét! Segítség: zirpenda-cli cars --help")
+            return refuse(err, QStringLiteral("Adja meg a(z) --%1 kapcsoló értékét! Segítség: zirpenda-cli cars --help")
                                  .arg(QLatin1String(required)));
     }
     const qsizetype driveIndex = kDriveWords.indexOf(value("drive").toLower());
     if (driveIndex < 0)
-        return fail(err, QStringLiteral("A --drive értéke hagyomanyos, hibrid vagy elektromos lehet (megadva: %1).")
+        return refuse(err, QStringLiteral("A --drive értéke hagyomanyos, hibrid vagy elektromos lehet (megadva: %1).")
                              .arg(value("drive")));
     cars::NewCar car;
     car.drive = Drive(driveIndex);
@@ -107,10 +99,10 @@ int addCar(QCommandLineParser &p, QTextStream &out, QTextStream &err)
     for (const auto &[number, date, what] : {std::tuple{"registration", "registration-valid", "forgalmi engedély"},
                                              std::tuple{"green-card", "green-card-valid", "zöldkártya"}}) {
         if (isSet(date) && !parseDay(value(date)).isValid())
-            return fail(err, QStringLiteral("A(z) --%1 értéke (%2) nem dátum. Így adja meg: 2026.05.31 vagy 2026-05-31.")
+            return refuse(err, QStringLiteral("A(z) --%1 értéke (%2) nem dátum. Így adja meg: 2026.05.31 vagy 2026-05-31.")
                                  .arg(QLatin1String(date), value(date)));
         if (isSet(date) && value(number).isEmpty())
-            return fail(err, QStringLiteral("A(z) %1 érvényességéhez adja meg a számát is (--%2)!")
+            return refuse(err, QStringLiteral("A(z) %1 érvényességéhez adja meg a számát is (--%2)!")
                                  .arg(QString::fromUtf8(what), QLatin1String(number)));
     }
 
@@ -118,7 +110,7 @@ int addCar(QCommandLineParser &p, QTextStream &out, QTextStream &err)
     const ChoiceList towns = townChoices(QStringLiteral("HUN"));
     const int town = matchChoice(towns, value("town"), &shared);
     if (town < 0)
-        return fail(err, shared.isEmpty()
+        return refuse(err, shared.isEmpty()
                              ? QStringLiteral("Nincs ilyen magyar település: %1. Írja a nevét úgy, ahogy a gépjárművek "
                                               "ablakában szerepel!").arg(value("town"))
                              : QStringLiteral("Több település is ezt a nevet viseli (%1): %2. Adja meg a teljes nevet, "
@@ -127,34 +119,34 @@ int addCar(QCommandLineParser &p, QTextStream &out, QTextStream &err)
 
     const bool electric = car.drive == Drive::Electric;
     if (electric && (isSet("fuel") || isSet("norm")))
-        return fail(err, QStringLiteral("Tisztán elektromos gépjárműnek nincs üzemanyaga és normája: a program 3 liter "
+        return refuse(err, QStringLiteral("Tisztán elektromos gépjárműnek nincs üzemanyaga és normája: a program 3 liter "
                                         "95-ös benzinnel számol 100 km-enként. Hagyja el a --fuel és a --norm kapcsolót!"));
     if (!electric) {
         if (value("fuel").isEmpty())
-            return fail(err, QStringLiteral("Adja meg a gépjármű üzemanyagát: --fuel NÉV (például \"Gázolaj\")!"));
+            return refuse(err, QStringLiteral("Adja meg a gépjármű üzemanyagát: --fuel NÉV (például \"Gázolaj\")!"));
         const ChoiceList fuels = pricedFuelChoices();
         const int fuel = matchChoice(fuels, value("fuel"), &shared);
         if (fuel < 0)
-            return fail(err, QStringLiteral("Nincs ára a(z) %1 üzemanyagnak, ezért autó nem rögzíthető vele. A "
+            return refuse(err, QStringLiteral("Nincs ára a(z) %1 üzemanyagnak, ezért autó nem rögzíthető vele. A "
                                             "lehetőségek: %2.").arg(value("fuel"), fuels.texts.join(QStringLiteral(", "))));
         car.uzemanyagtipus = fuels.keys[fuel].toInt();
         if (const QString problem = cars::checkCapacity(car.ccm); !problem.isEmpty())
-            return fail(err, problem);
+            return refuse(err, problem);
         car.norma = value("norm");
         if (car.norma.isEmpty()) {
             const std::optional<double> proposed = cars::proposedNorm(car.ccm.toInt(), car.uzemanyagtipus, car.drive);
             if (!proposed)
-                return fail(err, QStringLiteral("Ehhez az üzemanyaghoz a jogszabály táblázata nem ad normát. Adja meg "
+                return refuse(err, QStringLiteral("Ehhez az üzemanyaghoz a jogszabály táblázata nem ad normát. Adja meg "
                                                 "a normát: --norm LITER (például 7,5)!"));
             car.norma = regional::formatNumber(*proposed, QStringLiteral("0.##"));
             out << cars::normProposalText(car.ccm.toInt(), car.uzemanyagtipus, car.drive) << '\n';
         }
     }
     if (const InputCheck check = cars::checkNewCar(car); !check.ok())
-        return fail(err, check.message);
+        return refuse(err, check.message);
     QString error;
     if (!cars::insertCar(car, &error))
-        return fail(err, QStringLiteral("A gépjármű nem rögzíthető: %1").arg(error), 1);
+        return refuse(err, QStringLiteral("A gépjármű nem rögzíthető: %1").arg(error), 1);
     out << QStringLiteral("A(z) %1 gépjármű rögzítve (%2).").arg(car.rsz, driveName(car.drive)) << '\n';
     return 0;
 }
@@ -205,18 +197,18 @@ int carsCommand(QCommandLineParser &parser, QTextStream &out, QTextStream &err)
 {
     const QStringList words = parser.positionalArguments();
     if (words.size() > 1)
-        return fail(err, QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli cars --help")
+        return refuse(err, QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli cars --help")
                              .arg(words.mid(1).join(u' ')));
     const QString sub = words.value(0);
     if (sub.isEmpty() || sub == QLatin1String("list")) {
         if (!carsOptionsUnused(parser))
-            return fail(err, QStringLiteral("A gépjárművek listájához nem kell kapcsoló; új gépjárművet a \"cars add\" "
+            return refuse(err, QStringLiteral("A gépjárművek listájához nem kell kapcsoló; új gépjárművet a \"cars add\" "
                                             "rögzít."));
         return listCars(out, err);
     }
     if (sub == QLatin1String("add"))
         return addCar(parser, out, err);
-    return fail(err, QStringLiteral("Ismeretlen alparancs: %1. A cars után list vagy add állhat.").arg(sub));
+    return refuse(err, QStringLiteral("Ismeretlen alparancs: %1. A cars után list vagy add állhat.").arg(sub));
 }
 
 QList<QCommandLineOption> ratesOptions()
@@ -236,12 +228,12 @@ int ratesCommand(QCommandLineParser &parser, QTextStream &out, QTextStream &err)
     const QStringList words = parser.positionalArguments();
     const QString sub = words.value(0);
     if (words.size() > 1)
-        return fail(err, QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli rates --help")
+        return refuse(err, QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli rates --help")
                              .arg(words.mid(1).join(u' ')));
     const QDate from = parseDay(parser.value(QStringLiteral("from")));
     if (sub == QLatin1String("set") || sub == QLatin1String("delete")) {
         if (!from.isValid())
-            return fail(err, QStringLiteral("Adja meg a napot, amelytől a díj érvényes: --from 2025.01.01 vagy --from "
+            return refuse(err, QStringLiteral("Adja meg a napot, amelytől a díj érvényes: --from 2025.01.01 vagy --from "
                                             "2025-01-01."));
     }
     QString error;
@@ -259,10 +251,10 @@ int ratesCommand(QCommandLineParser &parser, QTextStream &out, QTextStream &err)
         const QString rateText = parser.value(QStringLiteral("rate")).trimmed();
         const int rate = rateText.toInt(&ok);
         if (!ok)
-            return fail(err, QStringLiteral("Adja meg a díjat egész forintban: --rate 15 (megadva: %1).").arg(rateText));
+            return refuse(err, QStringLiteral("Adja meg a díjat egész forintban: --rate 15 (megadva: %1).").arg(rateText));
         (void)currentKmRates();  // the setting becomes the first period before another joins it
         if (!setKmRate(from, rate, &error))
-            return fail(err, error, 1);
+            return refuse(err, error, 1);
         keepSettingsKey(err);
         out << QStringLiteral("A km-enkénti átalánydíj %1-tól %2 Ft/km. A már könyvelt utazások költsége nem "
                               "változott.").arg(regional::formatDate(from)).arg(rate) << '\n';
@@ -270,12 +262,12 @@ int ratesCommand(QCommandLineParser &parser, QTextStream &out, QTextStream &err)
     }
     if (sub == QLatin1String("delete")) {
         if (!deleteKmRate(from, &error))
-            return fail(err, error, 1);
+            return refuse(err, error, 1);
         keepSettingsKey(err);
         out << QStringLiteral("A(z) %1-tól érvényes átalánydíj törölve.").arg(regional::formatDate(from)) << '\n';
         return 0;
     }
-    return fail(err, QStringLiteral("Ismeretlen alparancs: %1. A rates után list, set vagy delete állhat.").arg(sub));
+    return refuse(err, QStringLiteral("Ismeretlen alparancs: %1. A rates után list, set vagy delete állhat.").arg(sub));
 }
 
 bool carsOrRatesWrites(const QString &command, const QStringList &positional)

@@ -63,16 +63,6 @@ QCommandLineOption valueOption(const QString &name, const QString &description, 
     return QCommandLineOption(QStringList{name}, description, valueName);
 }
 
-// "2024.01.31" or "2024-01-31"; an invalid date otherwise.
-QDate parseDay(const QString &text)
-{
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd"));
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
 // QCommandLineParser says what is wrong in English; the option it names is said in Hungarian.
 QString parserErrorText(const QCommandLineParser &parser)
 {
@@ -584,6 +574,15 @@ int fail(QTextStream &err, const QString &message, int code)
 {
     err << message << Qt::endl;
     return code;
+}
+
+QDate parseDay(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    return d;
 }
 
 bool carExists(const QString &plate)
