@@ -5,6 +5,7 @@
 #include "data/database.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zirp {
 

@@ -92,7 +92,7 @@ TEST_F(DrivePricing, AnElectricDayBeforeTheLawsRuleIsRefusedWithASentence)
 
 TEST_F(DrivePricing, ARateChangeInTheMiddleOfAMonthBooksEachDayAtItsOwnRate)
 {
-    const KmRates rates({{QDate(1900, 1, 1), 9}, {QDate(2024, 2, 15), 15}});
+    const KmRates rates(QList<KmRate>{{QDate(1900, 1, 1), 9}, {QDate(2024, 2, 15), 15}});
     const TripRows single = singleTripRows(car, stop, QDate(2024, 2, 5), false, RepeatChoice::EveryDay, {}, rates);
     ASSERT_TRUE(single.ok());
     const TripRows round = roundTripRows(car, QDate(2024, 2, 5), {stop}, RepeatChoice::EveryDay, {}, rates, 0);

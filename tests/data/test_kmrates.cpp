@@ -13,7 +13,7 @@ using zirp::test::DbTest;
 
 TEST(KmRates, EachDayTakesThePeriodItFallsIn)
 {
-    const KmRates rates({{QDate(2024, 3, 1), 15}, {QDate(1900, 1, 1), 9}, {QDate(2024, 7, 1), 18}});
+    const KmRates rates(QList<KmRate>{{QDate(2024, 3, 1), 15}, {QDate(1900, 1, 1), 9}, {QDate(2024, 7, 1), 18}});
     const struct {
         QDate day;
         int rate;
@@ -25,7 +25,7 @@ TEST(KmRates, EachDayTakesThePeriodItFallsIn)
     for (const auto &c : cases)
         EXPECT_EQ(rates.on(c.day), c.rate) << c.day.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(KmRates(12).on(QDate(2024, 1, 1)), 12);
-    EXPECT_EQ(KmRates({}, 7).on(QDate(2024, 1, 1)), 7);
+    EXPECT_EQ(KmRates(QList<KmRate>{}, 7).on(QDate(2024, 1, 1)), 7);
 }
 
 class KmRateTable : public DbTest {};

@@ -16,7 +16,7 @@ namespace {
 
 const QString kPlate = QStringLiteral("ELE777");
 const QDate kFirst(2024, 1, 1), kLast(2024, 3, 31);
-const KmRates kRates({{QDate(1900, 1, 1), 9}, {QDate(2024, 2, 15), 15}});
+const KmRates kRates(QList<KmRate>{{QDate(1900, 1, 1), 9}, {QDate(2024, 2, 15), 15}});
 
 class ElectricGeneration : public DbTest {
 protected:
