@@ -1,4 +1,5 @@
 // The law's norm table, a car's drive in the rules and the car window.
+#include "base/ui/choicefield.h"
 #include "base/ui/prompt.h"
 #include "common/testdb.h"
 #include "common/windowdriver.h"
@@ -43,8 +44,9 @@ TEST(NormProposal, EveryBandEdgeOfBothFuelsAndTheHybridsSeventyPercent)
     for (const auto &c : cases) {
         const std::optional<double> got = cars::proposedNorm(c.ccm, c.fuel, c.drive);
         ASSERT_EQ(got.has_value(), c.norm.has_value()) << c.ccm << " cm3, fuel " << c.fuel << ", " << int(c.drive);
-        if (got)
+        if (got) {
             EXPECT_DOUBLE_EQ(*got, *c.norm) << c.ccm << " cm3, fuel " << c.fuel << ", " << int(c.drive);
+        }
     }
     EXPECT_EQ(cars::normProposalText(1598, petrol95, Drive::Combustion),
               QStringLiteral("Javasolt norma: 9,5 l/100 km (1501–2000 cm³, benzin)"));
