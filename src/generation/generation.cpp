@@ -515,7 +515,7 @@ GenerationResult Run::execute()
     if (m_req.drive == Drive::Electric && periodOf(m_req).first < electricRuleStart()) {
         stop(GenerationStatus::NoRuleForDay,
              QStringLiteral("A tisztán elektromos gépjármű %1 előtti napjaira nincs jogszabályi elszámolási szabály, "
-                            "ezért erre az időszakra a program nem generál. Kérem válasszon %1 utáni időszakot!")
+                            "ezért erre az időszakra a program nem generál. Kérem válasszon %1-től kezdődő időszakot!")
                      .arg(regional::formatDate(electricRuleStart()))
                  + kEndLine + kGenerationOver);
         return m_result;
