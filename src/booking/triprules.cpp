@@ -106,16 +106,27 @@ TripRows priceFailure(const QString &reason)
     return failure(TripError::DatabaseError, fuelPriceFailedMessage(reason));
 }
 
-TripRow legRow(const TripCar &car, const QDate &day, qint64 km, int price, int kmforint, const QString &comment)
+TripRow legRow(const TripCar &car, const QDate &day, qint64 km, int price, const KmRates &kmRates,
+               const QString &comment)
 {
     TripRow row;
     row.plate = car.plate;
     row.day = day;
     row.km = km;
-    row.liters = tripLiters(km, car.norm);
-    row.cost = tripCost(km, car.norm, price, kmforint);
+    row.liters = tripLiters(km, car.pricingNorm());
+    row.cost = tripCost(km, car.pricingNorm(), price, kmRates.on(day));
     row.comment = comment;
     return row;
+}
+
+// The first day of `days` the car's drive has no rule for, as a refusal.
+std::optional<TripRows> refusedDay(const TripCar &car, const QList<QDate> &days)
+{
+    for (const QDate &d : days) {
+        if (const QString problem = driveDayProblem(car, d); !problem.isEmpty())
+            return failure(TripError::NoRuleForDay, problem);
+    }
+    return std::nullopt;
 }
 
 void setPartner(TripRow *row, const TripStop &stop)
@@ -250,8 +261,8 @@ qint64 tripCost(qint64 km, double norm, int price, int kmforint)
     return qint64(rounded);
 }
 
-TripPricer::TripPricer(const Car &car, int kmforint, const DateRange &period)
-    : m_norm(car.norm), m_kmforint(kmforint), m_prices(car.fuelType, period)
+TripPricer::TripPricer(const Car &car, const KmRates &kmRates, const DateRange &period)
+    : m_norm(car.pricingNorm()), m_kmRates(kmRates), m_prices(car.pricingFuelType(), period)
 {
 }
 
@@ -265,7 +276,7 @@ std::optional<TripFigures> TripPricer::operator()(const QDate &day, qint64 km, Q
         return f;
     f.price = *price;
     f.liters = tripLiters(km, m_norm);
-    f.cost = tripCost(km, m_norm, *price, m_kmforint);
+    f.cost = tripCost(km, m_norm, *price, m_kmRates.on(day));
     return f;
 }
 
@@ -322,26 +333,40 @@ std::optional<TripStop> loadTripStop(int partnerId)
     return loadDestination(partnerId);
 }
 
+QString driveDayProblem(const TripCar &car, const QDate &day)
+{
+    if (car.drive != Drive::Electric || !day.isValid() || day >= electricRuleStart())
+        return QString();
+    return QStringLiteral("A(z) %1 tisztán elektromos gépjármű %2 napra nem könyvelhető: a jogszabály az elektromos "
+                          "autók üzemanyag-elszámolását %3 óta szabályozza, az előtti napokra nincs szabály. Kérem "
+                          "válasszon későbbi napot!")
+        .arg(car.plate, regional::formatDate(day), regional::formatDate(electricRuleStart()));
+}
+
 TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &day, bool thereAndBack,
-                        RepeatChoice repeat, const QString &comment, int kmforint)
+                        RepeatChoice repeat, const QString &comment, const KmRates &kmRates)
 {
     if (stop.restDay)
         return failure(TripError::BadStops, QStringLiteral("Egyedi utazáshoz partnert kell választani."));
+    const QList<QDate> days = repeatDays(day, repeat);
+    if (std::optional<TripRows> refused = refusedDay(car, days))
+        return *refused;
     QString reason;
-    const std::optional<int> price = lookupFuelPrice(car.fuelType, day, &reason);
+    const std::optional<int> price = lookupFuelPrice(car.pricingFuelType(), day, &reason);
     if (!price)
         return priceFailure(reason);
     if (*price < 0)
-        return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, day));
+        return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.pricingFuelType(), day));
 
     const qint64 km = thereAndBack ? 2 * qint64(stop.homeKm) : qint64(stop.homeKm);
-    TripRow row = legRow(car, day, km, *price, kmforint, firstLine(comment));
+    TripRow row = legRow(car, day, km, *price, kmRates, firstLine(comment));
     row.thereAndBack = thereAndBack;
     setPartner(&row, stop);
 
     TripRows out;
-    for (const QDate &d : repeatDays(day, repeat)) {
+    for (const QDate &d : days) {
         row.day = d;
+        row.cost = tripCost(km, car.pricingNorm(), *price, kmRates.on(d));
         out.rows << row;
     }
     return out;
@@ -360,7 +385,7 @@ QList<QDate> stopDays(const QDate &firstDay, const QList<TripStop> &stops)
 }
 
 TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<TripStop> &stops,
-                       RepeatChoice repeat, const QString &comment, int kmforint, qint64 base)
+                       RepeatChoice repeat, const QString &comment, const KmRates &kmRates, qint64 base)
 {
     if (stops.isEmpty())
         return failure(TripError::NoStops, QStringLiteral("A körút nem tartalmaz egyetlen partnert sem."));
@@ -369,16 +394,19 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
     const bool hasRest = std::any_of(stops.begin(), stops.end(), [](const TripStop &s) { return s.restDay; });
     if (hasRest && repeat != RepeatChoice::None)
         return failure(TripError::BadStops, QStringLiteral("Pihenőnapot tartalmazó körút nem ismételhető."));
+    const QList<QDate> dates = stopDays(firstDay, stops);
+    const QList<QDate> repeated = repeatDays(firstDay, repeat);
+    if (std::optional<TripRows> refused = refusedDay(car, dates + repeated))
+        return *refused;
+    const int fuelType = car.pricingFuelType();
     QString reason;
-    const std::optional<int> firstPrice = lookupFuelPrice(car.fuelType, firstDay, &reason);
+    const std::optional<int> firstPrice = lookupFuelPrice(fuelType, firstDay, &reason);
     if (!firstPrice)
         return priceFailure(reason);
     if (*firstPrice < 0)
-        return failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, firstDay));
+        return failure(TripError::NoFuelPrice, noFuelPriceMessage(fuelType, firstDay));
 
-    const QList<QDate> dates = stopDays(firstDay, stops);
     const QString note = firstLine(comment);
-    const QList<QDate> repeated = repeatDays(firstDay, repeat);
     TripRows out;
 
     // Every leg is written once per repeated day; the k-th day's round trip is base + k.
@@ -387,13 +415,13 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
     bool priceFailed = false;
     auto writeLeg = [&](const QString &leg, const QDate &stopDay, qint64 km, const TripStop &partner,
                         const TripCar *home) -> bool {
-        const std::optional<int> price = lookupFuelPrice(car.fuelType, stopDay, &reason);
+        const std::optional<int> price = lookupFuelPrice(fuelType, stopDay, &reason);
         if (!price || *price < 0) {
             priceFailed = !price;
             unpricedDay = stopDay;
             return false;
         }
-        TripRow row = legRow(car, stopDay, km, *price, kmforint, note);
+        TripRow row = legRow(car, stopDay, km, *price, kmRates, note);
         row.leg = leg;
         setPartner(&row, partner);
         if (home) {
@@ -408,6 +436,7 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
         }
         for (qsizetype k = 0; k < repeated.size(); ++k) {
             row.day = repeated[k];
+            row.cost = tripCost(km, car.pricingNorm(), *price, kmRates.on(row.day));
             row.roundTripId = base + k + 1;
             out.rows << row;
         }
@@ -415,7 +444,7 @@ TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<Tr
     };
     auto noPrice = [&] {
         return priceFailed ? priceFailure(reason)
-                           : failure(TripError::NoFuelPrice, noFuelPriceMessage(car.fuelType, unpricedDay));
+                           : failure(TripError::NoFuelPrice, noFuelPriceMessage(fuelType, unpricedDay));
     };
 
     if (!writeLeg(QStringLiteral("E"), dates[0], stops[0].homeKm, stops[0], nullptr))

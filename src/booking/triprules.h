@@ -2,6 +2,7 @@
 #include "data/car.h"
 #include "data/database.h"
 #include "data/destinations.h"
+#include "data/kmrates.h"
 #include "data/trips.h"
 
 #include <QDate>
@@ -68,13 +69,13 @@ struct TripFigures {
 class TripPricer {
 public:
     // `period`: the days that will be asked, so their prices are read once (see FuelPriceLookup).
-    TripPricer(const Car &car, int kmforint, const DateRange &period);
+    TripPricer(const Car &car, const KmRates &kmRates, const DateRange &period);
     // A failed statement gives nothing back, with the database's reason in `error`.
     [[nodiscard]] std::optional<TripFigures> operator()(const QDate &day, qint64 km, QString *error = nullptr);
 
 private:
     double m_norm;
-    int m_kmforint;
+    KmRates m_kmRates;
     FuelPriceLookup m_prices;
 };
 
@@ -107,7 +108,11 @@ std::optional<TripStop> loadTripStop(int partnerId);
 // the day itself is written out when `showDay` is set.
 QString noFuelPriceMessage(int fuelType, const QDate &day, bool showDay = false);
 
-enum class TripError { None, NoFuelPrice, NoStops, BadStops, MissingDistance, DatabaseError };
+// Why a car cannot be booked on a day its drive has no legal rule for (a fully electric car
+// before electricRuleStart()); empty when it can.
+QString driveDayProblem(const TripCar &car, const QDate &day);
+
+enum class TripError { None, NoFuelPrice, NoStops, BadStops, MissingDistance, DatabaseError, NoRuleForDay };
 
 // Rows to write, or why there are none (`message` is the Hungarian text to show).
 struct [[nodiscard]] TripRows {
@@ -117,10 +122,13 @@ struct [[nodiscard]] TripRows {
     bool ok() const { return error == TripError::None; }
 };
 
-// A single trip to `stop` on the repeat days of `day`, all rows priced with `day`'s price.
+// Every row is priced with the car's pricing norm and fuel (Car::pricingNorm) and the per-km
+// rate of its own day.
+
+// A single trip to `stop` on the repeat days of `day`, all rows priced with `day`'s fuel price.
 // The comment's first line is stored.
 TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &day, bool thereAndBack,
-                        RepeatChoice repeat, const QString &comment, int kmforint);
+                        RepeatChoice repeat, const QString &comment, const KmRates &kmRates);
 
 // The legs of a round trip home → stops → home starting on `firstDay`. A rest day moves the
 // following stops one day on; a round trip with rest days cannot be repeated. Each leg is
@@ -128,7 +136,7 @@ TripRows singleTripRows(const TripCar &car, const TripStop &stop, const QDate &d
 // leg by leg (every day of "E", then of the first "K", ...). A middle leg between towns
 // without a stored distance makes the whole round trip an error.
 TripRows roundTripRows(const TripCar &car, const QDate &firstDay, const QList<TripStop> &stops,
-                       RepeatChoice repeat, const QString &comment, int kmforint, qint64 base);
+                       RepeatChoice repeat, const QString &comment, const KmRates &kmRates, qint64 base);
 
 // The day of each stop: the first day, one day later after each rest day.
 QList<QDate> stopDays(const QDate &firstDay, const QList<TripStop> &stops);

@@ -21,6 +21,26 @@ QString textOrEmpty(const QString &text)
 }
 } // namespace
 
+QStringList driveNames()
+{
+    return {QStringLiteral("Hagyományos"), QStringLiteral("Tölthető hibrid"), QStringLiteral("Tisztán elektromos")};
+}
+
+QString driveName(Drive drive)
+{
+    return driveNames().at(int(drive));
+}
+
+std::optional<Drive> driveFromName(const QString &name)
+{
+    if (name.isEmpty())
+        return Drive::Combustion;
+    const qsizetype i = driveNames().indexOf(name);
+    if (i < 0)
+        return std::nullopt;
+    return Drive(i);
+}
+
 QString Car::ownerAndType() const
 {
     return ownerName + QStringLiteral(" (") + type + QStringLiteral(")");
@@ -29,7 +49,7 @@ QString Car::ownerAndType() const
 namespace {
 // The columns every car read starts with, in the order readCar expects them.
 const char *const kCarColumns = "a.rsz, a.tipus, a.ccm, a.uzemanyagtipus, a.norma, a.embernev, a.embervaros, "
-                                "a.embercim, a.forgalmi, a.forgalmierv, a.zoldk, a.zoldkerv, v.megnevezes";
+                                "a.embercim, a.forgalmi, a.forgalmierv, a.zoldk, a.zoldkerv, v.megnevezes, a.hajtas";
 
 QString carSelect(const QString &tail)
 {
@@ -53,6 +73,8 @@ Car readCar(const QSqlQuery &q)
     car.inspection = q.value(10).toString();
     car.inspectionValid = dateFromSql(q.value(11));
     car.homeTownName = q.value(12).toString();
+    // A name the program does not know is no drive of its own: priced as it always was.
+    car.drive = driveFromName(q.value(13).toString()).value_or(Drive::Combustion);
     return car;
 }
 } // namespace
@@ -80,7 +102,8 @@ QVariantList carInsertValues(const Car &car)
 {
     return {car.plate,
             car.type,
-            car.ccm,
+            // An electric car may have no capacity: stored as none, never as 0 cm³.
+            car.ccm > 0 ? QVariant(car.ccm) : QVariant(),
             car.fuelType,
             car.norm,
             car.ownerName,
@@ -89,13 +112,14 @@ QVariantList carInsertValues(const Car &car)
             textOrEmpty(car.registration),
             dateOrNull(car.registration, car.registrationValid),
             textOrEmpty(car.inspection),
-            dateOrNull(car.inspection, car.inspectionValid)};
+            dateOrNull(car.inspection, car.inspectionValid),
+            driveName(car.drive)};
 }
 
 bool insertCar(const Car &car, QString *error)
 {
     return exec(QStringLiteral("INSERT INTO auto (rsz, tipus, ccm, uzemanyagtipus, norma, embernev, embervaros, "
-                               "embercim, forgalmi, forgalmierv, zoldk, zoldkerv) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                               "embercim, forgalmi, forgalmierv, zoldk, zoldkerv, hajtas) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 carInsertValues(car), error);
 }
 

@@ -79,7 +79,7 @@ QString layoutProblemOf(const Layout &found)
             return QStringLiteral("hiányzik belőle a(z) „%1” tábla.").arg(table);
         QStringList missing;
         for (const QString &column : expectedColumns(table)) {
-            if (!it->contains(column, Qt::CaseInsensitive))
+            if (!it->contains(column, Qt::CaseInsensitive) && !laterColumns().contains(table + u'.' + column))
                 missing << column;
         }
         if (!missing.isEmpty())

@@ -27,7 +27,9 @@ QStringList buildSchemaStatements()
         " forgalmi VARCHAR(25),"
         " forgalmierv DATE,"
         " zoldk VARCHAR(25),"
-        " zoldkerv DATE)",
+        " zoldkerv DATE,"
+        // Newer than the rest: an older file gets it at open, every car then "Hagyományos".
+        " hajtas VARCHAR(20) NOT NULL DEFAULT 'Hagyományos')",
 
         "CREATE TABLE uzemanyag ("
         " megnevezes VARCHAR(50),"
@@ -148,6 +150,10 @@ QStringList buildSchemaStatements()
         " rsz VARCHAR(9),"
         " ujjlenyomat VARCHAR(64),"
         " beolvasva DATE)",
+        // The per-km flat rate by period: each row holds from its day until the next row's day.
+        "CREATE TABLE kmdij ("
+        " kdatum DATE NOT NULL PRIMARY KEY,"
+        " forint INTEGER NOT NULL)",
 
         "CREATE TABLE elonevek (elonev VARCHAR(20))",
         "CREATE TABLE vezeteknevek (vezeteknev VARCHAR(50))",
@@ -205,7 +211,12 @@ QStringList schemaStatements()
 
 QStringList laterTables()
 {
-    return {QStringLiteral("kmora"), QStringLiteral("sorszamlalo"), QStringLiteral("gpsnyom")};
+    return {QStringLiteral("kmora"), QStringLiteral("sorszamlalo"), QStringLiteral("gpsnyom"), QStringLiteral("kmdij")};
+}
+
+QStringList laterColumns()
+{
+    return {QStringLiteral("auto.hajtas")};
 }
 
 namespace {
@@ -263,6 +274,26 @@ bool addLaterTables(QSqlDatabase db, QString *error)
     // later table with what fills it, and every index and trigger that is missing (of a table
     // the file has: an optional table may stay away).
     QStringList missing;
+    // A later column of a table the file has: added with its default, so every row gets it.
+    for (const QString &later : laterColumns()) {
+        const QString table = later.section(u'.', 0, 0);
+        const QString column = later.section(u'.', 1);
+        if (!tables.contains(table))
+            continue;
+        QSqlQuery info(db);
+        bool found = false;
+        if (!info.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE lower(name) = '%2'").arg(table, column))) {
+            if (error) *error = info.lastError().text();
+            return false;
+        }
+        found = info.next();
+        if (found)
+            continue;
+        for (const SchemaColumn &c : schemaColumns().value(table)) {
+            if (c.name == column)
+                missing << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, c.name, c.definition);
+        }
+    }
     QSet<QString> created, recounted;
     for (const QString &stmt : schemaStatements()) {
         const SchemaObject o = objectOf(stmt);

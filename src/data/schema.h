@@ -14,7 +14,9 @@ QStringList schemaStatements();
 // Tables newer than the program's first layout: a database without them is an older one, not a
 // wrong one. `addLaterTables` creates those missing (with their indexes) in one transaction.
 QStringList laterTables();
+// It also adds the later columns ("table.column") a file lacks, with their defaults.
 [[nodiscard]] bool addLaterTables(QSqlDatabase db, QString *error = nullptr);
+QStringList laterColumns();
 
 // The width a VARCHAR column of the schema holds; 0 for a column without one.
 int columnWidth(const QString &table, const QString &column);

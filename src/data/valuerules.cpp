@@ -1,4 +1,5 @@
 #include "data/valuerules.h"
+#include "data/car.h"
 
 #include "base/regional.h"
 #include "data/schema.h"
@@ -54,6 +55,9 @@ const QHash<QString, Rule> &rules()
         QHash<QString, Rule> r;
         r.insert(QStringLiteral("auto.ccm"), ranged(kMinCapacity, kMaxCapacity));
         r.insert(QStringLiteral("auto.norma"), ranged(0, kNormLimit, true, true));
+        Rule drive;
+        drive.choices = driveNames();
+        r.insert(QStringLiteral("auto.hajtas"), drive);
         r.insert(QStringLiteral("partner.rendszamtavolsag"), ranged(0, kMaxDistance));
         r.insert(QStringLiteral("partner.rendszamtavolsag2"), ranged(0, kMaxDistance));
         r.insert(QStringLiteral("utazas.datum"), dayRule(true));

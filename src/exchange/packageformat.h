@@ -33,6 +33,14 @@ struct PackageTable {
     QList<PackageColumn> columns;
 };
 
+// The car's drive (`auto`.`hajtas`). A record line of a car whose drive is not "Hagyományos"
+// ends its column list with it (and its value list with the name); a combustion car's line is
+// written as before. An older copy, which takes only the exact column list, refuses a package of
+// an electric car or hybrid rather than price it as a combustion car; a line without it reads
+// as "Hagyományos".
+inline constexpr char packageDriveColumn[] = "hajtas";
+inline constexpr int packageDriveWidth = 20;
+
 // The seven tables in the order of the records: auto, partner, utazas, matrica, szerviz,
 // tankolas, figyelmeztetes.
 const QList<PackageTable> &packageTables();

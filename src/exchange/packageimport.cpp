@@ -69,11 +69,18 @@ public:
                                                       : QVariant(QMetaType::fromType<qlonglong>());
         }
         QSqlQuery &q = m_inserts[size_t(row.table)];
-        for (int i = 0; i < values.size(); ++i)
+        const qsizetype columns = packageTables()[row.table].columns.size();
+        for (int i = 0; i < columns; ++i)
             q.bindValue(i, values[i]);
         if (!q.exec()) {
             failedLine = row.line;
             *why = q.lastError().text();
+            return false;
+        }
+        // A car's drive follows its columns when it is not the default.
+        if (table == QLatin1String("auto") && values.size() > columns
+            && !exec(QStringLiteral("UPDATE auto SET hajtas = ? WHERE rsz = ?"), {values[columns], values[0]}, why)) {
+            failedLine = row.line;
             return false;
         }
         if (table == QLatin1String("partner")) {

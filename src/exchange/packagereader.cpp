@@ -302,6 +302,10 @@ qint64 longestRecordLine(const PackageTable &t)
     qint64 n = 64 + t.name.size();  // the words around the lists, the brackets
     for (const PackageColumn &c : t.columns)
         n += c.name.size() + 1 + longestValue(c) + 1;
+    if (t.name == QLatin1String("auto")) {
+        const PackageColumn drive{QString::fromLatin1(packageDriveColumn), ValueForm::Text, false, packageDriveWidth, false};
+        n += drive.name.size() + 1 + longestValue(drive) + 1;
+    }
     return n + 2;
 }
 
@@ -531,6 +535,15 @@ bool parseRecordLine(const QString &line, PackageRow *out, QString *error)
             return false;
         }
     }
+    // A car's record may end with its drive.
+    const bool drive = t.name == QLatin1String("auto") && r.take(u',');
+    if (drive) {
+        QString col;
+        if (!r.name(&col) || col.compare(QLatin1String(packageDriveColumn), Qt::CaseInsensitive) != 0) {
+            *error = QStringLiteral("a(z) %1 táblának több oszlopa van a vártnál").arg(t.name);
+            return false;
+        }
+    }
     if (!r.take(u')')) {
         *error = QStringLiteral("a(z) %1 táblának több oszlopa van a vártnál").arg(t.name);
         return false;
@@ -552,6 +565,23 @@ bool parseRecordLine(const QString &line, PackageRow *out, QString *error)
         // Only what the program itself could have stored is taken.
         const QString problem = valueProblem(t.name, t.columns[i].name, converted);
         if (!problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
+        values.append(converted);
+    }
+    if (drive) {
+        Value v;
+        QVariant converted;
+        const PackageColumn column{QString::fromLatin1(packageDriveColumn), ValueForm::Text, false, packageDriveWidth,
+                                   false};
+        if (!r.take(u',')) {
+            *error = QStringLiteral("kevesebb érték áll a sorban, mint ahány oszlop");
+            return false;
+        }
+        if (!r.value(&v, error) || !convertValue(column, v, &converted, error))
+            return false;
+        if (const QString problem = valueProblem(t.name, column.name, converted); !problem.isEmpty()) {
             *error = problem;
             return false;
         }

@@ -1,4 +1,5 @@
 #include "exchange/packagewriter.h"
+#include "data/car.h"
 
 #include "base/codepage.h"
 #include "base/regional.h"
@@ -102,11 +103,13 @@ bool emitPackage(const QString &plate, const QDateTime &made, const std::functio
         QStringList names;
         for (const PackageColumn &c : t.columns)
             names.append(c.name);
-        const QByteArray start = "INSERT INTO " + t.name.toLatin1() + " (" + names.join(u',').toLatin1() + ") VALUES (";
+        const bool isCar = t.name == QLatin1String("auto");
         QString reason;
         // The table and column names are the program's own, never the user's.
         QSqlQuery q = run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY id")
-                              .arg(names.join(QStringLiteral(", ")), t.name, t.plateColumn),
+                              .arg(names.join(QStringLiteral(", "))
+                                       + (isCar ? QStringLiteral(", ") + QLatin1String(packageDriveColumn) : QString()),
+                                   t.name, t.plateColumn),
                           {plate}, &reason);
         if (!q.isActive()) {
             if (error)
@@ -116,7 +119,11 @@ bool emitPackage(const QString &plate, const QDateTime &made, const std::functio
         int rowNo = 0;
         while (q.next()) {
             ++rowNo;
-            QByteArray b = start;
+            // Only a car that is not a combustion one carries its drive (see packageDriveColumn).
+            const QVariant drive = isCar ? q.value(int(t.columns.size())) : QVariant();
+            const bool withDrive = isCar && !drive.toString().isEmpty() && drive.toString() != driveName(Drive::Combustion);
+            QByteArray b = "INSERT INTO " + t.name.toLatin1() + " (" + names.join(u',').toLatin1()
+                + (withDrive ? QByteArray(",") + packageDriveColumn : QByteArray()) + ") VALUES (";
             for (int i = 0; i < t.columns.size(); ++i) {
                 const PackageColumn &c = t.columns[i];
                 const QVariant v = q.value(i);
@@ -172,6 +179,10 @@ bool emitPackage(const QString &plate, const QDateTime &made, const std::functio
                     break;
                 }
                 }
+            }
+            if (withDrive) {
+                b += ',';
+                appendTextValue(b, drive.toString());
             }
             b += ')';
             // Nothing goes into a package that its own import would refuse.

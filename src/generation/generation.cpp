@@ -63,7 +63,7 @@ private:
     bool loadDestinations(bool *anyPassesFilter, QString *error);
     bool loadTotals(QString *error);
     // The units one trip to `d` brings, priced at `price`.
-    qint64 unitsOf(const Destination &d, int price) const;
+    qint64 unitsOf(const Destination &d, int price, int rate) const;
     // Refuses a run that would need more trips than a car can drive; true when it may go on.
     bool estimateFits();
     QString cancelledText() const;
@@ -125,7 +125,8 @@ qint64 roundedUnits(double litres)
 // What the check would find wrong with one more trip, for a run that keeps to the readings.
 class ReadingLimits {
 public:
-    bool load(const QString &plate, const DateRange &period, QString *error)
+    // Charging is not refuelling: a fully electric car's litres are held to nothing refuelled.
+    bool load(const QString &plate, const DateRange &period, bool holdLitres, QString *error)
     {
         const auto readings = loadReadings(plate, error);
         if (!readings)
@@ -146,7 +147,7 @@ public:
         const std::optional<RefuelledLitres> refuelled = refuelledLitres(plate, period.first, period.last, error);
         if (!refuelled)
             return false;
-        m_litreCap = refuelled->refuellings > 0 ? refuelled->hundredths : -1;
+        m_litreCap = holdLitres && refuelled->refuellings > 0 ? refuelled->hundredths : -1;
         m_litres = scalarInt(QStringLiteral("SELECT SUM(CAST(ROUND(liter * 100) AS INTEGER)) FROM utazas "
                                             "WHERE rendszam = ? AND datum >= ? AND datum <= ?"),
                              QVariantList{plate} + period.binds());
@@ -259,12 +260,12 @@ QString Run::unreachableText() const
         + kEndLine + kGenerationOver;
 }
 
-qint64 Run::unitsOf(const Destination &d, int price) const
+qint64 Run::unitsOf(const Destination &d, int price, int rate) const
 {
     const qint64 km = 2 * qint64(d.homeKm);
     switch (m_req.limitKind) {
     case LimitKind::Money:
-        return tripCost(km, m_req.norm, price, m_req.kmforint);
+        return tripCost(km, m_req.norm, price, rate);
     case LimitKind::Kilometres:
         return km;
     case LimitKind::Litres:
@@ -285,7 +286,7 @@ bool Run::estimateFits()
     int count = 0;
     for (int p = 1; p <= 5; ++p) {
         for (const Destination &d : m_classes[p]) {
-            sum += double(unitsOf(d, price));
+            sum += double(unitsOf(d, price, m_req.kmforint.on(m_period.first)));
             ++count;
         }
     }
@@ -376,8 +377,9 @@ bool Run::bookTrip(int p)
 
         const qint64 km = 2 * qint64(dest.homeKm);  // every generated trip goes there and back
         const double liters = tripLiters(km, m_req.norm);
-        const qint64 cost = tripCost(km, m_req.norm, price, m_req.kmforint);
-        const qint64 units = unitsOf(dest, price);
+        const int rate = m_req.kmforint.on(day);
+        const qint64 cost = tripCost(km, m_req.norm, price, rate);
+        const qint64 units = unitsOf(dest, price, rate);
         if (units <= 0) {
             // A free trip (a zero price with no flat rate) cannot help; draw again, but
             // give up when nothing else turns up.
@@ -510,6 +512,14 @@ GenerationResult Run::execute()
         stop(GenerationStatus::InvalidTarget, targetRangeText(QString::number(m_req.target)));
         return m_result;
     }
+    if (m_req.drive == Drive::Electric && periodOf(m_req).first < electricRuleStart()) {
+        stop(GenerationStatus::NoRuleForDay,
+             QStringLiteral("A tisztán elektromos gépjármű %1 előtti napjaira nincs jogszabályi elszámolási szabály, "
+                            "ezért erre az időszakra a program nem generál. Kérem válasszon %1-től kezdődő időszakot!")
+                     .arg(regional::formatDate(electricRuleStart()))
+                 + kEndLine + kGenerationOver);
+        return m_result;
+    }
     // A month without a price would stop the run halfway: it is named before anything is booked.
     if (const QList<QDate> missing = monthsWithoutFuelPrice(m_req); !missing.isEmpty()) {
         stop(GenerationStatus::MissingFuelPrice, missingFuelPriceText(m_req, missing));
@@ -533,7 +543,7 @@ GenerationResult Run::execute()
     }
     if (m_req.keepToReadings) {
         m_limits = std::make_unique<ReadingLimits>();
-        if (!m_limits->load(m_req.plate, m_period, &error)) {
+        if (!m_limits->load(m_req.plate, m_period, m_req.drive != Drive::Electric, &error)) {
             stop(GenerationStatus::DatabaseError, QStringLiteral("Hiba! ") + error + kEndLine + kGenerationOver);
             return m_result;
         }
@@ -603,6 +613,17 @@ GenerationResult Run::execute()
 }
 
 } // namespace
+
+GenerationRequest requestForCar(const Car &car)
+{
+    GenerationRequest request;
+    request.plate = car.plate;
+    request.norm = car.pricingNorm();
+    request.fuelType = car.pricingFuelType();
+    request.drive = car.drive;
+    request.kmforint = currentKmRates();
+    return request;
+}
 
 qint64 estimateTrips(double missing, double averagePerTrip)
 {

@@ -1,5 +1,7 @@
 #pragma once
 #include "base/longjob.h"
+#include "data/car.h"
+#include "data/kmrates.h"
 #include "generation/calendar.h"
 
 #include <QDate>
@@ -23,8 +25,9 @@ constexpr int kMaxTripsPerDay = 50;
 
 struct GenerationRequest {
     QString plate;
-    double norm = 0.0;   // the car's `norma`, litres per 100 km
-    int fuelType = 0;    // the car's `uzemanyagtipus`
+    double norm = 0.0;   // the car's pricing norm (Car::pricingNorm), litres per 100 km
+    int fuelType = 0;    // the car's pricing fuel (Car::pricingFuelType)
+    Drive drive = Drive::Combustion;
     PeriodKind period = PeriodKind::Year;
     QDate date;
     QDate lastDate;      // with PeriodKind::Range the period is date..lastDate, both included
@@ -32,7 +35,7 @@ struct GenerationRequest {
     DestinationFilter filter = DestinationFilter::All;
     LimitKind limitKind = LimitKind::Money;
     qint64 target = 0;   // whole currency units, kilometres or litres
-    int kmforint = 9;    // flat rate per kilometre from the settings
+    KmRates kmforint = 9;  // flat rate per kilometre; each trip takes its own day's
     std::optional<quint32> seed;  // fixed in tests; otherwise drawn from std::random_device
     // Books only trips that keep the car's data passing the check: the business km between two
     // consecutive odometer readings within their distance, at most 1,500 km a day, and the
@@ -50,7 +53,12 @@ enum class GenerationStatus {
     Cancelled,      // the progress callback asked to stop; trips booked before stay
     TooManyTrips,   // the estimate is beyond what a car can drive in the period; nothing booked
     InvalidTarget,  // the target is not within 1..kMaxGenerationTarget; nothing booked
+    NoRuleForDay,   // the period reaches days the car's drive has no legal rule for; nothing booked
 };
+
+// A request for `car` with its pricing norm and fuel, its drive and the stored per-km rates; the
+// period, the days and the target are the caller's.
+GenerationRequest requestForCar(const Car &car);
 
 struct GenerationProgress {
     double current = 0.0;  // the car's total of the measure over the period

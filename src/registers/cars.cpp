@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <iterator>
 
 namespace zirp::cars {
 
@@ -35,6 +36,67 @@ CarDocuments oneLine(const CarDocuments &docs)
     return d;
 }
 } // namespace
+
+namespace {
+// The law's table: upper ends of the bands (0 for the last) with their norms in tenths.
+struct NormBand {
+    int upTo;
+    int tenths;
+};
+const NormBand kPetrolBands[] = {{1000, 76}, {1500, 86}, {2000, 95}, {3000, 114}, {0, 133}};
+const NormBand kDieselBands[] = {{1500, 57}, {2000, 67}, {3000, 76}, {0, 95}};
+
+struct Proposal {
+    int hundredths = 0;
+    QString band, fuel;
+};
+
+std::optional<Proposal> proposal(int ccm, int fuelType, Drive drive)
+{
+    if (drive == Drive::Electric || ccm < 1)
+        return std::nullopt;
+    const bool petrol = fuelType == 1 || fuelType == 2;  // 95 and 98
+    const bool diesel = fuelType == 3;
+    if (!petrol && !diesel)
+        return std::nullopt;
+    const NormBand *bands = petrol ? kPetrolBands : kDieselBands;
+    const int count = petrol ? int(std::size(kPetrolBands)) : int(std::size(kDieselBands));
+    int lower = 0;
+    for (int i = 0; i < count; ++i) {
+        const NormBand &b = bands[i];
+        if (b.upTo != 0 && ccm > b.upTo) {
+            lower = b.upTo;
+            continue;
+        }
+        Proposal p;
+        p.hundredths = drive == Drive::PluginHybrid ? b.tenths * 7 : b.tenths * 10;
+        p.band = b.upTo == 0 ? QStringLiteral("%1 cm³ felett").arg(lower)
+                 : lower == 0 ? QStringLiteral("legfeljebb %1 cm³").arg(b.upTo)
+                              : QStringLiteral("%1–%2 cm³").arg(lower + 1).arg(b.upTo);
+        p.fuel = petrol ? QStringLiteral("benzin") : QStringLiteral("gázolaj");
+        return p;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<double> proposedNorm(int ccm, int fuelType, Drive drive)
+{
+    const std::optional<Proposal> p = proposal(ccm, fuelType, drive);
+    if (!p)
+        return std::nullopt;
+    return p->hundredths / 100.0;
+}
+
+QString normProposalText(int ccm, int fuelType, Drive drive)
+{
+    const std::optional<Proposal> p = proposal(ccm, fuelType, drive);
+    if (!p)
+        return QString();
+    const QString hybrid = drive == Drive::PluginHybrid ? QStringLiteral(", tölthető hibrid: 70 %") : QString();
+    return QStringLiteral("Javasolt norma: %1 l/100 km (%2, %3%4)")
+        .arg(regional::formatNumber(p->hundredths / 100.0, QStringLiteral("0.##")), p->band, p->fuel, hybrid);
+}
 
 QString checkCapacity(const QString &typed, int *ccm)
 {
@@ -74,10 +136,35 @@ InputCheck checkDocuments(const CarDocuments &docs)
                                     QStringLiteral("A környezetvédelmi engedély száma"))});
 }
 
+namespace {
+// An electric car's capacity may be left out or 0 (it is stored as none); its fuel and norm are
+// the law's.
+NewCar withDriveRules(const NewCar &typed)
+{
+    NewCar car = oneLine(typed);
+    if (car.drive == Drive::Electric) {
+        car.uzemanyagtipus = kPetrol95FuelType;
+        car.norma = QString::number(kElectricNorm);
+        if (car.ccm.trimmed().isEmpty())
+            car.ccm = QStringLiteral("0");
+    }
+    return car;
+}
+
+QString checkElectricCapacity(const QString &typed)
+{
+    bool ok = false;
+    const qlonglong value = typed.trimmed().toLongLong(&ok);
+    if (ok && value == 0)
+        return QString();
+    return checkCapacity(typed);
+}
+} // namespace
+
 InputCheck checkNewCar(const NewCar &typed)
 {
-    const NewCar car = oneLine(typed);
-    const QString ccmProblem = checkCapacity(car.ccm);
+    const NewCar car = withDriveRules(typed);
+    const QString ccmProblem = car.drive == Drive::Electric ? checkElectricCapacity(car.ccm) : checkCapacity(car.ccm);
     const QString normProblem = checkNorm(car.norma);
     return firstRefusal({
         checkWidth(QStringLiteral("rsz"), car.rsz, autoWidth("rsz"), QStringLiteral("A rendszám")),
@@ -105,11 +192,13 @@ Car toCar(const NewCar &car, int ccm, double norm)
     c.registrationValid = car.forgalmierv;
     c.inspection = car.zoldk;
     c.inspectionValid = car.zoldkerv;
+    c.drive = car.drive;
     return c;
 }
 
-QVariantList insertValues(const NewCar &car, bool *ok, QString *reason)
+QVariantList insertValues(const NewCar &typed, bool *ok, QString *reason)
 {
+    const NewCar car = withDriveRules(typed);
     bool ccmOk = false;
     bool normOk = false;
     const int ccm = car.ccm.trimmed().toInt(&ccmOk);
@@ -135,8 +224,9 @@ QVariantList insertValues(const NewCar &car, bool *ok, QString *reason)
     return carInsertValues(toCar(oneLine(car), ccm, norma));
 }
 
-bool insertCar(const NewCar &car, QString *error)
+bool insertCar(const NewCar &typed, QString *error)
 {
+    const NewCar car = withDriveRules(typed);
     bool ok = false;
     QString reason;
     const QVariantList values = insertValues(car, &ok, &reason);
@@ -149,7 +239,8 @@ bool insertCar(const NewCar &car, QString *error)
     static const QStringList columns{QStringLiteral("rsz"),        QStringLiteral("tipus"),      QStringLiteral("ccm"),
                                      QStringLiteral("uzemanyagtipus"), QStringLiteral("norma"), QStringLiteral("embernev"),
                                      QStringLiteral("embervaros"), QStringLiteral("embercim"),   QStringLiteral("forgalmi"),
-                                     QStringLiteral("forgalmierv"), QStringLiteral("zoldk"),     QStringLiteral("zoldkerv")};
+                                     QStringLiteral("forgalmierv"), QStringLiteral("zoldk"),     QStringLiteral("zoldkerv"),
+                                     QStringLiteral("hajtas")};
     ColumnValues row;
     for (int i = 0; i < columns.size() && i < values.size(); ++i)
         row.append({columns[i], values[i]});
@@ -213,7 +304,7 @@ QString listSql()
     // car once per distinct fuel name: joining the distinct names gives the same rows without
     // making and sorting a row for every period of every car.
     return QStringLiteral("SELECT a.rsz, a.tipus, a.ccm, u.megnevezes AS tip, a.norma, a.embernev, a.forgalmi, "
-                          "a.forgalmierv, a.zoldk, a.zoldkerv, a.embercim, a.embervaros, a.uzemanyagtipus "
+                          "a.forgalmierv, a.zoldk, a.zoldkerv, a.embercim, a.embervaros, a.uzemanyagtipus, a.hajtas "
                           "FROM auto a INNER JOIN (SELECT DISTINCT tipus, megnevezes FROM uzemanyag) u "
                           "ON a.uzemanyagtipus = u.tipus ORDER BY a.rsz");
 }
@@ -225,7 +316,7 @@ std::optional<QList<ListedCar>> carList(QString *error)
                          q.value(3).toString(),  storedNumber(q.value(4)), q.value(5).toString(),
                          q.value(6).toString(),  storedDate(q.value(7)),   q.value(8).toString(),
                          storedDate(q.value(9)), q.value(10).toString(),   storedInteger(q.value(11)),
-                         storedInteger(q.value(12))};
+                         storedInteger(q.value(12)),  q.value(13).toString()};
     }, error);
 }
 

@@ -27,6 +27,7 @@ struct NewCar {
     QDate forgalmierv;
     QString zoldk;
     QDate zoldkerv;
+    Drive drive = Drive::Combustion;
 };
 
 // The documents, the only part of a stored car that can change.
@@ -46,8 +47,17 @@ constexpr double kNormLimit = limits::kNormLimit;
 QString checkCapacity(const QString &typed, int *ccm = nullptr);
 QString checkNorm(const QString &typed, double *norm = nullptr);
 
+// The norm the law's table gives a car of `ccm` cm³ burning `fuelType` (95 and 98 petrol count
+// as petrol): nothing for a fuel the table has no rule for (mixture, LPG), for an electric car
+// and for a capacity below 1. A plug-in hybrid gets 70 % of its combustion norm, in hundredths.
+std::optional<double> proposedNorm(int ccm, int fuelType, Drive drive);
+// "Javasolt norma: 9,5 l/100 km (1501–2000 cm³, benzin)"; empty when there is no proposal.
+QString normProposalText(int ccm, int fuelType, Drive drive);
+
 // The checks of a typed car before it is stored, in the order of the fields: the texts fit
-// their columns as one line, the capacity and the norm are numbers in their ranges. Fields are named by the
+// their columns as one line, the capacity and the norm are numbers in their ranges. A fully
+// electric car needs no norm (it is accounted as kElectricNorm of 95 petrol) and its capacity may
+// be empty or 0. Fields are named by the
 // register's controls (rsz, tipus, ccm, norma, nev, cim, forg, zold).
 InputCheck checkNewCar(const NewCar &car);
 // The documents alone (what a change may touch).
@@ -88,6 +98,7 @@ struct ListedCar {
     QString ownerAddress;
     std::optional<qint64> ownerTown;
     std::optional<qint64> fuelType;
+    QString drive;  // "Hagyományos", "Tölthető hibrid" or "Tisztán elektromos"
 };
 // The grid's statement and its rows: every car with the name of its fuel, a row for each fuel
 // name its price periods carry, sorted by plate; nothing, with the database's reason, when they

@@ -82,7 +82,27 @@ QString printAnywayQuestion(int findings)
         .arg(findings);
 }
 
-AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmforint)
+namespace {
+// The tax rules want the odometer on the first and the last day of a year's log; a month or a
+// quarter is not held to it.
+QList<QDate> missingYearReadings(const QList<OdometerReading> &readings, const DateRange &range, bool anyTrip)
+{
+    const bool wholeYear = range.first == QDate(range.first.year(), 1, 1)
+        && range.last == QDate(range.first.year(), 12, 31);
+    if (!wholeYear || !anyTrip)
+        return {};
+    QList<QDate> missing;
+    for (const QDate &d : {range.first, range.last}) {
+        const bool found = std::any_of(readings.begin(), readings.end(),
+                                       [&](const OdometerReading &r) { return r.date == d; });
+        if (!found)
+            missing << d;
+    }
+    return missing;
+}
+} // namespace
+
+AuditResult auditPeriod(const QString &plate, const DateRange &range, const KmRates &kmforint)
 {
     AuditResult result;
     auto finding = [&](AuditFinding::Kind kind, bool warning, const QDate &first, const QDate &last,
@@ -121,7 +141,7 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
     {
         QSqlQuery q = run(QStringLiteral("SELECT DISTINCT ar FROM uzemanyag WHERE tipus = ? AND ar IS NOT NULL "
                                          "ORDER BY ar"),
-                          {car->fuelType}, &reason);
+                          {car->pricingFuelType()}, &reason);
         if (!q.isActive()) {
             result.error = reason;
             return result;
@@ -190,7 +210,8 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
         qint64 booked = 0;
         for (const TripRead &t : trips)
             booked += t.litreHundredths;
-        if (refuelled->refuellings > 0 && booked > refuelled->hundredths)
+        // Charging is not refuelling: an electric car's litres have nothing to be held to.
+        if (car->drive != Drive::Electric && refuelled->refuellings > 0 && booked > refuelled->hundredths)
             finding(AuditFinding::Kind::Litres, true, range.first, range.last,
                     QStringLiteral("Figyelmeztetés: az időszak utazásaihoz %1 üzemanyagot könyveltek, többet, mint "
                                    "az időszakban tankolt %2. Az előző időszakból megmaradt üzemanyag kis többletet "
@@ -222,7 +243,7 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
         // another day's price, or before the price table was corrected.
         QString otherPrice;
         for (int other : distinctPrices) {
-            if (other != now->price && tripCost(t.km, car->norm, other, kmforint) == t.cost) {
+            if (other != now->price && tripCost(t.km, car->pricingNorm(), other, kmforint.on(t.day)) == t.cost) {
                 otherPrice = QStringLiteral(" A tárolt költség %1 literenkénti árral számolt.").arg(moneyText(other));
                 break;
             }
@@ -242,6 +263,11 @@ AuditResult auditPeriod(const QString &plate, const DateRange &range, int kmfori
                     QStringLiteral("A(z) %1 napra %2 utazást könyveltek, több mint napi %3. Ossza el az utakat több "
                                    "napra!").arg(day(d), kmText(km), kmText(kMaxKmPerDay)));
     }
+    for (const QDate &d : missingYearReadings(*readings, range, !trips.isEmpty()))
+        finding(AuditFinding::Kind::YearReading, false, d, d,
+                QStringLiteral("Az év útnyilvántartásához az év első és utolsó napjának km-óra állása kell, de %1 "
+                               "napra nincs rögzítve. Rögzítse a %2-i km-óra állást!")
+                    .arg(day(d), regional::formatDate(d)));
     std::stable_sort(result.findings.begin(), result.findings.end(),
                      [](const AuditFinding &a, const AuditFinding &b) { return a.first < b.first; });
     return result;

@@ -35,7 +35,7 @@ qint64 hundredths(double litres)
 
 } // namespace
 
-RepricePlan planReprice(const QString &plate, const DateRange &range, int kmforint)
+RepricePlan planReprice(const QString &plate, const DateRange &range, const KmRates &kmRates)
 {
     RepricePlan plan;
     plan.plate = plate;
@@ -52,7 +52,7 @@ RepricePlan planReprice(const QString &plate, const DateRange &range, int kmfori
                       {plate, sqlDate(range.first), sqlDate(range.last)}, &plan.error);
     if (!q.isActive())
         return plan;
-    TripPricer pricer(*car, kmforint, range);
+    TripPricer pricer(*car, kmRates, range);
     while (q.next()) {
         RepricedTrip t;
         t.id = q.value(0).toLongLong();

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/database.h"
+#include "data/kmrates.h"
 
 #include <QDate>
 #include <QList>
@@ -31,7 +32,7 @@ struct [[nodiscard]] RepricePlan {
 };
 
 // `kmforint`: the flat rate of the settings, as the check takes it.
-RepricePlan planReprice(const QString &plate, const DateRange &range, int kmforint);
+RepricePlan planReprice(const QString &plate, const DateRange &range, const KmRates &kmRates);
 
 // One line per changed trip ("2024.01.05  Alfa Kft  120 km  9,00 → 9,00 liter  6 328 Ft → 6 400 Ft
 // (+72 Ft)"), then the total; or why nothing can be done.

@@ -16,6 +16,7 @@
 #include "generation/generation.h"
 #include "shell/datalocation.h"
 #include "shell/instance.h"
+#include "shell/carscli.h"
 #include "shell/pricescli.h"
 #include "shell/trackscli.h"
 
@@ -65,16 +66,6 @@ QCommandLineOption valueOption(const QString &name, const QString &description, 
     return QCommandLineOption(QStringList{name}, description, valueName);
 }
 
-// "2024.01.31" or "2024-01-31"; an invalid date otherwise.
-QDate parseDay(const QString &text)
-{
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd"));
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
 // QCommandLineParser says what is wrong in English; the option it names is said in Hungarian.
 QString parserErrorText(const QCommandLineParser &parser)
 {
@@ -122,17 +113,6 @@ QString periodOptionError(const QCommandLineParser &p)
 {
     return QStringLiteral("Az időszak (%1) egy év (2024), egy negyedév (2024Q1) vagy egy hónap (2024.03) lehet.")
         .arg(p.value(QStringLiteral("period")).trimmed());
-}
-
-int carsCommand(Context &c)
-{
-    QString error;
-    const std::optional<QList<Car>> cars = loadCars(&error);
-    if (!cars)
-        return fail(c, QStringLiteral("A gépjárművek beolvasása nem sikerült: ") + error);
-    for (const Car &car : *cars)
-        c.out << car.plate << '\t' << car.ownerName << '\t' << car.type << '\t' << car.homeTownName << '\n';
-    return 0;
 }
 
 int generateCommand(Context &c)
@@ -192,10 +172,7 @@ int generateCommand(Context &c)
     if (!car)
         return fail(c, unknownCarText(plate));
 
-    GenerationRequest request;
-    request.plate = car->plate;
-    request.norm = car->norm;
-    request.fuelType = car->fuelType;
+    GenerationRequest request = requestForCar(*car);
     request.period = PeriodKind::Range;
     request.date = from;
     request.lastDate = to;
@@ -203,7 +180,6 @@ int generateCommand(Context &c)
     request.filter = DestinationFilter::All;
     request.limitKind = LimitKind(kind);
     request.target = check.target;
-    request.kmforint = appState().settings.kmforint;
     if (kind == 3) {
         const ShareTarget share = shareTarget(car->plate, from, to, int(check.target));
         if (!share.ok())
@@ -394,7 +370,7 @@ int checkCommand(Context &c)
     if (!chosen)
         return code;
     const QString &plate = chosen->plate;
-    const reports::AuditResult result = reports::auditPeriod(plate, chosen->range, appState().settings.kmforint);
+    const reports::AuditResult result = reports::auditPeriod(plate, chosen->range, currentKmRates());
     if (!result.ok())
         return fail(c, QStringLiteral("Az ellenőrzés adatai nem olvashatók: ") + result.error, 2);
     for (const reports::AuditFinding &f : result.findings)
@@ -413,7 +389,7 @@ int repriceCommand(Context &c)
     if (!chosen)
         return code;
     const reports::RepricePlan plan =
-        reports::planReprice(chosen->plate, chosen->range, appState().settings.kmforint);
+        reports::planReprice(chosen->plate, chosen->range, currentKmRates());
     if (!plan.ok())
         return fail(c, QStringLiteral("Az újraárazás adatai nem olvashatók: ") + plan.error);
     // The preview first, whatever comes after it.
@@ -439,8 +415,13 @@ int repriceCommand(Context &c)
 QList<Command> commands()
 {
     return {
-        {QStringLiteral("cars"), QStringLiteral("felsorolja a gépjárműveket (rendszám, tulajdonos, típus, lakhely)"),
-         {}, QStringLiteral("cars"), false, carsCommand},
+        {QStringLiteral("cars"),
+         QStringLiteral("felsorolja a gépjárműveket (rendszám, tulajdonos, típus, lakhely), vagy újat rögzít "
+                        "(cars add)"),
+         carsOptions(), carsUsage(), false, [](Context &c) { return carsCommand(c.parser, c.out, c.err); }},
+        {QStringLiteral("rates"),
+         QStringLiteral("a km-enkénti átalánydíj időszakonként: listázás, új díj egy naptól, törlés"),
+         ratesOptions(), ratesUsage(), false, [](Context &c) { return ratesCommand(c.parser, c.out, c.err); }},
         {QStringLiteral("generate"),
          QStringLiteral("utazásokat generál egy gépjárműnek egy időszakra, amíg a cél teljesül"),
          {valueOption(QStringLiteral("car"), QStringLiteral("A gépjármű rendszáma."), QStringLiteral("RENDSZÁM")),
@@ -618,7 +599,9 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
         return 0;
     }
     if (command.name != QStringLiteral("report") && command.name != QStringLiteral("import")
-        && command.name != QStringLiteral("prices") && command.name != QStringLiteral("tracks") && !parser.positionalArguments().isEmpty()) {
+        && command.name != QStringLiteral("prices") && command.name != QStringLiteral("tracks")
+        && command.name != QStringLiteral("cars") && command.name != QStringLiteral("rates")
+        && !parser.positionalArguments().isEmpty()) {
         err << QStringLiteral("Fölösleges szöveg a parancs után: %1. Segítség: zirpenda-cli %2 --help")
                    .arg(parser.positionalArguments().join(QLatin1Char(' ')), command.name)
             << Qt::endl;
@@ -666,14 +649,15 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, const 
     // writes checks for damage first whenever the file is not as the program last closed it.
     QString error;
     const QString absolute = dbInfo.absoluteFilePath();
+    const bool writes = command.writes || carsOrRatesWrites(command.name, parser.positionalArguments());
     // Asked for every command: a file found as it was left keeps its stamp at the close.
     const bool changed = changedSinceCleanClose(absolute);
     const DatabaseFileCheck check =
         openCheckedDatabase(absolute,
-                            instance.recoveredStaleLock() || hasLeftoverJournal(absolute) || (command.writes && changed),
-                            command.writes, &error);
+                            instance.recoveredStaleLock() || hasLeftoverJournal(absolute) || (writes && changed),
+                            writes, &error);
     if (!check.ok()) {
-        err << (check.verdict == DatabaseFileCheck::Verdict::Damaged && command.writes
+        err << (check.verdict == DatabaseFileCheck::Verdict::Damaged && writes
                     ? damagedDatabaseMessage(dbInfo.fileName())
                     : QString(check.message).replace(QLatin1Char('\r'), QLatin1Char('\n')))
             << Qt::endl;
@@ -731,6 +715,15 @@ int fail(QTextStream &err, const QString &message, int code)
 {
     err << message << Qt::endl;
     return code;
+}
+
+QDate parseDay(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    return d;
 }
 
 bool carExists(const QString &plate)

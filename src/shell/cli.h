@@ -51,6 +51,8 @@ const char *commandWord(int argc, char **argv);
 bool carExists(const QString &plate);
 QString unknownCarText(const QString &plate);
 int fail(QTextStream &err, const QString &message, int code = 1);
+// A day as the commands take it: "2024.01.31" or "2024-01-31"; an invalid date otherwise.
+QDate parseDay(const QString &text);
 
 // `export`: one car's rows of a kind written as CSV, HTML, XLSX or XML.
 int exportCommand(QCommandLineParser &parser, QTextStream &out, QTextStream &err);

@@ -27,7 +27,8 @@ TEST_F(SchemaTest, TablesHoldTheirColumnsInOrder)
 {
     const QList<QPair<QString, QStringList>> expected{
         {"auto", {"id", "rsz", "tipus", "ccm", "uzemanyagtipus", "norma", "embernev", "embervaros", "embercim",
-                  "forgalmi", "forgalmierv", "zoldk", "zoldkerv"}},
+                  "forgalmi", "forgalmierv", "zoldk", "zoldkerv", "hajtas"}},
+        {"kmdij", {"kdatum", "forint"}},
         {"uzemanyag", {"megnevezes", "kdatum", "vdatum", "ar", "tipus"}},
         {"uzemanyag_tipus", {"megnevezes", "tipus"}},
         {"tavolsag", {"honnan", "hova", "km"}},

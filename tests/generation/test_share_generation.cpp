@@ -112,7 +112,10 @@ TEST_F(ShareGeneration, GeneratedTripsPassTheCheckByConstruction)
             EXPECT_GE(r.finalTotal, 5100 * 0.995);
         }
         EXPECT_EQ(findings({kFirst, kLast}), QStringList{});
-        EXPECT_EQ(findings(yearRange(2024)), QStringList{});
+        // The whole year asks for its last day's reading too; nothing else is found.
+        const QStringList year = findings(yearRange(2024));
+        ASSERT_EQ(year.size(), 1);
+        EXPECT_TRUE(year.first().endsWith(QStringLiteral("Rögzítse a 2024.12.31-i km-óra állást!"))) << year.first().toStdString();
         for (int m = 1; m <= 3; ++m)
             EXPECT_EQ(findings(monthRange(2024, m)), QStringList{}) << m;
     }

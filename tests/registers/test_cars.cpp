@@ -404,10 +404,13 @@ TEST_F(CarTest, GridListsOnlyCarsWhoseFuelHasPricesAndSearchesByPlate)
         plates << w.model()->index(r, 0).data().toString();
     EXPECT_EQ(plates, (QStringList{"AAA111", "ABC123", "ABD999", "BCD234"}));
     // The owner's address and town and the fuel's number are the row's, never columns of the grid.
-    ASSERT_EQ(w.model()->columnCount(), 10);
+    ASSERT_EQ(w.model()->columnCount(), 11);
     for (int c = 0; c < w.model()->columnCount(); ++c)
         EXPECT_FALSE(w.registerGrid->isColumnHidden(c)) << c;
     EXPECT_EQ(w.model()->headerData(9, Qt::Horizontal).toString(), QStringLiteral("Zöldkártya érv."));
+    // The drive comes last, every stored car with its own.
+    EXPECT_EQ(w.model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("Hajtás"));
+    EXPECT_EQ(w.model()->index(0, 10).data().toString(), QStringLiteral("Hagyományos"));
 
     w.registerGrid->setFocus();
     struct Step {

@@ -107,6 +107,8 @@ TEST_F(UpgradeTest, CopiesEveryTableAndKeepsTripsOnTheirDestinations)
 
     EXPECT_EQ(stringColumn(QStringLiteral("SELECT rsz FROM auto ORDER BY rsz")), (QStringList{"OLD001", "OLD002"}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT forgalmierv FROM auto WHERE rsz = 'OLD001'")).toString(), "2030-05-01");
+    // The oldest format knows no drive: every car comes over as a combustion car.
+    EXPECT_EQ(stringColumn(QStringLiteral("SELECT DISTINCT hajtas FROM auto")), QStringList{"Hagyományos"});
     // Each trip still points at its own destination under the destination's new id.
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM utazas u JOIN partner p ON p.id = u.partnerid "
                                        "WHERE p.rendszam = u.rendszam")),
@@ -411,9 +413,9 @@ void fillManyForms(OldFile &old)
 
 // What the row-by-row upgrade made of fillManyForms, dumped with typedDump: the upgrade in SQL must
 // store the same values with the same types and ids.
-const char *const kManyFormsUpgraded = R"(auto:2|'OLD001'|'Opel Astra'|1600|1|7.5|'Régi Elek'|1|'Fő utca 1.'|'AB123'|'2030-05-01'|NULL|NULL
-auto:3|'OLD002'|'Lada'|1300|2|6.5|'Kis Ede'|3|'Fő tér 2.'|'123'|'2031-01-02'|''|'2032-01-02'
-auto:4|'OLD003'|NULL|1400|1|5.0|NULL|NULL|NULL|NULL|'2030-02-03'|'ZK'|NULL
+const char *const kManyFormsUpgraded = R"(auto:2|'OLD001'|'Opel Astra'|1600|1|7.5|'Régi Elek'|1|'Fő utca 1.'|'AB123'|'2030-05-01'|NULL|NULL|'Hagyományos'
+auto:3|'OLD002'|'Lada'|1300|2|6.5|'Kis Ede'|3|'Fő tér 2.'|'123'|'2031-01-02'|''|'2032-01-02'|'Hagyományos'
+auto:4|'OLD003'|NULL|1400|1|5.0|NULL|NULL|NULL|NULL|'2030-02-03'|'ZK'|NULL|'Hagyományos'
 partner:2|'Béta Kft.'|3|'Kossuth utca 2.'|'OLD002'|47|47|3|'régi megjegyzés'
 partner:3|'Gamma'|4|NULL|'OLD003'|12|12|NULL|NULL
 partner:4|'Alfa Bt.'|2|'Kossuth utca 2.'|'OLD001'|33|30|3|'régi megjegyzés'

@@ -745,7 +745,7 @@ void ManualBookingWindow::onTripDateChanged()
             m_tripCost = 0;
             tripCostLabel->clear();
         } else {
-            m_tripCost = zirp::tripCost(m_tripKm, carNorm(), *m_dayPrice, appState().settings.kmforint);
+            m_tripCost = zirp::tripCost(m_tripKm, carNorm(), *m_dayPrice, currentKmRates().on(tripDateEdit->date()));
             tripCostLabel->setText(regional::formatInt(m_tripCost));
         }
     }
@@ -777,7 +777,7 @@ void ManualBookingWindow::onTripDestinationEdited()
     }
     m_partner = stop;
     m_tripKm = returnTripCheck->isChecked() ? 2 * qint64(stop->homeKm) : qint64(stop->homeKm);
-    m_tripCost = zirp::tripCost(m_tripKm, carNorm(), *m_dayPrice, appState().settings.kmforint);
+    m_tripCost = zirp::tripCost(m_tripKm, carNorm(), *m_dayPrice, currentKmRates().on(tripDateEdit->date()));
     tripKmLabel->setText(regional::formatInt(m_tripKm));
     tripCostLabel->setText(regional::formatInt(m_tripCost));
 }
@@ -907,7 +907,7 @@ bool ManualBookingWindow::saveSingleTrip()
     }
     BusyCursor busy;
     return writeEntry(singleTripRows(*m_tripCar, *stop, day, returnTripCheck->isChecked(), repeatOf(repeatChoice),
-                                     tripCommentEdit->toPlainText(), appState().settings.kmforint));
+                                     tripCommentEdit->toPlainText(), currentKmRates()));
 }
 
 bool ManualBookingWindow::saveRoundTrip()
@@ -921,7 +921,7 @@ bool ManualBookingWindow::saveRoundTrip()
     }
     BusyCursor busy;
     return writeEntry(roundTripRows(*m_tripCar, firstDay, m_stops->stops(), repeatOf(roundTripRepeatChoice), roundTripCommentEdit->toPlainText(),
-                                    appState().settings.kmforint, largestRoundTripNumber()));
+                                    currentKmRates(), largestRoundTripNumber()));
 }
 
 bool ManualBookingWindow::writeEntry(const TripRows &rows)

@@ -170,8 +170,8 @@ private:
     QString m_period;
     QDate m_shownMonth;          // first day of the month the grid shows; invalid before any
     std::optional<TripCar> m_tripCar;  // the chosen car; its norm and fuel are read from here only
-    double carNorm() const { return m_tripCar ? m_tripCar->norm : 0; }
-    int carFuelType() const { return m_tripCar ? m_tripCar->fuelType : 0; }
+    double carNorm() const { return m_tripCar ? m_tripCar->pricingNorm() : 0; }
+    int carFuelType() const { return m_tripCar ? m_tripCar->pricingFuelType() : 0; }
     // The car's fuel price on `day`; a price that cannot be read is shown here, sets `failed`
     // and reads as no price, so the caller stops as it does without one.
     // The car's price on a day, kNoFuelPrice when there is none; nothing when it could not be

@@ -252,17 +252,13 @@ void GenerationWindow::onGenerateClicked()
         return;
     }
 
-    GenerationRequest request;
-    request.plate = car->plate;
-    request.norm = car->norm;
-    request.fuelType = car->fuelType;
+    GenerationRequest request = requestForCar(*car);
     request.period = PeriodKind(periodKindChoice->itemIndex());
     request.date = periodDateEdit->date();
     request.dayChoice = DayChoice(dayChoice->itemIndex());
     request.filter = DestinationFilter(destinationFilterChoice->itemIndex());
     request.limitKind = LimitKind(limitKindChoice->itemIndex());
     request.target = target;
-    request.kmforint = appState().settings.kmforint;
     if (m_hasSeed)
         request.seed = m_seed;
     double shownTarget = double(target);
@@ -300,6 +296,7 @@ void GenerationWindow::onGenerateClicked()
     // before its first trip changed nothing, so the user may correct the inputs.
     generateButton->setEnabled(result.status == GenerationStatus::TooManyTrips
                                || result.status == GenerationStatus::InvalidTarget
+                               || result.status == GenerationStatus::NoRuleForDay
                                || result.status == GenerationStatus::MissingFuelPrice);
     if (result.status == GenerationStatus::MissingFuelPrice) {
         // One command window at a time: this one closes, and the main window opens the price

@@ -37,7 +37,7 @@ QString normText(const std::optional<double> &norm)
     return norm ? regional::formatNumber(*norm, QStringLiteral("0.##")) : QString();
 }
 
-enum Column { Plate, Type, Ccm, Fuel, Norm, Owner, Registration, RegistrationValid, GreenCard, GreenCardValid };
+enum Column { Plate, Type, Ccm, Fuel, Norm, Owner, Registration, RegistrationValid, GreenCard, GreenCardValid, DriveColumn };
 
 QString cellText(const cars::ListedCar &c, int column)
 {
@@ -52,6 +52,7 @@ QString cellText(const cars::ListedCar &c, int column)
     case RegistrationValid: return regional::formatDate(c.registrationValid);
     case GreenCard: return c.greenCard;
     case GreenCardValid: return regional::formatDate(c.greenCardValid);
+    case DriveColumn: return c.drive;
     }
     return {};
 }
@@ -80,7 +81,8 @@ CarsWindow::CarsWindow(QWidget *parent)
                 GridColumn::typed(QStringLiteral("Hengerűrtartalom")), GridColumn::typed(QStringLiteral("Üzemanyag")),
                 GridColumn::typed(QStringLiteral("Norma")), GridColumn::typed(QStringLiteral("Tulajdonos")),
                 GridColumn::typed(QStringLiteral("Forgalmi engedély")), GridColumn::typed(QStringLiteral("Forgalmi érv.")),
-                GridColumn::typed(QStringLiteral("Zöldkártya")), GridColumn::typed(QStringLiteral("Zöldkártya érv."))},
+                GridColumn::typed(QStringLiteral("Zöldkártya")), GridColumn::typed(QStringLiteral("Zöldkártya érv.")),
+                GridColumn::typed(QStringLiteral("Hajtás"))},
                Plate);
     setRowSource<cars::ListedCar>(&cars::carList, &cellText, [](const cars::ListedCar &car, QString *error) {
         return cars::deleteCar(car.plate, error);
@@ -90,6 +92,10 @@ CarsWindow::CarsWindow(QWidget *parent)
     installKeyFilter(plateEdit, KeyFilter::Plate);
     carTypeEdit = lineEdit(QStringLiteral("tipus"), 50, entryPanel);
     // One digit past the rule set's range: a longer number is refused with its message, never cut.
+    // Opens with the capacity (it has a value from the start); the checks of the capacity, the
+    // fuel and the norm ask it.
+    driveChoice = named(new QComboBox(entryPanel), QStringLiteral("hajtas"));
+    driveChoice->addItems(driveNames());
     engineSizeEdit = lineEdit(QStringLiteral("ccm"), 6, entryPanel);
     installKeyFilter(engineSizeEdit, KeyFilter::Numeric);
     fuelChoice = named(new ChoiceField(entryPanel), QStringLiteral("uzemanyag"));
@@ -107,6 +113,19 @@ CarsWindow::CarsWindow(QWidget *parent)
     greenCardExpiryPicker = makeDatePicker(QStringLiteral("DateTimePicker2"), entryPanel);
     normHelpButton = makeHelpImage(entryPanel, QStringLiteral("Image2"));
     connect(normHelpButton, &QToolButton::clicked, this, [this] { showHelpTopic(this, TopicNorm); });
+    normProposalLabel = named(new QLabel(entryPanel), QStringLiteral("javasoltnorma"));
+    takeNormButton = named(new QPushButton(QStringLiteral("Átveszem"), entryPanel), QStringLiteral("normaatvetel"));
+    takeNormButton->setAutoDefault(false);
+    takeNormButton->setEnabled(false);
+    connect(takeNormButton, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const int ccm = engineSizeEdit->text().trimmed().toInt(&ok);
+        if (const auto norm = cars::proposedNorm(ok ? ccm : 0, fuelChoice->currentKey().toInt(), chosenDrive()))
+            normEdit->setText(normText(norm));
+    });
+    connect(engineSizeEdit, &QLineEdit::textChanged, this, &CarsWindow::onCarFigureEdited);
+    connect(fuelChoice, &QComboBox::currentIndexChanged, this, &CarsWindow::onCarFigureEdited);
+    connect(driveChoice, &QComboBox::currentIndexChanged, this, &CarsWindow::onCarFigureEdited);
 
     QGridLayout *g = entryGrid();
     const auto label = [this](const QString &t) { return new QLabel(t, entryPanel); };
@@ -116,31 +135,45 @@ CarsWindow::CarsWindow(QWidget *parent)
     g->addWidget(carTypeEdit, 0, 3);
     g->addWidget(label(QStringLiteral("Hengerűrtartalom (ccm):")), 1, 0);
     g->addWidget(engineSizeEdit, 1, 1);
-    g->addWidget(label(QStringLiteral("Üzemanyag:")), 1, 2);
-    g->addWidget(fuelChoice, 1, 3);
-    g->addWidget(label(QStringLiteral("Norma (liter/100km):")), 2, 0);
-    g->addWidget(normEdit, 2, 1);
-    g->addWidget(normHelpButton, 2, 2, Qt::AlignLeft);
-    g->addWidget(label(QStringLiteral("Tulajdonos neve:")), 3, 0);
-    g->addWidget(ownerNameEdit, 3, 1);
-    g->addWidget(label(QStringLiteral("Település:")), 3, 2);
-    g->addWidget(ownerTownChoice, 3, 3);
-    g->addWidget(label(QStringLiteral("Cím:")), 4, 0);
-    g->addWidget(ownerAddressEdit, 4, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("Forgalmi engedély:")), 5, 0);
-    g->addWidget(registrationEdit, 5, 1);
-    g->addWidget(label(QStringLiteral("Érvényes:")), 5, 2);
-    g->addWidget(registrationExpiryPicker, 5, 3);
-    g->addWidget(label(QStringLiteral("Zöldkártya:")), 6, 0);
-    g->addWidget(greenCardEdit, 6, 1);
+    g->addWidget(label(QStringLiteral("Hajtás:")), 1, 2);
+    g->addWidget(driveChoice, 1, 3);
+    g->addWidget(label(QStringLiteral("Üzemanyag:")), 2, 0);
+    g->addWidget(fuelChoice, 2, 1);
+    g->addWidget(label(QStringLiteral("Norma (liter/100km):")), 3, 0);
+    g->addWidget(normEdit, 3, 1);
+    g->addWidget(normHelpButton, 3, 2, Qt::AlignLeft);
+    {
+        auto *proposal = new QHBoxLayout;
+        proposal->addWidget(normProposalLabel, 1);
+        proposal->addWidget(takeNormButton);
+        g->addLayout(proposal, 3, 3);
+    }
+    g->addWidget(label(QStringLiteral("Tulajdonos neve:")), 4, 0);
+    g->addWidget(ownerNameEdit, 4, 1);
+    g->addWidget(label(QStringLiteral("Település:")), 4, 2);
+    g->addWidget(ownerTownChoice, 4, 3);
+    g->addWidget(label(QStringLiteral("Cím:")), 5, 0);
+    g->addWidget(ownerAddressEdit, 5, 1, 1, 3);
+    g->addWidget(label(QStringLiteral("Forgalmi engedély:")), 6, 0);
+    g->addWidget(registrationEdit, 6, 1);
     g->addWidget(label(QStringLiteral("Érvényes:")), 6, 2);
-    g->addWidget(greenCardExpiryPicker, 6, 3);
+    g->addWidget(registrationExpiryPicker, 6, 3);
+    g->addWidget(label(QStringLiteral("Zöldkártya:")), 7, 0);
+    g->addWidget(greenCardEdit, 7, 1);
+    g->addWidget(label(QStringLiteral("Érvényes:")), 7, 2);
+    g->addWidget(greenCardExpiryPicker, 7, 3);
 
+    // An electric car needs no capacity, fuel or norm of its own: the law's stand in.
+    const auto orElectric = [this](std::function<bool()> check) {
+        return [this, check] { return chosenDrive() == Drive::Electric || check(); };
+    };
     addStep({plateEdit}, notEmpty(plateEdit), QStringLiteral("A rendszámot kötelező megadni..."));
     addStep({carTypeEdit}, notEmpty(carTypeEdit), QStringLiteral("A gépjármű típusát kötelező megadni..."));
-    addStep({engineSizeEdit}, notEmpty(engineSizeEdit), QStringLiteral("A hengerűrtartalmat kötelező megadni..."));
-    addStep({fuelChoice}, isChoice(fuelChoice), QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
-    addStep({normEdit}, notEmpty(normEdit), QStringLiteral("A gépjármű normáját kötelező megadni..."));
+    addStep({engineSizeEdit, driveChoice}, orElectric(notEmpty(engineSizeEdit)),
+            QStringLiteral("A hengerűrtartalmat kötelező megadni..."));
+    addStep({fuelChoice}, orElectric(isChoice(fuelChoice)),
+            QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
+    addStep({normEdit}, orElectric(notEmpty(normEdit)), QStringLiteral("A gépjármű normáját kötelező megadni..."));
     addStep({ownerNameEdit}, notEmpty(ownerNameEdit), QStringLiteral("A tulajdonos nevét kötelező megadni..."));
     addStep({ownerTownChoice}, isChoice(ownerTownChoice), QStringLiteral("A tulajdonos címét kötelező megadni..."));
     addStep({ownerAddressEdit}, notEmpty(ownerAddressEdit), QStringLiteral("A tulajdonos címét kötelező megadni..."));
@@ -171,10 +204,33 @@ QString CarsWindow::selectedPlate() const
     return car ? car->plate : QString();
 }
 
+Drive CarsWindow::chosenDrive() const
+{
+    return driveChoice->currentIndex() < 0 ? Drive::Combustion : Drive(driveChoice->currentIndex());
+}
+
+void CarsWindow::onCarFigureEdited()
+{
+    const bool electric = chosenDrive() == Drive::Electric;
+    if (electric && mode() != Mode::Change) {
+        fuelChoice->selectKey(kPetrol95FuelType);
+        normEdit->setText(normText(kElectricNorm));
+    }
+    normEdit->setReadOnly(electric);
+    bool ok = false;
+    const int ccm = engineSizeEdit->text().trimmed().toInt(&ok);
+    const QString proposal = cars::normProposalText(ok ? ccm : 0, fuelChoice->currentKey().toInt(), chosenDrive());
+    normProposalLabel->setText(electric ? QStringLiteral("3 liter 95-ös benzin / 100 km, ahogy a jogszabály elszámolja")
+                                        : proposal);
+    takeNormButton->setEnabled(!proposal.isEmpty() && mode() != Mode::Change);
+}
+
 void CarsWindow::clearEntry()
 {
     RegisterWindow::clearEntry();
     m_loadedPlate.clear();
+    driveChoice->setCurrentIndex(int(Drive::Combustion));
+    onCarFigureEdited();
 }
 
 SaveResult CarsWindow::saveEntry()
@@ -189,7 +245,7 @@ SaveResult CarsWindow::saveEntry()
         return SaveResult::stored();
     }
     // The chain checked the choices, but their texts stay editable until saving.
-    if (!fuelChoice->acceptText())
+    if (chosenDrive() != Drive::Electric && !fuelChoice->acceptText())
         return SaveResult::invalid(fuelChoice->objectName(),
                                    QStringLiteral("A felhasznált üzemanyag típusát kötelező megadni..."));
     if (!ownerTownChoice->acceptText())
@@ -207,6 +263,7 @@ SaveResult CarsWindow::saveEntry()
     car.forgalmierv = docs.forgalmierv;
     car.zoldk = docs.zoldk;
     car.zoldkerv = docs.zoldkerv;
+    car.drive = chosenDrive();
     if (const InputCheck check = cars::checkNewCar(car); !check.ok())
         return SaveResult::invalid(check);
     if (!cars::insertCar(car, &error))
@@ -223,8 +280,10 @@ void CarsWindow::loadSelectedForChange()
     plateEdit->setText(m_loadedPlate);
     carTypeEdit->setText(car->type);
     engineSizeEdit->setText(car->ccm ? QString::number(*car->ccm) : QString());
+    driveChoice->setCurrentIndex(int(driveFromName(car->drive).value_or(Drive::Combustion)));
     fuelChoice->selectKey(orNull(car->fuelType));
     normEdit->setText(normText(car->norm));
+    onCarFigureEdited();
     ownerNameEdit->setText(car->ownerName);
     ownerTownChoice->selectKey(orNull(car->ownerTown));
     ownerAddressEdit->setText(car->ownerAddress);

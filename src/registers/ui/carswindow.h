@@ -1,7 +1,10 @@
 #pragma once
 #include "base/ui/registerwindow.h"
+#include "data/car.h"
 
 class QDateEdit;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -18,9 +21,12 @@ public:
 
     QLineEdit *plateEdit;
     QLineEdit *carTypeEdit;
+    QComboBox *driveChoice;       // "Hagyományos", "Tölthető hibrid", "Tisztán elektromos"
     QLineEdit *engineSizeEdit;
     ChoiceField *fuelChoice;
     QLineEdit *normEdit;
+    QLabel *normProposalLabel;    // "Javasolt norma: …" from the law's table, empty without one
+    QPushButton *takeNormButton;  // puts the proposal into the norm field
     QLineEdit *ownerNameEdit;
     ChoiceField *ownerTownChoice;
     QLineEdit *ownerAddressEdit;
@@ -45,6 +51,10 @@ protected:
 private:
     // The plate of the grid's focused car; empty when none is focused.
     QString selectedPlate() const;
+    Drive chosenDrive() const;
+    // The proposal beside the norm follows the capacity, the fuel and the drive; an electric car
+    // is accounted with the law's fuel and norm, so those fields show them and cannot be typed.
+    void onCarFigureEdited();
     QString m_loadedPlate;
 };
 

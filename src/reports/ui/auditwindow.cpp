@@ -171,7 +171,7 @@ void AuditWindow::onCheckClicked()
     AuditResult result;
     {
         BusyCursor busy;
-        result = auditPeriod(plate, range, appState().settings.kmforint);
+        result = auditPeriod(plate, range, currentKmRates());
     }
     if (!result.ok()) {
         prompt::error(this, reportDataErrorText(result.error));
@@ -189,7 +189,7 @@ void AuditWindow::onRepriceClicked()
     RepricePlan plan;
     {
         BusyCursor busy;
-        plan = planReprice(plate, range, appState().settings.kmforint);
+        plan = planReprice(plate, range, currentKmRates());
     }
     if (!plan.ok()) {
         prompt::error(this, reportDataErrorText(plan.error));

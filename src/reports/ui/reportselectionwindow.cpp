@@ -233,7 +233,7 @@ bool ReportSelectionWindow::checkedBeforePrinting(const ReportSelection &s)
     AuditResult result;
     {
         BusyCursor busy;
-        result = auditPeriod(s.plate, s.period.range(), appState().settings.kmforint);
+        result = auditPeriod(s.plate, s.period.range(), currentKmRates());
     }
     // A check that could not read its data does not hold the printout back; the log itself says
     // what it could not read.

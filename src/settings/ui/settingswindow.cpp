@@ -11,6 +11,12 @@
 #include "base/ui/widgetkit.h"
 #include "data/backup.h"
 #include "data/database.h"
+#include "data/kmrates.h"
+#include "base/regional.h"
+#include "base/ui/datepicker.h"
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QTableWidget>
 #include "data/valuerules.h"
 #include "settings/distances.h"
 #include "settings/maintenance.h"
@@ -166,6 +172,41 @@ SettingsWindow::SettingsWindow(QWidget *parent)
         edit->setFixedWidth(100);
         row->addWidget(edit);
         v2->addLayout(row);
+    }
+    {
+        // Each trip is priced with the rate of its own day; the field above is today's.
+        kmRatesTable = new QTableWidget(0, 2, tab2);
+        kmRatesTable->setObjectName(QStringLiteral("kmdij"));
+        kmRatesTable->setHorizontalHeaderLabels({QStringLiteral("Érvényes ettől"), QStringLiteral("Ft/km")});
+        kmRatesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        kmRatesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+        kmRatesTable->setSelectionMode(QAbstractItemView::SingleSelection);
+        kmRatesTable->verticalHeader()->hide();
+        kmRatesTable->horizontalHeader()->setStretchLastSection(true);
+        kmRatesTable->setFixedHeight(90);
+        kmRateFromPicker = makeDatePicker(QStringLiteral("kmdijtol"), tab2);
+        kmRateNewEdit = new QLineEdit(tab2);
+        kmRateNewEdit->setObjectName(QStringLiteral("kmdijuj"));
+        kmRateNewEdit->setMaxLength(4);
+        kmRateNewEdit->setFixedWidth(60);
+        installKeyFilter(kmRateNewEdit, KeyFilter::Numeric);
+        addKmRateButton = kit::quietButton(QStringLiteral("Díj felvétele"), QStringLiteral("kmdijfelvetel"), tab2);
+        deleteKmRateButton = kit::quietButton(QStringLiteral("Kijelölt díj törlése"), QStringLiteral("kmdijtorles"), tab2);
+        connect(addKmRateButton, &QPushButton::clicked, this, &SettingsWindow::onAddKmRateClicked);
+        connect(deleteKmRateButton, &QPushButton::clicked, this, &SettingsWindow::onDeleteKmRateClicked);
+        v2->addWidget(wrapped(QStringLiteral("A km-enkénti átalánydíj időszakonként (minden utazás a saját napján érvényes "
+                                             "díjjal számol; a már könyvelt utazások költsége nem változik):"), tab2));
+        auto *rates = new QHBoxLayout;
+        rates->addWidget(kmRatesTable, 1);
+        auto *entry = new QGridLayout;
+        entry->addWidget(new QLabel(QStringLiteral("Ettől:"), tab2), 0, 0);
+        entry->addWidget(kmRateFromPicker, 0, 1);
+        entry->addWidget(new QLabel(QStringLiteral("Ft/km:"), tab2), 1, 0);
+        entry->addWidget(kmRateNewEdit, 1, 1);
+        entry->addWidget(addKmRateButton, 2, 0, 1, 2);
+        entry->addWidget(deleteKmRateButton, 3, 0, 1, 2);
+        rates->addLayout(entry);
+        v2->addLayout(rates);
     }
     // In the order they stand in the window.
     const std::tuple<QCheckBox **, const char *, const char *> options[] = {
@@ -350,7 +391,11 @@ void SettingsWindow::changeEvent(QEvent *e)
 void SettingsWindow::onShown()
 {
     const Settings &s = appState().settings;
-    kmRateEdit->setText(QString::number(s.kmforint));
+    // The rate of today, from the periods (which an older file gets from the setting).
+    kmRateEdit->setText(QString::number(currentKmRates().on(QDate::currentDate())));
+    showKmRates();
+    kmRateFromPicker->setDate(QDate::currentDate());
+    kmRateNewEdit->clear();
     currencyNameEdit->setText(s.money);
     currencyShortEdit->setText(s.shortmoney);
     printPartnerCheck->setChecked(s.printpartner);
@@ -404,6 +449,14 @@ void SettingsWindow::onSaveClicked()
         field->selectAll();
         return;
     }
+    // Today's rate typed anew starts a period today; the days before keep theirs.
+    if (c.settings.kmforint != currentKmRates().on(QDate::currentDate())) {
+        QString error;
+        if (!setKmRate(QDate::currentDate(), c.settings.kmforint, &error)) {
+            prompt::error(this, error);
+            return;
+        }
+    }
     appState().settings = c.settings;
     tracks::TrackSettings gps;
     gps.stopMinutes = gpsStopMinutesEdit->value();
@@ -414,6 +467,52 @@ void SettingsWindow::onSaveClicked()
                                              "sikerült beírni őket; kilépéskor a program újra megpróbálja.")
                                   .arg(appState().iniPath));
     leave(QDialog::Accepted);
+}
+
+void SettingsWindow::showKmRates()
+{
+    const QList<KmRate> periods = currentKmRates().periods();
+    kmRatesTable->setRowCount(int(periods.size()));
+    for (int i = 0; i < periods.size(); ++i) {
+        auto *day = new QTableWidgetItem(regional::formatDate(periods[i].from));
+        day->setData(Qt::UserRole, periods[i].from);
+        kmRatesTable->setItem(i, 0, day);
+        kmRatesTable->setItem(i, 1, new QTableWidgetItem(QString::number(periods[i].forint)));
+    }
+    kmRateEdit->setText(QString::number(currentKmRates().on(QDate::currentDate())));
+}
+
+void SettingsWindow::onAddKmRateClicked()
+{
+    bool ok = false;
+    const int rate = kmRateNewEdit->text().trimmed().toInt(&ok);
+    QString error;
+    if (!ok) {
+        prompt::error(this, QStringLiteral("Adja meg az új díjat egész forintban (például 15)!"));
+        kmRateNewEdit->setFocus();
+        return;
+    }
+    if (!setKmRate(kmRateFromPicker->date(), rate, &error)) {
+        prompt::error(this, error);
+        return;
+    }
+    kmRateNewEdit->clear();
+    showKmRates();
+}
+
+void SettingsWindow::onDeleteKmRateClicked()
+{
+    const int row = kmRatesTable->currentRow();
+    if (row < 0 || !kmRatesTable->item(row, 0)) {
+        prompt::information(this, QStringLiteral("Kérem jelölje ki a listában a törlendő díjat!"));
+        return;
+    }
+    QString error;
+    if (!deleteKmRate(kmRatesTable->item(row, 0)->data(Qt::UserRole).toDate(), &error)) {
+        prompt::error(this, error);
+        return;
+    }
+    showKmRates();
 }
 
 void SettingsWindow::onCancelClicked()

@@ -12,6 +12,8 @@ class QLineEdit;
 class QSpinBox;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
+class QDateEdit;
 class QTabWidget;
 class QToolButton;
 
@@ -40,6 +42,12 @@ public:
     QToolButton *helpButton;
     // "Testreszabás"
     QLineEdit *kmRateEdit;
+    // The per-km rate by period: the periods, and a new one's first day and rate.
+    QTableWidget *kmRatesTable;
+    QDateEdit *kmRateFromPicker;
+    QLineEdit *kmRateNewEdit;
+    QPushButton *addKmRateButton;
+    QPushButton *deleteKmRateButton;
     QLineEdit *currencyNameEdit;
     QLineEdit *currencyShortEdit;
     QCheckBox *printPartnerCheck, *printLitresCheck, *printDistanceCheck, *printCostCheck, *printTripNotesCheck,
@@ -72,6 +80,8 @@ public slots:
     void onActivated();
     void onSaveClicked();
     void onCancelClicked();
+    void onAddKmRateClicked();
+    void onDeleteKmRateClicked();
     void onCompactClicked();
     void onDeleteAllDataClicked();
     void onUpgradeClicked();
@@ -87,6 +97,7 @@ protected:
     bool mayClose() const override { return !m_upgrading && !m_busy; }
 
 private:
+    void showKmRates();
     bool compact();
     void wipeAndCompact(const QString &question, bool (*wipe)(QString *));
     void setUpgradeProgressLine(const QString &text);
