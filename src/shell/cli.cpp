@@ -359,7 +359,7 @@ std::optional<CarPeriod> carAndPeriod(Context &c, int *code)
         return std::nullopt;
     }
     out.periodText = period->text;
-    out.range = *period->range();
+    out.range = period->range();
     return out;
 }
 
