@@ -12,7 +12,7 @@
 
 using namespace zirp;
 using namespace zirp::tracks;
-using zirp::test::Drive;
+using GpsDrive = zirp::test::Drive;
 using zirp::test::DbTest;
 using zirp::test::offset;
 using zirp::test::town;
@@ -32,7 +32,7 @@ protected:
         godollo = zirp::test::addPartner(kPlate, QStringLiteral("Béta Bt."), 7, 33);
         zsambek = zirp::test::addPartner(kPlate, QStringLiteral("Gamma Zrt."), 8, 30);
     }
-    QString save(const Drive &d, const QString &name = QStringLiteral("nap.gpx")) const
+    QString save(const GpsDrive &d, const QString &name = QStringLiteral("nap.gpx")) const
     {
         const QString path = QDir(database->dir()).filePath(name);
         d.save(path);
@@ -51,9 +51,9 @@ protected:
 };
 
 // Budapest → Vác (half an hour) → Budapest on 4 March 2024.
-Drive thereAndBack(const QString &start = QStringLiteral("2024-03-04 08:00"))
+GpsDrive thereAndBack(const QString &start = QStringLiteral("2024-03-04 08:00"))
 {
-    Drive d(town(QStringLiteral("Budapest")), start);
+    GpsDrive d(town(QStringLiteral("Budapest")), start);
     d.stay(5).driveTo(town(QStringLiteral("Vác"))).stay(30).driveTo(town(QStringLiteral("Budapest"))).stay(5);
     return d;
 }
@@ -72,7 +72,7 @@ TEST_F(TrackImportTest, AThereAndBackDayIsBookedAsAManualTripWithTheTracksKm)
     EXPECT_EQ(t.from.kind, PlaceKind::Home);
     ASSERT_EQ(t.stops.size(), 1);
     EXPECT_EQ(t.stops[0].destination.id, vac);
-    const double straight = 2 * Drive::distanceKm(budapest, town(QStringLiteral("Vác")));
+    const double straight = 2 * GpsDrive::distanceKm(budapest, town(QStringLiteral("Vác")));
     EXPECT_NEAR(t.trackKm, straight, 0.1);
     EXPECT_EQ(t.storedKm, 80);
     EXPECT_TRUE(t.taken);
@@ -98,7 +98,7 @@ TEST_F(TrackImportTest, AThereAndBackDayIsBookedAsAManualTripWithTheTracksKm)
 
 TEST_F(TrackImportTest, ARoundTripIsBookedInTheProgramsRoundTripForm)
 {
-    Drive d(budapest, QStringLiteral("2024-03-05 07:30"));
+    GpsDrive d(budapest, QStringLiteral("2024-03-05 07:30"));
     d.stay(2)
         .driveTo(town(QStringLiteral("Vác")))
         .stay(20)
@@ -164,7 +164,7 @@ TEST_F(TrackImportTest, TheDayIsTheStartsLocalDayAcrossMidnightAndSummerTime)
         {"summer side", QDateTime(QDate(2024, 3, 31), QTime(22, 30), QTimeZone::utc()).toMSecsSinceEpoch(), QDate(2024, 4, 1)},
     };
     for (const Case &c : cases) {
-        Drive d(budapest, c.startUtcMs);
+        GpsDrive d(budapest, c.startUtcMs);
         d.driveTo(town(QStringLiteral("Vác"))).stay(40).driveTo(budapest);
         const TrackImport imp = propose({save(d, QString::fromLatin1(c.what) + QStringLiteral(".gpx"))});
         ASSERT_TRUE(imp.ok) << c.what;
@@ -177,7 +177,7 @@ TEST_F(TrackImportTest, TheDayIsTheStartsLocalDayAcrossMidnightAndSummerTime)
 TEST_F(TrackImportTest, ADayThatDoesNotReturnHomeStaysAsSingleTrips)
 {
     // Out to Vác in the evening, a night there, on to Gödöllő and home the next day.
-    Drive d(budapest, QStringLiteral("2024-03-06 17:00"));
+    GpsDrive d(budapest, QStringLiteral("2024-03-06 17:00"));
     d.driveTo(town(QStringLiteral("Vác"))).stay(14 * 60, 0, 300).driveTo(town(QStringLiteral("Gödöllő"))).stay(30).driveTo(budapest);
     TrackImport imp = propose({save(d)});
     ASSERT_TRUE(imp.ok);
@@ -204,7 +204,7 @@ TEST_F(TrackImportTest, ASingleTripIsWrittenToWhereItArrivedWhereverItLeft)
 {
     // The day begins at Tata, where the car has no destination, and ends at Alfa Kft. in Vác:
     // nothing needs adding. The way home the next day is written to the place it left.
-    Drive d(town(QStringLiteral("Tata")), QStringLiteral("2024-03-08 09:00"));
+    GpsDrive d(town(QStringLiteral("Tata")), QStringLiteral("2024-03-08 09:00"));
     d.stay(5).driveTo(town(QStringLiteral("Vác"))).stay(16 * 60, 0, 300).driveTo(budapest);
     TrackImport imp = propose({save(d)});
     ASSERT_TRUE(imp.ok);
@@ -221,7 +221,7 @@ TEST_F(TrackImportTest, ASingleTripIsWrittenToWhereItArrivedWhereverItLeft)
 
 TEST_F(TrackImportTest, AStopFarFromEveryDestinationIsProposedAsANewOne)
 {
-    Drive d(budapest, QStringLiteral("2024-03-07 09:00"));
+    GpsDrive d(budapest, QStringLiteral("2024-03-07 09:00"));
     d.driveTo(offset(town(QStringLiteral("Tata")), 800, -500)).stay(60).driveTo(budapest);
     TrackImport imp = propose({save(d)});
     ASSERT_TRUE(imp.ok);
@@ -324,7 +324,7 @@ TEST_F(TrackImportTest, HostileFilesBookNothing)
 
 TEST_F(TrackImportTest, AStartReadingGivesTheOdometerAtEachBookedDaysEndAndTheCheckHolds)
 {
-    Drive d = thereAndBack(QStringLiteral("2024-03-11 08:00"));
+    GpsDrive d = thereAndBack(QStringLiteral("2024-03-11 08:00"));
     d.stay(22 * 60, 0, 600).driveTo(town(QStringLiteral("Gödöllő"))).stay(30).driveTo(budapest);
     TrackImport imp = propose({save(d)});
     ASSERT_TRUE(imp.ok);
@@ -352,7 +352,7 @@ TEST_F(TrackImportTest, AStartReadingGivesTheOdometerAtEachBookedDaysEndAndTheCh
 TEST_F(TrackImportTest, ABookingThatFailsLeavesNothing)
 {
     // April has no fuel price in the fixture: the second day cannot be priced, so neither is booked.
-    Drive d = thereAndBack(QStringLiteral("2024-03-31 08:00"));
+    GpsDrive d = thereAndBack(QStringLiteral("2024-03-31 08:00"));
     d.stay(24 * 60, 0, 600).driveTo(town(QStringLiteral("Vác"))).stay(30).driveTo(budapest);
     TrackImport imp = propose({save(d)});
     ASSERT_TRUE(imp.ok);
