@@ -355,7 +355,7 @@ TEST_F(AuditWindows, RepricingShowsThePreviewAsksAndStores)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     click(w.plateList, kCar);
-    QTest::mouseClick(w.periodKindChoice->button(1), Qt::LeftButton);
+    QTest::mouseClick(w.periodKindChoice->button(int(PeriodKind::Month)), Qt::LeftButton);
     click(w.periodList, QStringLiteral("2024.03"));
     const qint64 before = scalarInt(QStringLiteral("SELECT SUM(forint) FROM utazas"));
     for (const bool store : {false, true}) {
