@@ -16,6 +16,8 @@ std::optional<QString> readSettingsKey(const QString &iniPath, const QString &ke
 QString readConfigValue(const QString &iniPath, const QString &key);
 // Sets the keys (each replaced where it stands, or added at the section's end), keeping every
 // other line of the file and its encoding; written through a temporary file.
-[[nodiscard]] bool writeConfigValues(const QString &iniPath, const QList<QPair<QString, QString>> &values);
+// What failed is named in `error` (a full disk as such).
+[[nodiscard]] bool writeConfigValues(const QString &iniPath, const QList<QPair<QString, QString>> &values,
+                                     QString *error = nullptr);
 
 } // namespace zirp

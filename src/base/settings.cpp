@@ -1,12 +1,12 @@
 #include "base/settings.h"
 #include "base/configkeys.h"
 #include "base/codepage.h"
+#include "base/savedfile.h"
 #include "base/textrules.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringList>
 
@@ -182,6 +182,17 @@ QString readTextCut(const QHash<QString, QString> &v, const QString &key, const 
     return text;
 }
 
+// The settings file as a whole, through the one checked file swap: a full disk or a failed rename
+// leaves the old file as it was and is named in `error`.
+bool writeIniLines(const QString &iniPath, const QStringList &lines, FileEncoding encoding, QString *error)
+{
+    const QByteArray bytes = encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding);
+    return saveFileWith(
+        iniPath,
+        [&](QIODevice &device, QString *) { return device.write(bytes) == bytes.size(); },
+        error);
+}
+
 } // namespace
 
 Settings Settings::read(const QString &iniPath, QString *notice)
@@ -289,11 +300,7 @@ bool Settings::write(const QString &iniPath) const
     for (qsizetype i = 0; i < section.size(); ++i)
         out.insert(configAt + i, section.at(i));
 
-    QSaveFile f(iniPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(encode(out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding));
-    return f.commit();
+    return writeIniLines(iniPath, out, encoding, nullptr);
 }
 
 std::optional<QString> readSettingsKey(const QString &iniPath, const QString &key)
@@ -324,7 +331,7 @@ QString readConfigValue(const QString &iniPath, const QString &key)
     return readSettingsKey(iniPath, key).value_or(QString());
 }
 
-bool writeConfigValues(const QString &iniPath, const QList<QPair<QString, QString>> &values)
+bool writeConfigValues(const QString &iniPath, const QList<QPair<QString, QString>> &values, QString *error)
 {
     FileEncoding encoding = FileEncoding::Windows1250;
     QStringList lines = readLines(iniPath, &encoding);
@@ -365,11 +372,7 @@ bool writeConfigValues(const QString &iniPath, const QList<QPair<QString, QStrin
         if (!written[k])
             lines.insert(sectionEnd++, values[k].first + u'=' + values[k].second);
     }
-    QSaveFile f(iniPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), encoding));
-    return f.commit();
+    return writeIniLines(iniPath, lines, encoding, error);
 }
 
 } // namespace zirp
